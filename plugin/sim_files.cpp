@@ -303,43 +303,125 @@ DiskRead readDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes,
     return DiskRead::Read;
 }
 
-std::string appendRefusal(const std::string& path) {
+namespace {
+
+// What stands at name in the folder dir when it may not be appended to ("" when it may).
+std::string appendRefusalAt(int dir, const char* name) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
     if (!S_ISREG(st.st_mode)) return "это " + kindText(st.st_mode);
     if ((st.st_mode & 0222) == 0) return "он только для чтения";
+    if (st.st_nlink > 1) return "у него есть другие имена (жёсткие ссылки): запись дошла бы до другого файла";
     return {};
 }
 
-bool appendDiskLine(const std::string& path, const std::string& line, std::string& why) {
-    why = appendRefusal(path);
-    if (!why.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666);
-    if (fd < 0) {
-        const int err = errno;
-        const std::string kind = kindAt(path);
-        why = kind.empty() || kind == "не обычный файл" ? reasonOf(err) : "это " + kind;
-        return false;
+// A folder below dir, opened without following a link.
+int openFolderAt(int dir, const std::string& part, const std::string& shown, std::string& why) {
+    const int fd = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    struct stat st {};
+    why = "папка " + shown + (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? " - " + kindText(st.st_mode)
+                                                                                            : " не найдена");
+    return -1;
+}
+
+}  // namespace
+
+int openLogFile(const std::string& folder, const std::string& path, std::string& why) {
+    // Inside the project folder each folder of the path is opened in turn
+    // without following a link; a log named from elsewhere (a test's
+    // environment) is opened by its name, never through a link at its end.
+    const bool inside = !folder.empty() && folder.back() == '/' && path.size() > folder.size() &&
+                        path.compare(0, folder.size(), folder) == 0;
+    int dir = ::open(inside ? folder.c_str() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        why = reasonOf(errno);
+        return -1;
     }
+    std::string rest = inside ? path.substr(folder.size()) : path;
+    std::string at = inside ? folder : std::string();
+    if (!inside) {
+        // Outside the folder the parts are followed as the system does;
+        // only the file itself is taken without a link.
+        const std::size_t slash = rest.rfind('/');
+        if (slash != std::string::npos) {
+            const std::string parent = slash == 0 ? std::string("/") : rest.substr(0, slash);
+            ::close(dir);
+            dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) {
+                why = reasonOf(errno);
+                return -1;
+            }
+            rest.erase(0, slash + 1);
+        } else {
+            ::close(dir);
+            dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) {
+                why = reasonOf(errno);
+                return -1;
+            }
+        }
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = rest.find('/', start);
+        if (slash == std::string::npos) break;
+        const std::string part = rest.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty() || part == ".") continue;
+        at += part;
+        const int next = openFolderAt(dir, part, at, why);
+        ::close(dir);
+        if (next < 0) return -1;
+        dir = next;
+        at += '/';
+    }
+    const std::string name = rest.substr(start);
+    if (name.empty() || name == "." || name == "..") {
+        ::close(dir);
+        why = "не задано имя файла";
+        return -1;
+    }
+    why = appendRefusalAt(dir, name.c_str());
+    if (!why.empty()) {
+        ::close(dir);
+        return -1;
+    }
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666);
+    const int err = errno;
+    if (fd < 0) {
+        struct stat st {};
+        why = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)
+                  ? "это " + kindText(st.st_mode)
+                  : reasonOf(err);
+        ::close(dir);
+        return -1;
+    }
+    ::close(dir);
+    // What was opened, not what the name showed a moment before.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = "это " + kindText(st.st_mode);
         ::close(fd);
-        return false;
+        return -1;
     }
+    if (st.st_nlink > 1) {
+        why = "у него есть другие имена (жёсткие ссылки): запись дошла бы до другого файла";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeLogLine(int fd, const std::string& line) {
     const std::string text = line + '\n';
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = reasonOf(errno);
-            ::close(fd);
-            return false;
-        }
+        if (n <= 0) return false;
         done += std::size_t(n);
     }
-    ::close(fd);
     return true;
 }
 

@@ -48,12 +48,15 @@ enum class DiskRead { Read, Absent, Refused };
 // stands there or what failed ("это канал (FIFO)").
 DiskRead readDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why,
                       std::size_t maxBytes);
-// Appends a line to a regular file (created when absent); false when what is
-// there is not a regular file, is read-only or cannot be written, with why.
-bool appendDiskLine(const std::string& path, const std::string& line, std::string& why);
-// What a path names for an append: "" when it may be appended to (absent or
-// a writable regular file), else why not.
-std::string appendRefusal(const std::string& path);
+// Opens the call log once for a whole run and returns its descriptor (-1
+// with why when refused). A log inside the project folder (which ends with
+// its separator) is reached folder by folder without following a link, so a
+// folder swapped for a link later leads nowhere: the descriptor stays on the
+// file opened. It must be a writable regular file with no other name (a hard
+// link would write to a file outside as well); it is created when absent.
+int openLogFile(const std::string& folder, const std::string& path, std::string& why);
+// Appends a line to the log opened by openLogFile.
+bool writeLogLine(int fd, const std::string& line);
 // Resolves a file name a project's switch file gives against the project
 // folder (which ends with its separator). It must stay inside the folder: a
 // relative name without "..", or an absolute one below the folder, whose

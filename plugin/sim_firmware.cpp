@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "sim_files.h"
 
 namespace simfw {
@@ -223,12 +225,27 @@ std::string switchValue(const char* key) {
     return e ? std::string(e) : std::string();
 }
 
-void logCall(const std::string& line) {
+Sim::Log::~Log() {
+    if (fd >= 0) ::close(fd);
+}
+
+std::string openCallLog() {
+    Sim::Log& log = sim().log;
     const std::string path = switchValue("MOVRA_SIMFW_LOG");
-    if (path.empty()) return;
+    if (path == log.path && (log.fd >= 0 || !log.refused.empty())) return log.refused;
+    if (log.fd >= 0) ::close(log.fd);
+    log = {};
+    log.path = path;
+    log.refused.clear();
+    if (path.empty()) return {};
+    log.fd = openLogFile(sim().iface.ProjectDir, path, log.refused);
+    return log.refused;
+}
+
+void logCall(const std::string& line) {
     // Init names a log that cannot be written; a call then writes nothing.
-    std::string why;
-    appendDiskLine(path, line, why);
+    if (!openCallLog().empty() || sim().log.fd < 0) return;
+    writeLogLine(sim().log.fd, line);
 }
 
 std::int32_t fail(const std::string& text) {
@@ -410,10 +427,14 @@ static std::int32_t simfwInit(void* workMem, const void* imageHeader, const char
     readSwitchFile();
     s.ready = false;
     if (!switchFileRefusal.empty()) return fail(switchFileRefusal);
-    if (const std::string log = switchValue("MOVRA_SIMFW_LOG"); !log.empty()) {
-        if (const std::string why = appendRefusal(log); !why.empty())
-            return fail("Журнал вызовов " + log + " не записан: " + why);
-    }
+    // A log is opened afresh at each Init: the switch file may name another,
+    // or the same name may have become something else.
+    if (s.log.fd >= 0) ::close(s.log.fd);
+    s.log.fd = -1;
+    s.log.path.clear();
+    s.log.refused.clear();
+    if (const std::string why = openCallLog(); !why.empty())
+        return fail("Журнал вызовов " + s.log.path + " не записан: " + why);
     logCall(std::string("Init ") + (ustFileName ? ustFileName : "-"));
     std::int32_t status = 0;
     if (forcedFailure("MOVRA_SIMFW_INIT_FAIL", "Ошибка инициализации переменной", status)) return status;

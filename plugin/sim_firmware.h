@@ -38,13 +38,24 @@ struct Sim {
     // Switches read from the project folder's movra_simfw.cfg at Init (they
     // win over the environment).
     std::vector<std::pair<std::string, std::string>> fileSwitches;
+    // The call log (MOVRA_SIMFW_LOG), opened once and kept for the run: a
+    // name opened again at each call would follow a folder swapped since.
+    struct Log {
+        int fd = -1;
+        std::string path;  // the name it was opened for
+        std::string refused;  // why it was not, when it was not
+        ~Log();
+    } log;
 };
 
 Sim& sim();
 
 // A switch: the project file's value, else the environment's, else "".
 std::string switchValue(const char* key);
-// Appends a line to the file named by MOVRA_SIMFW_LOG, when set.
+// Opens the file MOVRA_SIMFW_LOG names, when set, keeping it for every later
+// call; "" when it is open or not asked for, else why it cannot be written.
+std::string openCallLog();
+// Appends a line to the call log, when one is asked for and may be written.
 void logCall(const std::string& line);
 // Puts a text into ErrorText and returns the failure status.
 std::int32_t fail(const std::string& text);

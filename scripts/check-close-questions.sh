@@ -6,19 +6,25 @@
 # when a stop signal ends the program and nobody can answer. A question that
 # is not about edits is listed below with its reason.
 #
-# It also fails where a window asks that question without first storing a
-# text still open in its editor (a cell, a line edit, a spin box): every
-# window file under src/*/ui/ that calls askToSaveEdits calls commitOpenEdits
-# (core/ui/open_cell_edits.h), the one door that stores them, unless the
-# store is made for it elsewhere (listed below with the reason); and nothing
-# but that door calls commitItemViewEdit itself.
+# It also fails where a function asks that question without first storing a
+# text still open in an editor (a cell, a line edit, a spin box): a function
+# anywhere under src/ (headless helpers too, headers of every kind) that calls
+# askToSaveEdits calls commitOpenEdits (core/ui/open_cell_edits.h), the one
+# door that stores them, before it asks, in its own body (a comment or
+# another function of the file does not count); or every function that calls
+# it, or takes it as a hook, stores first, through the call graph the source
+# shows; or it is the closeEvent of a window shown as an MDI child, whose
+# frame (ChildFrame::closeEvent) stores first; or its file is listed below
+# with the reason. A message box of its own with the buttons of a save
+# question, and QMessageBox::question with any text, fail as well; and
+# nothing but that door calls commitItemViewEdit itself.
 #
 # --self-test plants each way around the checks in a scratch tree and fails
 # unless every one is caught.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -39,11 +45,27 @@ if [[ "${1:-}" == "--self-test" ]]; then
     plant 'a question without storing the open editor' x/ui/c.cpp 'void f(){ askToSaveEdits(q, t, 0, plan); }' || fail=1
     plant 'a view editor stored around the door' x/ui/d.cpp 'void f(){ commitItemViewEdit(view); }' || fail=1
     plant 'the same in a header' x/ui/e.h 'inline void f(){ commitItemViewEdit(view); }' || fail=1
+    plant 'a helper outside ui/ that asks, called without a store' x/helper.cpp 'bool offerToSave(){ return askToSaveEdits(q, t, 0, plan) == 1; }
+void onClose(){ offerToSave(); }' || fail=1
+    plant 'the store only in a comment' x/ui/f.cpp 'void f(){ /* commitOpenEdits(this) */ askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the store in another function of the file' x/ui/g.cpp 'void other(){ commitOpenEdits(this); }
+void f(){ askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the store after the question' x/ui/h.cpp 'void f(){ askToSaveEdits(q, t, 0, plan); commitOpenEdits(this); }' || fail=1
+    plant 'a hand-built message box' x/ui/i.cpp 'void f(){ QMessageBox box(QMessageBox::Question, "", "x"); box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); box.exec(); }' || fail=1
+    plant 'QMessageBox::question with its text in a variable' x/ui/j.cpp 'void f(){ const QString text = tr("x"); QMessageBox::question(nullptr, "", text); }' || fail=1
+    plant 'a question in a window header' x/ui/k.h 'inline void f(){ askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'a question in a .hpp header' x/l.hpp 'inline void f(){ askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'a hook whose caller does not store' x/m.cpp 'bool offerBase(){ return askToSaveEdits(q, t, 0, plan) == 1; }
+void wire(){ hooks.offer = &offerBase; }' || fail=1
     # A window that stores first passes.
     rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src/core" "$scratch/tree/src/x/ui"
     printf '%s\n' 'int askToSaveEdits(){return 0;}' >"$scratch/tree/src/core/recovery_file.cpp"
     printf '%s\n' 'void f(){ if (!commitOpenEdits(this)) return; askToSaveEdits(q, t, 0, plan); }' >"$scratch/tree/src/x/ui/ok.cpp"
     if ! MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then echo "self-test: a window that stores first was refused"; fail=1; fi
+    # A headless helper whose every caller stores first passes (the Base ID question's way).
+    printf '%s\n' 'bool OfferToSaveThing(){ return askToSaveEdits(q, t, 0, plan) == 1; }' >"$scratch/tree/src/x/thing.cpp"
+    printf '%s\n' 'bool closeAll(){ if (!commitOpenEdits()) return false; return sv.OfferToSaveThing(); }' >"$scratch/tree/src/x/ui/closer.cpp"
+    if ! MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then echo "self-test: a helper whose callers store first was refused"; fail=1; fi
     [[ $fail == 0 ]] && echo "close questions self-test: every way around the checks is caught"
     exit $fail
 fi
@@ -103,31 +125,156 @@ def call_text(src, start):
         i += 1
     return src[start:]
 
+EXTS = ('.cpp', '.h', '.c', '.cc', '.cxx', '.hpp', '.hh', '.hxx', '.inl', '.ipp', '.tpp', '.inc')
+_strip = re.compile(r'(?<![\w])(?:u8|u|U|L)?R"(?P<d>[^()\\\s]{0,16})\(.*?\)(?P=d)"|//[^\n]*|/\*.*?(?:\*/|\Z)'
+                    r'|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
+
+
+def code_only(text):
+    """The text with comments and literals blanked (same length, same lines):
+    a word in a comment or a string is no call."""
+    return _strip.sub(lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text)
+
+
+def functions(code):
+    """(name, body start, body end) of each function body that is not inside
+    another one (a member defined in a class counts), found by its braces."""
+    out, stack = [], []  # stack: (kind, start, name)
+    for m in re.finditer(r'[{}]', code):
+        if m.group(0) == '{':
+            inside = any(k == 'f' for k, _, _ in stack)
+            head = code[max(0, m.start() - 400):m.start()]
+            sig = re.search(r'(?:(\w+)\s*::\s*)?(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?'
+                            r'(?:final\s*)?(?:->\s*[\w:<>&*\s]+)?(?::[^;{}]*)?$', head)
+            if not inside and sig and sig.group(2) not in ('if', 'for', 'while', 'switch', 'catch'):
+                stack.append(('f', m.end(), (sig.group(1) or '', sig.group(2))))
+            else:
+                stack.append(('b', m.end(), None))
+        elif stack:
+            kind, start, name = stack.pop()
+            if kind == 'f':
+                out.append((name, start, m.start()))
+    return out
+
+
 faults = []
-for root, _, files in os.walk('src'):
-    for name in sorted(files):
-        if not name.endswith(('.cpp', '.h')):
+files = {}
+for root, dirs, names in os.walk('src'):
+    dirs.sort()
+    for name in sorted(names):
+        if name.endswith(EXTS):
+            path = os.path.join(root, name)
+            with open(path, encoding='utf-8', errors='replace') as f:
+                files[path] = f.read()
+
+# Every function of the tree, with its code (comments and literals blanked).
+funcs = []  # (path, name, body code, body start offset)
+for path, src in files.items():
+    code = code_only(src)
+    for (cls, name), a, b in functions(code):
+        funcs.append((path, name, code[a:b], cls))
+ASK = re.compile(r'\baskToSaveEdits\s*\(')
+STORE = re.compile(r'\bcommitOpenEdits\s*\(')
+
+
+def stores_before(body, at):
+    return bool(STORE.search(body, 0, at))
+
+
+# The windows the main window shows as its MDI children: their frame
+# (ChildFrame::closeEvent) stores every open editor before it closes them, so
+# their own closeEvent is reached only after a store.
+MDI = set()
+frame_stores = False
+for path, src in files.items():
+    code = code_only(src)
+    for m in re.finditer(r'\bregisterChildWindow\s*\(', code):
+        MDI.update(re.findall(r'\bnew\s+(\w+)\s*\(', src[m.start():m.start() + 300]))
+    f = re.search(r'\bclass\s+ChildFrame\b[^;{]*\{', code)
+    if f:
+        close = re.search(r'void\s+closeEvent\s*\([^)]*\)\s*override\s*\{(.*?)QMdiSubWindow::closeEvent', code[f.end():], re.S)
+        frame_stores = bool(close and STORE.search(close.group(1)))
+
+
+def closed_by_frame(cls, name):
+    return frame_stores and name == 'closeEvent' and cls in MDI
+
+
+# Where each name is called or taken as a value (a hook), function by function.
+uses = {}
+for k, (path, caller, body, _) in enumerate(funcs):
+    for m in re.finditer(r'(?<![\w~])(\w+)\s*\(|&\s*(?:\w+::)*(\w+)\b', body):
+        uses.setdefault(m.group(1) or m.group(2), []).append((k, m.start(), m.group(2) is not None))
+_stored = {}
+
+
+def stored_for(name, seen=frozenset(), owner=''):
+    """True when every call of the function `name` (or a use of it as a value,
+    a hook) in the tree stores the open editors first, itself or through its
+    own callers; false when it has none (Qt calls it: a close event)."""
+    if (owner, name) in _stored:
+        return _stored[(owner, name)]
+    if name in seen:
+        return True  # a cycle: decided by its other callers
+    found, ok = False, True
+    for k, at, as_value in uses.get(name, []):
+        path, caller, body, cls = funcs[k]
+        if caller == name:
             continue
-        path = os.path.join(root, name)
-        if path == DOOR:
+        # A member of a class is called only where its class is known.
+        if owner and cls != owner and not re.search(r'\b' + owner + r'\b', files[path] + files.get(
+                os.path.splitext(path)[0] + '.h', '')):
             continue
-        src = open(path, encoding='utf-8').read()
-        if path not in DOOR_STORE and re.search(r'\bcommitItemViewEdit\s*\(', src):
-            line = src[:re.search(r'\bcommitItemViewEdit\s*\(', src).start()].count('\n') + 1
-            faults.append(f'{path}:{line}: stores a view\'s editor around commitOpenEdits, the one door')
-        if '/ui/' in path and path.endswith('.cpp') and re.search(r'\baskToSaveEdits\s*\(', src) \
-                and not re.search(r'\bcommitOpenEdits\s*\(', src):
-            listed = [i for i, (p, _) in enumerate(STORED_ELSEWHERE) if p == path]
+        found = True
+        # Taken as a value (a button's table), it runs later through the
+        # function that took it: that one stores first, anywhere in it.
+        stored = STORE.search(body) if as_value else stores_before(body, at)
+        if not (stored or closed_by_frame(cls, caller) or stored_for(caller, seen | {name}, cls)):
+            ok = False
+            break
+    result = found and ok
+    if not seen:
+        _stored[(owner, name)] = result
+    return result
+
+
+for path, src in files.items():
+    if path == DOOR:
+        continue
+    code = code_only(src)
+    if path not in DOOR_STORE and re.search(r'\bcommitItemViewEdit\s*\(', code):
+        line = code[:re.search(r'\bcommitItemViewEdit\s*\(', code).start()].count('\n') + 1
+        faults.append(f'{path}:{line}: stores a view\'s editor around commitOpenEdits, the one door')
+    listed = [k for k, (p, _) in enumerate(STORED_ELSEWHERE) if p == path]
+    for (cls, name), a, b in functions(code):
+        body = code[a:b]
+        for m in ASK.finditer(body):
+            if stores_before(body, m.start()):
+                continue
             if listed:
                 stored_used.update(listed)
-            else:
-                line = src[:re.search(r'\baskToSaveEdits\s*\(', src).start()].count('\n') + 1
-                faults.append(f'{path}:{line}: asks about edits without storing the open editor first (commitOpenEdits)')
-        for m in call.finditer(src):
-            text = call_text(src, src.index('(', m.start()))
-            if question.search(text) and not allowed(path, text):
-                line = src.count('\n', 0, m.start()) + 1
-                faults.append(f'{path}:{line}: asks to save edits around askToSaveEdits')
+                continue
+            if stored_for(name, frozenset(), cls) or closed_by_frame(cls, name):
+                continue
+            line = code.count('\n', 0, a + m.start()) + 1
+            faults.append(f'{path}:{line}: {name}() asks about edits without storing the open editors first: call '
+                          f'commitOpenEdits (core/ui/open_cell_edits.h) before askToSaveEdits in {name}(), or in '
+                          f'every function that calls {name}() before the call')
+    for m in call.finditer(code):
+        text = call_text(src, src.index('(', m.start()))
+        if (question.search(text) or m.group(0).startswith('QMessageBox::question')) and not allowed(path, text):
+            line = src.count('\n', 0, m.start()) + 1
+            faults.append(f'{path}:{line}: asks to save edits around askToSaveEdits (core/recovery_file.h)')
+    # A message box built by hand with the buttons of a save question.
+    for m in re.finditer(r'\bQMessageBox\b[^;]*;', code):
+        stmt = code[m.start():m.end()]
+        if re.search(r'\bQMessageBox\s*(?:\*\s*)?\w+\s*[({=]|new\s+QMessageBox\b', stmt) and not allowed(path, ''):
+            window = code[m.start():m.start() + 2000]
+            if re.search(r'QMessageBox::(Save|Discard|Yes|No|Cancel)\b|YesNoCancel', window):
+                line = code.count('\n', 0, m.start()) + 1
+                faults.append(f'{path}:{line}: builds its own save question (a QMessageBox with Yes/No/Cancel or '
+                              f'Save buttons): ask through askToSaveEdits (core/recovery_file.h)')
+                break
 for i, (p, piece, _) in enumerate(ALLOWED):
     if os.path.isdir('src/core/ui') and i not in used and not p.endswith('/') and piece:
         faults.append(f'{p}: the allowed question "{piece}" is no longer there; drop its line')

@@ -4,11 +4,19 @@
 # text_file.h, ini_file.h), in a way the built objects cannot tell (a QFile's
 # open is one symbol for reading and writing: scripts/check-file-symbols.sh
 # reads what the objects call); and where a number is taken from text outside
-# platform/strict_field (toInt, toDouble and their kin, value<int>, the C and
-# C++ parsers, StrToIntDef and TryStrToInt, a stream's >>), however the call
-# is split over lines. Reads src/, tools/ and plugin/, every C and C++ source
-# and header. A line may stand in scripts/file-access-allowlist.txt, whole,
-# with the reason it may do so; an entry no line matches any more fails.
+# platform/strict_field (toInt, toDouble, toReal, toInteger and their kin, as
+# a member, through a pointer or a pointer to member; value<int>,
+# qvariant_cast<int>; the C parsers strto*, wcsto*, ato*, *scanf, the C++
+# std::sto*, from_chars, a string stream or QTextStream; StrToIntDef and
+# TryStrToInt), however the call is split over lines. Reads every C and C++
+# file of the tree (any extension a source, header or included file may have,
+# .inl too) but the tests, benchmarks and fuzz harnesses, with comments, raw
+# strings and literals read as the compiler reads them.
+#
+# A line may stand in scripts/file-access-allowlist.txt, whole, with the
+# reason it may do so in a few words; an entry allows one line (a second line
+# alike needs an entry of its own), and an entry no line matches any more
+# fails.
 #
 # MOVRA_CHECK_ROOT names another tree to read (the check's own test).
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
@@ -22,8 +30,13 @@ sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 from allowlist import read_allowlist
 
 ALLOWLIST = 'scripts/file-access-allowlist.txt'
-ROOTS = ('src', 'tools', 'plugin')
-SOURCES = ('.cpp', '.h', '.c', '.cc', '.cxx', '.hpp', '.hh')
+# The whole tree but the tests, the benchmarks' own programs and the fuzz
+# harnesses (never part of the program) and build trees: a library in a new
+# folder is read as well.
+SKIP_DIRS = {'tests', 'bench', 'fuzz', 'examples', '.git', 'scripts', 'build'}
+# Every extension a C or C++ file of the build may have, included files too.
+SOURCES = ('.cpp', '.h', '.c', '.cc', '.cxx', '.c++', '.cp', '.hpp', '.hh', '.hxx', '.h++', '.inl', '.ipp', '.tpp',
+           '.txx', '.ixx', '.cppm', '.inc')
 
 # Patterns run over a file's code with comments removed, as one text: "\s*"
 # between tokens spans line breaks, so a call split over lines matches as
@@ -33,17 +46,21 @@ rules = [
      re.compile(r'QIODevice(Base)?\s*::\s*(WriteOnly|ReadWrite|Append|Truncate|NewOnly|ExistingOnly)'
                 r'|QFile(Device)?\s*::\s*(WriteOnly|ReadWrite|Append|Truncate|NewOnly)'
                 r'|\bQSaveFile\b|\bstd\s*::\s*(o|)fstream\b|\bofstream\b|\bfilebuf\b'
-                r'|\bf?re?open\s*\([^;]*,\s*"[^"]*[wa+]|\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b')),
+                r'|\b(fopen|fopen64|freopen|freopen64|fdopen|popen)\s*\([^;]*,\s*"[^"]*[wa+]|\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b')),
     ('opens a file for reading',
      re.compile(r'QIODevice(Base)?\s*::\s*ReadOnly|QFile(Device)?\s*::\s*ReadOnly|\bstd\s*::\s*ifstream\b|\bifstream\b'
-                r'|\bfopen\s*\(')),
+                r'|\bfopen\s*\((?![^;]*,\s*"[^"]*[wa+])')),
     ('takes a number outside platform/strict_field',
-     re.compile(r'\.\s*(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort|toUShort)\s*\('
-                r'|\bvalue\s*<\s*(int|unsigned|long|short|double|float|qint\d+|quint\d+|std::u?int\d+_t|qlonglong|qulonglong)\b'
-                r'|(?<![\w])(atoi|atol|atoll|atof|strtol|strtoul|strtoll|strtoull|strtod|strtof|strtold|strtoimax|strtoumax'
-                r'|stoi|stol|stoll|stoul|stoull|stod|stof|stold|sscanf|fscanf|scanf|from_chars)\s*\('
+     re.compile(r'(\.|->)\s*(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort|toUShort'
+                r'|toReal|toInteger)\s*\('
+                r'|&\s*[\w:<>]*\s*::\s*(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort'
+                r'|toUShort|toReal|toInteger)\b'
+                r'|\b(value|qvariant_cast|qVariantValue)\s*<\s*(int|unsigned|long|short|double|float|qreal|qint\d+|quint\d+'
+                r'|(std\s*::\s*)?u?int\d+_t|qlonglong|qulonglong|qsizetype|std\s*::\s*size_t|size_t)\b'
+                r'|(?<![\w])(atoi|atol|atoll|atof|strto[a-z]*|wcsto[a-z]*|stoi|stol|stoll|stoul|stoull|stod|stof|stold'
+                r'|v?sscanf|v?fscanf|v?scanf|v?swscanf|from_chars)\s*\('
                 r'|\b(StrToIntDef|StrToInt64Def|StrToInt|StrToInt64|TryStrToInt|TryStrToInt64|StrToFloat|TryStrToFloat)\s*\('
-                r'|\bQTextStream\b|\b(std\s*::\s*)?(i|)stringstream\b|\bstd\s*::\s*istream\b')),
+                r'|\bQTextStream\b|\b(std\s*::\s*)?(i|w|wi|)stringstream\b|\bstd\s*::\s*(w?istream|basic_istream|basic_(i|)stringstream)\b')),
     ('reads a stored value leniently outside window code',
      re.compile(r'\breadOwnStored(Integer|Bool)\s*\(')),
 ]
@@ -57,7 +74,11 @@ exempt = {
 
 # A value the program stored itself in a widget (a property, an item's data
 # role) and takes back: a QVariant, not text from a file.
-own_variant = re.compile(r'\b(?:property|data)\((?:[^()]|\([^()]*\))*\)\s*\.\s*to\w+\(\s*\)')
+# Only a member call naming a role or a property by its name counts: a
+# function of another kind that happens to be called data() does not.
+own_variant = re.compile(r'(?:(?:(?:\.|->)\s*|\b)property\(\s*(?:"[^"]*"|k[A-Z]\w*)\s*\)'
+                         r'|(?:\.|->)\s*data\((?:[^()]|\([^()]*\))*Role\b(?:[^()]|\([^()]*\))*\))'
+                         r'\s*\.\s*to(?:Int|UInt|Double|LongLong|ULongLong|Bool)\(\s*\)')
 
 
 def without_door_arguments(code):
@@ -78,7 +99,11 @@ def without_door_arguments(code):
     return ''.join(out)
 
 
-_comment_or_literal = re.compile(r'//[^\n]*|/\*.*?(?:\*/|\Z)|"(?:\\.|[^"\\\n])*"?|\'(?:\\.|[^\'\\\n])*\'?', re.S)
+# A raw string first (its text may hold "//", "/*" or quotes), then comments,
+# string and character literals, each as the compiler reads them.
+_comment_or_literal = re.compile(
+    r'(?<![\w])(?:u8|u|U|L)?R"(?P<delim>[^()\\\s]{0,16})\(.*?\)(?P=delim)"'
+    r'|//[^\n]*|/\*.*?(?:\*/|\Z)|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
 
 
 def code_lines(text):
@@ -90,6 +115,9 @@ def code_lines(text):
             return ''
         if t.startswith('/*'):
             return '\n' * t.count('\n')
+        if m.group('delim') is not None:
+            # A raw string's text is no code: kept as an empty literal, its lines kept.
+            return '""' + '\n' * t.count('\n')
         return t
     return _comment_or_literal.sub(blank, text).split('\n')
 
@@ -99,11 +127,21 @@ def code_lines(text):
 entries, malformed = read_allowlist(ALLOWLIST, wide='middle')
 allowed = [(p[0], p[1], p[2], n) for n, p in entries]  # (path, whole line, reason, line number in the list)
 bad = [f'{ALLOWLIST}:{n}: an entry is "path | the whole line | reason", each part given' for n in malformed]
+bad += [f'{ALLOWLIST}:{n}: the reason "{r}" says too little: say in a few words why this line may do so'
+        for p, code, r, n in allowed if len(r.split()) < 4]
 used = set()
 
-for root in ROOTS:
-    for dirpath, dirs, files in os.walk(root):
-        dirs.sort()
+def source_dirs():
+    for dirpath, dirs, files in os.walk('.'):
+        if dirpath == '.':
+            dirs[:] = [d for d in dirs if d not in SKIP_DIRS]
+        dirs[:] = sorted(d for d in dirs if not d.startswith('.')
+                         and not os.path.exists(os.path.join(dirpath, d, 'CMakeCache.txt')))
+        yield dirpath[2:] if dirpath.startswith('./') else dirpath, files
+
+
+for _ in (0,):
+    for dirpath, files in source_dirs():
         for name in sorted(files):
             if not name.endswith(SOURCES):
                 continue
@@ -131,20 +169,31 @@ for root in ROOTS:
                     hits.setdefault(n, []).append(what)
             for n in sorted(hits):
                 whole = lines[n].strip()
-                ok = [i for i, (p, code, _, _) in enumerate(allowed) if p == path and code == whole]
-                if ok:
-                    used.update(ok)
+                # An entry allows one line: a copy of a listed line in the
+                # same file (or a parse split so that its tail reads like one)
+                # is a second match, and needs an entry of its own.
+                same = [i for i, (p, code, _, _) in enumerate(allowed) if p == path and code == whole]
+                free = [i for i in same if i not in used]
+                if free:
+                    used.add(free[0])
                     continue
-                for what in dict.fromkeys(hits[n]):
-                    bad.append(f'{path}:{n + 1}: {what}: {whole}')
+                whats = list(dict.fromkeys(hits[n]))
+                if 'opens a file for writing' in whats and 'opens a file for reading' in whats:
+                    whats.remove('opens a file for reading')
+                for what in whats:
+                    again = (f' (a second line like the one listed at {ALLOWLIST}:{allowed[same[0]][3]}: each '
+                             f'entry allows one line)' if same else '')
+                    bad.append(f'{path}:{n + 1}: {what}{again}: {whole}')
 
 stale = [f'{ALLOWLIST}:{n}: no line of {p} is "{code}" any more: remove or update the entry'
          for i, (p, code, _, n) in enumerate(allowed) if i not in used]
 
 if bad or stale:
     print('\n'.join(bad + stale))
-    print(f'{len(bad)} file access(es) or number(s) outside the platform door, {len(stale)} stale entr(ies) '
-          f'(see {ALLOWLIST})', file=sys.stderr)
+    print(f'{len(bad)} file access(es) or number(s) outside the platform door, {len(stale)} stale entr(ies): '
+          f'open files through src/platform/file_access.h (openUserFile and the save doors) and take numbers '
+          f'through src/platform/strict_field.h; where no door fits, list "path | the whole line | reason in a '
+          f'few words" in {ALLOWLIST}, one entry a line', file=sys.stderr)
     sys.exit(1)
 print('file access: every file goes through the platform door or is listed with its reason')
 PY

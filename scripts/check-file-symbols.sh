@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Fails where a library of the program, the simulated firmware or a program's
-# own objects call a function that opens, creates, replaces, moves or removes
-# a file by itself instead of through the platform's door (src/platform/):
-# the check reads the undefined symbols of the built objects (nm), so no
-# spelling of the call in the source gets past it. A symbol may be allowed for
-# one library in scripts/file-symbol-allowlist.txt, with its reason; an entry
-# that no longer matches fails the check.
+# Fails where an object linked into the program, a tool, the simulated
+# firmware or any other program or plug-in the project builds (not a test or
+# benchmark executable) calls, by itself instead of through the platform's
+# doors (src/platform/):
+#   - a function that opens, creates, replaces, moves or removes a file, runs
+#     another program or reaches the system by number (popen, QProcess::start,
+#     fork, dlsym, syscall, chmod, QPrinter::setOutputFileName, ...);
+#   - a function that takes a number from text (QString::toInt and its kin,
+#     QVariant::toInt outside window code, strto*, wcsto*, sscanf, a stream's
+#     >> into a number, from_chars, ...);
+#   - a reader of a workbook's cells outside the cell door (the objects of
+#     src/office/workbook_reader.cpp and src/office/sheet_columns.cpp).
+# It reads what the build links from the build itself (build.ninja): every
+# program and plug-in, every library they link, wherever it is defined and
+# however it is named, and every object by its own name; an archive or
+# object linked from outside the build that is not a system library fails.
+# The undefined symbols of the objects (nm) are what they call, so no spelling
+# of the call in the source gets past it.
 #
-# The same reading keeps the workbook cell door: an object that calls a member
-# of SheetBlock handing out a cell (cell, text, isEmpty, mergedAway, cells,
-# takeCells), readCellField or readFirstSheet outside the door's own files
-# (workbook_reader.cpp and sheet_columns.cpp of the office library), or makes
-# a DeclaredBookForTest anywhere in the program, fails, named with its object
-# (the office library is built a unit per file for it). An entry
-#   library/object.o | cell door | reason
-# in the same allowlist allows one object; it fails when that object no
-# longer reads a cell.
+# An object may be allowed one symbol (or one rule) in
+# scripts/file-symbol-allowlist.txt:
+#   target/source.o | symbol as nm -C prints it | reason of some words
+# e.g. "movra_link/src/link/serial_port.cpp.o | open | ..." (the symbol
+# "number" allows that object every parser of numbers). The file named
+# is compiled alone (CMakeLists.txt reads the list), so its object is its own;
+# an entry no object needs any more fails. A number taken in a file whose
+# lines the source check lists (scripts/file-access-allowlist.txt) is allowed
+# there, line by line.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
-#   scripts/check-file-symbols.sh --only FILE...  (those objects alone, no allowlist)
+#   scripts/check-file-symbols.sh --only FILE...  (those archives or objects alone, no allowlist)
 #
 # With no built tree there is nothing to read: it says so and passes (the
 # source check, scripts/check-file-access.sh, still runs).
@@ -28,28 +39,36 @@ MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
 import json, os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 from allowlist import read_allowlist
+from build_graph import Graph, SYSTEM
 
 # Another list for the check's own test.
 ALLOWLIST = os.environ.get('MOVRA_FILE_SYMBOL_ALLOWLIST', 'scripts/file-symbol-allowlist.txt')
+SOURCE_ALLOWLIST = os.environ.get('MOVRA_FILE_ACCESS_ALLOWLIST', 'scripts/file-access-allowlist.txt')
 
 # Functions that reach a file by name, demangled as nm -C prints them. Plain C
 # names match whole (with or without a version suffix); the others by prefix
 # up to the argument list, so every overload is one rule.
 C_NAMES = {
-    'open', 'open64', 'openat', 'openat64', '__open_2', '__open64_2', '__openat_2',
-    'fopen', 'fopen64', 'freopen', 'freopen64', 'creat', 'creat64',
+    'open', 'open64', 'openat', 'openat64', '__open_2', '__open64_2', '__openat_2', '__openat64_2',
+    'fopen', 'fopen64', 'freopen', 'freopen64', 'creat', 'creat64', 'fdopen',
     'truncate', 'truncate64', 'rename', 'renameat', 'renameat2', 'unlink', 'unlinkat',
     'remove', 'mkfifo', 'mkfifoat', 'mknod', 'mknodat', 'link', 'linkat', 'symlink',
     'symlinkat', 'mkdir', 'mkdirat', 'rmdir', 'dlopen', 'dlmopen', 'mkstemp', 'mkstemps',
-    'mkostemp', 'mkostemps', 'tmpfile', 'tmpfile64',
+    'mkostemp', 'mkostemps', 'mkstemp64', 'mkostemp64', 'tmpfile', 'tmpfile64', 'mkdtemp', 'tmpnam', 'tempnam',
+    'chmod', 'fchmodat', 'lchmod', 'chown', 'lchown', 'fchownat', 'utime', 'utimes', 'lutimes', 'utimensat',
+    'futimesat', 'name_to_handle_at', 'open_by_handle_at',
+    # Another program, or the system by number, reaches any file.
+    'popen', 'system', 'fork', 'vfork', 'execv', 'execve', 'execvp', 'execvpe', 'execl', 'execle', 'execlp',
+    'fexecve', 'execveat', 'posix_spawn', 'posix_spawnp', 'syscall', 'dlsym', 'dlvsym', 'clone', 'clone3',
     'zip_open', 'zip_source_file', 'zip_source_file_create', 'zip_source_filep',
     'workbook_new', 'workbook_new_opt', 'freexl_open', 'freexl_open_info',
 }
 CXX_PATTERNS = [re.compile(p) for p in (
-    r'^std::basic_(i|o|)fstream<',
+    r'^((VTT|vtable|construction vtable) for )?std::basic_(i|o|)fstream<',
     r'^std::basic_filebuf<.*>::open\(',
     r'^std::filesystem::(__cxx11::)?(remove|remove_all|rename|copy|copy_file|copy_symlink|create_directory|'
-    r'create_directories|create_hard_link|create_symlink|create_directory_symlink|resize_file|permissions)\(',
+    r'create_directories|create_hard_link|create_symlink|create_directory_symlink|resize_file|permissions|'
+    r'last_write_time)\(',
     r'^QFile::(open|rename|remove|copy|link|moveToTrash|resize|setPermissions|setFileName)\(',
     # A QFile made with a name: its open is a virtual call, which names no symbol.
     r'^QFile::QFile\(QString const&',
@@ -61,14 +80,53 @@ CXX_PATTERNS = [re.compile(p) for p in (
     r'^QDir::(remove|rename|mkdir|mkpath|rmdir|rmpath|removeRecursively)\(',
     r'^QImage::save\(',
     r'^QPixmap::save\(',
+    r'^QPicture::(save|load)\(',
     r'^QImageWriter::',
+    r'^QTextDocumentWriter::',
+    r'^QPrinter::setOutputFileName\(',
     r'^QSettings::QSettings\(',
     r'^QPdfWriter::QPdfWriter\(',
-    r'^QProcess::setStandard(Input|Output|Error)File\(',
+    r'^QProcess::(setStandard(Input|Output|Error)File|start|startDetached|execute|startCommand|open)\(',
     r'^QLibrary::',
     r'^QPluginLoader::',
     r'^pugi::xml_document::(load_file|save_file)\(',
 )]
+
+# Functions that take a number from text: the platform's doors
+# (platform/strict_field.h) name the file and place of a bad one.
+NUMBER_C = {
+    'atoi', 'atol', 'atoll', 'atof', 'atoq',
+    'strtol', 'strtoul', 'strtoll', 'strtoull', 'strtoq', 'strtouq', 'strtod', 'strtof', 'strtold',
+    'strtoimax', 'strtoumax', 'strtol_l', 'strtoul_l', 'strtoll_l', 'strtoull_l', 'strtod_l', 'strtof_l',
+    'strtold_l', '__strtol_internal', '__strtoul_internal', '__strtoll_internal', '__strtoull_internal',
+    '__strtod_internal', '__strtof_internal', '__strtold_internal',
+    '__isoc23_strtol', '__isoc23_strtoul', '__isoc23_strtoll', '__isoc23_strtoull', '__isoc23_strtoimax',
+    '__isoc23_strtoumax',
+    'wcstol', 'wcstoul', 'wcstoll', 'wcstoull', 'wcstoq', 'wcstouq', 'wcstod', 'wcstof', 'wcstold',
+    'wcstoimax', 'wcstoumax', '__isoc23_wcstol', '__isoc23_wcstoul', '__isoc23_wcstoll', '__isoc23_wcstoull',
+    'sscanf', 'vsscanf', 'fscanf', 'vfscanf', 'scanf', 'vscanf', 'swscanf', 'vswscanf', 'fwscanf', 'wscanf',
+    '__isoc99_sscanf', '__isoc99_vsscanf', '__isoc99_fscanf', '__isoc99_vfscanf', '__isoc99_scanf',
+    '__isoc99_vscanf', '__isoc99_swscanf', '__isoc99_vswscanf', '__isoc99_fwscanf', '__isoc99_wscanf',
+    '__isoc23_sscanf', '__isoc23_vsscanf', '__isoc23_fscanf', '__isoc23_scanf', '__isoc23_swscanf',
+}
+NUMBER_TYPES = (r'(short|unsigned short|int|unsigned int|long|unsigned long|long long|unsigned long long|'
+                r'float|double|long double|bool)')
+NUMBER_PATTERNS = [re.compile(p) for p in (
+    r'^Q(String|ByteArray|StringView|Latin1String|Utf8StringView|AnyStringView|ByteArrayView|Locale)::'
+    r'(to(U?Int|U?Long|U?LongLong|U?Short|Double|Float)|toIntegral_helper|toUnsignedIntegral_helper)\(',
+    r'^QJsonValue(Ref|ConstRef)?::to(Int|Integer|Double)\(',
+    r'^QCborValue(Ref|ConstRef)?::to(Integer|Double)\(',
+    r'^QTextStream::operator>>\(' + NUMBER_TYPES + r'&\)',
+    r'^std::(w?istream|basic_istream<[^>]*>)::operator>>\(' + NUMBER_TYPES + r'&\)',
+    r'^(std::(w?istream|basic_istream<[^>]*>)& )?std::(w?istream|basic_istream<[^>]*>)::_M_extract<',
+    r'^std::num_get<',
+    r'^std::from_chars\(',
+    r'^std::(__cxx11::)?sto(i|l|ll|ul|ull|f|d|ld)\(',
+    r'^__gnu_cxx::__stoa<',
+)]
+# A QVariant a window stored itself (an item's data role, a property) and
+# takes back: its own state, not text. Headless code has no such state.
+VARIANT_NUMBER = re.compile(r'^QVariant::to(U?Int|U?LongLong|Double|Float|Real)\(')
 
 
 def file_symbol(name):
@@ -78,8 +136,15 @@ def file_symbol(name):
     return any(p.search(name) for p in CXX_PATTERNS)
 
 
+def number_symbol(name):
+    base = name.split('@', 1)[0]
+    if base in NUMBER_C:
+        return True
+    return any(p.search(name) for p in NUMBER_PATTERNS) or bool(VARIANT_NUMBER.search(name))
+
+
 # The workbook cell door: what hands out a cell of a sheet, and the objects
-# that may call it (in the office library). A test's own declared book is
+# that may call it (named by their source). A test's own declared book is
 # never made by the program, so it has no door object.
 DOOR_PATTERNS = [re.compile(p) for p in (
     r'^movra::SheetBlock::(cell|text|isEmpty|mergedAway|cells|takeCells)\(',
@@ -87,186 +152,254 @@ DOOR_PATTERNS = [re.compile(p) for p in (
     r'^movra::readFirstSheet\(',
     r'^movra::DeclaredBookForTest::',
 )]
-DOOR_LIBRARY = 'movra_office'
-DOOR_OBJECTS = {'workbook_reader.cpp.o', 'sheet_columns.cpp.o'}
+DOOR_OBJECTS = {'movra_office/src/office/workbook_reader.cpp.o', 'movra_office/src/office/sheet_columns.cpp.o'}
 DOOR_RULE = 'cell door'
+NUMBER_RULE = 'number'
+# The platform's own library is the door of files and numbers.
+PLATFORM = 'movra_platform'
 
 
 def door_symbol(name):
     return any(p.search(name) for p in DOOR_PATTERNS)
 
 
-def door_allowed_in(unit, obj, sym):
-    return unit == DOOR_LIBRARY and obj in DOOR_OBJECTS and not sym.startswith('movra::DeclaredBookForTest::')
-
-
 def read_symbol(name):
-    return file_symbol(name) or door_symbol(name)
+    return file_symbol(name) or door_symbol(name) or number_symbol(name)
 
 
+RULES = ' '.join(sorted(C_NAMES | NUMBER_C)) + ' ' + ' '.join(
+    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER])
 _cache = {}
 
 
-def file_symbols_of(path):
-    """(object, symbol) of the file-reaching undefined symbols of one built file,
-    read again only when the file changed since the last run."""
-    st = os.stat(path)
-    stamp = [st.st_mtime_ns, st.st_size]
-    hit = _cache.get(path)
-    if hit and hit['stamp'] == stamp:
-        hit['used'] = True
-        return [tuple(x) for x in hit['syms']]
-    syms = sorted({(obj, sym) for obj, sym in undefined(path) if read_symbol(sym)})
-    _cache[path] = {'stamp': stamp, 'syms': syms, 'used': True}
-    return syms
+def undefined(paths):
+    """{path: [(member, symbol)]} of every undefined symbol of archives, objects or shared libraries."""
+    out = {p: [] for p in paths}
+    if not paths:
+        return out
+    shared = [p for p in paths if p.endswith('.so') or '.so.' in os.path.basename(p)]
+    for group, extra in ((shared, ['-D']), ([p for p in paths if p not in shared], [])):
+        for i in range(0, len(group), 200):
+            chunk = group[i:i + 200]
+            res = subprocess.run(['nm', '-C', '-u', '-A'] + extra + chunk, capture_output=True, text=True)
+            if res.returncode != 0:
+                raise SystemExit(f'file symbols: nm failed: {res.stderr.strip()}')
+            for line in res.stdout.splitlines():
+                # "lib.a:obj.o:                 U symbol" or "obj.o:                 U symbol"
+                m = re.match(r'^(.*?):\s+U (.*)$', line)
+                if not m:
+                    continue
+                where, sym = m.group(1), m.group(2).strip()
+                for p in chunk:
+                    if where == p or where.startswith(p + ':'):
+                        member = where[len(p) + 1:] if where != p else os.path.basename(p)
+                        out[p].append((os.path.basename(member), sym))
+                        break
+    return out
 
 
-def undefined(path):
-    """(object, symbol) of every undefined symbol of an archive, object or shared library."""
-    shared = path.endswith('.so') or '.so.' in os.path.basename(path)
-    cmd = ['nm', '-C', '-u', '-A'] + (['-D'] if shared else []) + [path]
-    out = subprocess.run(cmd, capture_output=True, text=True)
-    if out.returncode != 0:
-        raise SystemExit(f'{path}: nm failed: {out.stderr.strip()}')
-    for line in out.stdout.splitlines():
-        # "lib.a:obj.o:                 U symbol" or "lib.so:                 U symbol"
-        m = re.match(r'^(.*?):\s+U (.*)$', line)
-        if not m:
+def read_symbols(paths):
+    """{path: [(member, symbol)]} of the symbols the rules pick, each file read
+    again only when it changed since the last run."""
+    res, todo = {}, []
+    for p in paths:
+        st = os.stat(p)
+        stamp = [st.st_mtime_ns, st.st_size]
+        hit = _cache.get(p)
+        if hit and hit['stamp'] == stamp:
+            hit['used'] = True
+            res[p] = [tuple(x) for x in hit['syms']]
+        else:
+            todo.append((p, stamp))
+    fresh = undefined([p for p, _ in todo])
+    for p, stamp in todo:
+        syms = sorted({(o, s) for o, s in fresh[p] if read_symbol(s)})
+        _cache[p] = {'stamp': stamp, 'syms': syms, 'used': True}
+        res[p] = syms
+    return res
+
+
+def number_files(graph_source):
+    """The files the source check lists number lines of, relative to the source tree."""
+    entries, _ = read_allowlist(os.path.join(graph_source, SOURCE_ALLOWLIST)
+                                if not os.path.isabs(SOURCE_ALLOWLIST) else SOURCE_ALLOWLIST, wide='middle')
+    return {p[0] for _, p in entries}
+
+
+def placed(graph):
+    """(objects to read: {object path: (target, object name, sources)}, what cannot be placed,
+    the roots read)."""
+    is_test = lambda src: graph.source and any(
+        src.startswith(os.path.join(graph.source, d) + '/') for d in ('tests', 'bench', 'fuzz'))
+    roots = []
+    for out, link in graph.links.items():
+        if link[0] == 'static_library':
             continue
-        where, sym = m.group(1), m.group(2).strip()
-        obj = where.split(':')[-1] if where.count(':') else os.path.basename(where)
-        yield os.path.basename(obj), sym
+        srcs = graph.own_sources(link)
+        if any(is_test(s) for s in srcs):
+            continue  # a test or benchmark executable
+        roots.append(out)
+    objects, unplaced, seen = {}, [], set()
 
+    def walk(out, by):
+        link, key = graph.link_of(out)
+        if key in seen:
+            return
+        seen.add(key)
+        for o in link[2]:
+            if o in graph.objects:
+                target, src = graph.objects[o]
+                objects[o] = (target, graph.object_name(o),
+                              graph.unity_sources(o) if graph.is_unity(o) else [graph.rel(src)])
+            else:
+                unplaced.append(f'{by}: links the object {graph.rel(o)}, which this build does not compile')
+        for f in link[3]:
+            sub, _ = graph.link_of(f)
+            if sub:
+                walk(f, by)
+            elif os.path.isabs(f) and f.startswith(SYSTEM) and not graph.in_trees(f):
+                continue  # a library of the system
+            else:
+                unplaced.append(f'{by}: links {graph.rel(f)}, which this build does not make '
+                                f'(build it from source here, as a library of CMakeLists.txt)')
 
-def unit_name(path):
-    """The name a library or program goes by in the allowlist."""
-    base = os.path.basename(path)
-    m = re.match(r'^lib(.*)\.a$', base)
-    if m:
-        return m.group(1)
-    if base.endswith('.so'):
-        return base[:-3]
-    m = re.search(r'CMakeFiles/([^/]+)\.dir/', path)
-    return m.group(1) if m else base
-
-
-def built_units(build):
-    """Every library of the program, the simulated firmware and the programs' own objects."""
-    units = {}
-    for name in sorted(os.listdir(build)):
-        if re.match(r'^libmovra_.*\.a$', name) and 'test_support' not in name and 'fuzz' not in name \
-                and 'bench' not in name:
-            units[unit_name(name)] = [os.path.join(build, name)]
-    plugin = os.path.join(build, 'plugin')
-    if os.path.isdir(plugin):
-        for name in sorted(os.listdir(plugin)):
-            if name.endswith('.so'):
-                units[unit_name(name)] = [os.path.join(plugin, name)]
-    # Programs: their objects outside the libraries (main.cpp of each).
-    import glob
-    for d in sorted(glob.glob(os.path.join(build, 'CMakeFiles', 'movra*.dir')) +
-                    glob.glob(os.path.join(build, 'tools', '*', 'CMakeFiles', 'movra*.dir'))):
-        name = os.path.basename(d)[:-len('.dir')]
-        if name.startswith('movra_'):
-            continue
-        objs = sorted(glob.glob(os.path.join(d, '**', '*.o'), recursive=True))
-        if objs:
-            units[name] = objs
-    return units
+    for r in sorted(roots):
+        walk(r, graph.links[r][1])
+    return objects, sorted(set(unplaced)), roots
 
 
 def main(argv):
-    if argv[:1] == ['--only']:
-        units = {unit_name(p): [p] for p in argv[1:]}
-        allowed = {}
-        strict_stale = False
+    strict = argv[:1] != ['--only']
+    if not strict:
+        # Archives or objects alone: named by their file and member.
+        paths = argv[1:]
+        units = {}
+        for p in paths:
+            unit = re.sub(r'^lib(.*)\.a$', r'\1', os.path.basename(p))
+            units[p] = unit
+        syms = undefined(paths)
+        found = []
+        for p in paths:
+            for member, sym in syms[p]:
+                found.append((units[p], f'{units[p]}/{member}', sym, [member]))
+        allowed, numbers_listed, unplaced, count = {}, set(), [], len(paths)
     else:
         build = argv[0] if argv else os.environ.get('MOVRA_BUILD_DIR', 'build')
-        if not os.path.isfile(os.path.join(build, 'build.ninja')) or \
-                not os.path.isfile(os.path.join(build, 'libmovra_platform.a')):
+        if not os.path.isfile(os.path.join(build, 'build.ninja')):
             print(f'file symbols: no built tree in {build}/ (nothing to read; scripts/test.sh builds first)')
             return 0
-        units = built_units(build)
+        graph = Graph(build)
+        objects, unplaced, roots = placed(graph)
+        missing = [o for o in objects if not os.path.isfile(os.path.join(build, o))]
+        if missing:
+            print(f'file symbols: {len(missing)} object(s) not built in {build}/ (such as {missing[0]}): '
+                  f'build first (cmake --build {build})')
+            return 1
         cache_path = os.path.join(build, 'file-symbols.cache.json')
-        # The cache holds what the rules picked: other rules, another cache.
-        rules = ' '.join(sorted(C_NAMES)) + ' ' + ' '.join(p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS)
         try:
             with open(cache_path, encoding='utf-8') as f:
                 cached = json.load(f)
-            if cached.get('rules') == rules:
+            if cached.get('rules') == RULES:
                 _cache.update(cached.get('files', {}))
         except (OSError, ValueError, AttributeError):
             pass
-        # A reason may hold " | " (open flags).
+        syms = read_symbols([os.path.join(build, o) for o in sorted(objects)])
+        found = []
+        for o, (target, name, sources) in sorted(objects.items()):
+            for _, sym in syms[os.path.join(build, o)]:
+                found.append((target, name, sym, sources))
+        count = len(roots)
         entries, malformed = read_allowlist(ALLOWLIST, wide='reason')
         for n in malformed:
-            print(f'{ALLOWLIST}:{n}: an entry is "library | symbol | reason", each part given')
+            print(f'{ALLOWLIST}:{n}: an entry is "target/source.o | symbol | reason", each part given')
             return 1
         allowed = {}
         for n, parts in entries:
-            if parts[1] == DOOR_RULE and parts[0].count('/') != 1:
-                print(f'{ALLOWLIST}:{n}: a cell door entry is "library/object.o | {DOOR_RULE} | reason"')
+            if not re.match(r'^[^/ ]+/.+\.o$', parts[0]):
+                print(f'{ALLOWLIST}:{n}: an entry names one object, as "target/source.o" '
+                      f'(such as movra_link/src/link/serial_port.cpp.o), not "{parts[0]}"')
+                return 1
+            if len(parts[2].split()) < 4:
+                print(f'{ALLOWLIST}:{n}: the reason "{parts[2]}" says too little: say in a few words why '
+                      f'this object may call it')
+                return 1
+            if (parts[0], parts[1]) in allowed:
+                print(f'{ALLOWLIST}:{n}: {parts[0]} | {parts[1]} is listed twice')
                 return 1
             allowed[(parts[0], parts[1])] = n
-        strict_stale = True
-    bad = []
-    used = set()
-    for unit, paths in sorted(units.items()):
-        seen = set()
-        for path in paths:
-            for obj, sym in (file_symbols_of(path) if strict_stale else undefined(path)):
-                if door_symbol(sym):
-                    # Another library's door object is no door: the library counts.
-                    if door_allowed_in(unit, obj, sym):
-                        continue
-                    key = (f'{unit}/{obj}', DOOR_RULE)
-                    if key in allowed:
-                        used.add(key)
-                        continue
-                    what = ('declares a book for tests in the program' if 'DeclaredBookForTest' in sym
-                            else 'reads a workbook cell outside the cell door')
-                    bad.append(f'{unit} ({obj}): {sym} {what}')
-                    continue
-                if unit == 'movra_platform':
-                    continue  # the file door itself
-                if not file_symbol(sym) or (unit, sym) in seen:
-                    continue
-                seen.add((unit, sym))
-                base = sym.split('@', 1)[0]
-                key = (unit, base)
-                if key in allowed:
-                    used.add(key)
-                    continue
-                bad.append(f'{unit} ({obj}): {base}')
-    if strict_stale:
+        numbers_listed = number_files(graph.source or '.')
         try:
             keep = {k: {'stamp': v['stamp'], 'syms': v['syms']} for k, v in _cache.items() if v.get('used')}
             with open(cache_path + '.tmp', 'w', encoding='utf-8') as f:
-                json.dump({'rules': rules, 'files': keep}, f)
+                json.dump({'rules': RULES, 'files': keep}, f)
             os.replace(cache_path + '.tmp', cache_path)
         except OSError:
             pass
-    stale = [f'{ALLOWLIST}:{n}: {u} no longer uses {s}: remove the entry'
-             for (u, s), n in allowed.items() if (u, s) not in used and u.split('/')[0] in units]
-    # A library or program not built in this tree is not read (a partial
-    # build); its entries are checked where it is built.
+
+    bad, used = [], set()
+    files = cells = numbers = 0
+    for target, name, sym, sources in found:
+        base = sym.split('@', 1)[0]
+        batch = len(sources) > 1 or '/Unity/unity_' in name
+        where = (f'{name} (a unity batch of {", ".join(sources)}: list the file that calls it and it '
+                 f'is compiled alone)' if batch else name)
+        if door_symbol(sym):
+            if name in DOOR_OBJECTS and 'DeclaredBookForTest' not in sym:
+                continue
+            if (name, DOOR_RULE) in allowed:
+                used.add((name, DOOR_RULE))
+                continue
+            what = ('declares a book for tests in the program' if 'DeclaredBookForTest' in sym
+                    else 'reads a workbook cell outside the cell door')
+            bad.append(f'{where}: {sym} {what}')
+            cells += 1
+            continue
+        if target == PLATFORM:
+            continue  # the doors themselves
+        if number_symbol(sym) and not file_symbol(sym):
+            if VARIANT_NUMBER.search(sym) and target.endswith('_ui'):
+                continue  # a window's own stored value
+            if (name, base) in allowed or (name, NUMBER_RULE) in allowed:
+                used.add((name, base) if (name, base) in allowed else (name, NUMBER_RULE))
+                continue
+            if any(s in numbers_listed for s in sources):
+                continue  # its lines are listed, one by one, in the source check's list
+            bad.append(f'{where}: {base} takes a number from text')
+            numbers += 1
+            continue
+        if (name, base) in allowed:
+            used.add((name, base))
+            continue
+        bad.append(f'{where}: {base} reaches a file or another program')
+        files += 1
+    stale = [f'{ALLOWLIST}:{n}: {o} no longer calls {s} (or is no longer built in a program): remove the entry'
+             for (o, s), n in allowed.items() if (o, s) not in used]
+    if unplaced:
+        print('\n'.join(unplaced))
+        print(f'{len(unplaced)} archive(s) or object(s) linked from outside the build: the check cannot read '
+              f'what they call', file=sys.stderr)
     if bad:
         print('\n'.join(bad))
-        door = sum(1 for b in bad if b.endswith(('outside the cell door', 'in the program')))
-        if len(bad) > door:
-            print(f'{len(bad) - door} call(s) that reach a file by name outside the platform door '
-                  f'(go through src/platform/file_access.h, or list library | symbol | reason in {ALLOWLIST})',
-                  file=sys.stderr)
-        if door:
-            print(f'{door} call(s) that read a workbook cell outside the cell door (read through the column '
-                  f'tables of office/sheet_columns.h, or list library/object.o | {DOOR_RULE} | reason in {ALLOWLIST})',
-                  file=sys.stderr)
-    if strict_stale and stale:
+        if files:
+            print(f'{files} call(s) that reach a file or another program outside the platform door: go through '
+                  f'src/platform/file_access.h (openUserFile, the save and remove doors), or, where no door '
+                  f'fits, list "target/source.o | symbol | reason" in {ALLOWLIST}', file=sys.stderr)
+        if numbers:
+            print(f'{numbers} number(s) taken from text outside the platform door: go through '
+                  f'src/platform/strict_field.h; where no door fits, list the line in {SOURCE_ALLOWLIST} (the source '
+                  f'check) with its reason, or, where the source shows no such line (a template, a macro), '
+                  f'"target/source.o | {NUMBER_RULE} | reason" in {ALLOWLIST}', file=sys.stderr)
+        if cells:
+            print(f'{cells} call(s) that read a workbook cell outside the cell door: read through the column '
+                  f'tables of office/sheet_columns.h, or list "target/source.o | {DOOR_RULE} | reason" in '
+                  f'{ALLOWLIST}', file=sys.stderr)
+    if stale:
         print('\n'.join(stale))
-    if bad or (strict_stale and stale):
+    if bad or stale or unplaced:
         return 1
-    print(f'file symbols: {len(units)} libraries and programs reach files only through the platform door '
-          f'and read workbook cells only through the cell door, or as listed with their reason')
+    print(f'file symbols: {count} programs and plug-ins, {len(found) and len({f[1] for f in found})} objects '
+          f'calling a checked symbol: every file, program and number goes through the platform door and every '
+          f'workbook cell through the cell door, or as listed with its reason')
     return 0
 
 

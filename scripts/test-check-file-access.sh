@@ -8,12 +8,12 @@ cd "$(dirname "$0")/.."
 here=$PWD
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/src/sub/ui" "$scratch/src/platform" "$scratch/tools/t" "$scratch/plugin" "$scratch/scripts"
+mkdir -p "$scratch/src/sub/ui" "$scratch/src/platform" "$scratch/scripts"
 : > "$scratch/scripts/file-access-allowlist.txt"
 
 # Each planted line ends with a marker naming the form ("// form: ..."); the
-# check must name every line that has one.
-cat > "$scratch/src/sub/planted.cpp" <<'CPP'
+# check must name every line that has one, in each of nine places.
+cat > "$scratch/forms.txt" <<'CPP'
 void f() {
     file.open(QIODeviceBase::WriteOnly); // form: QIODeviceBase::WriteOnly
     file.open(QIODevice::NewOnly); // form: NewOnly
@@ -37,20 +37,31 @@ void f() {
         toInt(&ok);
     const double d = std::stod(s); // form: stod
     const int own = readOwnStoredInteger(ini, s, k, 0); // form: a lenient stored value outside window code
+    const int ptr = t->toInt(); // form: t->toInt()
+    auto member = &QString::toInt; // form: &QString::toInt
+    const int cast = qvariant_cast<int>(v); // form: qvariant_cast<int>
+    const qreal r = v.value<qreal>(); // form: value<qreal>
+    const qreal real = v.toReal(); // form: toReal
+    const qint64 big = json.toInteger(); // form: QJsonValue::toInteger
+    const long w = wcstol(ws, nullptr, 10); // form: wcstol
+    std::basic_istringstream<char> bis(s); // form: std::basic_istringstream<char>
+    const int fake = data(text).toInt(); // form: a function named data()
+    const char* raw = R"(" /* )"; // a raw string that looks like a comment's start
+    const int hidden = t.toInt(); // form: a line between raw strings
+    const char* raw2 = R"( */ )"; // a raw string that looks like a comment's end
+    std::FILE* wf = fopen(p, "w"); // form: fopen w
 }
 CPP
-cat > "$scratch/src/sub/header.hpp" <<'CPP'
-inline int g(const QString& t) { return t.toInt(); } // form: .hpp
-CPP
-cat > "$scratch/src/sub/other.cc" <<'CPP'
-int h(const char* s) { return std::atoi(s); } // form: .cc
-CPP
-cat > "$scratch/plugin/firmware.cpp" <<'CPP'
-void cfg() { std::ifstream in(path); } // form: the plug-in's folder
-CPP
-cat > "$scratch/tools/t/main.cpp" <<'CPP'
-int main(int, char** argv) { return std::strtol(argv[1], nullptr, 10); } // form: a tool
-CPP
+# The nine places: a file of a library, a .hpp header, a .cc file, an
+# included .inl file, a file added to a library's list from another folder,
+# a tool, the plug-in, a new library in a folder of its own, a library whose
+# name holds "bench", a shared library.
+for place in src/sub/planted.cpp src/sub/header.hpp src/sub/other.cc src/sub/parse.inl src/sub/extra/added.cpp \
+    tools/t/main.cpp plugin/firmware.cpp lib2/e.cpp src/movra_bench_x/b.cpp src/shared/s.cpp; do
+  mkdir -p "$scratch/$(dirname "$place")"
+  cp "$scratch/forms.txt" "$scratch/$place"
+done
+rm "$scratch/forms.txt"
 # What passes: the door, the platform's own files, window code's lenient
 # stored values, comments.
 cat > "$scratch/src/sub/fine.cpp" <<'CPP'
@@ -83,33 +94,44 @@ while IFS= read -r hit; do
     echo "check-file-access: $form ($file:$line) passed"
     fail=1
   fi
-done < <(cd "$scratch" && grep -rn "// form: " src tools plugin)
+done < <(cd "$scratch" && grep -rn "// form: " src tools plugin lib2)
 if grep -q "fine.cpp\|ui/window.cpp\|platform/file_access.cpp" <<<"$out"; then
   echo "check-file-access: a line that may pass was named:"
   grep "fine.cpp\|ui/window.cpp\|platform/file_access.cpp" <<<"$out"
   fail=1
 fi
 
-# An entry lets its own whole line through, not another line of its file
-# holding the same code; a stale entry fails on its own.
-cat > "$scratch/src/sub/planted.cpp" <<'CPP'
-const int a = t.toInt(&ok);
-const int b = t.toInt(&ok) + 1;
-CPP
-rm -f "$scratch/src/sub/header.hpp" "$scratch/src/sub/other.cc" "$scratch/plugin/firmware.cpp" "$scratch/tools/t/main.cpp"
-echo 'src/sub/planted.cpp | const int a = t.toInt(&ok); | a test line' > "$scratch/scripts/file-access-allowlist.txt"
-out=$(MOVRA_CHECK_ROOT="$scratch" "$here/scripts/check-file-access.sh" 2>&1) || true
-if grep -q "planted.cpp:1:" <<<"$out" || ! grep -q "planted.cpp:2:" <<<"$out"; then
-  echo "check-file-access: a whole-line entry did not allow exactly its line:"
-  echo "$out"
+if ! grep -q "^src/sub/planted.cpp:[0-9]*: opens a file for writing: std::FILE\* wf" <<<"$out" ||
+    grep -q "opens a file for reading: std::FILE\* wf" <<<"$out"; then
+  echo "check-file-access: a write-mode fopen was not named as opening a file for writing (alone)"
   fail=1
 fi
-echo 'const int b = 1;' > "$scratch/src/sub/planted.cpp"
-if out=$(MOVRA_CHECK_ROOT="$scratch" "$here/scripts/check-file-access.sh" 2>&1) || ! grep -q "any more" <<<"$out"; then
-  echo "check-file-access: a stale entry did not fail the check:"
-  echo "$out"
-  fail=1
-fi
+
+# An entry lets its own whole line through once: a copy of the line, or a
+# parse split so that its tail reads like the listed line, fails; so do a
+# stale entry and a reason of a word.
+rm -rf "$scratch/src/sub/header.hpp" "$scratch/src/sub/other.cc" "$scratch/src/sub/parse.inl" "$scratch/src/sub/extra" \
+  "$scratch/plugin" "$scratch/tools" "$scratch/lib2" "$scratch/src/movra_bench_x" "$scratch/src/shared"
+entry() {  # file text, allowlist text, line that must be named ("" for a pass), text the output must hold
+  printf '%s\n' "$1" > "$scratch/src/sub/planted.cpp"
+  printf '%s\n' "$2" > "$scratch/scripts/file-access-allowlist.txt"
+  local got
+  got=$(MOVRA_CHECK_ROOT="$scratch" "$here/scripts/check-file-access.sh" 2>&1) && got="pass: $got" || got="fail: $got"
+  if { [ -z "$3" ] && [[ "$got" != pass* ]]; } || { [ -n "$3" ] && ! grep -qF -- "$3" <<<"$got"; } ||
+      { [ -n "${4:-}" ] && ! grep -qF -- "$4" <<<"$got"; }; then
+    echo "check-file-access: with the file"; echo "$1"; echo "and the list $2 the check said:"; echo "$got"
+    fail=1
+  fi
+}
+entry 'const int a = t.toInt(&ok);' 'src/sub/planted.cpp | const int a = t.toInt(&ok); | a text the test typed itself' ''
+entry $'const int a = t.toInt(&ok);\nconst int b = t.toInt(&ok) + 1;' \
+  'src/sub/planted.cpp | const int a = t.toInt(&ok); | a text the test typed itself' 'planted.cpp:2:'
+entry $'    const int a = t.toInt(&ok);\nconst int a = t.toInt(&ok);' \
+  'src/sub/planted.cpp | const int a = t.toInt(&ok); | a text the test typed itself' 'planted.cpp:2:' 'each entry allows one line'
+entry $'    t.toDouble(&ok);\nconst double v =\n    t.toDouble(&ok);' \
+  'src/sub/planted.cpp | t.toDouble(&ok); | a text the test typed itself' 'planted.cpp:3:'
+entry 'const int b = 1;' 'src/sub/planted.cpp | const int a = t.toInt(&ok); | a text the test typed itself' 'any more'
+entry 'const int a = t.toInt(&ok);' 'src/sub/planted.cpp | const int a = t.toInt(&ok); | x' 'says too little'
 
 if [ "$fail" -ne 0 ]; then
   echo "--- what the check said:"

@@ -1,37 +1,62 @@
 #!/usr/bin/env bash
-# The file-symbol check's own test: every way a library could reach a file
-# by itself is planted in a scratch library compiled here, and the check must
-# name each one; a library that only asks about files (exists, entryList,
-# path arithmetic) must pass it.
+# The file-symbol check's own test. A scratch project is configured by CMake
+# as the real one is (Ninja, unity batches, -O2), with every way around the
+# doors planted in each of nine places: a file of a library, an inline
+# function of a .hpp header, a .cc file, a file added to a library's list
+# from elsewhere, a tool whose name is not like the others, the plug-in, a new
+# library linked into the program, a library whose name holds "bench" and a
+# shared library. Its objects are compiled (nothing is linked) and the check
+# must name every form in every place, by its object; an archive linked from
+# outside the build must fail it; the cell door's own objects, named by their
+# path, must pass, a file of the same name elsewhere must not; and an
+# allowlist entry must allow its one object only, and need a reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+here=$PWD
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-CXX=${CXX:-c++}
-flags="-std=c++20 -fPIC -O0 $(pkg-config --cflags Qt6Core Qt6Gui libzip xlsxwriter freexl pugixml)"
+src="$scratch/src"
+mkdir -p "$src"/{core,x,cc,extra,tools/tool,plugin,extra2,bench,shared,third,tests}
+mkdir -p "$src"/src/office/extra
 
-cat > "$scratch/planted.cpp" <<'CPP'
+# Every form, once; each place includes it in a namespace of its own.
+cat > "$src/forms.inl" <<'CPP'
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonValue>
+#include <QLocale>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPixmap>
+#include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTextDocumentWriter>
+#include <QTextStream>
+#include <QVariant>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <freexl.h>
 #include <pugixml.hpp>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
+namespace PLACE {
 // Each function is one way around the door; the names say which.
 void qdir_rename(const QString& a, const QString& b) { QDir().rename(a, b); }
 void qfile_write_only(const QString& p) { QFile f(p); f.open(QFile::WriteOnly); }
@@ -40,9 +65,9 @@ void qfile_member_remove(QFile& f) { f.remove(); }
 void qfile_member_rename(QFile& f, const QString& to) { f.rename(to); }
 void qfile_member_copy(QFile& f, const QString& to) { f.copy(to); }
 void qfile_member_link(QFile& f, const QString& to) { f.link(to); }
-void qfile_static_remove(const QString& p) { QFile::remove(p); }
 void qfile_trash(const QString& p) { QFile::moveToTrash(p); }
 void qdir_mkdir(const QString& p) { QDir().mkdir(p); }
+void qdir_mkpath(const QString& p) { QDir().mkpath(p); }
 void qdir_rmdir(const QString& p) { QDir().rmdir(p); }
 void qdir_remove_recursively(const QString& p) { QDir(p).removeRecursively(); }
 void qsavefile(const QString& p) { QSaveFile s(p); }
@@ -56,9 +81,10 @@ void fopen_rb(const char* p) { std::fclose(std::fopen(p, "rb")); }
 void freopen_w(const char* p) { std::freopen(p, "w", stdout); }
 void posix_creat(const char* p) { ::creat(p, 0644); }
 void posix_truncate(const char* p) { [[maybe_unused]] int r = ::truncate(p, 0); }
-void posix_open(const char* p) { ::open(p, O_WRONLY); }
+void posix_open_numeric_flags(const char* p) { ::open(p, 0101, 0644); }
 void posix_openat(const char* p) { ::openat(AT_FDCWD, p, O_RDONLY); }
 void posix_unlink(const char* p) { ::unlink(p); }
+auto unlink_table() { static int (*const table[])(const char*) = {&::unlink}; return table; }
 void posix_mkfifo(const char* p) { ::mkfifo(p, 0600); }
 void std_remove(const char* p) { std::remove(p); }
 void std_rename(const char* a, const char* b) { std::rename(a, b); }
@@ -68,60 +94,173 @@ void std_filesystem_copy(const std::filesystem::path& a, const std::filesystem::
 void std_ofstream(const char* p) { std::ofstream o(p); }
 void std_ifstream(const char* p) { std::ifstream i(p); }
 void std_filebuf(const char* p) { std::filebuf b; b.open(p, std::ios::out); }
-void zip_truncate(const char* p) { int e = 0; zip_open(p, ZIP_TRUNCATE, &e); }
-void zip_zero(const char* p) { int e = 0; zip_open(p, 0, &e); }
+void zip_create_truncate(const char* p) { int e = 0; zip_open(p, ZIP_CREATE | ZIP_TRUNCATE, &e); }
 void xlsx_workbook(const char* p) { workbook_new(p); }
 void xls_freexl(const char* p) { const void* h = nullptr; freexl_open(p, &h); }
 void pugixml_load(pugi::xml_document& d, const char* p) { d.load_file(p); }
 void pugixml_save(pugi::xml_document& d, const char* p) { d.save_file(p); }
 void posix_dlopen(const char* p) { dlopen(p, RTLD_NOW); }
+// Another program, or the system by number, reaches any file.
+void c_popen(const char* c) { pclose(popen(c, "w")); }
+void c_system(const char* c) { [[maybe_unused]] int r = std::system(c); }
+void qprocess_execute(const QString& c) { QProcess::execute(c, {}); }
+void qprocess_start(QProcess& p, const QString& c) { p.start(c, {}); }
+void fork_exec(const char* c) { if (fork() == 0) execl(c, c, nullptr); }
+void dlsym_of_a_file_function(void* h) { auto f = reinterpret_cast<int (*)(const char*)>(dlsym(h, "unlink")); f("x"); }
+void raw_syscall(const char* p) { syscall(SYS_unlink, p); }
+void c_mkdtemp(char* t) { mkdtemp(t); }
+void c_chmod(const char* p) { chmod(p, 0777); }
+void fs_last_write_time(const std::filesystem::path& p) { std::filesystem::last_write_time(p, std::filesystem::file_time_type()); }
+void text_document_writer(const QString& p) { QTextDocumentWriter w(p); }
+void printer_output(QPrinter& pr, const QString& p) { pr.setOutputFileName(p); }
+void picture_save(QPicture& pic, const QString& p) { pic.save(p); }
+// A number taken from text, every natural spelling.
+int qstring_member(const QString* t) { return t->toInt(); }
+int (QString::*qstring_pointer())(bool*, int) const { return &QString::toInt; }
+double qstring_double(const QString& t) { bool ok; return t.toDouble(&ok); }
+int qbytearray(const QByteArray& b) { return b.toInt(); }
+int qlocale(const QLocale& l, const QString& t) { return l.toInt(t); }
+double variant_real(const QVariant& v) { return v.toReal(); }
+int variant_int(const QVariant& v) { return v.toInt(); }
+qint64 json_integer(const QJsonValue& v) { return v.toInteger(); }
+long c_wcstol(const wchar_t* s) { return std::wcstol(s, nullptr, 10); }
+long c_strtol(const char* s) { return std::strtol(s, nullptr, 10); }
+double c_strtod(const char* s) { return std::strtod(s, nullptr); }
+int c_atoi(const char* s) { return std::atoi(s); }
+int c_sscanf(const char* s) { int v = 0; std::sscanf(s, "%d", &v); return v; }
+int std_stoi(const std::string& s) { return std::stoi(s); }
+double std_stod(const std::string& s) { return std::stod(s); }
+double std_from_chars(const char* a, const char* b) { double v = 0; std::from_chars(a, b, v); return v; }
+int istringstream(const std::string& s) { std::basic_istringstream<char> in(s); int v = 0; in >> v; return v; }
+int qtextstream(QString* s) { QTextStream in(s); int v = 0; in >> v; return v; }
+}  // namespace PLACE
 CPP
 
-cat > "$scratch/asks.cpp" <<'CPP'
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <filesystem>
-// Questions about files and path arithmetic reach no file's contents.
-bool asks(const QString& p) {
-    const std::filesystem::path f = std::filesystem::path(p.toStdString()).parent_path() / "x";
-    return QFile::exists(p) && QFileInfo(p).isFile() && !QDir(p).entryList().isEmpty() && !f.empty();
+# The nine places.
+printf '#define PLACE in_a_library\n#include "../forms.inl"\n' > "$src/core/planted.cpp"
+printf 'int core_other() { return 1; }\n' > "$src/core/other.cpp"
+sed 's/^void /inline void /; s/^int /inline int /; s/^long /inline long /; s/^double /inline double /; s/^qint64 /inline qint64 /; s/^auto /inline auto /; s/^int (QString/inline int (QString/' \
+  "$src/forms.inl" > "$src/x/inline.hpp"
+printf '#define PLACE in_a_header\n#include "inline.hpp"\n' > "$src/x/uses_header.cpp"
+# The header's functions are used, so the object that includes it holds their calls.
+perl -ne 'print "$1\n" if /^(?:void|int|long|double|qint64|auto) .*?\b([a-z][a-z_0-9]*)\(/' "$src/forms.inl" |
+  awk 'BEGIN{print "void* in_a_header_used[] = {"} {print "  reinterpret_cast<void*>(&in_a_header::" $1 "),"} END{print "};"}' >> "$src/x/uses_header.cpp"
+printf '#define PLACE in_a_cc_file\n#include "../forms.inl"\n' > "$src/cc/planted.cc"
+printf '#define PLACE added_to_the_list\n#include "../forms.inl"\n' > "$src/extra/added.cpp"
+printf '#define PLACE in_a_tool\n#include "../../forms.inl"\nint main() { return 0; }\n' > "$src/tools/tool/main.cpp"
+printf '#define PLACE in_the_plugin\n#include "../forms.inl"\n' > "$src/plugin/firmware.cpp"
+printf '#define PLACE in_a_new_library\n#include "../forms.inl"\n' > "$src/extra2/e.cpp"
+printf '#define PLACE in_a_bench_library\n#include "../forms.inl"\n' > "$src/bench/b.cpp"
+printf '#define PLACE in_a_shared_library\n#include "../forms.inl"\n' > "$src/shared/s.cpp"
+printf 'int main() { return 0; }\n' > "$src/main.cpp"
+# A test's own executable may do as it likes: it is not read.
+printf '#define PLACE in_a_test\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/tests/t.cpp"
+
+# The cell door: the door's own two objects (by their path), a file of the
+# same name in a subfolder, and each way of reading a cell around the door.
+cat > "$src/src/office/wrapper.h" <<'CPP'
+#include "office/workbook_reader.h"
+// An inline wrapper in a header: the object that uses it calls the member.
+inline QString cellTextOf(const movra::SheetBlock& b, int r, int c) { return b.text(r, c); }
+template <class Block>
+int countCells(const Block& b) {
+    int n = 0;
+    for (const auto& entry : b.cells()) n += entry.second.kind != movra::SheetCell::Empty;
+    return n;
 }
 CPP
+door() { printf '#include "office/sheet_columns.h"\n#include "office/workbook_importers.h"\n#include "office/workbook_reader.h"\n#include "wrapper.h"\n#include <functional>\nusing namespace movra;\n%s\n' "$2" > "$src/src/office/$1"; }
+door member_call.cpp 'QString f1(const SheetBlock& b) { return b.text(1, 1); }'
+door pointer_to_member.cpp 'const SheetCell* (SheetBlock::*pick)(int, int) const = &SheetBlock::cell;
+const SheetCell* f2(const SheetBlock& b) { return (b.*pick)(1, 1); }'
+door lambda_call.cpp 'bool f3(const SheetBlock& b) { auto at = [&](int r) { return b.isEmpty(r, 1); }; return at(2); }'
+door std_invoke.cpp 'bool f4(const SheetBlock& b) { return std::invoke(&SheetBlock::mergedAway, b, 1, 1); }'
+door template_instance.cpp 'int f5(const SheetBlock& b) { return countCells(b); }'
+door inline_wrapper.cpp 'QString f6(const SheetBlock& b) { return cellTextOf(b, 2, 3); }'
+door copy_of_block.cpp 'std::size_t f7(const SheetBlock& b) { SheetBlock copy = b; return copy.takeCells().size(); }'
+door template_field.cpp 'int f8(FieldReport& r, const SheetCell* c) { int v = 0; readCellField(r, QString(), 1, 1, c, kFieldU8, v, false); return v; }'
+door first_sheet.cpp 'bool f9(const QString& p) { SheetCells c; return readFirstSheet(p, 10, 10, c); }'
+door declares_for_test.cpp 'void f10() { DeclaredBookForTest d({QStringLiteral("b"), {}}); }'
+door workbook_reader.cpp 'QString g1(const SheetBlock& b) { return b.text(1, 1) + QString::number(b.cells().size()); }'
+door sheet_columns.cpp 'bool g2(const SheetBlock& b) { return b.isEmpty(1, 1) || b.mergedAway(1, 1) || b.cell(1, 1); }'
+door extra/sheet_columns.cpp 'bool g3(const SheetBlock& b) { return b.isEmpty(1, 1); }'
+door extents.cpp 'int g4(const SheetBlock& b) { return b.rows() + b.cols(); }'  # reads no cell
+door allowed_reader.cpp 'QString g5(const SheetBlock& b) { return b.text(2, 2); }'
+printf '#include <unistd.h>\nvoid u1(const char* p) { ::unlink(p); }\n' > "$src/src/office/unlinks.cpp"
+printf '#include <unistd.h>\nvoid u2(const char* p) { ::unlink(p); }\n' > "$src/src/office/unlinks_too.cpp"
 
-"$CXX" $flags -c "$scratch/planted.cpp" -o "$scratch/planted.o"
-"$CXX" $flags -c "$scratch/asks.cpp" -o "$scratch/asks.o"
-ar rcs "$scratch/libmovra_scratch.a" "$scratch/planted.o"
-ar rcs "$scratch/libmovra_asks.a" "$scratch/asks.o"
+cat > "$src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(Scratch CXX)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui PrintSupport)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DEPS REQUIRED IMPORTED_TARGET libzip xlsxwriter freexl pugixml)
+set(deps Qt6::Core Qt6::Gui Qt6::PrintSupport PkgConfig::DEPS)
+add_library(movra_core STATIC core/planted.cpp core/other.cpp)
+add_library(movra_x STATIC x/uses_header.cpp x/inline.hpp)
+add_library(movra_cc STATIC cc/planted.cc)
+target_sources(movra_core PRIVATE extra/added.cpp)
+add_library(movra_office STATIC src/office/member_call.cpp src/office/pointer_to_member.cpp src/office/lambda_call.cpp
+  src/office/std_invoke.cpp src/office/template_instance.cpp src/office/inline_wrapper.cpp src/office/copy_of_block.cpp
+  src/office/template_field.cpp src/office/first_sheet.cpp src/office/declares_for_test.cpp src/office/workbook_reader.cpp
+  src/office/sheet_columns.cpp src/office/extra/sheet_columns.cpp src/office/extents.cpp src/office/allowed_reader.cpp src/office/unlinks.cpp src/office/unlinks_too.cpp)
+set_target_properties(movra_office PROPERTIES UNITY_BUILD OFF)
+target_include_directories(movra_office PRIVATE $here/src src/office)
+add_executable(helper tools/tool/main.cpp)
+add_library(firmware MODULE plugin/firmware.cpp)
+add_library(extra2 STATIC extra2/e.cpp)
+add_library(movra_bench_x STATIC bench/b.cpp)
+add_library(movra_shared SHARED shared/s.cpp)
+add_executable(movra main.cpp)
+target_link_libraries(movra PRIVATE movra_core movra_x movra_cc movra_office extra2 movra_bench_x movra_shared
+  \${CMAKE_SOURCE_DIR}/third/libthird.a \${deps})
+add_executable(test_x tests/t.cpp)
+foreach(t movra_core movra_x movra_cc movra_office helper firmware extra2 movra_bench_x movra_shared test_x)
+  target_link_libraries(\${t} PRIVATE \${deps})
+endforeach()
+CMAKE
+
+. scripts/compiler-launcher.sh
+# shellcheck disable=SC2046
+cmake -S "$src" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0" $(launcher_args) >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
+# Objects only: nothing need link.
+objs=$(ninja -C "$scratch/build" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+# shellcheck disable=SC2086
+if ! built=$(ninja -C "$scratch/build" -j "$(nproc)" $objs 2>&1); then
+  echo "check-file-symbols: the planted project did not compile:"
+  echo "$built" | grep -E 'error|Error' | head -20
+  exit 1
+fi
 
 fail=0
-# Reads a table "form|what the check must say of it" and fails each form
-# whose text the check's output ($out) does not hold.
-each_named() {
-  local form symbol
-  while IFS='|' read -r form symbol; do
-    [ -n "$form" ] || continue
-    if ! grep -qF -- "$symbol" <<<"$out"; then
-      echo "check-file-symbols: $form passed (no \"$symbol\" named)"
-      fail=1
-    fi
-  done
+check() {  # the check on the scratch build with an allowlist of the given lines
+  printf '%s\n' "$@" > "$scratch/allow.txt"
+  rm -f "$scratch/build/file-symbols.cache.json"
+  MOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/allow.txt" MOVRA_FILE_ACCESS_ALLOWLIST="$scratch/none.txt" \
+    scripts/check-file-symbols.sh "$scratch/build" 2>&1
 }
-if out=$(scripts/check-file-symbols.sh --only "$scratch/libmovra_scratch.a" 2>&1); then
-  echo "check-file-symbols: the planted library passed"
+if out=$(check '# none'); then
+  echo "check-file-symbols: the planted project passed"
   fail=1
 fi
-# Each planted form and the symbol the check must name for it.
-each_named <<'TABLE'
+
+# Each form and the symbol the check must name for it, in every place.
+forms=$(cat <<'TABLE'
 QDir().rename|QDir::rename(
-QFile made with a name and opened (QFile::WriteOnly)|QFile::QFile(QString const&
-QFile named later and opened (QIODeviceBase::NewOnly)|QFile::setFileName(
-QFile member remove and QFile::remove|QFile::remove(
+QFile made with a name and opened|QFile::QFile(QString const&
+QFile named later|QFile::setFileName(
+QFile member remove|QFile::remove(
 QFile member rename|QFile::rename(
 QFile member copy|QFile::copy(
 QFile member link|QFile::link(
 QFile::moveToTrash|QFile::moveToTrash(
 QDir::mkdir|QDir::mkdir(
+QDir::mkpath|QDir::mkpath(
 QDir::rmdir|QDir::rmdir(
 QDir::removeRecursively|QDir::removeRecursively(
 QSaveFile|QSaveFile::
@@ -131,155 +270,137 @@ QPixmap::save|QPixmap::save(
 QSettings|QSettings::QSettings(
 QPdfWriter|QPdfWriter::QPdfWriter(
 QProcess::setStandardOutputFile|QProcess::setStandardOutputFile(
-fopen "rb"|: fopen
-freopen|: freopen
-creat|: creat
-truncate|: truncate
-open|: open
-openat|: openat
-unlink|: unlink
-mkfifo|: mkfifo
-std::remove|: remove
-std::rename|: rename
+fopen "rb"|: fopen reaches
+freopen|: freopen reaches
+creat|: creat reaches
+truncate|: truncate reaches
+open with flags as a number|: open reaches
+openat|: openat reaches
+unlink, and a table of &::unlink|: unlink reaches
+mkfifo|: mkfifo reaches
+std::remove|: remove reaches
+std::rename|: rename reaches
 std::filesystem::remove|std::filesystem::remove(
 std::filesystem::rename|std::filesystem::rename(
 std::filesystem::copy_file|std::filesystem::copy_file(
 std::ofstream|std::basic_ofstream<
 std::ifstream|std::basic_ifstream<
 std::filebuf::open|std::basic_filebuf<char, std::char_traits<char> >::open(
-zip_open ZIP_TRUNCATE and 0|: zip_open
-workbook_new|: workbook_new
-freexl_open|: freexl_open
+zip_open to create and truncate|: zip_open reaches
+workbook_new|: workbook_new reaches
+freexl_open|: freexl_open reaches
 pugixml load_file|pugi::xml_document::load_file(
 pugixml save_file|pugi::xml_document::save_file(
-dlopen|: dlopen
+dlopen|: dlopen reaches
+popen|: popen reaches
+system|: system reaches
+QProcess::execute|QProcess::execute(
+QProcess::start|QProcess::start(
+fork|: fork reaches
+exec*|: execl reaches
+dlsym of a file function|: dlsym reaches
+syscall|: syscall reaches
+mkdtemp|: mkdtemp reaches
+chmod|: chmod reaches
+std::filesystem::last_write_time|std::filesystem::last_write_time(
+QTextDocumentWriter|QTextDocumentWriter::
+QPrinter::setOutputFileName|QPrinter::setOutputFileName(
+QPicture::save|QPicture::save(
+t->toInt() and &QString::toInt|QString::toIntegral_helper(
+QString::toDouble|QString::toDouble(
+QByteArray::toInt|QByteArray::toInt(
+QLocale::toInt|QLocale::to
+QVariant::toReal outside windows|QVariant::toReal(
+QVariant::toInt outside windows|QVariant::toInt(
+QJsonValue::toInteger|QJsonValue::toInteger(
+wcstol|: wcstol takes
+strtol, atoi, std::stoi|: strtol takes
+strtod, std::stod|: strtod takes
+sscanf|sscanf takes
+std::from_chars|std::from_chars(
+std::basic_istringstream<char> >> int|std::istream::operator>>(int&)
+QTextStream >> int|QTextStream::operator>>(int&)
 TABLE
-
-if ! asks=$(scripts/check-file-symbols.sh --only "$scratch/libmovra_asks.a" 2>&1); then
-  echo "check-file-symbols: a library that only asks about files failed:"
-  echo "$asks"
-  fail=1
-fi
-if [ "$fail" -ne 0 ]; then
-  echo "--- what the check said of the planted library:"
-  echo "$out"
-  exit 1
-fi
-echo "check-file-symbols: every planted way around the door fails the check"
-
-# ---------------------------------------------------------------- the cell door
-# Each way of reading a workbook cell outside the door, in an object of its
-# own named as a source file would name it; the check must name each object
-# with the symbol it calls, and pass the door's own two objects.
-door="$scratch/door"
-mkdir -p "$door"
-dflags="-std=c++20 -fPIC -O2 -Isrc $(pkg-config --cflags Qt6Core)"
-cat > "$door/wrapper.h" <<'CPP'
-#include "office/workbook_reader.h"
-// An inline wrapper in a header: the object that uses it calls the member.
-inline QString cellTextOf(const movra::SheetBlock& b, int r, int c) { return b.text(r, c); }
-// A template, instantiated in the file that uses it.
-template <class Block>
-int countCells(const Block& b) {
-    int n = 0;
-    for (const auto& entry : b.cells()) n += entry.second.kind != movra::SheetCell::Empty;
-    return n;
-}
-CPP
-plant() { printf '#include "office/sheet_columns.h"\n#include "office/workbook_importers.h"\n#include "office/workbook_reader.h"\n#include "wrapper.h"\n#include <functional>\nusing namespace movra;\n%s\n' "$2" > "$door/$1"; }
-plant member_call.cpp 'QString f(const SheetBlock& b) { return b.text(1, 1); }'
-plant pointer_to_member.cpp 'const SheetCell* (SheetBlock::*pick)(int, int) const = &SheetBlock::cell;
-const SheetCell* f(const SheetBlock& b) { return (b.*pick)(1, 1); }'
-plant lambda_call.cpp 'bool f(const SheetBlock& b) { auto at = [&](int r) { return b.isEmpty(r, 1); }; return at(2); }'
-plant std_invoke.cpp 'bool f(const SheetBlock& b) { return std::invoke(&SheetBlock::mergedAway, b, 1, 1); }'
-plant template_instance.cpp 'int f(const SheetBlock& b) { return countCells(b); }'
-plant inline_wrapper.cpp 'QString f(const SheetBlock& b) { return cellTextOf(b, 2, 3); }'
-plant iterates_cells.cpp 'int f(const SheetBlock& b) { int n = 0; for (const auto& [at, c] : b.cells()) n += at.first; return n; }'
-plant copy_of_block.cpp 'std::size_t f(const SheetBlock& b) { SheetBlock copy = b; return copy.takeCells().size(); }'
-plant template_field.cpp 'int f(FieldReport& r, const SheetCell* c) { int v = 0; readCellField(r, QString(), 1, 1, c, kFieldU8, v, false); return v; }'
-plant first_sheet.cpp 'bool f(const QString& p) { SheetCells c; return readFirstSheet(p, 10, 10, c); }'
-plant declares_for_test.cpp 'void f() { DeclaredBookForTest d({QStringLiteral("b"), {}}); }'
-# The door's own files read cells; a file of another library named as one of them is no door.
-plant workbook_reader.cpp 'QString f(const SheetBlock& b) { return b.text(1, 1) + QString::number(b.cells().size()); }'
-plant sheet_columns.cpp 'bool f(const SheetBlock& b) { return b.isEmpty(1, 1) || b.mergedAway(1, 1) || b.cell(1, 1); }'
-plant asu_workbook.cpp 'int f(const SheetBlock& b) { return b.rows() + b.cols(); }'  # extents only: reads no cell
-for f in "$door"/*.cpp; do echo "$f"; done | xargs -P 4 -I{} sh -c "$CXX $dflags -I'$door' -c {} -o {}.o"
-planted_door="member_call pointer_to_member lambda_call std_invoke template_instance inline_wrapper iterates_cells
-copy_of_block template_field first_sheet declares_for_test"
-mkdir -p "$door/office" "$door/second"
-for o in $planted_door workbook_reader sheet_columns asu_workbook; do cp "$door/$o.cpp.o" "$door/office/"; done
-ar rcs "$door/libmovra_office.a" "$door"/office/*.o
-cp "$door/sheet_columns.cpp.o" "$door/second/"
-ar rcs "$door/libmovra_pipeline.a" "$door/second/sheet_columns.cpp.o"
-
-if out=$(scripts/check-file-symbols.sh --only "$door/libmovra_office.a" "$door/libmovra_pipeline.a" 2>&1); then
-  echo "check-file-symbols: cells read outside the cell door passed"
-  fail=1
-fi
-each_named <<'TABLE'
-a member call|movra_office (member_call.cpp.o): movra::SheetBlock::text(int, int) const
-a pointer to member|movra_office (pointer_to_member.cpp.o): movra::SheetBlock::cell(int, int) const
-a call through a lambda|movra_office (lambda_call.cpp.o): movra::SheetBlock::isEmpty(int, int) const
-std::invoke|movra_office (std_invoke.cpp.o): movra::SheetBlock::mergedAway(int, int) const
-a template instantiated in another file|movra_office (template_instance.cpp.o): movra::SheetBlock::cells() const
-an inline wrapper in a header|movra_office (inline_wrapper.cpp.o): movra::SheetBlock::text(int, int) const
-iterating cells()|movra_office (iterates_cells.cpp.o): movra::SheetBlock::cells() const
-a copy of the block|movra_office (copy_of_block.cpp.o): movra::SheetBlock::takeCells()
-the door's number reader through its template|movra_office (template_field.cpp.o): movra::readCellField(
-readFirstSheet|movra_office (first_sheet.cpp.o): movra::readFirstSheet(
-a test's declared book made by the program|movra_office (declares_for_test.cpp.o): movra::DeclaredBookForTest::
-a door file's name in a second library|movra_pipeline (sheet_columns.cpp.o): movra::SheetBlock::
+)
+places=$(cat <<'TABLE'
+a file of a library|core/planted.cpp
+a .hpp inline function|x/uses_header.cpp
+a .cc file|cc/planted.cc
+a file added to a library's list|extra/added.cpp
+a tool not named like the others|tools/tool/main.cpp
+the plug-in|firmware/
+a new library linked into the program|extra2/
+a library whose name holds "bench"|movra_bench_x/
+a shared library|movra_shared/
 TABLE
-if grep -qE '\((workbook_reader|sheet_columns)\.cpp\.o\)' <<<"$(grep '^movra_office ' <<<"$out")"; then
-  echo "check-file-symbols: the cell door's own objects were named"
+)
+while IFS='|' read -r place where; do
+  lines=$(grep -F -- "$where" <<<"$out" || true)
+  while IFS='|' read -r form symbol; do
+    if ! grep -qF -- "$symbol" <<<"$lines"; then
+      echo "check-file-symbols: $form in $place passed (no \"$symbol\" named for $where)"
+      fail=1
+    fi
+  done <<<"$forms"
+done <<<"$places"
+if grep -qF 'tests/t.cpp' <<<"$out"; then
+  echo "check-file-symbols: a test executable's own object was read"
   fail=1
 fi
-if grep -qF 'asu_workbook.cpp.o' <<<"$out"; then
-  echo "check-file-symbols: an object that reads only a block's extents was named"
-  fail=1
-fi
-ar rcs "$door/libmovra_doorsonly.a" "$door/workbook_reader.cpp.o" "$door/sheet_columns.cpp.o"
-cp "$door/libmovra_doorsonly.a" "$door/second/libmovra_office.a"
-if ! only=$(scripts/check-file-symbols.sh --only "$door/second/libmovra_office.a" 2>&1); then
-  echo "check-file-symbols: the cell door's own objects failed:"
-  echo "$only"
+if ! grep -qF 'links third/libthird.a, which this build does not make' <<<"$out"; then
+  echo "check-file-symbols: an archive linked from outside the build passed"
   fail=1
 fi
 
-# The allowlist in a built tree: an entry allows its one object; a stale
-# entry, a missing one and one without its object fail.
-tree="$scratch/tree"
-mkdir -p "$tree/objs"
-: > "$tree/build.ninja"
-ar rcs "$tree/libmovra_platform.a" "$door/asu_workbook.cpp.o"
-cp "$door/member_call.cpp.o" "$tree/objs/lang_workbook.cpp.o"
-cp "$door/asu_workbook.cpp.o" "$door/workbook_reader.cpp.o" "$door/sheet_columns.cpp.o" "$tree/objs/"
-ar rcs "$tree/libmovra_office.a" "$tree"/objs/*.o
-tree_check() {  # expected outcome (pass/fail), text the output must hold, allowlist lines
-  local want=$1 hold=$2 got
-  shift 2
-  printf '%s\n' "$@" > "$tree/allow.txt"
-  rm -f "$tree/file-symbols.cache.json"
-  if got=$(MOVRA_FILE_SYMBOL_ALLOWLIST="$tree/allow.txt" scripts/check-file-symbols.sh "$tree" 2>&1); then got="pass: $got"; else got="fail: $got"; fi
-  if [[ "$got" != "$want"* ]] || ! grep -qF -- "$hold" <<<"$got"; then
-    echo "check-file-symbols: with the allowlist $* the check should $want holding \"$hold\", it said:"
-    echo "$got"
+# The cell door, in the office library compiled a unit per file.
+while IFS='|' read -r form object symbol; do
+  if ! grep -qF -- "movra_office/src/office/$object.o: $symbol" <<<"$out"; then
+    echo "check-file-symbols: the cell door: $form passed"
+    fail=1
+  fi
+done <<'TABLE'
+a member call|member_call.cpp|movra::SheetBlock::text(int, int) const
+a pointer to member|pointer_to_member.cpp|movra::SheetBlock::cell(int, int) const
+a call through a lambda|lambda_call.cpp|movra::SheetBlock::isEmpty(int, int) const
+std::invoke|std_invoke.cpp|movra::SheetBlock::mergedAway(int, int) const
+a template instantiated in another file|template_instance.cpp|movra::SheetBlock::cells() const
+an inline wrapper in a header|inline_wrapper.cpp|movra::SheetBlock::text(int, int) const
+a copy of the block|copy_of_block.cpp|movra::SheetBlock::takeCells()
+the door's number reader through its template|template_field.cpp|movra::readCellField(
+readFirstSheet|first_sheet.cpp|movra::readFirstSheet(
+a test's declared book made by the program|declares_for_test.cpp|movra::DeclaredBookForTest::
+a door file's name in a subfolder|extra/sheet_columns.cpp|movra::SheetBlock::isEmpty(
+TABLE
+if grep -qE 'movra_office/src/office/(workbook_reader|sheet_columns)\.cpp\.o|extents\.cpp' <<<"$out"; then
+  echo "check-file-symbols: the cell door's own objects, or one reading only extents, were named"
+  fail=1
+fi
+
+# The allowlist: an entry allows its one object; the same call in a second
+# object still fails; a stale entry, one naming a library, one with a
+# reason of a word fail.
+one() {  # expected outcome (pass/fail), text the output must hold, text it must not, allowlist lines
+  local want=$1 hold=$2 not=$3 got
+  shift 3
+  if got=$(check "$@"); then got="pass: $got"; else got="fail: $got"; fi
+  if [[ "$got" != "$want"* ]] || ! grep -qF -- "$hold" <<<"$got" || { [ -n "$not" ] && grep -qF -- "$not" <<<"$got"; }; then
+    echo "check-file-symbols: with the allowlist $* the check should $want holding \"$hold\"${not:+ and not \"$not\"}; it said:"
+    echo "$got" | head -20
     fail=1
   fi
 }
-tree_check pass 'read workbook cells only through the cell door' \
-  'movra_office/lang_workbook.cpp.o | cell door | being moved onto the door'
-tree_check fail 'movra_office (lang_workbook.cpp.o): movra::SheetBlock::text(int, int) const' ''
-tree_check fail 'movra_office/asu_workbook.cpp.o no longer uses cell door' \
-  'movra_office/lang_workbook.cpp.o | cell door | being moved onto the door' \
-  'movra_office/asu_workbook.cpp.o | cell door | once read cells'
-tree_check fail 'movra_office/param_workbook.cpp.o no longer uses cell door' \
-  'movra_office/lang_workbook.cpp.o | cell door | being moved onto the door' \
-  'movra_office/param_workbook.cpp.o | cell door | an object no longer built'
-tree_check fail 'a cell door entry is' 'movra_office | cell door | a library, not an object'
+one fail 'movra_office/src/office/member_call.cpp.o: movra::SheetBlock::text' 'allowed_reader.cpp.o' \
+  'movra_office/src/office/allowed_reader.cpp.o | cell door | being moved onto the door this month'
+one fail 'movra_office/src/office/unlinks_too.cpp.o: unlink' 'unlinks.cpp.o' \
+  'movra_office/src/office/unlinks.cpp.o | unlink | this one object is allowed its call, not a second one'
+one fail 'no longer calls unlink' '' \
+  'movra_office/src/office/extents.cpp.o | unlink | an object that never called it at all'
+one fail 'an entry names one object' '' 'movra_x | unlink | a whole library may not be allowed a call'
+one fail 'says too little' '' 'movra_office/src/office/unlinks.cpp.o | unlink | x'
+
 if [ "$fail" -ne 0 ]; then
-  echo "--- what the check said of the cells read outside the door:"
+  echo "--- what the check said of the planted project:"
   echo "$out"
   exit 1
 fi
-echo "check-file-symbols: every planted way around the cell door fails the check, and its door passes"
+echo "check-file-symbols: every planted way around the doors, in each of nine places, fails the check"

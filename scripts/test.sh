@@ -4,12 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-# Includes against the layer order, a file opened or a number taken around
-# the platform's door (in the source, and in what the built objects call),
+# Includes against the layer order (as spelled, and as the compiler read
+# them), a file opened, another program run or a number taken around the
+# platform's door (in the source, and in what every built object of the
+# programs and plug-ins calls),
 # and a save question asked around its door (or without storing the open
 # editor first), fail before any test runs.
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
-scripts/check-layers.sh
+scripts/check-layers.sh "$BUILD_DIR"
 scripts/check-file-access.sh
 scripts/check-file-symbols.sh "$BUILD_DIR"
 scripts/check-close-questions.sh
@@ -17,6 +19,7 @@ scripts/check-close-questions.sh
 scripts/test-check-file-access.sh
 scripts/test-check-file-symbols.sh
 scripts/check-close-questions.sh --self-test
+scripts/check-layers.sh --self-test
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

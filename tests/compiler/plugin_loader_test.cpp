@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
@@ -937,6 +938,43 @@ TEST_F(PluginFiles, TheSwitchFilesLogStaysInTheProjectFolder) {
         EXPECT_EQ(test::readAll(notes), QByteArray("mine\n"));
     }
     EXPECT_EQ(test::readAll(log), QByteArray("kept\n"));
+}
+
+TEST_F(PluginFiles, TheCallLogStaysOnTheFileOpenedWhenItsFolderBecomesALink) {
+    loadWithImage();
+    ASSERT_TRUE(QDir().mkpath(file("sub")));
+    const QString cfg = file("movra_simfw.cfg");
+    test::writeAll(cfg, "MOVRA_SIMFW_LOG=sub/sim.log\n");
+    ASSERT_TRUE(init().isEmpty());
+    // While the firmware runs, its folder is swapped for a link to a folder
+    // outside the project: the calls still go to the file opened at Init.
+    ASSERT_TRUE(QDir().rename(file("sub"), file("sub.kept")));
+    link(outside.path(), file("sub"));
+    {
+        PluginCallLock lock;
+        loadedIFace()->Cleanup();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("sim.log"))));
+    EXPECT_EQ(test::readAll(file("sub.kept/sim.log")), QByteArray("Init -\nCleanup\n"));
+    // The next Init finds the link on the way and refuses the log.
+    const QStringList shown = init();
+    EXPECT_EQ(pluginState().DllInitOK, 0);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("sub")) && shown[0].contains(QStringLiteral(u"символическая ссылка")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files).isEmpty());
+
+    // A log that is a second name of a file outside (a hard link) is refused.
+    const QString notes = outside.filePath(QStringLiteral("notes.txt"));
+    test::writeAll(notes, "mine\n");
+    ASSERT_EQ(::link(QFile::encodeName(notes).constData(), QFile::encodeName(file("calls.log")).constData()), 0);
+    test::writeAll(cfg, "MOVRA_SIMFW_LOG=calls.log\n");
+    const QStringList twice = init();
+    EXPECT_EQ(pluginState().DllInitOK, 0);
+    ASSERT_EQ(twice.size(), 1);
+    EXPECT_TRUE(twice[0].contains(file("calls.log")) && twice[0].contains(QStringLiteral(u"жёсткие ссылки")))
+        << twice[0].toStdString();
+    EXPECT_EQ(test::readAll(notes), QByteArray("mine\n"));
 }
 
 TEST_F(PluginFiles, TheSetpointAndRecordFilesAreReadOnlyWhenRegular) {

@@ -1,0 +1,176 @@
+"""What a configured build tree compiles and links, read from its own
+build.ninja (the file CMake writes for Ninja), for the checks that keep the
+doors (scripts/check-file-symbols.sh, scripts/check-layers.sh): every object
+with the source it is compiled from and the target it belongs to, every
+library and program with its objects and what it links. The checks read the
+build itself, so a library named unlike the others, defined in a subfolder,
+shared, or linked into a program from elsewhere is read all the same."""
+import os
+import re
+
+LINKERS = re.compile(r'_(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)_LINKER__')
+COMPILERS = re.compile(r'^(C|CXX)_COMPILER__')
+
+
+def _split(text):
+    """Tokens of a ninja path list: "$ " is a space in a path, "$:" a colon, "$$" a dollar."""
+    out, cur, i = [], [], 0
+    while i < len(text):
+        c = text[i]
+        if c == '$' and i + 1 < len(text):
+            cur.append(text[i + 1] if text[i + 1] in ' :$' else c + text[i + 1])
+            i += 2
+            continue
+        if c == ' ':
+            if cur:
+                out.append(''.join(cur))
+                cur = []
+        else:
+            cur.append(c)
+        i += 1
+    if cur:
+        out.append(''.join(cur))
+    return out
+
+
+def _statements(path):
+    """(outputs, rule, explicit inputs, implicit inputs, variables) of each build statement."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        raw = f.read()
+    raw = raw.replace('$\n', '')  # ninja's line continuation
+    stmt = None
+    for line in raw.split('\n'):
+        if line.startswith('build '):
+            if stmt:
+                yield stmt
+            head = line[len('build '):]
+            # The first unescaped ": " divides outputs from the rule and inputs.
+            m = re.search(r'(?<!\$):', head)
+            outs, rest = head[:m.start()], head[m.end():]
+            outs = _split(outs.split(' | ')[0] if ' | ' in outs else outs)
+            toks = _split(rest)
+            rule, toks = (toks[0], toks[1:]) if toks else ('', [])
+            explicit, implicit, mode = [], [], 0
+            for t in toks:
+                if t == '|':
+                    mode = 1
+                elif t == '||':
+                    mode = 2
+                elif t == '|@':
+                    mode = 3
+                elif mode == 0:
+                    explicit.append(t)
+                elif mode == 1:
+                    implicit.append(t)
+            stmt = (outs, rule, explicit, implicit, {})
+        elif stmt and line.startswith('  ') and ' = ' in line:
+            k, v = line.strip().split(' = ', 1)
+            stmt[4][k] = v
+        elif stmt and not line.startswith('  '):
+            yield stmt
+            stmt = None
+    if stmt:
+        yield stmt
+
+
+class Graph:
+    """objects: {object path (relative to the build): (target, source path absolute)}
+    links: {output file: (kind, target, [objects], [linked files])}
+    aliases: {a symlink or phony name: the file it stands for}"""
+
+    def __init__(self, build):
+        self.build = os.path.abspath(build)
+        self.source = None
+        cache = os.path.join(build, 'CMakeCache.txt')
+        if os.path.isfile(cache):
+            with open(cache, encoding='utf-8', errors='replace') as f:
+                for line in f:
+                    if line.startswith('CMAKE_HOME_DIRECTORY:'):
+                        self.source = line.split('=', 1)[1].strip()
+        self.objects, self.links, self.aliases = {}, {}, {}
+        for outs, rule, explicit, implicit, var in _statements(os.path.join(build, 'build.ninja')):
+            if COMPILERS.match(rule) and outs and explicit:
+                target = os.path.basename(var.get('OBJECT_DIR', '')).removesuffix('.dir')
+                self.objects[outs[0]] = (target, self._abs(explicit[0]))
+                continue
+            m = LINKERS.search(rule)
+            if m and outs:
+                target = os.path.basename(var.get('OBJECT_DIR', '')).removesuffix('.dir')
+                objs = [t for t in explicit if not LIBRARY.search(t)]
+                libs = [t for t in explicit if LIBRARY.search(t)]
+                libs += [t for t in implicit if LIBRARY.search(t) and t not in libs]
+                for tok in var.get('LINK_LIBRARIES', '').split():
+                    if LIBRARY.search(tok) and not tok.startswith('-') and tok not in libs:
+                        libs.append(tok)
+                entry = (m.group(1).lower(), target, objs, libs)
+                for o in outs:
+                    self.links[o] = entry
+                continue
+            if rule in ('CMAKE_SYMLINK_LIBRARY', 'CMAKE_SYMLINK_MODULE', 'phony') and explicit:
+                for o in outs:
+                    self.aliases.setdefault(o, explicit[0])
+
+    def _abs(self, p):
+        return os.path.normpath(p if os.path.isabs(p) else os.path.join(self.build, p))
+
+    def rel(self, p):
+        """A path as the checks name it: relative to the source tree, or to the build."""
+        a = self._abs(p)
+        if self.source and a.startswith(self.source.rstrip('/') + '/') and not a.startswith(self.build + '/'):
+            return os.path.relpath(a, self.source)
+        if a.startswith(self.build + '/'):
+            return '<build>/' + os.path.relpath(a, self.build)
+        return a
+
+    def link_of(self, f):
+        """The link statement of a linked file (through symlinks and phony names), or None."""
+        seen = set()
+        key = f[len(self.build) + 1:] if f.startswith(self.build + '/') else f
+        while key not in self.links and key in self.aliases and key not in seen:
+            seen.add(key)
+            key = self.aliases[key]
+        return self.links.get(key), key
+
+    def in_trees(self, f):
+        a = self._abs(f)
+        roots = [self.build] + ([self.source] if self.source else [])
+        return any(a == r or a.startswith(r.rstrip('/') + '/') for r in roots)
+
+    def object_name(self, obj):
+        """target/source.o: the object's target and the source it is compiled from."""
+        target, src = self.objects[obj]
+        return f'{target}/{self.rel(src)}.o'
+
+    def is_unity(self, obj):
+        return '/Unity/unity_' in obj
+
+    def unity_sources(self, obj):
+        """The files a unity batch object compiles, as the checks name them."""
+        _, src = self.objects[obj]
+        out = []
+        try:
+            with open(src, encoding='utf-8', errors='replace') as f:
+                for line in f:
+                    m = re.match(r'\s*#\s*include\s+"(.*)"', line)
+                    if m:
+                        out.append(self.rel(m.group(1)))
+        except OSError:
+            pass
+        return out
+
+    def own_sources(self, link):
+        """The sources of a link's own objects (those of a unity batch each), absolute."""
+        out = []
+        for o in link[2]:
+            if o not in self.objects:
+                continue
+            if self.is_unity(o):
+                out += [s if s.startswith('<build>/') or os.path.isabs(s) else os.path.join(self.source or '', s)
+                        for s in self.unity_sources(o)]
+            else:
+                out.append(self.objects[o][1])
+        return out
+
+
+LIBRARY = re.compile(r'(\.a|\.so(\.[0-9.]+)?)$')
+SYSTEM = ('/usr/', '/lib/', '/lib64/')
