@@ -1064,6 +1064,49 @@ TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
     }
 }
 
+// RTU over TCP: a damaged answer to the periodic identification probe is an
+// answer, not a silence: the link stays (as on a serial line), the log says
+// what came once, and the next read goes through. Only silence takes the
+// link down, and the log says why.
+TEST_F(TcpLinkTest, ABadAnswerToTheProbeKeepsTheRtuLinkAndSilenceIsToldWhenItCloses) {
+    tcpLink().timing.probeAgeRtuMs = 100;
+    tcpLink().timing.probeAgeTcpMs = 100;
+    tcpLink().timing.probeTimeoutMs = 60;
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    ASSERT_EQ(identification(), 6);
+    ui.sink.clear();
+    auto downs = [this] {
+        const std::vector<int> p = posted();
+        return std::count(p.begin(), p.end(), 7);
+    };
+    auto logged = [this](const QString& start) {
+        int n = 0;
+        for (const QString& l : ui.sink.logLines()) n += l.startsWith(start) ? 1 : 0;
+        return n;
+    };
+    const QString bad = QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ на запрос идентификации: Неверный ответ привода");
+    server.mode = FakeTcpServer::Mode::BadCrc;
+    const int before = server.requests;
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 3; }, 5000));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(downs(), 0);
+    EXPECT_TRUE(linkState().LastExchangeAlive);
+    EXPECT_EQ(logged(bad), 1) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    server.mode = FakeTcpServer::Mode::Answer;
+    const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
+    EXPECT_EQ(a.ErrorCode, 0u);
+    EXPECT_EQ(a.RxLen, 7u);
+
+    server.mode = FakeTcpServer::Mode::Silent;
+    ASSERT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logged(QStringLiteral(u"Связь закрыта: ")), downs())
+        << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    StopLink();
+}
+
 TEST_F(TcpLinkTest, ReconnectWithinTheProbeAgeFindsNoDrive) {
     FakeTcpServer server(false);
     ASSERT_TRUE(connect(1, server.port()));

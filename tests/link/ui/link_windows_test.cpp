@@ -559,6 +559,36 @@ TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThe
     s->close();
 }
 
+// A speed that is no number: said at start, "?" in the window, kept in the
+// file by "Применить" of the stop bits alone, and no link runs on a guessed
+// speed; a speed chosen is written.
+TEST_F(LinkWindowsTest, ASpeedThatIsNoNumberIsSaidKeptAndNeverGuessed) {
+    writeAll(exeIniPath(), "[COM-port]\r\nSpeed=x\r\nStopBit=0\r\n");
+    MainWindow& w = start();
+    QStringList said;
+    for (const QString& t : ui.dialogs.texts())
+        if (t.startsWith(QStringLiteral(u"Настройки связи, которые не загружены"))) said << t;
+    ASSERT_EQ(said.size(), 1) << ui.dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(said.front().contains(QStringLiteral("Speed = \"x\""))) << said.front().toStdString();
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("x"));  // no port opens on it
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    s->show();
+    EXPECT_EQ(s->speedBox()->currentText(), QStringLiteral("?"));
+    s->stopBitBox()->setCurrentText(QStringLiteral("sb2"));
+    ASSERT_TRUE(s->apply());
+    QByteArray ini = readAll(exeIniPath());
+    EXPECT_TRUE(ini.contains("Speed=x\r\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("StopBit=2\r\n")) << ini.toStdString();
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("x"));
+    s->speedBox()->setCurrentText(QStringLiteral("57600"));
+    ASSERT_TRUE(s->apply());
+    ini = readAll(exeIniPath());
+    EXPECT_TRUE(ini.contains("Speed=57600\r\n")) << ini.toStdString();
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("57600"));
+    s->close();
+}
+
 TEST_F(LinkWindowsTest, LinkWaitWindowShowsDuringReconnectionAndBreakTakesTheLinkDown) {
     MainWindow& w = start();
     linkState().TipProtocolConect = 1;
