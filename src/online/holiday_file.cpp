@@ -239,7 +239,8 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
     // Windows-1251 bytes of some names ("Рё") also read as UTF-8: such a file
     // would be refused at its next load as another encoding. It is not
     // written; the user is told which names to change.
-    if (!foreignTextEncoding(ini.toBytes()).isEmpty()) {
+    // (A file on disk in another encoding is refused by the save itself, which names it.)
+    if (ini.foreignEncoding().isEmpty() && !ini.unreadable() && !foreignTextEncoding(ini.toBytes()).isEmpty()) {
         if (error) {
             QStringList names;
             for (const HolidayRow& r : rows)
