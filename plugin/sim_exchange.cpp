@@ -9,7 +9,8 @@
 // index, and the next number in the group), so a pair takes two consecutive
 // registers either way. Setpoints may be written, current values not; a
 // one-register setpoint value outside its descriptor's limits (unless both
-// are 0: no limits) gets exception 3.
+// are 0: no limits) gets exception 3, and so does a two-register setpoint
+// whose value, both halves taken as one, lies outside the limits of its pair.
 // Registers from 0x8000 address the whole work memory as 16-bit words from its
 // first byte (a debugging window onto it); they may be read and written.
 //
@@ -18,7 +19,9 @@
 // identification block). Anything else gets exception 1.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sim_files.h"
 #include "sim_firmware.h"
@@ -86,6 +89,41 @@ bool withinLimits(std::int64_t param, std::uint16_t value) {
     return v >= lo && v <= hi;
 }
 
+// A two-register setpoint's value, low word and high word, judged whole
+// against the limits of its two descriptors (the low record's limit words
+// and its high record's), as the value it makes: a float, a signed 32-bit
+// number, else unsigned. Limits of 0 in all four words mean none.
+bool pairWithinLimits(std::uint32_t low, std::uint16_t lo, std::uint16_t hi) {
+    const std::uint32_t format = descriptorFlags(low) & 0x1F;
+    std::uint16_t lowLo = 0, highLo = 0, lowHi = 0, highHi = 0;
+    if (!descriptorLimits(low, lowLo, highLo)) return true;
+    descriptorLimits(low + 1, lowHi, highHi);
+    if (lowLo == 0 && highLo == 0 && lowHi == 0 && highHi == 0) return true;
+    if (descriptorFlags(low) & 0x40000u) return true;  // limits from variables: a word each, not a pair
+    auto value = [format](std::uint16_t l, std::uint16_t h) -> double {
+        const std::uint32_t v = std::uint32_t(l) | std::uint32_t(h) << 16;
+        if (format == 6) {
+            float f = 0;
+            std::memcpy(&f, &v, sizeof f);
+            return double(f);
+        }
+        if (format == 7) return double(std::int32_t(v));
+        return double(v);
+    };
+    const double v = value(lo, hi), a = value(lowLo, lowHi), b = value(highLo, highHi);
+    if (std::isnan(v)) return false;
+    return v >= a && v <= b;
+}
+
+// Whether register `param` is the low or high record of a two-register setpoint.
+bool pairLow(std::int64_t param) {
+    return param >= 0 && twoRegisterFormat(descriptorFlags(std::uint32_t(param)) & 0x1F) &&
+           std::uint32_t(param) + 1 < parameterCount();
+}
+bool pairHigh(std::int64_t param) {
+    return param > 0 && (descriptorFlags(std::uint32_t(param)) & 0x1F) == 0 && pairLow(param - 1);
+}
+
 ExchangeHandler& handlerSlot(std::uint8_t function) {
     static ExchangeHandler handlers[256] = {};
     return handlers[function];
@@ -120,7 +158,18 @@ std::uint8_t writeRegister(std::uint8_t* f, std::uint32_t len) {
     std::uint8_t* p = registerPtr(be16(f + 2), true, &param);
     if (!p) return exception(f, exAddress);
     if (!withinLimits(param, be16(f + 4))) return exception(f, exValue);
-    wr16(p, be16(f + 4));
+    // One half of a pair makes a value with the other half the drive holds.
+    const std::uint16_t v = be16(f + 4);
+    if (pairLow(param)) {
+        const std::uint32_t a = descriptorAddress(std::uint32_t(param) + 1);
+        if (wordValid(a, 2) && !pairWithinLimits(std::uint32_t(param), v, rd16(wordPtr(a))))
+            return exception(f, exValue);
+    } else if (pairHigh(param)) {
+        const std::uint32_t a = descriptorAddress(std::uint32_t(param) - 1);
+        if (wordValid(a, 2) && !pairWithinLimits(std::uint32_t(param) - 1, rd16(wordPtr(a)), v))
+            return exception(f, exValue);
+    }
+    wr16(p, v);
     return finish(f, 6);  // the echo of the request
 }
 
@@ -129,10 +178,25 @@ std::uint8_t writeRegisters(std::uint8_t* f, std::uint32_t len) {
     const std::uint16_t start = be16(f + 2), count = be16(f + 4);
     const std::uint8_t bytes = f[6];
     if (count < 1 || count > 123 || bytes != count * 2 || len != 9u + bytes) return exception(f, exValue);
+    std::vector<std::int64_t> params(count, -1);
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::int64_t param = -1;
-        if (!registerPtr(start + i, true, &param)) return exception(f, exAddress);
-        if (!withinLimits(param, be16(f + 7 + 2 * i))) return exception(f, exValue);
+        if (!registerPtr(start + i, true, &params[i])) return exception(f, exAddress);
+        if (!withinLimits(params[i], be16(f + 7 + 2 * i))) return exception(f, exValue);
+    }
+    // A pair is judged whole: both halves from the request, or one from the
+    // request and the other as the drive holds it.
+    auto word = [&](std::int64_t param) -> std::optional<std::uint16_t> {
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (params[i] == param) return be16(f + 7 + 2 * i);
+        const std::uint32_t a = descriptorAddress(std::uint32_t(param));
+        if (!wordValid(a, 2)) return std::nullopt;
+        return rd16(wordPtr(a));
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int64_t low = pairLow(params[i]) ? params[i] : pairHigh(params[i]) ? params[i] - 1 : -1;
+        if (low < 0) continue;
+        const std::optional<std::uint16_t> lo = word(low), hi = word(low + 1);
+        if (lo && hi && !pairWithinLimits(std::uint32_t(low), *lo, *hi)) return exception(f, exValue);
     }
     for (std::uint32_t i = 0; i < count; ++i) wr16(registerPtr(start + i, true), be16(f + 7 + 2 * i));
     return finish(f, 6);

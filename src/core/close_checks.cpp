@@ -102,6 +102,7 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
 }
 
 RecoveryPlan setpointRecovery() {
+    if (shellServices().SetpointRecovery) return shellServices().SetpointRecovery();
     return {QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
             [](const QString& path) { return shellServices().WriteUstImage && shellServices().WriteUstImage(path); }};
 }

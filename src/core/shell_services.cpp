@@ -37,6 +37,7 @@ HookList hookList(const ShellServices& s) {
         optionalHook("ReleaseLangNamesExcluded", s.ReleaseLangNamesExcluded),  // released at close; the memory goes with the process
         requiredHook("ResetProject", s.ResetProject),
         requiredHook("WriteUstImage", s.WriteUstImage),
+        optionalHook("SetpointRecovery", s.SetpointRecovery),  // without the file editor the .dtu is written
         requiredHook("WriteEcoFile", s.WriteEcoFile),
         requiredHook("SaveBaseIDFile", s.SaveBaseIDFile),
         optionalHook("OfferToSaveBaseID", s.OfferToSaveBaseID),  // a program without the Base ID editor has nothing to ask

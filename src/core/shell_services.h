@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/recovery_file.h"
 #include "platform/hook_list.h"
 
 namespace movra {
@@ -69,6 +70,9 @@ struct ShellServices {
     std::function<void(bool newProject)> ResetProject;
     // Writes the setpoint image of all setpoints to a .dtu file. Missing: false.
     std::function<bool(const QString& fileName)> WriteUstImage;
+    // What a stop keeps of the setpoint values (the file editor's known
+    // ones). Missing: the .dtu by WriteUstImage.
+    std::function<RecoveryPlan()> SetpointRecovery;
     // Writes the ECO change file; false when nothing was written (its file
     // dialog cancelled, a refused value or a failed write). Missing: nothing.
     std::function<bool()> WriteEcoFile;

@@ -171,6 +171,36 @@ void storeMemoryAnswer(std::uint8_t* target, std::size_t targetLen, const Memory
     }
 }
 
+bool memoryRangeReachable(const MemoryRange& r) {
+    return r.bytes > 0 && r.bytes <= 2u * kMemoryChunkWords && r.byteOffset / 2 < kMemoryReachWords;
+}
+
+std::vector<MemoryChunk> memoryChunksCovering(std::vector<MemoryRange> ranges) {
+    std::erase_if(ranges, [](const MemoryRange& r) { return !memoryRangeReachable(r); });
+    std::stable_sort(ranges.begin(), ranges.end(),
+              [](const MemoryRange& a, const MemoryRange& b) { return a.byteOffset < b.byteOffset; });
+    std::vector<MemoryChunk> chunks;
+    std::uint64_t first = 0, end = 0;  // words of the chunk being gathered
+    auto flush = [&] {
+        if (end > first)
+            chunks.push_back({std::uint16_t(first), std::uint8_t(end - first), std::uint32_t(2 * first)});
+    };
+    for (const MemoryRange& r : ranges) {
+        const std::uint64_t w0 = r.byteOffset / 2, w1 = (std::uint64_t(r.byteOffset) + r.bytes + 1) / 2;
+        if (end > first && w1 <= first + kMemoryChunkWords) {
+            end = std::max(end, w1);
+            continue;
+        }
+        // Too far for this chunk: the next starts at the range (a word read
+        // twice where they overlap).
+        flush();
+        first = w0;
+        end = w1;
+    }
+    flush();
+    return chunks;
+}
+
 void appendFileWords(QByteArray& target, int file, const std::uint8_t* data, std::uint32_t words) {
     const bool asReceived = file == 4 || file == 5 || file == 6;
     for (std::uint32_t i = 0; i < words; ++i) {

@@ -117,6 +117,20 @@ std::vector<MemoryChunk> memoryReadChunks(std::uint32_t lengthBytes);
 // Stores the words of a 0x66 answer low byte first at the chunk's place in `target`.
 void storeMemoryAnswer(std::uint8_t* target, std::size_t targetLen, const MemoryChunk& chunk,
                        const std::uint8_t* answer, std::uint32_t answerLen);
+// A 0x66 request names its first word in 16 bits: words from 0x10000 on are
+// out of the link's reach.
+constexpr std::uint32_t kMemoryReachWords = 0x10000;
+// Bytes [byteOffset, byteOffset + bytes) of a memory area.
+struct MemoryRange {
+    std::uint32_t byteOffset = 0;
+    std::uint32_t bytes = 0;
+};
+// Whether a 0x66 request can start at the range's first word.
+bool memoryRangeReachable(const MemoryRange& r);
+// Requests of at most 60 words that cover the given ranges, each range whole
+// in one request (ranges near each other share one); unreachable ranges and
+// empty ones are left out.
+std::vector<MemoryChunk> memoryChunksCovering(std::vector<MemoryRange> ranges);
 
 // Appends the 2 * words data bytes of a 0x68 answer as the file reader saves
 // them: files 4, 5 and 6 in the order received, any other file each word low byte first.

@@ -85,6 +85,11 @@ TTread_ReadDump::TTread_ReadDump(std::uint8_t kind, std::uint8_t* buffer, std::s
                                  int lengthOrLog)
     : kind_(kind), buffer_(buffer), bufferLen_(bufferLen), periodMs_(periodMs), lengthOrLog_(lengthOrLog) {}
 
+TTread_ReadDump::TTread_ReadDump(std::uint8_t* buffer, std::size_t bufferLen, int periodMs,
+                                 std::vector<MemoryChunk> chunks)
+    : kind_(kDumpKindWatch), buffer_(buffer), bufferLen_(bufferLen), periodMs_(periodMs), lengthOrLog_(0),
+      chunks_(std::move(chunks)) {}
+
 void TTread_ReadDump::Execute() {
     const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
     // The timer's first boundary is due at once: a cycle, then one per period.
@@ -140,6 +145,13 @@ bool TTread_ReadDump::finishCycle(const std::vector<std::uint8_t>& scratch, std:
                     // The header's spare words (6..9) are not the reader's.
                     std::memcpy(target, scratch.data(), 6);
                     std::memcpy(target + kDumpHeaderBytes, scratch.data() + kDumpHeaderBytes, n - kDumpHeaderBytes);
+                } else if (!chunks_.empty()) {
+                    // Only the places read: the rest of the target is not this read's.
+                    for (const MemoryChunk& c : chunks_) {
+                        if (c.byteOffset >= n) continue;
+                        const std::size_t len = std::min<std::size_t>(2u * c.words, n - c.byteOffset);
+                        std::memcpy(target + c.byteOffset, scratch.data() + c.byteOffset, len);
+                    }
                 } else if (kind != kDumpKindLog) {
                     std::memcpy(target, scratch.data(), n);
                 }
@@ -184,6 +196,8 @@ void TTread_ReadDump::cycle() {
                 length = layout.length;
             }
         }
+    } else if (!chunks_.empty()) {
+        length = std::uint32_t(bufferLen_);
     } else {
         length = std::uint32_t(std::max(0, lengthOrLog_));
         if (length > kMaxDumpBytes || length > bufferLen_) return;
@@ -192,7 +206,7 @@ void TTread_ReadDump::cycle() {
 
     // A block that fails ends the read: the cycle shows nothing of it.
     if (failure.isEmpty()) {
-        for (const MemoryChunk& c : memoryReadChunks(length)) {
+        for (const MemoryChunk& c : chunks_.empty() ? memoryReadChunks(length) : chunks_) {
             const DriveRequest req = readMemoryRequest(addr, c.words, kind_, c.wordOffset);
             if (!ask(req, a, failure)) break;
             storeMemoryAnswer(scratch.data() + q, scratch.size() - q, c, a.Rx.data(), a.RxLen);
@@ -247,6 +261,15 @@ bool StartReadDump(std::uint8_t kind, std::uint8_t* buffer, std::size_t bufferLe
         [onEnd = std::move(onEnd)](TTread_ReadDump&) {
             if (onEnd) onEnd();
         });
+}
+
+bool StartReadWatchPlaces(std::uint8_t* vars, std::size_t varsLen, int periodMs, std::vector<MemoryChunk> chunks,
+                          std::function<void()> onEnd) {
+    if (!vars || chunks.empty()) return false;
+    return dumpReader().thread.start(std::make_unique<TTread_ReadDump>(vars, varsLen, periodMs, std::move(chunks)),
+                                     [onEnd = std::move(onEnd)](TTread_ReadDump&) {
+                                         if (onEnd) onEnd();
+                                     });
 }
 
 void RequestStopReadDump() { dumpReader().thread.requestStop(); }

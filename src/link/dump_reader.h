@@ -83,6 +83,9 @@ class TTread_ReadDump : public DriveThread {
 public:
     // kind 33: lengthOrLog is the LOG number; kind 32: the byte count.
     TTread_ReadDump(std::uint8_t kind, std::uint8_t* buffer, std::size_t bufferLen, int periodMs, int lengthOrLog);
+    // Kind 32 reading only the given requests (the places of the watched
+    // variables); a cycle replaces only what they read.
+    TTread_ReadDump(std::uint8_t* buffer, std::size_t bufferLen, int periodMs, std::vector<MemoryChunk> chunks);
     std::uint8_t kind() const { return kind_; }
 
 protected:
@@ -104,6 +107,7 @@ private:
     std::size_t bufferLen_;
     int periodMs_;
     int lengthOrLog_;
+    std::vector<MemoryChunk> chunks_;
 };
 
 struct DumpReaderState {
@@ -120,6 +124,11 @@ DumpReaderState& dumpReader();
 // Starts a reader; false while one runs. onEnd runs on the main thread after it ended.
 bool StartReadDump(std::uint8_t kind, std::uint8_t* buffer, std::size_t bufferLen, int periodMs, int lengthOrLog,
                    std::function<void()> onEnd = {});
+// The watch's reader of the drive's variables: kind 32, only `chunks` (word
+// offsets from the variable area's start `vars`, `varsLen` bytes). False
+// while a reader runs or when there is nothing to read.
+bool StartReadWatchPlaces(std::uint8_t* vars, std::size_t varsLen, int periodMs, std::vector<MemoryChunk> chunks,
+                          std::function<void()> onEnd = {});
 void RequestStopReadDump();
 void StopReadDump();
 void WaitReadDump();

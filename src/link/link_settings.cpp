@@ -84,6 +84,21 @@ LinkKey textKey(const QString& section, const char* key, QString& field, std::op
             }};
 }
 
+// The serial speed in baud, a positive whole number. A text that is none is
+// damage: the setting takes the file's text itself, on which no port opens
+// (never a guessed speed), the window shows "?" and "Применить" keeps the text
+// until a speed is chosen. A missing key keeps the setting.
+constexpr FieldRange kBaud{1, 0x7FFFFFFF};
+LinkKey speedKey(const QString& section, QString& field) {
+    return {section, "Speed", [&field] { return field; },
+            [&section, &field](const std::optional<QString>& v, StrictIni& ini) {
+                if (!v) return;
+                std::int64_t n = 0;
+                ini.report().read(StrictIni::place(section, QStringLiteral("Speed")), *v, kBaud, n);
+                field = *v;
+            }};
+}
+
 // A switch: "1" on, "0" off; missing is off.
 LinkKey flagKey(const QString& section, const char* key, bool& field) {
     return {section, key, [&field] { return field ? QStringLiteral("1") : QStringLiteral("0"); },
@@ -118,7 +133,7 @@ std::vector<LinkKey> linkKeys() {
     const QString loopback = QStringLiteral("127.000.000.001");
     return {
         textKey(kComPort, "Num", sl.ComPortName, std::nullopt),
-        textKey(kComPort, "Speed", sl.BaudText, std::nullopt),
+        speedKey(kComPort, sl.BaudText),
         // Address 0, the broadcast, which an older "Применить" could store, keeps
         // the drive's address: requests to it are never answered.
         intKey(kComPort, "Addr", kUnitAddress, [&ls] { return int(ls.ConfiguredDevAddr); },

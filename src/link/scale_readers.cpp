@@ -43,6 +43,9 @@ void baseReaderEnded(TThread_ReadBase& t) {
         rescaleZavSet();
         return;
     }
+    // The bases of a drive read earlier (before a reconnection, maybe another
+    // drive) are not this drive's: the netlist's bases serve, as at a fresh start.
+    model().BaseSpoValue.fill(0);
     QString text =
         QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны.");
     if (!t.failure().isEmpty()) text += QLatin1Char('\n') + t.failure();

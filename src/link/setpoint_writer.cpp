@@ -88,7 +88,11 @@ TThreadWriteUstToControl::Outcome TThreadWriteUstToControl::exchange(const Drive
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
     if (a.RxLen == 0) {
-        ResultText = isRead ? kVerifyFailed : kNoAnswer;
+        // A damaged answer or one not this request's is told as what it was,
+        // not as a silence; either way the drive may have taken the value.
+        const QString fault = a.answerFault();
+        if (isRead) ResultText = fault.isEmpty() ? kVerifyFailed : kVerifyFailed + QStringLiteral(u": ") + fault;
+        else ResultText = fault.isEmpty() ? kNoAnswer : fault;
         return Outcome::NoAnswer;
     }
     const std::uint8_t answerFn = a.Rx[1];
@@ -146,7 +150,8 @@ void TThreadWriteUstToControl::Execute() {
         if (Verify) {
             std::uint32_t got[2] = {0, 0};
             if (exchange(readRegistersRequest(addr, reg, pair ? 2 : 1), got) != Outcome::Answered) {
-                ResultText = kVerifyFailed;
+                // The read-back's own words, with what came in its place.
+                if (!ResultText.startsWith(kVerifyFailed)) ResultText = kVerifyFailed;
                 Unconfirmed.push_back(value);
                 break;
             }

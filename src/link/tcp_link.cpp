@@ -373,11 +373,27 @@ bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
         // A refusal or an answer that did not read says what it was.
-        if (refusal && !ok) *refusal = a.answerFault();
+        const QString fault = ok ? QString() : a.answerFault();
+        if (refusal && !ok) *refusal = fault;
+        static std::atomic<bool> faultTold{false};
+        if (ok) faultTold = false;
         if (!ok && ls.LastExchangeAlive && !tcpUp) {
-            // A drive that no longer answers behind the gateway: the link goes down once.
-            ls.LastExchangeAlive = false;
-            mainSink().post(WM_LinkState, 0, 7);
+            if (fault.isEmpty()) {
+                // A drive that no longer answers behind the gateway: the link
+                // goes down once, and the log says why.
+                ls.LastExchangeAlive = false;
+                addLogLineFromAnyThread(
+                    QStringLiteral(u"Связь закрыта: привод не ответил на запрос идентификации (Modbus RTU TCP)"),
+                    0xFFFF0000u);
+                mainSink().post(WM_LinkState, 0, 7);
+            } else if (!faultTold.exchange(true)) {
+                // An answer, damaged or refusing, is no silence: the drive is
+                // there and the link stays, as on a serial line; said once
+                // until a good answer comes.
+                const QString text = link_panel::kLinkOn + QStringLiteral(u", неверный ответ на запрос идентификации: ") + fault;
+                addLogLineFromAnyThread(text, 0xFFFF0000u);
+                postToMainThread([text] { panel(3, text); });
+            }
         }
     }
     ReleaseRequest(slot);
@@ -873,7 +889,8 @@ void TReceiveDataServerTCP::stampAnswer(const QDateTime& at, int transmission) {
 }
 
 // The link gives up: what is pending fails, and the main window takes the link down.
-void TReceiveDataServerTCP::linkDown() {
+void TReceiveDataServerTCP::linkDown(const QString& why) {
+    addLogLineFromAnyThread(QStringLiteral(u"Связь закрыта: ") + why, 0xFFFF0000u);
     {
         std::unique_lock lock(shellLocks().SocketLock);
         closeSocket(tcpLink().ServSock);
@@ -957,7 +974,7 @@ void TReceiveDataServerTCP::connectAgain() {
         std::lock_guard pl(requestPool().PoolLock);
         ProtLine(QStringLiteral(u" <------Истекло время ожидания ответа"), QString());
     }
-    linkDown();
+    linkDown(QStringLiteral(u"сервер не принимает соединение"));
 }
 
 // The current request went unanswered (four transmissions) or its connection
@@ -968,7 +985,7 @@ void TReceiveDataServerTCP::reconnectForCurrent() {
             std::lock_guard pl(requestPool().PoolLock);
             ProtLine(QStringLiteral(u" <------Истекло время ожидания ответа"), QString());
         }
-        linkDown();
+        linkDown(QStringLiteral(u"привод не ответил на запрос и после нового соединения"));
         return;
     }
     ++reconnects_;
@@ -985,7 +1002,7 @@ void TReceiveDataServerTCP::serverClosed() {
     // closes a connection left idle for a while is connected again.
     if (nowMs() - connectedAtMs_ < timing_.shortConnectionMs) {
         if (++shortConnections_ >= timing_.shortConnectionsMax) {
-            linkDown();
+            linkDown(QStringLiteral(u"сервер закрывает каждое соединение сразу"));
             return;
         }
     } else {

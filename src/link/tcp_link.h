@@ -209,7 +209,8 @@ private:
     bool freshConnection();
     void reconnectForCurrent();
     void serverClosed();
-    void linkDown();
+    // `why`: said in the log, so that a closed link is never a silent one.
+    void linkDown(const QString& why);
     void failPending();
     void dropStray();
     int dropWaiting(int maxBytes);

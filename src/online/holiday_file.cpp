@@ -113,6 +113,18 @@ HolidayList loadStateHolidays(const QString& path) {
             bad << QStringLiteral(u"Праздник без названия в файле ") + path + QLatin1Char('!');
             continue;
         }
+        // A holiday given twice (the section, or a key of it) is damage: which
+        // date is meant is not known, and a save would keep one and drop the
+        // other. Named, not loaded, and kept in the file as it stands.
+        if (ini.sectionCount(s) > 1) {
+            bad << QStringLiteral(u"Праздник \"%1\" записан в файле %2 %3 раза!").arg(s, path).arg(ini.sectionCount(s));
+            continue;
+        }
+        if (const auto twice = ini.duplicateKeys(s); !twice.isEmpty()) {
+            bad << QStringLiteral(u"Ключ %1 праздника \"%2\" записан в файле %3 дважды (второе значение \"%4\")!")
+                       .arg(twice.front().first, s, path, twice.front().second);
+            continue;
+        }
         // A month 1..12 and a day 1..31, each a number as it stands: "1 2"
         // or a word would load as a date the next save could not write back.
         std::int64_t month = 0, day = 0;
@@ -204,7 +216,17 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         if (!isValidHolidayName(r.name, error)) return false;
     }
     IniFile ini(path);
-    for (const QString& s : loadedSections) ini.eraseSection(s);
+    // The loaded holidays are written again in the list's order. One still in
+    // the list keeps the keys of its own the program does not know (beside
+    // Day and Month); one taken out of it goes with them.
+    QHash<QString, QList<std::pair<QString, QString>>> ownKeys;  // by the case-folded name
+    for (const QString& s : loadedSections) {
+        QList<std::pair<QString, QString>>& keys = ownKeys[s.toCaseFolded()];
+        for (const QString& k : ini.readSection(s))
+            if (k.compare(kDay, Qt::CaseInsensitive) != 0 && k.compare(kMonth, Qt::CaseInsensitive) != 0)
+                keys.append({k, ini.readString(s, k, QString())});
+        ini.eraseSection(s);
+    }
     for (const HolidayRow& r : rows) {
         if (r.name.isEmpty() || r.date.isEmpty()) continue;
         const int blank = r.date.indexOf(QLatin1Char(' '));
@@ -212,6 +234,24 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         const QString month = blank < 0 ? QString() : r.date.mid(blank + 1);
         ini.writeString(r.name, kDay, day);
         ini.writeInteger(r.name, kMonth, monthFromGenitive(month));
+        for (const auto& [key, value] : ownKeys.value(r.name.toCaseFolded())) ini.writeString(r.name, key, value);
+    }
+    // Windows-1251 bytes of some names ("Рё") also read as UTF-8: such a file
+    // would be refused at its next load as another encoding. It is not
+    // written; the user is told which names to change.
+    // (A file on disk in another encoding is refused by the save itself, which names it.)
+    if (ini.foreignEncoding().isEmpty() && !ini.unreadable() && !foreignTextEncoding(ini.toBytes()).isEmpty()) {
+        if (error) {
+            QStringList names;
+            for (const HolidayRow& r : rows)
+                if (!r.name.isEmpty() && !r.date.isEmpty() && !foreignTextEncoding(toCp1251(r.name)).isEmpty())
+                    names << QLatin1Char('"') + r.name + QLatin1Char('"');
+            *error = QStringLiteral(u"Праздники не сохранены: в кодировке Windows-1251 файл читался бы как текст UTF-8 "
+                                    u"и при следующем открытии не загрузился бы") +
+                     (names.isEmpty() ? QStringLiteral(u".") : QStringLiteral(u" (названия %1).").arg(names.join(QStringLiteral(", ")))) +
+                     QStringLiteral(u"\nИзмените названия праздников.");
+        }
+        return false;
     }
     if (ini.save()) return true;
     if (error) *error = ini.errorString();

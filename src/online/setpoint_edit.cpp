@@ -12,6 +12,7 @@
 #include "link/setpoint_reader.h"
 #include "online/ust_image.h"
 #include "platform/delphi_numerics.h"
+#include "platform/text_file.h"
 #include "platform/workstation.h"
 
 namespace movra {
@@ -399,6 +400,43 @@ QStringList ustFileValuesUnknown(bool ignoreOwn) {
         if (const QString why = ustFileValueUnknown(i, ignoreOwn); !why.isEmpty())
             out << tbl[std::size_t(i)].Name + QStringLiteral(u" — ") + why;
     return out;
+}
+
+QString ustFileRecoveryText(QStringList* leftOut) {
+    const auto& tbl = model().TblParam;
+    const int rows = std::min<int>(int(ustSetpointCount()), int(tbl.size()));
+    QStringList known, unknown;
+    for (int i = 0; i < rows; ++i) {
+        const TParam& p = tbl[std::size_t(i)];
+        if (!isUstRecord(p) || flgFormat(p.FLGPRM) == 0) continue;  // a pair's high record goes with its low one
+        if (const QString why = ustFileValueUnknown(i); !why.isEmpty()) {
+            unknown << p.Name + QStringLiteral(u" — ") + why;
+            if (leftOut) *leftOut << p.Name;
+            continue;
+        }
+        const std::uint16_t hi = hasHighRecord(i) ? tbl[std::size_t(i) + 1].ValFile : 0;
+        known << p.Name + QStringLiteral(" = ") + ustImageValueText(i, p.ValFile, hi).trimmed();
+    }
+    QString text = QStringLiteral(u"Значения уставок редактора файла уставок, известные при остановке программы\n"
+                                  u"(значения файла и подтверждённые приводом):\n");
+    text += known.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!unknown.isEmpty())
+        text += QStringLiteral(u"\nНе сохранены: значения не известны (%1):\n").arg(unknown.size()) +
+                unknown.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return text;
+}
+
+RecoveryPlan ustFileRecovery() {
+    QStringList leftOut;
+    ustFileRecoveryText(&leftOut);
+    if (leftOut.isEmpty())
+        return {QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
+                [](const QString& path) { return WriteUstImage(path); }};
+    return {QStringLiteral("setpoints"), QStringLiteral(".txt"),
+            QStringLiteral(u"значения уставок (кроме не известных: %1)").arg(leftOut.join(QStringLiteral(", "))),
+            [](const QString& path) {
+                return writeFileAtomic(path, ustFileRecoveryText().toUtf8());
+            }};
 }
 
 UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget target) {

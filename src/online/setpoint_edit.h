@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/recovery_file.h"
+
 namespace movra {
 
 // The editor a value of a record gets.
@@ -111,6 +113,16 @@ void markAllUstFileValuesOwn(bool own);
 QString ustFileValueUnknown(int index, bool ignoreOwn = false);
 // The setpoints whose file value is not known, "name — why" each.
 QStringList ustFileValuesUnknown(bool ignoreOwn = false);
+// What a stop keeps of the file editor's values when nobody can answer its
+// question: with every value known (the file's own or the drive's as read),
+// the setpoint file (.dtu) WriteUstImage writes; otherwise a text file (.txt)
+// of the known values only, as the editor shows them, that names the ones it
+// left out and why: a value the drive may not hold must never open later as
+// the file's own.
+RecoveryPlan ustFileRecovery();
+// The text of that file for the current values ("NAME = value" lines, then
+// the left-out setpoints, "NAME — why"); `leftOut` receives their names.
+QString ustFileRecoveryText(QStringList* leftOut = nullptr);
 // Whether a record's image value (or its pair's) differs from the snapshot.
 bool ustFileChanged(int index);
 

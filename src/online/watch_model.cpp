@@ -148,6 +148,38 @@ QString watchValueText(const WatchVar& v, const WatchMemory& m, bool hex) {
     }
 }
 
+WatchReadPlan watchReadPlan(const std::vector<WatchVar>& vars, const std::vector<int>& list, std::size_t varsBytes,
+                            std::uint32_t varAreaStart) {
+    WatchReadPlan plan;
+    std::vector<MemoryRange> ranges;
+    for (const int k : list) {
+        if (k < 0 || std::size_t(k) >= vars.size()) continue;
+        const WatchVar& v = vars[std::size_t(k)];
+        if (std::find(plan.reached.begin(), plan.reached.end(), k) != plan.reached.end()) continue;
+        QString why;
+        const MemoryRange r{v.address, v.type == watchtype::S16 ? 2u : 4u};
+        if (v.type == watchtype::Bit) {
+            // The drive gives its variable area by 0x66; the bit area lies below it.
+            why = QStringLiteral(u"битовая переменная: привод по связи отдаёт только область переменных");
+        } else if (std::uint64_t(r.byteOffset) + r.bytes > varsBytes) {
+            why = QStringLiteral(u"адрес %1 за пределами памяти проекта").arg(watchAddressText(v, varAreaStart, true));
+        } else if (!memoryRangeReachable(r)) {
+            why = QStringLiteral(u"адрес %1 за пределами памяти, которую привод отдаёт по связи (%2 байт от начала "
+                                 u"области переменных)")
+                      .arg(watchAddressText(v, varAreaStart, true))
+                      .arg(2 * kMemoryReachWords);
+        }
+        if (!why.isEmpty()) {
+            plan.refused << v.name + QStringLiteral(u" — ") + why;
+            continue;
+        }
+        plan.reached.push_back(k);
+        ranges.push_back(r);
+    }
+    plan.chunks = memoryChunksCovering(std::move(ranges));
+    return plan;
+}
+
 QString watchIqText(const WatchVar& v, const WatchMemory& m, bool hex) {
     if (hex || v.type != watchtype::S32 || !fits(m, v.address, 4)) return QString();
     const double x = double(load<std::int32_t>(m, v.address)) / 16777216.0;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/drive_frames.h"
+
 namespace movra {
 
 namespace watchtype {
@@ -68,6 +70,18 @@ QString watchStateWordText(const WatchMemory& m, std::uint32_t stateOffset, int 
 QString watchStateEditText(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex);
 bool watchStateCharAllowed(bool hex, QChar c);
 bool watchStateWrite(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex, const QString& text);
+
+// What the watch's reads of the drive can give: the 0x66 requests that cover
+// the watched variables where they lie, the variables they read (indices
+// into the net variables) and those no read can reach, each "NAME — why".
+// `varsBytes`: the variable area's length.
+struct WatchReadPlan {
+    std::vector<MemoryChunk> chunks;
+    std::vector<int> reached;
+    QStringList refused;
+};
+WatchReadPlan watchReadPlan(const std::vector<WatchVar>& vars, const std::vector<int>& list, std::size_t varsBytes,
+                            std::uint32_t varAreaStart);
 
 // The period of the watch window's periodic read: the spin edit's value, or
 // the main window's intensive period when "Intensive" is ticked on a TCP link.

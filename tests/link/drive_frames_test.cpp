@@ -1,5 +1,6 @@
 #include "link_fixture.h"
 
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -185,6 +186,38 @@ TEST(DriveFrames, MemoryChunks) {
     MemoryChunk one{0, 2, 0};
     storeMemoryAnswer(target, sizeof target, one, answer.data(), static_cast<std::uint32_t>(answer.size()));
     EXPECT_EQ(Bytes(target, target + 4), Bytes({0x34, 0x12, 0x78, 0x56}));
+}
+
+// The watch's requests cover its variables where they lie: near ones share a
+// request of at most 60 words, far ones get their own, and a variable whose
+// first word a 16-bit word offset cannot name is left out.
+TEST(DriveFrames, MemoryChunksCoveringPlaces) {
+    struct Case {
+        const char* what;
+        std::vector<MemoryRange> ranges;
+        std::vector<std::array<std::uint32_t, 3>> chunks;  // word offset, words, byte offset
+    };
+    const Case cases[] = {
+        {"near ones share, a far one alone", {{200, 4}, {0, 4}, {8, 2}}, {{0, 5, 0}, {100, 2, 200}}},
+        {"60 words exactly", {{0, 4}, {116, 4}}, {{0, 60, 0}}},
+        {"61 words: two requests", {{0, 4}, {118, 4}}, {{0, 2, 0}, {59, 2, 118}}},
+        {"an odd start takes its whole words", {{3, 2}}, {{1, 2, 2}}},
+        {"the last word a request can name", {{2 * 0xFFFF, 4}}, {{0xFFFF, 2, 2 * 0xFFFF}}},
+        {"past the reach, and empty: nothing", {{0x20000, 4}, {131074, 2}, {10, 0}}, {}},
+        {"a far one above 64 KB", {{70000, 4}, {4, 2}}, {{2, 1, 4}, {35000, 2, 70000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MemoryChunk> got = memoryChunksCovering(c.ranges);
+        ASSERT_EQ(got.size(), c.chunks.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].wordOffset, c.chunks[i][0]) << i;
+            EXPECT_EQ(got[i].words, c.chunks[i][1]) << i;
+            EXPECT_EQ(got[i].byteOffset, c.chunks[i][2]) << i;
+        }
+    }
+    EXPECT_TRUE(memoryRangeReachable({2 * 0xFFFF, 4}));
+    EXPECT_FALSE(memoryRangeReachable({2 * 0x10000, 2}));
 }
 
 TEST(DriveFrames, FileWordsByteOrder) {

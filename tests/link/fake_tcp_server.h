@@ -45,7 +45,9 @@ public:
         WrongEchoFirst,
         // A request is answered by one zero byte every 80 ms, for as long as
         // the connection stays open (a line that never stops trickling).
-        Trickle
+        Trickle,
+        // RTU frames: every answer's CRC does not hold.
+        BadCrc
     };
 
     explicit FakeTcpServer(bool rtu) : rtu_(rtu) {
@@ -201,6 +203,7 @@ private:
                 out = a;
                 out.resize(out.size() + 2);
                 appendModbusCRC(out.data(), out.size() - 2);
+                if (m == Mode::BadCrc) out.back() ^= 0x55;
             } else {
                 if (m == Mode::OtherTransaction) header[0] ^= 0x80;  // far from any recent transaction
                 out = header;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <shared_mutex>
 #include <thread>
 
@@ -277,6 +278,77 @@ TEST_F(TcpLinkTest, RefusedIdentificationIsToldOnBothFramings) {
         const QString protocol = protocolText();
         StopLink();
         EXPECT_FALSE(protocol.contains(QStringLiteral("Ожидание ответа"))) << protocol.toStdString();
+    }
+}
+
+// The class by construction on the two TCP link kinds: answer faults (the
+// drive's refusal, a damaged frame) × request kinds (a read of setpoints, a
+// write): each is told as what it was, never as a silence; a value read is
+// marked not refreshed, a write the drive may have taken unknown, one it
+// refused keeps the drive's value; and the link stays up.
+TEST_F(TcpLinkTest, AnswerFaultsAreToldAsWhatTheyWereByRequestAndLinkKind) {
+    struct Fault {
+        const char* what;
+        QStringList args;
+        bool rtuOnly;     // Modbus TCP frames carry no CRC
+        QString readWhy;  // the start of why a read value is not fresh
+        QString writeText;
+        DriveValueState written;
+    };
+    const Fault faults[] = {
+        {"refused read", {QStringLiteral("--exception"), QStringLiteral("3:4")}, false,
+         QStringLiteral(u"Отказ привода: исключение 4"), QStringLiteral(u"Ошибка контроля записи: Отказ привода: исключение 4"),
+         DriveValueState::Unconfirmed},
+        {"refused write", {QStringLiteral("--exception"), QStringLiteral("6:4")}, false, QString(),
+         QStringLiteral(u"Отказ записи"), DriveValueState::Fresh},
+        {"bad CRC", {QStringLiteral("--bad-crc")}, true, QStringLiteral(u"Неверный ответ привода"),
+         QStringLiteral(u"Неверный ответ привода: контрольная сумма не сходится"), DriveValueState::Unconfirmed},
+    };
+    for (const int type : {1, 2}) {
+        for (const Fault& f : faults) {
+            if (f.rtuOnly && type == 1) continue;
+            SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP, " : "RTU over TCP, ") + f.what);
+            Drivesim sim;
+            ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                                   QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
+                                                                   QStringLiteral("--faults-on-signal")} + f.args));
+            events.clear();
+            linkState().LastExchangeStampMs = 0;
+            ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+            ASSERT_EQ(identification(), 6);
+            makeParams(12);
+            for (auto& p : model().TblParam) p.ValDrive = 0xFFFF;
+            ASSERT_TRUE(StartReadUstFromControll(0));
+            WaitReadUstFromControll();
+            ASSERT_EQ(setpointValueState(3), DriveValueState::Fresh);
+            sim.process().signal(SIGUSR1);
+            // The read.
+            StartReadUstFromControll(0);
+            WaitReadUstFromControll();
+            QString why;
+            const DriveValueState read = setpointValueState(3, &why);
+            if (f.readWhy.isEmpty()) {
+                EXPECT_EQ(read, DriveValueState::Fresh);
+            } else {
+                EXPECT_NE(read, DriveValueState::Fresh);
+                EXPECT_TRUE(why.contains(f.readWhy)) << why.toStdString();
+            }
+            // The write.
+            model().TblParam[3].Changed = 1;
+            model().TblParam[3].ValNew = 777;
+            EXPECT_FALSE(StartWriteUstToControl(0));
+            EXPECT_TRUE(setpointWriter().LastResultText.startsWith(f.writeText))
+                << setpointWriter().LastResultText.toStdString();
+            EXPECT_EQ(setpointValueState(3), f.written);
+            model().TblParam[3].Changed = 0;
+            // The link stays: the drive answered, if badly.
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(tcpLinkRunning());
+            const std::vector<int> p = posted();
+            EXPECT_EQ(std::count(p.begin(), p.end(), 7), 0);
+            StopLink();
+        }
     }
 }
 
@@ -1062,6 +1134,49 @@ TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
         EXPECT_FALSE(linkState().LastExchangeAlive);
         StopLink();
     }
+}
+
+// RTU over TCP: a damaged answer to the periodic identification probe is an
+// answer, not a silence: the link stays (as on a serial line), the log says
+// what came once, and the next read goes through. Only silence takes the
+// link down, and the log says why.
+TEST_F(TcpLinkTest, ABadAnswerToTheProbeKeepsTheRtuLinkAndSilenceIsToldWhenItCloses) {
+    tcpLink().timing.probeAgeRtuMs = 100;
+    tcpLink().timing.probeAgeTcpMs = 100;
+    tcpLink().timing.probeTimeoutMs = 60;
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    ASSERT_EQ(identification(), 6);
+    ui.sink.clear();
+    auto downs = [this] {
+        const std::vector<int> p = posted();
+        return std::count(p.begin(), p.end(), 7);
+    };
+    auto logged = [this](const QString& start) {
+        int n = 0;
+        for (const QString& l : ui.sink.logLines()) n += l.startsWith(start) ? 1 : 0;
+        return n;
+    };
+    const QString bad = QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ на запрос идентификации: Неверный ответ привода");
+    server.mode = FakeTcpServer::Mode::BadCrc;
+    const int before = server.requests;
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 3; }, 5000));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(downs(), 0);
+    EXPECT_TRUE(linkState().LastExchangeAlive);
+    EXPECT_EQ(logged(bad), 1) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    server.mode = FakeTcpServer::Mode::Answer;
+    const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
+    EXPECT_EQ(a.ErrorCode, 0u);
+    EXPECT_EQ(a.RxLen, 7u);
+
+    server.mode = FakeTcpServer::Mode::Silent;
+    ASSERT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logged(QStringLiteral(u"Связь закрыта: ")), downs())
+        << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    StopLink();
 }
 
 TEST_F(TcpLinkTest, ReconnectWithinTheProbeAgeFindsNoDrive) {

@@ -196,6 +196,67 @@ TEST_F(HolidayFileTest, ABadEntryIsNamedAndKeptAtTheNextSave) {
     }
 }
 
+// The shape of a good file mutated: a holiday given twice, or a key of it
+// given twice, is named and not loaded, and the next save keeps it in the
+// file as it stands (both dates); keys the program does not know stay with
+// their holiday through a save.
+TEST_F(HolidayFileTest, AHolidayGivenTwiceIsNamedAndKeptAndUnknownKeysStay) {
+    const QByteArray good("[A]\r\nDay=7\r\nMonth=1\r\nNote=x\r\n[B]\r\nDay=9\r\nMonth=5\r\n[C]\r\nDay=4\r\nMonth=4\r\n");
+    const struct {
+        const char* what;
+        QByteArray from, to;
+        const char16_t* told;
+    } cases[] = {
+        {"section twice", "[C]", "[B]\r\nDay=1\r\nMonth=6\r\n[C]", u"Праздник \"B\" записан в файле "},
+        {"section twice, other case", "[C]", "[b]\r\nDay=1\r\nMonth=6\r\n[C]", u"Праздник \"B\" записан в файле "},
+        {"key twice", "Month=5\r\n", "Month=5\r\nDay=10\r\n", u"Ключ Day праздника \"B\" записан в файле "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray mutated = good;
+        mutated.replace(c.from, c.to);
+        writeAll(stateHolidayPath(), mutated);
+        const HolidayList l = loadStateHolidays(stateHolidayPath());
+        ASSERT_EQ(l.rows.size(), 2u);
+        EXPECT_EQ(l.rows[0].name, QStringLiteral("A"));
+        EXPECT_EQ(l.rows[1].name, QStringLiteral("C"));
+        EXPECT_TRUE(l.error.startsWith(QString::fromUtf16(c.told))) << l.error.toStdString();
+        EXPECT_TRUE(l.error.endsWith(holidayKeptText())) << l.error.toStdString();
+        std::vector<HolidayRow> rows = l.rows;
+        rows[0].date = QStringLiteral(u"8 Января");
+        ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows));
+        const QByteArray saved = readAll(stateHolidayPath());
+        const qsizetype b = mutated.indexOf("[B]"), bEnd = mutated.indexOf("[C]");
+        EXPECT_TRUE(saved.contains(mutated.mid(b, bEnd - b))) << saved.toStdString();
+        // A's own key stays beside its new date.
+        EXPECT_TRUE(saved.contains("[A]\r\nDay=8\r\nMonth=1\r\nNote=x\r\n")) << saved.toStdString();
+    }
+}
+
+// The fuzzer's case: a holiday named with Windows-1251 bytes that also read
+// as UTF-8 ("Рё" is D0 B8, UTF-8 "и"). The save never writes a file its next
+// load would refuse as another encoding: it says which name to change.
+TEST_F(HolidayFileTest, ASaveNeverWritesAFileTheLoadWouldTakeForUtf8) {
+    writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=7\r\nMonth=1\r\n"));
+    const HolidayList l = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l.rows.size(), 1u);
+    std::vector<HolidayRow> rows = l.rows;
+    rows.push_back({QStringLiteral(u"Рё"), QStringLiteral(u"1 Мая")});
+    QString error;
+    EXPECT_FALSE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral(u"Праздники не сохранены: в кодировке Windows-1251 файл читался бы как текст UTF-8")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral(u"\"Рё\""))) << error.toStdString();
+    EXPECT_EQ(readAll(stateHolidayPath()), QByteArray("[A]\r\nDay=7\r\nMonth=1\r\n"));
+    // Beside a name whose letters stand alone in Windows-1251 the file is no UTF-8: saved, and loaded back.
+    rows.push_back({QStringLiteral(u"День"), QStringLiteral(u"9 Мая")});
+    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &error)) << error.toStdString();
+    const HolidayList back = loadStateHolidays(stateHolidayPath());
+    EXPECT_FALSE(back.refused) << back.error.toStdString();
+    ASSERT_EQ(back.rows.size(), 3u);
+    EXPECT_EQ(back.rows[1].name, QStringLiteral(u"Рё"));
+}
+
 // Every filled-in row reaches the file or nothing is written: a row missing
 // its date or its name, and two holidays of one name, are refused by row.
 TEST_F(HolidayFileTest, SaveRefusesIncompleteRowsAndRepeatedNamesByRow) {

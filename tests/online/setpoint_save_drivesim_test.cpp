@@ -150,7 +150,8 @@ TEST_F(SetpointSaveTest, AnUnconfirmedWriteIsNotSavedUntilReadOverTcp) {
         model().TblParam[1].ValNew = std::uint16_t(400 + type);
         model().TblParam[1].Changed = 1;
         EXPECT_FALSE(StartWriteUstToControl(0));
-        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Ошибка контроля записи"));
+        // The read-back's refusal is named beside the verdict.
+        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Ошибка контроля записи: Отказ привода: исключение 4"));
         EXPECT_EQ(setpointValueState(1), DriveValueState::Unconfirmed);
         EXPECT_FALSE(SaveReadUstImage(f));
         EXPECT_FALSE(QFileInfo::exists(f));

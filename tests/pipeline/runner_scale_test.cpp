@@ -173,7 +173,7 @@ protected:
     test::DemoProject demo;
 };
 
-TEST_F(ScaleSimTest, BaseTableAndAFailedReadThatKeepsTheBases) {
+TEST_F(ScaleSimTest, BaseTableAndAFailedReadThatLeavesTheNetlistsBases) {
     ASSERT_TRUE(StartReadBase());
     EXPECT_FALSE(StartReadBase());
     WaitReadBase();
@@ -182,12 +182,14 @@ TEST_F(ScaleSimTest, BaseTableAndAFailedReadThatKeepsTheBases) {
     for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(m.BaseSpoValue[std::size_t(i)], 100 * (i + 1)) << i;
     EXPECT_TRUE(dialogTexts(ui).isEmpty());
 
-    // An exception answer is no answer: the bases stay, nothing is rescaled, and the user is told.
+    // An exception answer is no answer: nothing is rescaled, and the user is
+    // told. The bases read before are not known to be this drive's any more
+    // (a reconnection may reach another): the netlist's serve, as at a fresh start.
     for (TParam& p : m.TblParam) p.ValFile = 4242;
     qputenv("MOVRA_SIMFW_EXCEPTION", "68:04");
     ASSERT_TRUE(StartReadBase());
     WaitReadBase();
-    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(m.BaseSpoValue[std::size_t(i)], 100 * (i + 1));
+    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(m.BaseSpoValue[std::size_t(i)], 0) << i;
     for (const TParam& p : m.TblParam) EXPECT_EQ(p.ValFile, 4242);
     ASSERT_EQ(dialogTexts(ui).size(), 1);
     EXPECT_TRUE(dialogTexts(ui)[0].contains(QStringLiteral(u"не пересчитаны")));

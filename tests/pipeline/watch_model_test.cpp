@@ -154,6 +154,29 @@ TEST(WatchState, WordsOfAStateBlock) {
     EXPECT_TRUE(watchStateCharAllowed(true, QLatin1Char('C')));
 }
 
+// The drive's reads take each watched variable where it lies; a bit, one
+// past the project's memory and one past what a 0x66 request can name are
+// refused with their names, never read as some other place.
+TEST(WatchReadPlanTest, VariablesWhereTheyLieAndTheRefusedNamed) {
+    const std::vector<WatchVar> vars = {
+        {QStringLiteral("NEAR"), watchtype::Float, 8},      {QStringLiteral("FAR"), watchtype::Float, 100000},
+        {QStringLiteral("W"), watchtype::S16, 12},          {QStringLiteral("B"), watchtype::Bit, 40},
+        {QStringLiteral("OUT"), watchtype::S32, 200000},    {QStringLiteral("REACH"), watchtype::S32, 131072},
+    };
+    const WatchReadPlan plan = watchReadPlan(vars, {0, 1, 2, 3, 4, 5, 0}, 140000, 0x100);
+    EXPECT_EQ(plan.reached, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(plan.chunks.size(), 2u);
+    EXPECT_EQ(plan.chunks[0].wordOffset, 4);      // NEAR and W: bytes 8..13
+    EXPECT_EQ(plan.chunks[0].words, 3);
+    EXPECT_EQ(plan.chunks[1].wordOffset, 50000);  // FAR, above 64 KB
+    EXPECT_EQ(plan.chunks[1].byteOffset, 100000u);
+    ASSERT_EQ(plan.refused.size(), 3);
+    EXPECT_TRUE(plan.refused[0].startsWith(QStringLiteral(u"B — битовая переменная"))) << plan.refused[0].toStdString();
+    EXPECT_EQ(plan.refused[1], QStringLiteral(u"OUT — адрес $30E40 за пределами памяти проекта"));
+    EXPECT_EQ(plan.refused[2], QStringLiteral(u"REACH — адрес $20100 за пределами памяти, которую привод отдаёт по "
+                                              u"связи (131072 байт от начала области переменных)"));
+}
+
 TEST(WatchPeriod, IntensiveOnTcpLinksOnly) {
     const struct {
         int link, intensive, want;

@@ -286,12 +286,16 @@ QStringList LinkSettingsWindow::fieldValues() const {
                      QString::number(spinEdit2_->value()), QString::number(spinEdit1_->value()),
                      portTcp_->text(), addrTcp_->text(), portRtu_->text(), addrRtu_->text()};
     for (const NumberField& f : numberFields_) v << f.edit->text();
+    v << QString::number(chosenType());
     return v;
 }
 
 bool LinkSettingsWindow::pendingEdits() const { return !shown_.isEmpty() && fieldValues() != shown_; }
 
 void LinkSettingsWindow::revert() {
+    const int type = linkState().TipProtocolConect;
+    if (QAbstractButton* b = protocol_->button(type)) b->setChecked(true);
+    protocolChosen(type);
     fillPorts();
     loadFromSettings();
     const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
@@ -327,7 +331,27 @@ void LinkSettingsWindow::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
+int LinkSettingsWindow::chosenType() const {
+    const int id = protocol_->checkedId();
+    return id >= 0 ? id : int(linkState().TipProtocolConect);
+}
+
 void LinkSettingsWindow::protocolChosen(int type) {
+    // Only the panel of the type follows the click: the running link, a read
+    // or a write on it go on until "Применить" (and "Закрыть" asks).
+    panelTcp_->setVisible(type == 1);
+    panelRtu_->setVisible(type == 2);
+    checkLabel_->clear();
+    if (type == 1 || type == 2) {
+        ticks_ = 0;
+        checkTimer_->start();
+    } else {
+        checkTimer_->stop();
+    }
+}
+
+void LinkSettingsWindow::applyLinkType(int type) {
+    if (linkState().TipProtocolConect == type) return;
     linkControl().linkTypeChosen(type);
     if (MainWindow* main = MainWindow::instance()) {
         if (type == 1)
@@ -339,19 +363,11 @@ void LinkSettingsWindow::protocolChosen(int type) {
         else
             main->setTcpButtonHints(QString(), QString());
     }
-    panelTcp_->setVisible(type == 1);
-    panelRtu_->setVisible(type == 2);
-    if (type == 1 || type == 2) {
-        ticks_ = 0;
-        checkTimer_->start();
-    } else {
-        checkTimer_->stop();
-    }
     linkControl().EnableLinkControls();
 }
 
 void LinkSettingsWindow::checkAddress() {
-    const int type = linkState().TipProtocolConect;
+    const int type = chosenType();
     if (type != 1 && type != 2) return;
     QString address = addressEdit(type)->text();
     NormaliseIPv4(address);
@@ -428,8 +444,11 @@ bool LinkSettingsWindow::apply() {
     NormaliseIPv4(t.AdresZ);
     s.MaskZ = maskRtu_->text();
     LinkControl& lc = linkControl();
+    // The link type chosen takes effect here, closing the link of the old one.
+    const int typeBefore = ls.TipProtocolConect;
+    applyLinkType(chosenType());
     const int type = ls.TipProtocolConect;
-    if ((type == 1 || type == 2) && linkPanelText(1) != serverBefore) {
+    if (type == typeBefore && (type == 1 || type == 2) && linkPanelText(1) != serverBefore) {
         lc.closeLinks(QStringLiteral(u"Связь закрыта: изменен адрес или порт сервера"));
         lc.SetModemButtons(0);
     }
@@ -445,8 +464,12 @@ bool LinkSettingsWindow::apply() {
     }
     // A value chosen for an unread setting is the file's now.
     markUnread();
+    // The link runs on them now: said, so that a setting not in the file is
+    // never taken for the file's after a restart.
     if (!written)
-        dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
+        dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err) +
+                                 QStringLiteral(u"\nСвязь работает с ними до закрытия программы; после перезапуска "
+                                                u"будут настройки из файла."),
                              QStringLiteral(u"Предупреждение"), mb::IconWarning);
     // The link takes the new settings at once; written, they are no longer pending.
     RestartSerialLink();

@@ -72,7 +72,13 @@ private:
     };
     std::vector<NumberField> numberFields_;
     QWidget* makePanel(int type);
+    // A link type chosen shows its panel; the link takes it on "Применить".
     void protocolChosen(int type);
+    // The link type the radio buttons show (the link's own until "Применить").
+    int chosenType() const;
+    // Hands the chosen type to the link (closing the old one), with the tool
+    // bar's hints and the address check of its server.
+    void applyLinkType(int type);
     void loadFromSettings();
     // Settings whose value in the file was not read show "?" (not the
     // substitute as a choice), under a line naming the damage.

@@ -220,10 +220,19 @@ std::vector<HolidayRow> HolidayWindow::shownRows() const {
 
 bool HolidayWindow::save() {
     if (!changed_) return false;
-    // A file that was not loaded is not written over.
+    // A file that was not loaded is not written over. It is looked at again
+    // at each save: what kept it from loading (a link, another encoding) may
+    // be gone; then the typed rows are written beside what it holds, and
+    // only the sections they name are replaced.
     if (!refusal_.isEmpty()) {
-        dialogs().messageBox(refusal_, QStringLiteral(u"Ошибка"), mb::IconError);
-        return false;
+        const HolidayList now = loadStateHolidays(stateHolidayPath());
+        if (now.refused) {
+            dialogs().messageBox(QStringLiteral(u"Праздники не сохранены: ") + now.error, QStringLiteral(u"Ошибка"),
+                                 mb::IconError);
+            return false;
+        }
+        refusal_.clear();
+        sections_.clear();
     }
     const std::vector<HolidayRow> rows = shownRows();
     QString error;

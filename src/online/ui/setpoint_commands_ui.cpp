@@ -109,6 +109,7 @@ void connectOnlineSetpointCommands(MainWindow& window) {
         }
         return WriteUstImage(file);
     };
+    sv.SetpointRecovery = [] { return ustFileRecovery(); };
     // The build and the orderly stop stop the setpoint reader with the other
     // readers: a rebuild must not reset the parameter table under a running one.
     sv.StopReaderThreads = [previous = sv.StopReaderThreads] {

@@ -443,12 +443,8 @@ bool anyFileValueChanged() {
     return false;
 }
 
-// The window writes its values itself, also into a recovery file.
-RecoveryPlan windowSetpointRecovery() {
-    RecoveryPlan plan = setpointRecovery();
-    plan.write = [](const QString& path) { return WriteUstImage(path); };
-    return plan;
-}
+// The window keeps its values itself in a recovery file: only those it knows.
+RecoveryPlan windowSetpointRecovery() { return ustFileRecovery(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
@@ -105,8 +106,22 @@ const WatchVar* WatchWindow::varOfRow(int row) const {
     return k >= 0 && std::size_t(k) < vars_.size() ? &vars_[std::size_t(k)] : nullptr;
 }
 
+namespace {
+bool sameVars(const std::vector<WatchVar>& a, const std::vector<WatchVar>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const WatchVar& x, const WatchVar& y) {
+        return x.name == y.name && x.type == y.type && x.address == y.address;
+    });
+}
+}  // namespace
+
 void WatchWindow::rebuild() {
-    vars_ = projectNetVars();
+    std::vector<WatchVar> vars = projectNetVars();
+    // Another build: what the drive gave belongs to the variables of the last one.
+    if (!sameVars(vars, vars_)) {
+        readVars_.clear();
+        plan_ = {};
+    }
+    vars_ = std::move(vars);
     // Without a build there is no list: the add row alone.
     resetItems(vars_.empty() ? 1 : int(watchLists().ListWatch().size()) + 1);
     repaintValues();
@@ -137,6 +152,21 @@ void WatchWindow::repaintValues() {
     const DumpReport& report = dumpReader().watchReport;
     QString why;
     if (old) why = QStringLiteral(u"Значения не обновлены") + dumpStaleText(report);
+    // Variables the drive's reads cannot reach are named, never shown as 0.
+    const bool remote = !local();
+    QHash<int, QString> refusedWhy;
+    if (remote) {
+        const WatchReadPlan plan = watchReadPlan(vars_, watchLists().ListWatch(), m.wordBytes, start);
+        for (const QString& entry : plan.refused) {
+            const QString name = entry.section(QStringLiteral(u" — "), 0, 0);
+            const int k = findNetVar(vars_, name);
+            if (k >= 0) refusedWhy.insert(k, entry.section(QStringLiteral(u" — "), 1));
+        }
+        if (!plan.refused.isEmpty()) {
+            if (!why.isEmpty()) why += QLatin1Char('\n');
+            why += QStringLiteral(u"Не читаются из привода (%1): %2").arg(plan.refused.size()).arg(plan.refused.join(QStringLiteral("; ")));
+        }
+    }
     showDamage(readNotice_, why);
     const QBrush valueBrush = old ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush(Qt::black);
     for (int r = 0; r + 1 < grid_->rowCount(); ++r) {
@@ -147,17 +177,26 @@ void WatchWindow::repaintValues() {
         if (name->icon().isNull()) name->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
         grid_->item(r, 1)->setText(watchTypeText(v->type));
         grid_->item(r, 2)->setText(watchAddressText(*v, start, h));
-        grid_->item(r, 3)->setText(watchValueText(*v, m, h));
-        grid_->item(r, 4)->setText(watchIqText(*v, m, h));
+        const int k = watchLists().ListWatch()[std::size_t(r)];
+        const bool given = !remote || std::find(readVars_.begin(), readVars_.end(), k) != readVars_.end();
+        grid_->item(r, 3)->setText(given ? watchValueText(*v, m, h) : QString());
+        grid_->item(r, 4)->setText(given ? watchIqText(*v, m, h) : QString());
+        const QString tip = given ? why
+                            : refusedWhy.contains(k) ? QStringLiteral(u"Не читается из привода: ") + refusedWhy.value(k)
+                                                     : QStringLiteral(u"Не прочитано из привода");
         for (int c = 3; c <= 4; ++c) {
             QTableWidgetItem* it = grid_->item(r, c);
             it->setForeground(valueBrush);
-            it->setToolTip(why);
+            it->setToolTip(tip);
         }
     }
 }
 
-void WatchWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
+void WatchWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) {
+    // A whole read gave the variables of its plan.
+    if (msg == WM_RefreshDebugGrid && wParam == kDumpKindWatch && lParam != kDumpNotRefreshed)
+        for (const int k : plan_.reached)
+            if (std::find(readVars_.begin(), readVars_.end(), k) == readVars_.end()) readVars_.push_back(k);
     if (msg == WM_RefreshDebug || (msg == WM_RefreshDebugGrid && wParam == kDumpKindWatch)) repaintValues();
 }
 
@@ -226,12 +265,23 @@ void WatchWindow::startReading(int periodMs) {
     if (periodMs > 0 && links.CheckConcurrentPolling) links.CheckConcurrentPolling();
     const WatchMemory drive = driveMemVars();
     if (!drive.valid()) return;
-    // The variable area: the drive's memory from the variables' start, at most
-    // what one dump may read.
-    const std::size_t length = std::min<std::size_t>(drive.wordBytes, kMaxDumpBytes);
+    // The watched variables where they lie in the drive's variable area, in
+    // requests of their own: a large project's variables lie far past what
+    // one dump of the area's start would read.
+    WatchReadPlan plan = watchReadPlan(vars_, watchLists().ListWatch(), drive.wordBytes, imageVarAreaStart());
+    if (plan.chunks.empty()) {
+        repaintValues();
+        mainSink().addLogLine(plan.refused.isEmpty()
+                                  ? QStringLiteral(u"Чтение данных: в списке наблюдения нет переменных")
+                                  : QStringLiteral(u"Чтение данных: ни одна переменная списка не читается из привода"),
+                              LogColor(0xFFFF0000));
+        return;
+    }
+    std::vector<MemoryChunk> chunks = plan.chunks;
+    plan_ = std::move(plan);
     setReading(true);
     QPointer<WatchWindow> self(this);
-    StartReadDump(kDumpKindWatch, drive.vars, drive.wordBytes, periodMs, int(length), [self] {
+    StartReadWatchPlaces(drive.vars, drive.wordBytes, periodMs, std::move(chunks), [self] {
         if (self) self->setReading(false);
         if (scaleState().CheckConcurrentPolling) scaleState().CheckConcurrentPolling();
     });

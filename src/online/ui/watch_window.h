@@ -61,6 +61,10 @@ private:
     void setReading(bool on);
 
     std::vector<WatchVar> vars_;
+    // The running (or last) read's plan, and the variables a whole read of
+    // the drive gave since the build: only they show a value "по СОМ".
+    WatchReadPlan plan_;
+    std::vector<int> readVars_;
     QPushButton* buttons_[3] = {};
     QSpinBox* period_ = nullptr;
     QRadioButton* local_ = nullptr;

@@ -422,12 +422,14 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     s->protocolGroup()->button(1)->click();
     EXPECT_FALSE(s->panel(1)->isHidden());
     EXPECT_TRUE(s->panel(2)->isHidden());
-    EXPECT_EQ(w.tcpConnectButton()->toolTip(), QStringLiteral(u"Установить соединение TCP Ethernet"));
+    // The link takes the type on "Применить".
+    EXPECT_EQ(linkState().TipProtocolConect, 0);
     s->addressEdit(1)->setText(QStringLiteral("127.000.000.001"));
     s->portEdit(1)->setText(QStringLiteral("1502"));
     s->checkAddress();
     EXPECT_EQ(s->addressCheckLabel()->text(), QStringLiteral(u"Сервер 127.0.0.1 существует"));
     ASSERT_TRUE(s->apply());
+    EXPECT_EQ(w.tcpConnectButton()->toolTip(), QStringLiteral(u"Установить соединение TCP Ethernet"));
     // The status bar shows the chosen link: Modbus TCP and its server, not the serial port.
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("Modbus TCP"));
     EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("127.0.0.1:1502"));
@@ -450,6 +452,46 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     EXPECT_FALSE(s->apply());
     QDir(exeIniPath()).removeRecursively();
     EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Настройки не сохранены!")));
+    // The link runs on them meanwhile, and the user is told so.
+    EXPECT_TRUE(ui.dialogs.texts().last().endsWith(
+        QStringLiteral(u"Связь работает с ними до закрытия программы; после перезапуска будут настройки из файла.")));
+}
+
+// A link type clicked acts only on "Применить": the running link and the
+// file keep the old type meanwhile, and "Закрыть" asks; "Нет" leaves the old
+// type chosen, in the window too.
+TEST_F(LinkWindowsTest, ALinkTypeClickedTakesEffectOnApplyOnly) {
+    writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=0\r\n");
+    MainWindow& w = start();
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(linkState().TipProtocolConect, 0);
+    const auto closedLog = [] {
+        bool closed = false;
+        for (const QString& l : mainSink().logLines()) closed |= l.contains(QStringLiteral(u"выбран другой тип связи"));
+        return closed;
+    };
+    s->show();
+    s->protocolGroup()->button(2)->click();
+    EXPECT_FALSE(s->panel(2)->isHidden());
+    EXPECT_EQ(linkState().TipProtocolConect, 0);
+    EXPECT_TRUE(s->pendingEdits());
+    EXPECT_FALSE(closedLog());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    s->close();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Настройки связи изменены и не применены. Применить их?"));
+    EXPECT_EQ(linkState().TipProtocolConect, 0);
+    EXPECT_TRUE(readAll(exeIniPath()).contains("TipProtocolConect=0\r\n"));
+    s->show();
+    EXPECT_TRUE(s->protocolGroup()->button(0)->isChecked());
+    s->protocolGroup()->button(2)->click();
+    ASSERT_TRUE(s->apply());
+    EXPECT_EQ(linkState().TipProtocolConect, 2);
+    EXPECT_TRUE(readAll(exeIniPath()).contains("TipProtocolConect=2\r\n"));
+    EXPECT_FALSE(s->pendingEdits());
+    s->close();
 }
 
 // A port field that holds no port number (a letter O for a zero, a blank,
@@ -556,6 +598,36 @@ TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThe
     s->show();
     EXPECT_EQ(s->stopBitBox()->currentText(), QStringLiteral("sb2"));
     EXPECT_EQ(s->stopBitBox()->findText(QStringLiteral("?")), -1);
+    s->close();
+}
+
+// A speed that is no number: said at start, "?" in the window, kept in the
+// file by "Применить" of the stop bits alone, and no link runs on a guessed
+// speed; a speed chosen is written.
+TEST_F(LinkWindowsTest, ASpeedThatIsNoNumberIsSaidKeptAndNeverGuessed) {
+    writeAll(exeIniPath(), "[COM-port]\r\nSpeed=x\r\nStopBit=0\r\n");
+    MainWindow& w = start();
+    QStringList said;
+    for (const QString& t : ui.dialogs.texts())
+        if (t.startsWith(QStringLiteral(u"Настройки связи, которые не загружены"))) said << t;
+    ASSERT_EQ(said.size(), 1) << ui.dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(said.front().contains(QStringLiteral("Speed = \"x\""))) << said.front().toStdString();
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("x"));  // no port opens on it
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    s->show();
+    EXPECT_EQ(s->speedBox()->currentText(), QStringLiteral("?"));
+    s->stopBitBox()->setCurrentText(QStringLiteral("sb2"));
+    ASSERT_TRUE(s->apply());
+    QByteArray ini = readAll(exeIniPath());
+    EXPECT_TRUE(ini.contains("Speed=x\r\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("StopBit=2\r\n")) << ini.toStdString();
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("x"));
+    s->speedBox()->setCurrentText(QStringLiteral("57600"));
+    ASSERT_TRUE(s->apply());
+    ini = readAll(exeIniPath());
+    EXPECT_TRUE(ini.contains("Speed=57600\r\n")) << ini.toStdString();
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("57600"));
     s->close();
 }
 

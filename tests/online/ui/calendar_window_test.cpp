@@ -254,6 +254,37 @@ TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
     EXPECT_EQ(IniFile(stateHolidayPath()).sections().size(), 2);
 }
 
+// A holiday file refused at its load (a symbolic link in its place): the file
+// is looked at again at each save. While the link stands the save says the
+// holidays were not saved and why, keeping the typed rows; once it is gone
+// the typed rows are written.
+TEST_F(CalendarWindowTest, AHolidayFileRefusedAtTheLoadIsCheckedAgainAtEachSave) {
+    const QTemporaryDir elsewhere;
+    const QString notes = elsewhere.filePath(QStringLiteral("notes.ini"));
+    writeAll(notes, QByteArray("[Other]\r\nDay=1\r\nMonth=1\r\n"));
+    ASSERT_TRUE(QFile::link(notes, stateHolidayPath()));
+    HolidayWindow w;
+    w.show();
+    w.load();
+    w.grid()->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Typed")));
+    w.grid()->setCurrentCell(0, 1);
+    w.pickDate(QStringLiteral("9"), QStringLiteral(u"Мая"));
+    ui.dialogs.clear();
+    EXPECT_FALSE(w.save());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(QStringLiteral(u"Праздники не сохранены: ")))
+        << ui.dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"символическая ссылка на ")));
+    EXPECT_EQ(readAll(notes), QByteArray("[Other]\r\nDay=1\r\nMonth=1\r\n"));
+    EXPECT_EQ(w.grid()->item(0, 0)->text(), QStringLiteral("Typed"));
+
+    ASSERT_TRUE(QFile::remove(stateHolidayPath()));
+    ui.dialogs.clear();
+    EXPECT_TRUE(w.save()) << ui.dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(IniFile(stateHolidayPath()).sections(), QStringList{QStringLiteral("Typed")});
+    EXPECT_EQ(readAll(notes), QByteArray("[Other]\r\nDay=1\r\nMonth=1\r\n"));
+}
+
 // Going to another window and back keeps the edits not yet saved; once
 // saved, a return reloads the file again.
 TEST_F(CalendarWindowTest, HolidayEditsSurviveSwitchingWindows) {

@@ -41,6 +41,7 @@
 #include "core/ui/shell_window.h"
 #include "core/ui/stop_signals.h"
 #include "online/runner_function_table.h"
+#include "online/setpoint_edit.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/setpoint_base_params_window.h"
 #include "online/ui/setpoint_cell_editors.h"
@@ -701,11 +702,13 @@ TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
     ASSERT_TRUE(w->startEdit(0));
     w->editors()->textEdit()->setText(QStringLiteral("400"));
     w->editors()->finish(UstCellEditors::End::Enter);
-    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Ошибка контроля записи"));
+    // The read-back's refusal is named beside it.
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Ошибка контроля записи: Отказ привода: исключение 4"));
     EXPECT_TRUE(w->valueIsOld(0));
     EXPECT_FALSE(w->valueIsOld(1));
     EXPECT_EQ(w->valueUnknownReason(0),
-              QStringLiteral(u"Значение в приводе неизвестно: запись не подтверждена (Ошибка контроля записи)"));
+              QStringLiteral(u"Значение в приводе неизвестно: запись не подтверждена (Ошибка контроля записи: "
+                             u"Отказ привода: исключение 4)"));
     EXPECT_EQ(w->grid()->item(0, 6)->toolTip(), w->valueUnknownReason(0));
     EXPECT_TRUE(w->grid()->item(0, 6)->font().italic());
 
@@ -761,6 +764,18 @@ TEST_F(SetpointWindowTest, BadAnswersOnTheSerialLinkAreToldAndCounted) {
     EXPECT_TRUE(waitUntil([&] {
         return window->statusPanel(2)->text().startsWith(QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ"));
     })) << window->statusPanel(2)->text().toStdString();
+    // A write whose answer is damaged is told as the bad answer it was, not
+    // as a silence; the drive may have taken the value: it is unknown.
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("77"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_TRUE(w->statusPanel()->text().startsWith(
+        QStringLiteral(u"Неверный ответ привода: контрольная сумма не сходится")))
+        << w->statusPanel()->text().toStdString();
+    EXPECT_TRUE(w->valueIsOld(0));
+    EXPECT_TRUE(w->valueUnknownReason(0).startsWith(
+        QStringLiteral(u"Значение в приводе неизвестно: запись не подтверждена (Неверный ответ привода")))
+        << w->valueUnknownReason(0).toStdString();
     StopSerialLink();
     serialLink().StatusPanel = nullptr;
 }
@@ -791,6 +806,27 @@ TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused
     ui.dialogs.queue(f);
     w->saveFile();
     EXPECT_TRUE(QFile::exists(f));
+}
+
+// A drive reconnected (maybe another one) refuses its base table: the bases
+// of the drive read before are not its own, so the netlist's base serves, as
+// at a fresh start, and the limits shown follow it.
+TEST_F(SetpointWindowTest, ARefusedBaseTableDropsTheBasesOfTheDriveReadBefore) {
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("68:4")}));
+    model().TblParam[2].FLGPRM = flgWithBase(3, 8);
+    model().BaseNames.resize(8);
+    model().BaseNames[7].Value = 5000;
+    model().BaseSpoValue[7] = 100;  // the drive read before the reconnection
+    ASSERT_EQ(ustWindowBase(2), 100);
+    ui.dialogs.clear();
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().first().startsWith(QStringLiteral(u"Таблица базовых величин не прочитана из привода")));
+    EXPECT_EQ(model().BaseSpoValue[7], 0);
+    EXPECT_EQ(ustWindowBase(2), 5000);
+    // The limit shown is the netlist base's share: 4096 image units = 5000.
+    EXPECT_EQ(ustLimitText(2, 4096, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 5000.0);
 }
 
 // A value the drive refuses does not become the file's: the cell keeps the
@@ -935,6 +971,39 @@ TEST_F(SetpointWindowTest, AStopSignalKeepsUnsavedValuesInARecoveryFile) {
     ASSERT_EQ(kept.size(), 1);
     // Slot 5 holds 61 = 0x003D.
     EXPECT_EQ(readAll(dir.filePath(kept.first())).mid(128 + 4 * 5, 4).toHex(), QByteArray("003d0000"));
+}
+
+// A stop signal while values the window does not know stand beside an edit
+// (the base table refused): the recovery file keeps the edit alone, in a text
+// that cannot be opened later as a setpoint file of the drive's values, and
+// names the values it left out; the log says so too.
+TEST_F(SetpointWindowTest, AStopSignalKeepsOnlyKnownValuesInTheRecoveryFile) {
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("68:4")}));
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->valueIsUnknown(5));
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("61"));
+    w->editors()->finish(UstCellEditors::End::Leave);
+    ASSERT_FALSE(w->valueIsUnknown(5));
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(w->parentWidget()->close());
+    setStopRequestedBySignal(false);
+    for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("p_recovery_*.dtu")}).isEmpty());
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("p_recovery_setpoints_*.txt")});
+    ASSERT_EQ(kept.size(), 1);
+    const QString text = QString::fromUtf8(readAll(dir.filePath(kept.first())));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nUST_5 = 61\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(u"Не сохранены: значения не известны (7):\nUST_0 — Значение не пересчитано")))
+        << text.toStdString();
+    for (const char* other : {"UST_0 =", "UST_4 =", "UST_7 ="}) EXPECT_FALSE(text.contains(QLatin1String(other))) << other;
+    bool said = false;
+    for (const QString& line : mainSink().logLines())
+        said |= line.startsWith(QStringLiteral(u"Несохранённые значения уставок (кроме не известных: UST_0, UST_1, UST_2, "
+                                               u"UST_3, UST_4, UST_6, UST_7) сохранены в файл восстановления"));
+    EXPECT_TRUE(said) << mainSink().logLines().join(QLatin1Char('\n')).toStdString();
 }
 
 // Edits made in the window while a slow drive still answers the first write

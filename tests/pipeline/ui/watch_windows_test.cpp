@@ -422,7 +422,9 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(watchWriteValue(vars[std::size_t(watchLists().ListWatch()[0])], workMemVars(), false, QStringLiteral("321")));
     w->driveBox()->setChecked(true);
-    EXPECT_NE(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+    // Nothing read from the drive yet: no value, and the cell says why.
+    EXPECT_EQ(w->grid()->item(0, 3)->text(), QString());
+    EXPECT_EQ(w->grid()->item(0, 3)->toolTip(), QStringLiteral(u"Не прочитано из привода"));
     w->button(0)->click();
     EXPECT_FALSE(w->button(0)->isEnabled());
     for (int i = 0; i < 300 && dumpReaderKind() != 0; ++i) QTest::qWait(5);
