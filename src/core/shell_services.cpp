@@ -38,6 +38,8 @@ HookList hookList(const ShellServices& s) {
         requiredHook("ResetProject", s.ResetProject),
         requiredHook("WriteUstImage", s.WriteUstImage),
         requiredHook("WriteEcoFile", s.WriteEcoFile),
+        optionalHook("BaseValuesChanged", s.BaseValuesChanged),  // a program without a build has no bases to edit
+        optionalHook("FuncOrderUnsaved", s.FuncOrderUnsaved),  // nor a function order
         requiredHook("SaveBaseIDFile", s.SaveBaseIDFile),
         optionalHook("OfferToSaveBaseID", s.OfferToSaveBaseID),  // a program without the Base ID editor has nothing to ask
         requiredHook("PluginLoaded", s.PluginLoaded),
