@@ -345,7 +345,13 @@ void BaseWindow::endEdit() {
     const QString text = edit_->text();
     if (column_ == 1) {
         std::int32_t v = 0;
-        if (TryStrToInt(text, v) && std::size_t(row_) < model().BaseNames.size()) {
+        const bool number = TryStrToInt(text, v);
+        if (number && (v < 0 || v > 0xFFFF)) {
+            // The image and the ECO file hold a base as a 16-bit word; a
+            // larger value would be refused by the next build.
+            dialogs().messageBox(QStringLiteral(u"Значение базы %1 не принято: допустимы значения от 0 до 65535.").arg(text),
+                                 QStringLiteral(u"Ошибка"), mb::IconError);
+        } else if (number && std::size_t(row_) < model().BaseNames.size()) {
             model().BaseNames[std::size_t(row_)].Value = v;
             mainSink().send(WM_RefreshParamGrid, 0, 0);
         }
