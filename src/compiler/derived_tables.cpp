@@ -375,7 +375,24 @@ void CreateBaseTables() {
             ++d.BasePrmCount;
         }
     }
+    markBaseValuesSaved();
     throttle.report(progress, total, total);
+}
+
+bool baseValuesChanged() {
+    const DerivedTables& d = storage();
+    const auto& names = model().BaseNames;
+    if (names.empty()) return false;
+    if (names.size() != d.BaseNamesRes.size()) return true;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].Value != d.BaseNamesRes[i].Value) return true;
+    return d.BasePrmList != d.BasePrmListRes;
+}
+
+void markBaseValuesSaved() {
+    DerivedTables& d = storage();
+    d.BaseNamesRes = model().BaseNames;
+    d.BasePrmListRes = d.BasePrmList;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/project_model.h"
+
 namespace movra {
 
 // Raised by the steps below on a malformed attribute value. The assembly
@@ -39,6 +41,10 @@ struct DerivedTables {
     // (four digits each: two of group, two of number). BaseNames (the texts
     // and coefficients) lives in the project model.
     QStringList BasePrmList;
+    // BaseNames and BasePrmList as the build made them or an ECO file last
+    // carried them: the "Значения Base" window's edits are what differs.
+    std::vector<TBaseName> BaseNamesRes;
+    QStringList BasePrmListRes;
     std::vector<int> BasePrmIdx;   // TblParam indexes, no repeats
     std::uint8_t BasePrmCount = 0;
     QStringList FunctTextList;     // 16 texts of the functional options
@@ -69,6 +75,12 @@ bool CreateReserveTables();
 // base without parameters). A base index past the bases is passed over with
 // a log line.
 void CreateBaseTables();
+// A base value or parameter list edited ("Значения Base") since the build
+// or since the last ECO file that carries them: an edit the exit, another
+// project and a build (which makes the bases anew) ask about.
+bool baseValuesChanged();
+// The bases as they stand are in an ECO file now.
+void markBaseValuesSaved();
 
 // The special-parameter block of the project type back to "none".
 void ResetSpezPrm();

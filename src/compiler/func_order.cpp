@@ -14,6 +14,7 @@
 #include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
 #include "compiler/sort_orders.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -426,6 +427,11 @@ FuncOrderState& funcOrder() {
 
 void resetFuncOrder() { funcOrder() = FuncOrderState{}; }
 
+bool funcOrderUnsaved() {
+    const QString& p = funcOrder().OrderUnsavedProject;
+    return !p.isEmpty() && p == projectFileState().ProjectPath;
+}
+
 void releaseFuncNoNum() { funcOrder().ListFuncNoNum.clear(); }
 
 int GetFuncNum(int ci) {
@@ -530,7 +536,8 @@ bool CheckFuncOrder(bool ask) {
 namespace {
 const ProjectStateRegistrar kFuncOrderUnit{"compiler.funcOrder", session_order::FuncOrder, resetFuncOrder, [] {
     const FuncOrderState& s = funcOrder();
-    return s.ListFuncNum.empty() && s.ListFuncNoNum.empty() && !s.FuncOrderList && s.FuncOrderRecheck == 1;
+    return s.ListFuncNum.empty() && s.ListFuncNoNum.empty() && !s.FuncOrderList && s.FuncOrderRecheck == 1 &&
+           s.OrderUnsavedProject.isEmpty();
 }};
 }  // namespace
 

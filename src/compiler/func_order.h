@@ -33,7 +33,13 @@ struct FuncOrderState {
     std::vector<int> ListFuncNoNum;          // blocks without a call number, waiting to be placed
     std::optional<QStringList> FuncOrderList;  // compInst of each ListFuncNum entry, as last confirmed
     std::uint8_t FuncOrderRecheck = 1;       // the next dialog run collects afresh
+    // The project whose order the user changed in "Пересортировать функции"
+    // and no ECO file carries yet (empty: none): an edit the exit and
+    // another project ask about. A build keeps the order, so it keeps this.
+    QString OrderUnsavedProject;
 };
+// The open project's function order was changed and is in no ECO file.
+bool funcOrderUnsaved();
 // FuncOrderChanged, FuncNumGaps and FuncNumGapsText, which the build reports
 // after the compilation, are kept in BuildState (build_command.h).
 FuncOrderState& funcOrder();

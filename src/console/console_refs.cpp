@@ -155,6 +155,22 @@ struct RowRef {
 
 }  // namespace
 
+QString ConsoleRefPage::pendingPick() const {
+    if (!c_.grid || !c_.grid->hasCurrentRow() || kind_ == RefTableKind::PairList) return {};
+    const ConsoleGridModel& g = *c_.grid;
+    const int r = g.row();
+    const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
+    QStringList what;
+    if (baseId()) {
+        std::uint32_t id = ref.id;
+        if (id == 0) id = ConsoleParamLookup().id(ref.group, ref.number);
+        if (c_.id && c_.id->value() != int(id)) what << QStringLiteral("ID ") + QString::number(c_.id->value());
+    } else if ((c_.group && c_.group->value() != ref.group) || (c_.number && c_.number->value() != ref.number)) {
+        what << QStringLiteral(u"группа %1 и номер %2").arg(c_.group ? c_.group->value() : 0).arg(c_.number ? c_.number->value() : 0);
+    }
+    return what.join(QStringLiteral(u", "));
+}
+
 void ConsoleRefPage::RowSelect() {
     if (locks_.grids || !c_.grid || !c_.grid->hasCurrentRow()) return;
     ConsoleGridModel& g = *c_.grid;

@@ -138,6 +138,10 @@ public:
     bool Edit();
     // "Обновить".
     void Update();
+    // What the spins hold that "Редактировать" has not written into the
+    // current row: "группа 3 и номер 7", "ID 12"; empty when they show the
+    // row's own parameter.
+    QString pendingPick() const;
 
     // Pair lists.
     void RowClickToSpins();

@@ -1,6 +1,7 @@
 #include "core/close_checks.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -76,6 +77,9 @@ CloseChanges detectCloseChanges(const ProjectModel& m) {
     c.setpoints = setpointsChanged(m.TblParam, m.TblParamRes);
     c.params = paramSystemChanged(m.TblParam, m.TblParamRes);
     c.journal = journalParamsChanged(m.TblJrnPrm, m.TblJrnPrmRes, m.TblJrnPrmN, m.TblJrnPrmNRes);
+    const ShellServices& sv = shellServices();
+    c.bases = sv.BaseValuesChanged && sv.BaseValuesChanged();
+    c.funcOrder = sv.FuncOrderUnsaved && sv.FuncOrderUnsaved();
     return c;
 }
 
@@ -94,8 +98,18 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
         if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;
     };
-    if (changes.params && !ask(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.")))
+    const QString where = QStringLiteral(u"\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.");
+    QStringList what;
+    if (changes.params) what << QStringLiteral(u"система параметров");
+    if (changes.bases) what << QStringLiteral(u"значения Base");
+    if (changes.funcOrder) what << QStringLiteral(u"порядок функций");
+    if (what == QStringList{QStringLiteral(u"система параметров")}) {
+        if (!ask(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?") + where)) return false;
+    } else if (!what.isEmpty() &&
+               !ask(QStringLiteral(u"Изменены: ") + what.join(QStringLiteral(", ")) +
+                    QStringLiteral(u". Хотите сохранить изменения?") + where)) {
         return false;
+    }
     if (changes.journal && !ask(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")))
         return false;
     return true;
@@ -115,6 +129,14 @@ RecoveryPlan paramRecovery() {
 bool offerToSaveSetpoints(const QString& title, bool canCancel) {
     const int answer = askToSaveEdits(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"), title,
                                       canCancel ? mb::YesNoCancel : mb::YesNo, setpointRecovery());
+    if (answer == id::No) {
+        // "Нет" lets the values go: the file editor's own close, which comes
+        // next on the way out, must not ask about them a second time.
+        ProjectModel& m = model();
+        for (std::size_t i = 0; i < std::min(m.TblParam.size(), m.TblParamRes.size()); ++i)
+            m.TblParam[i].ValFile = m.TblParamRes[i].ValFile;
+        return true;
+    }
     if (answer != id::Yes) return answer != id::Cancel || !canCancel;
     const QString projectPath = projectFileState().ProjectPath;
     const QString proposed =

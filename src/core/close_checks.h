@@ -32,11 +32,17 @@ struct CloseChanges {
     bool params = false;
     bool setpoints = false;
     bool journal = false;
+    // Edits the ECO file carries besides the grid's: base values, the
+    // function order (through the ShellServices hooks).
+    bool bases = false;
+    bool funcOrder = false;
 };
 CloseChanges detectCloseChanges(const ProjectModel& m);
 
-// The orderly stop's questions for a changed parameter system and changed
-// journal parameters, also asked before a build would discard them. Each Yes
+// The orderly stop's questions for a changed parameter system (with the base
+// values and the function order, which go into the same ECO file: one
+// question for them all) and changed journal parameters, also asked before a
+// build would discard them. Each Yes
 // writes the ECO file and, with YesBaseID, the Base ID file. With canCancel
 // the questions offer Cancel too, and false means the caller stops: the user
 // chose Cancel, or a Yes saved nothing (its file dialog cancelled, the write

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QRegularExpression>
 
 #include "core/project_file.h"
 #include "platform/dialogs.h"
@@ -101,6 +103,112 @@ int askToSaveEdits(const QString& question, const QString& title, int flags, con
         return id::No;
     }
     return dialogs().messageBox(question, title, flags);
+}
+
+namespace {
+struct Opener {
+    QString window;
+    bool needsBuild = false;
+    std::function<bool(const QString&)> open;
+};
+// The files offered in this session: each once.
+QSet<QString>& offered() {
+    static QSet<QString> o;
+    return o;
+}
+QHash<QString, Opener>& openers() {
+    static QHash<QString, Opener> o;
+    return o;
+}
+}  // namespace
+
+QString recoveryKindText(const QString& tag) {
+    // The kinds the windows keep (the `what` of their recovery plans).
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("params"), QStringLiteral(u"изменения параметров (ECO файл)")},
+        {QStringLiteral("project"), QStringLiteral(u"изменения проекта (список файлов проекта)")},
+        {QStringLiteral("setpoints"), QStringLiteral(u"значения уставок")},
+        {QStringLiteral("calendar"), QStringLiteral(u"изменения календаря")},
+        {QStringLiteral("holidays"), QStringLiteral(u"праздники")},
+        {QStringLiteral("baseid"), QStringLiteral(u"изменения списка базы ID параметров")},
+        {QStringLiteral("settings"), QStringLiteral(u"настройки")},
+        {QStringLiteral("variants"), QStringLiteral(u"названия исполнений")},
+        {QStringLiteral("special"), QStringLiteral(u"специальные параметры")},
+        {QStringLiteral("special_typed"), QStringLiteral(u"набранные группа и номер")},
+        {QStringLiteral("dopprm_typed"), QStringLiteral(u"набранные параметры")},
+        {QStringLiteral("pclists"), QStringLiteral(u"списки параметров")},
+        {QStringLiteral("flagnames"), QStringLiteral(u"названия дополнительных флагов")},
+        {QStringLiteral("funcorder"), QStringLiteral(u"порядок функций")},
+        {QStringLiteral("ident"), QStringLiteral(u"поля идентификации привода")},
+    };
+    return kinds.value(tag, tag);
+}
+
+std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
+    std::vector<RecoveryFile> out;
+    const QFileInfo info(projectPath);
+    if (projectPath.isEmpty() || projectPath == newProjectName() || info.isRelative()) return out;
+    const QString prefix = info.completeBaseName() + QStringLiteral("_recovery_");
+    // <project>_recovery_<tag>_<yyyyMMdd>_<HHmmss>[ (n)]<extension>
+    static const QRegularExpression tail(QStringLiteral("^(.+)_(\\d{8})_(\\d{6})(?: \\(\\d+\\))?(\\.[^.]+)$"));
+    const QFileInfoList files =
+        QDir(info.absolutePath()).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files) {
+        if (!f.fileName().startsWith(prefix)) continue;
+        const QString rest = f.fileName().mid(prefix.size());
+        RecoveryFile r;
+        r.path = f.absoluteFilePath();
+        if (const QRegularExpressionMatch m = tail.match(rest); m.hasMatch()) {
+            r.tag = m.captured(1);
+            r.extension = m.captured(4);
+            const QDateTime when = QDateTime::fromString(m.captured(2) + m.captured(3), QStringLiteral("yyyyMMddHHmmss"));
+            if (when.isValid()) r.written = when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        } else {
+            r.tag = rest.section(QLatin1Char('.'), 0, 0);
+            r.extension = QLatin1Char('.') + f.suffix();
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
+                            std::function<bool(const QString& path)> open) {
+    openers().insert(tag, {window, needsBuild, std::move(open)});
+}
+
+int offerRecoveryFiles(const QString& projectPath, bool built) {
+    const std::vector<RecoveryFile> files = recoveryFilesOf(projectPath);
+    for (const RecoveryFile& f : files) {
+        if (built) break;
+        const auto opener = openers().constFind(f.tag);
+        QString line = QStringLiteral(u"Файл восстановления %1: несохранённые %2")
+                           .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
+        if (!f.written.isEmpty()) line += QStringLiteral(u", записан при остановке программы %1").arg(f.written);
+        line += opener != openers().cend()
+                    ? QStringLiteral(u". Его можно открыть в окне «%1»%2.")
+                          .arg(opener->window, opener->needsBuild ? QStringLiteral(u" (после сборки проекта)") : QString())
+                    : f.tag == QStringLiteral("params")
+                          ? QStringLiteral(u". Чтобы сборка взяла изменения, включите его в проект как файл *.eco.")
+                          : QStringLiteral(u". Откройте его, чтобы перенести изменения, и удалите, когда он не нужен.");
+        mainSink().addLogLine(line, LogColor(0xFF0000FF));
+    }
+    if (!files.empty() && !built) mainSink().showLogPanel();
+    if (stopRequestedBySignal()) return int(files.size());
+    for (const RecoveryFile& f : files) {
+        const auto opener = openers().constFind(f.tag);
+        if (opener == openers().cend() || !opener->open || opener->needsBuild != built || offered().contains(f.path))
+            continue;
+        offered().insert(f.path);
+        QString text = QStringLiteral(u"Рядом с проектом найден файл восстановления\n%1\nс несохранёнными данными: %2")
+                           .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
+        if (!f.written.isEmpty()) text += QStringLiteral(u" (остановка программы %1)").arg(f.written);
+        text += QStringLiteral(u".\n\nОткрыть его в окне «%1»? Файл остается на месте; удалите его, когда он не нужен.")
+                    .arg(opener->window);
+        if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), mb::YesNo | mb::IconQuestion) == id::Yes)
+            opener->open(f.path);
+    }
+    return int(files.size());
 }
 
 }  // namespace movra

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace movra {
 
@@ -41,5 +42,34 @@ struct RecoveryPlan {
 // the edits go into a recovery file by `plan` and the answer is id::No, so
 // the way out goes on and none of the user's own files is replaced.
 int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan);
+
+// A recovery file a stop left beside a project: its path, its kind (the tag
+// and extension of its name) and when it was written (from its name).
+struct RecoveryFile {
+    QString path;
+    QString tag;
+    QString extension;
+    QString written;  // "15.12.2026 04:46:20"; empty when the name holds no time
+};
+// The recovery files of the project at `projectPath` in its folder, by name
+// (oldest first within a kind).
+std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath);
+// What a kind of recovery file holds, as the log names it ("значения
+// уставок"); the tag itself for a kind this program does not know.
+QString recoveryKindText(const QString& tag);
+
+// A window that shows a kind of recovery file registers how it opens one
+// (true when it did; otherwise it said why). `window` is its caption; a
+// window that shows what a build made (`needsBuild`) is offered after the
+// project's first build.
+void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
+                            std::function<bool(const QString& path)> open);
+// At opening a project (`built` false): every recovery file beside it is
+// named in the log with what it holds and when. Then each file a window can
+// open now is offered, one question a file ("Да" opens it in its window),
+// once a session; after a build (`built` true) the files of the windows
+// that need one. Nothing is asked under a stop signal. The number of files
+// found.
+int offerRecoveryFiles(const QString& projectPath, bool built = false);
 
 }  // namespace movra

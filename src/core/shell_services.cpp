@@ -39,6 +39,8 @@ HookList hookList(const ShellServices& s) {
         requiredHook("WriteUstImage", s.WriteUstImage),
         optionalHook("SetpointRecovery", s.SetpointRecovery),  // without the file editor the .dtu is written
         requiredHook("WriteEcoFile", s.WriteEcoFile),
+        optionalHook("BaseValuesChanged", s.BaseValuesChanged),  // a program without a build has no bases to edit
+        optionalHook("FuncOrderUnsaved", s.FuncOrderUnsaved),  // nor a function order
         requiredHook("SaveBaseIDFile", s.SaveBaseIDFile),
         optionalHook("OfferToSaveBaseID", s.OfferToSaveBaseID),  // a program without the Base ID editor has nothing to ask
         requiredHook("PluginLoaded", s.PluginLoaded),

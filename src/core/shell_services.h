@@ -79,6 +79,11 @@ struct ShellServices {
     // Writes the ECO change file to the path given, asking nothing (a
     // recovery file). Missing: false.
     std::function<bool(const QString& path)> WriteEcoFileTo;
+    // Edits that only an ECO file carries, apart from the parameter grid's:
+    // the "Значения Base" values and a function order changed with
+    // "Пересортировать функции" since the last ECO file. Missing: none.
+    std::function<bool()> BaseValuesChanged;
+    std::function<bool()> FuncOrderUnsaved;
     // Saves the Base ID file of a project type. Missing: nothing.
     std::function<void(int indexProj)> SaveBaseIDFile;
     // Before the exit or another project: Base ID list edits not yet in their

@@ -496,6 +496,9 @@ bool WriteEcoFile(bool multilingual) {
     // The name is the user's choice (its extension completed): the log says which file it is.
     mainSink().addLogLine(QStringLiteral(u"ECO файл записан: ") + QDir::toNativeSeparators(path), LogBlack);
     PultTreeChanged() = false;
+    // The bases and the function order it carries are no longer unsaved edits.
+    markBaseValuesSaved();
+    funcOrder().OrderUnsavedProject.clear();
     mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
     mainSink().showLogPanel();
     return true;

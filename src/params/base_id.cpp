@@ -309,15 +309,19 @@ bool WriteBaseIDWorkTo(int indexProj, const QString& path) {
     return writeFileAtomic(path, EncodeBaseIDFile(baseID().BaseIDWork, indexProj, n.LengthName), nullptr);
 }
 
-bool OfferToSaveBaseID() {
-    const int type = model().ProjectNastr.IndexProj;
-    if (!baseID().WorkUnsaved || !model().ProjectNastr.YesBaseID || type < 1 || type > 5) return true;
-    const QString path = BaseIDFilePath(type);
-    const int answer = askToSaveEdits(
+int AskToSaveBaseID(int indexProj) {
+    const QString path = BaseIDFilePath(indexProj);
+    return askToSaveEdits(
         QStringLiteral(u"Список базы ID параметров изменен. Сохранить его в %1?").arg(QFileInfo(path).fileName()),
         QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
         {QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"изменения списка базы ID параметров"),
-         [type](const QString& to) { return WriteBaseIDWorkTo(type, to); }});
+         [indexProj](const QString& to) { return WriteBaseIDWorkTo(indexProj, to); }});
+}
+
+bool OfferToSaveBaseID() {
+    const int type = model().ProjectNastr.IndexProj;
+    if (!baseID().WorkUnsaved || !model().ProjectNastr.YesBaseID || type < 1 || type > 5) return true;
+    const int answer = AskToSaveBaseID(type);
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) return true;
     return SaveBaseIDFile(type) == BaseIDSave::Saved;

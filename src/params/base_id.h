@@ -70,6 +70,11 @@ bool WriteBaseIDWorkTo(int indexProj, const QString& path);
 // (a failed write keeps what asked: false), "Нет" lets them go, "Отмена"
 // keeps what asked (false). Under a stop signal they go into a recovery file.
 bool OfferToSaveBaseID();
+// The question both ways out ask (the window's close and the exit's):
+// "Список базы ID параметров изменен. Сохранить его в <file>?" with
+// Да/Нет/Отмена; the answer. Under a stop signal nobody answers: the list goes
+// into a recovery file and the answer is id::No.
+int AskToSaveBaseID(int indexProj);
 
 // The working list from the file list when both the netlist's and the file's
 // lists are non-empty; true in every case.

@@ -531,7 +531,10 @@ bool AssembleProject() {
 // file dialog is cancelled, leaves the build undone.
 static bool keepParamEditsBeforeBuild() {
     const QString title = QStringLiteral(u"Предупреждение");
-    const CloseChanges changes = detectCloseChanges(model());
+    CloseChanges changes = detectCloseChanges(model());
+    // The build keeps a changed function order (it is applied again); the
+    // bases it makes anew from the netlist.
+    changes.funcOrder = false;
     if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
     return offerToSaveParamChanges(changes, title, true);
 }
@@ -846,6 +849,8 @@ void installBuildServices() {
     ShellServices& sv = shellServices();
     sv.WriteEcoFile = [] { return CreateProjectEcoFile(); };
     sv.WriteEcoFileTo = [](const QString& path) { return writeProjectEcoFileTo(path); };
+    sv.BaseValuesChanged = baseValuesChanged;
+    sv.FuncOrderUnsaved = funcOrderUnsaved;
     // The main window's close: Cleanup reports its own failure, then the
     // library goes; a second release finds nothing loaded.
     sv.PluginLoaded = [] { return pluginState().HDllLib != nullptr; };
@@ -864,7 +869,14 @@ void N38Click() {
     // The functions window shows the new order before anything else runs, so
     // "Шаг" runs the block its highlighted row names.
     mainSink().send(WM_RefreshDebug, kRefreshFunctionOrder, 0);
-    if (buildState().FuncOrderChanged) CreateProjectEcoFile();
+    if (!buildState().FuncOrderChanged) return;
+    // The changed order is an edit until an ECO file carries it: a cancelled
+    // ECO dialog leaves it to the exit's (or another project's) question.
+    funcOrder().OrderUnsavedProject = projectFileState().ProjectPath;
+    if (!CreateProjectEcoFile())
+        mainSink().addLogLine(QStringLiteral(u"Новый порядок функций не записан в ECO файл: он будет предложен к сохранению "
+                                             u"при выходе и при открытии другого проекта."),
+                              LogColor(0xFF0000FF));
 }
 
 }  // namespace movra

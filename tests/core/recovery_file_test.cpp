@@ -177,5 +177,43 @@ TEST_F(RecoveryFileTest, AReadOnlyProjectFolderSendsTheRecoveryFileElsewhereAndS
     qputenv("HOME", oldHome);
 }
 
+// The recovery files of the open project are found by name, with their kind
+// and time; another project's, a file of the user's and a second file of
+// one second are told apart. A kind a window opens is offered once a
+// session, and only when its window can open it (before or after a build).
+TEST_F(RecoveryFileTest, TheRecoveryFilesBesideAProjectAreFoundAndOfferedOnce) {
+    for (const char* name : {"drive_recovery_setpoints_20261215_054046.dtu", "drive_recovery_special_typed_20261215_054046.txt",
+                             "drive_recovery_setpoints_20261215_054046 (2).dtu", "other_recovery_params_20261215_054046.eco",
+                             "drive.eco"})
+        writeAll(path(QString::fromLatin1(name)), "x");
+    const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+    ASSERT_EQ(found.size(), 3u);
+    QStringList tags;
+    for (const RecoveryFile& f : found) {
+        tags << f.tag + f.extension;
+        EXPECT_EQ(f.written, QStringLiteral("15.12.2026 05:40:46"));
+    }
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{"setpoints.dtu", "setpoints.dtu", "special_typed.txt"}));
+    EXPECT_TRUE(recoveryFilesOf(newProjectName()).empty());
+
+    QStringList opened;
+    registerRecoveryOpener(QStringLiteral("special_typed"), QStringLiteral("W"), true,
+                           [&](const QString& p) { return opened << p, true; });
+    ui.dialogs.clear();
+    EXPECT_EQ(offerRecoveryFiles(projectFileState().ProjectPath), 3);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << "offered before the build its window needs";
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"Файл восстановления")).size(), 3) << ui.sink.logLines().join(u'\n').toStdString();
+    ui.dialogs.queue(id::Yes);
+    offerRecoveryFiles(projectFileState().ProjectPath, true);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("drive_recovery_special_typed_20261215_054046.txt")));
+    ASSERT_EQ(opened.size(), 1);
+    ui.dialogs.clear();
+    offerRecoveryFiles(projectFileState().ProjectPath, true);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(opened.size(), 1);
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -16,7 +16,11 @@
 #include "compiler/component_model.h"
 #include "compiler/func_order.h"
 #include "compiler/sort_orders.h"
+#include "core/recovery_file.h"
 #include "core/ui/dialog_buttons.h"
+#include "core/ui/open_cell_edits.h"
+#include "platform/dialogs.h"
+#include "platform/text_file.h"
 
 namespace movra {
 namespace {
@@ -58,6 +62,8 @@ FuncOrderWindow::FuncOrderWindow(const QVariantMap& data, QWidget* parent)
       waiting_(toInts(data.value(QStringLiteral("waiting")))),
       changed_(data.value(QStringLiteral("changed")).toBool()),
       adr32_(data.value(QStringLiteral("adr32")).toBool()) {
+    orderAtOpen_ = order_;
+    waitingAtOpen_ = waiting_;
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral(u"Сортировка функций"));
     resize(900, 640);
@@ -128,7 +134,8 @@ FuncOrderWindow::FuncOrderWindow(const QVariantMap& data, QWidget* parent)
     connect(take_, &QPushButton::clicked, this, &FuncOrderWindow::onTake);
     connect(put_, &QPushButton::clicked, this, &FuncOrderWindow::onPut);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // "Прервать" is the user's own choice to drop the rearrangement.
+    connect(cancel_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(grid1_, &QTableWidget::itemSelectionChanged, this, &FuncOrderWindow::updateMoveButtons);
     connect(grid2_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, &FuncOrderWindow::sortWaitingByColumn);
     connect(grid1_, &QWidget::customContextMenuRequested, this,
@@ -319,6 +326,39 @@ void FuncOrderWindow::showContextMenu(QTableWidget* grid, bool upper, const QPoi
         a->setChecked(item.checked);
     }
     menu.exec(grid->viewport()->mapToGlobal(pos));
+}
+
+void FuncOrderWindow::reject() {
+    if (!commitOpenEdits(this)) return;
+    if (!rearranged()) return QDialog::reject();
+    // Nobody answers under a stop signal: the order goes into a recovery
+    // file (one block a line, in calling order, then the waiting ones).
+    const std::vector<int> order = order_, waiting = waiting_;
+    const RecoveryPlan plan{QStringLiteral("funcorder"), QStringLiteral(".txt"), QStringLiteral(u"порядок функций"),
+                            [order, waiting](const QString& path) {
+                                QStringList lines;
+                                const auto& all = netlist().TblOpisComponentAll;
+                                for (std::size_t i = 0; i < order.size(); ++i)
+                                    if (order[i] >= 0 && std::size_t(order[i]) < all.size())
+                                        lines << QString::number(i) + QLatin1Char(' ') + all[std::size_t(order[i])].compInst;
+                                for (int ci : waiting)
+                                    if (ci >= 0 && std::size_t(ci) < all.size()) lines << QLatin1String("- ") + all[std::size_t(ci)].compInst;
+                                return writeTextLines(path, lines, nullptr);
+                            }};
+    const int answer = askToSaveEdits(QStringLiteral(u"Порядок функций изменен. Сохранить новый порядок?"),
+                                      windowTitle(), mb::YesNoCancel | mb::IconQuestion, plan);
+    if (answer == id::Cancel) return;
+    if (answer == id::Yes) {
+        // OK takes an order only once no block waits.
+        if (!waiting_.empty()) {
+            dialogs().messageBox(QStringLiteral(u"Не все функции упорядочены: выберите оставшиеся (\"Выбрать все\") и нажмите OK."),
+                                 windowTitle(), mb::Ok | mb::IconWarning);
+            return;
+        }
+        accept();
+        return;
+    }
+    QDialog::reject();
 }
 
 bool runFuncOrderDialog(QVariant& data, QWidget* parent) {

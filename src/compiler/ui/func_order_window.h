@@ -43,6 +43,13 @@ public:
     // Sorting of the waiting blocks by a double click on the lower title row.
     void sortWaitingByColumn(int column);
 
+    // × and Esc: a rearrangement is an edit, and they ask about it
+    // ("Да" takes it as OK does, "Нет" drops it, "Отмена" keeps the window);
+    // "Прервать" drops it without a question.
+    void reject() override;
+    // The order or the waiting list differs from what the dialog was given.
+    bool rearranged() const { return order_ != orderAtOpen_ || waiting_ != waitingAtOpen_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -68,6 +75,8 @@ private:
     QVariantMap data_;
     std::vector<int> order_;
     std::vector<int> waiting_;
+    std::vector<int> orderAtOpen_;
+    std::vector<int> waitingAtOpen_;
     bool changed_ = false;
     bool adr32_ = false;
     int taken_ = -1;

@@ -32,6 +32,7 @@
 #include "core/ui/shell_window.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/strict_field.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -344,9 +345,16 @@ void BaseWindow::endEdit() {
     ending_ = true;
     const QString text = edit_->text();
     if (column_ == 1) {
-        std::int32_t v = 0;
-        if (TryStrToInt(text, v) && std::size_t(row_) < model().BaseNames.size()) {
-            model().BaseNames[std::size_t(row_)].Value = v;
+        // The image and the ECO file hold a base as a 16-bit word, as the
+        // build reads it back: a larger value is refused here, saying why,
+        // not by the next build. An empty text stores nothing.
+        std::int64_t v = 0;
+        const FieldFault fault = parseField(text, kFieldU16, v);
+        if (fault == FieldFault::OutOfRange) {
+            dialogs().messageBox(QStringLiteral(u"Значение базы %1 не принято: %2.").arg(text, fieldRangeText(kFieldU16)),
+                                 QStringLiteral(u"Ошибка"), mb::IconError);
+        } else if (fault == FieldFault::None && std::size_t(row_) < model().BaseNames.size()) {
+            model().BaseNames[std::size_t(row_)].Value = std::int32_t(v);
             mainSink().send(WM_RefreshParamGrid, 0, 0);
         }
     } else {

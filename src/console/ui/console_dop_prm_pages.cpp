@@ -18,8 +18,10 @@
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/recovery_file.h"
 #include "core/ui/open_cell_edits.h"
 #include "platform/dialogs.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
@@ -185,6 +187,41 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
         });
         for (ConsoleRefPageView* v : {special, alarm, start}) v->sync();
     });
+    h.confirmPendingPicks = [&w, special, alarm, start] {
+        for (auto [name, view] : {std::pair{"TabSheet3", special}, std::pair{"TabSheet4", alarm},
+                                  std::pair{"TabSheet5", start}}) {
+            const QString typed = view->refs().pendingPick();
+            if (typed.isEmpty()) continue;
+            QWidget* page = w.page(QString::fromLatin1(name));
+            const QString where = page ? w.PageControl2()->tabText(w.PageControl2()->indexOf(page)) : QString();
+            const int row = view->grid().row();
+            const int answer = askToSaveEdits(
+                QStringLiteral(u"На странице «%1» набраны %2, но не внесены в строку %3 (кнопка «Редактировать»). Внести их?")
+                    .arg(where, typed)
+                    .arg(row),
+                QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+                {QStringLiteral("dopprm_typed"), QStringLiteral(".txt"), QStringLiteral(u"набранные параметры"),
+                 [where, typed, row](const QString& path) {
+                     return writeTextLines(path, {QStringLiteral(u"%1, строка %2: %3").arg(where).arg(row).arg(typed)}, nullptr);
+                 }});
+            if (answer == id::Cancel) return false;
+            if (answer == id::Yes) {
+                // A refused write (no column name, no such parameter) said
+                // why: the window stays so the user can mend it.
+                bool written = false;
+                ConsoleRefPageView* v = view;
+                written = v->refs().Edit();
+                v->sync();
+                if (!written) return false;
+            } else {
+                // "Нет": the spins show the row's own parameter again.
+                ConsoleRefPageView* v = view;
+                v->refs().RowClick();
+                v->sync();
+            }
+        }
+        return true;
+    };
     for (auto [name, view] : {std::pair{"TabSheet3", special}, std::pair{"TabSheet4", alarm},
                               std::pair{"TabSheet5", start}}) {
         chain(h.subPageActivated[QString::fromLatin1(name)], [view] {

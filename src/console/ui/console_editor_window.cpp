@@ -567,6 +567,9 @@ bool ConsoleEditorWindow::confirmClose() {
         if (answer != id::Yes && answer != id::No) return false;
         if (answer == id::Yes && !(hooks_.saveRoutePanel && hooks_.saveRoutePanel())) return false;
     }
+    // Likewise a parameter picked on a reference page: it belongs to the
+    // tables the questions below save.
+    if (hooks_.confirmPendingPicks && !hooks_.confirmPendingPicks()) return false;
     return state_.ConfirmUnapplied() && state_.ConfirmSaved();
 }
 

@@ -84,6 +84,11 @@ struct ConsoleEditorPageHooks {
     // it (false when the panel refused, its message shown).
     std::function<bool()> routePanelPending;
     std::function<bool()> saveRoutePanel;
+    // Group and number (or ID, or a journal's column name) typed on a page of
+    // "Дополнительное определение параметров" and not written with
+    // "Редактировать": asked about at close; false when the answer keeps the
+    // window ("Отмена", or a "Да" whose write the page refused).
+    std::function<bool()> confirmPendingPicks;
     // After the workbook import has refilled the other grids: the status-word
     // grid refilled, its click, then the status words rebuilt from it.
     std::function<void()> afterImport;

@@ -9,7 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/project_file.h"
+#include "core/recovery_file.h"
+#include "core/ui/open_cell_edits.h"
 #include "platform/dialogs.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
@@ -51,7 +54,9 @@ IdentWindow::IdentWindow(const FirmwareIdent& ident, bool showSubVersion, QWidge
     applyButton_ = new QPushButton(QStringLiteral(u"Применить"), this);
     applyButton_->setObjectName(QStringLiteral("btnApply"));
     connect(applyButton_, &QPushButton::clicked, this, [this] {
-        if (apply()) close();
+        if (!apply()) return;
+        applied_ = true;
+        if (!close()) applied_ = false;
     });
 
     auto* form = new QFormLayout;
@@ -116,7 +121,33 @@ void IdentWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
 }
 
+bool IdentWindow::edited() const {
+    return vendor_->text() != ident_.VendorName || product_->text() != ident_.ProductCode ||
+           version_->text() != versionText(ident_.VerNumber, ident_.VerDigits) ||
+           (showSubVersion_ && subVersion_->text() != QString::number(ident_.VerSubNumber));
+}
+
 void IdentWindow::closeEvent(QCloseEvent* e) {
+    // Text typed and not applied is an edit: × (and the exit, another
+    // project, a build, which close the window) ask about it; "Да" applies
+    // it as "Применить" does, "Отмена" keeps the window and the text. Under
+    // a stop signal the fields go into a recovery file.
+    if (!applied_) {
+        if (!commitOpenEdits(this)) return e->ignore();
+        if (edited()) {
+            const QStringList fields{QStringLiteral(u"Производитель=") + vendor_->text(),
+                                     QStringLiteral(u"Наименование изделия=") + product_->text(),
+                                     QStringLiteral(u"Номер версии ПО=") + version_->text(),
+                                     QStringLiteral(u"Номер подверсии ПО=") + subVersion_->text()};
+            const int answer = askToSaveEdits(
+                QStringLiteral(u"Идентификация привода изменена, но не применена. Применить изменения?"), windowTitle(),
+                mb::YesNoCancel | mb::IconQuestion,
+                {QStringLiteral("ident"), QStringLiteral(".txt"), QStringLiteral(u"поля идентификации привода"),
+                 [fields](const QString& path) { return writeTextLines(path, fields, nullptr); }});
+            if (answer == id::Cancel) return e->ignore();
+            if (answer == id::Yes && !apply()) return e->ignore();
+        }
+    }
     Q_EMIT closed();
     QWidget::closeEvent(e);
 }

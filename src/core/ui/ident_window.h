@@ -28,6 +28,8 @@ public:
     // "Применить". False when a version field holds no number (nothing written).
     bool apply();
     const FirmwareIdent& ident() const { return ident_; }
+    // A field holds other text than the identification last shown or applied.
+    bool edited() const;
 
 Q_SIGNALS:
     void activated();
@@ -47,6 +49,7 @@ private:
     QLineEdit* subVersion_;
     QLabel* subVersionLabel_;
     QPushButton* applyButton_;
+    bool applied_ = false;  // closing after "Применить"
 };
 
 }  // namespace movra

@@ -670,6 +670,9 @@ void MainWindow::FormShow() {
     langFileMenu_->setVisible(model().ProjectNastr.YesPoliLang != 0);
     // The TCP buttons start in the disconnected state.
     setModemButtons(0);
+    // The recovery files a stop left beside the project opened at start are
+    // named and offered once the window stands.
+    QTimer::singleShot(0, this, [] { offerRecoveryFiles(projectFileState().ProjectPath); });
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -1279,11 +1282,33 @@ void MainWindow::connectShellCommands() {
         langFileMenu_->setVisible(false);
         // The reset of the open project, once a project file is chosen, marks
         // it unbuilt: a cancelled choice keeps it as it was.
+        const QString before = projectFileState().ProjectPath;
         OpenProjectCommand();
+        if (projectFileState().ProjectPath != before) offerRecoveryFiles(projectFileState().ProjectPath);
     });
-    setCommand(cmd::Save, [] { SaveCommand(); });
-    setCommand(cmd::SaveButton, [] { SaveCommand(); });
-    setCommand(cmd::SaveAs, [] { SaveProjectAs(); });
+    // The project file holds the member list only: edits of the parameter
+    // system, the bases and the function order stay unsaved, and the log says
+    // where they go.
+    const auto save = [](const std::function<bool()>& run) {
+        if (!run()) return;
+        const CloseChanges c = detectCloseChanges(model());
+        QStringList what;
+        if (c.params) what << QStringLiteral(u"системы параметров");
+        if (c.bases) what << QStringLiteral(u"значений Base");
+        if (c.funcOrder) what << QStringLiteral(u"порядка функций");
+        if (c.journal) what << QStringLiteral(u"дополнительных параметров");
+        if (what.isEmpty()) return;
+        mainSink().addLogLine(
+            QStringLiteral(u"Проект сохранен; изменения %1 в файл проекта не входят и не сохранены. Они записываются "
+                           u"в ECO файл (\"Создать ECO файл\" или вопрос при выходе); сборка берет их из ECO файла, "
+                           u"включенного в проект.")
+                .arg(what.join(QStringLiteral(", "))),
+            LogColor(0xFF0000FF));
+        mainSink().showLogPanel();
+    };
+    setCommand(cmd::Save, [save] { save(SaveCommand); });
+    setCommand(cmd::SaveButton, [save] { save(SaveCommand); });
+    setCommand(cmd::SaveAs, [save] { save(SaveProjectAs); });
     setCommand(cmd::ViewProject, [this] { ShowProjectWindow(projectFileState().ProjectPath); });
     setCommand(cmd::AddToProject, [] { mainSink().post(WM_ProjectFile, 0, 0); });
     setCommand(cmd::RemoveFromProject, [] { mainSink().post(WM_ProjectFile, 1, 0); });
@@ -1442,9 +1467,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 // The orderly stop
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    // FormCloseQuery: no close while a build runs, and nothing is said.
+    // No close while a build runs (it works on the project); the user is
+    // told why the window stays.
     if (mainState().BuildBusy) {
         e->ignore();
+        const QString text = QStringLiteral(u"Идет сборка проекта: программа не закрыта. Дождитесь окончания сборки и закройте ее снова.");
+        appendLogLine(text, kErrorLogColor);
+        ShowLogPanel();
+        panels_[3]->setText(text);
+        panels_[3]->setToolTip(text);
         return;
     }
     // The window's close: a text still open in a cell editor is stored
@@ -1507,7 +1538,8 @@ bool MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
     if (changes.setpoints && !offerToSaveSetpoints(warningTitle(), true)) return false;
 
     mark("4");
-    if (!offerToSaveParamChanges({changes.params, false, false}, warningTitle(), true)) return false;
+    if (!offerToSaveParamChanges({changes.params, false, false, changes.bases, changes.funcOrder}, warningTitle(), true))
+        return false;
     mark("5");
     if (!offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), true)) return false;
     // The Base ID list an editor changed and no save wrote yet.

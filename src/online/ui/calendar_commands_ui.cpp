@@ -9,6 +9,7 @@
 #include <QSpinBox>
 
 #include "core/project_file.h"
+#include "core/recovery_file.h"
 #include "core/ui/main_window.h"
 #include "online/calendar_model.h"
 #include "online/ui/calendar_window.h"
@@ -44,11 +45,30 @@ void N48Click(MainWindow& w) {
     cal->applyHolidays();
 }
 
+namespace {
+// The calendar file `path` into the calendar window; false after the message.
+bool showCalendarFile(MainWindow& w, const QString& path) {
+    CalendarWindow* cal = calendarWindow(w);
+    if (!cal) return false;
+    QString error;
+    if (!openCalendarFile(path, &error)) {
+        dialogs().messageBox(QStringLiteral(u"Ошибка открытия файла ") + path + QStringLiteral(": ") + error,
+                             QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
+    cal->calendarLoaded();
+    return true;
+}
+
+// The shown calendar's change is asked about before another replaces it.
+bool shownCalendarMayGo(MainWindow& w) {
+    auto* open = qobject_cast<CalendarWindow*>(w.childWindow(QStringLiteral("Movra_FormCalendar")));
+    return !open || open->askSaveChanges();
+}
+}  // namespace
+
 void N49Click(MainWindow& w) {
-    // The shown calendar's change is asked about before another replaces it.
-    if (auto* open = qobject_cast<CalendarWindow*>(w.childWindow(QStringLiteral("Movra_FormCalendar")));
-        open && !open->askSaveChanges())
-        return;
+    if (!shownCalendarMayGo(w)) return;
     const QString proposed = proposedCalendarPath();
     const QString start = QFileInfo(QFileInfo(proposed).absolutePath()).isDir()
                               ? proposed
@@ -56,15 +76,7 @@ void N49Click(MainWindow& w) {
     const QString path =
         dialogs().openFileName(QStringLiteral(u"Открыть календарь"), start, QStringLiteral(u"Файлы календаря|*.dta"));
     if (path.isEmpty()) return;
-    CalendarWindow* cal = calendarWindow(w);
-    if (!cal) return;
-    QString error;
-    if (!openCalendarFile(path, &error)) {
-        dialogs().messageBox(QStringLiteral(u"Ошибка открытия файла ") + path + QStringLiteral(": ") + error,
-                             QStringLiteral(u"Ошибка"), mb::IconError);
-        return;
-    }
-    cal->calendarLoaded();
+    showCalendarFile(w, path);
 }
 
 void N50Click(MainWindow& w) {
@@ -78,6 +90,8 @@ void connectCalendarCommands(MainWindow& window) {
     w->setCommand(cmd::CreateCalendar, [w] { N48Click(*w); });
     w->setCommand(cmd::OpenCalendar, [w] { N49Click(*w); });
     w->setCommand(cmd::Holidays, [w] { N50Click(*w); });
+    registerRecoveryOpener(QStringLiteral("calendar"), QStringLiteral(u"Календарь"), false,
+                           [w](const QString& path) { return shownCalendarMayGo(*w) && showCalendarFile(*w, path); });
 }
 
 }  // namespace movra

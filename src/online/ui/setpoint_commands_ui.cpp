@@ -1,6 +1,7 @@
 #include "core/commands.h"
 #include "online/ui/setpoint_commands_ui.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,6 +9,7 @@
 
 #include "core/build_state.h"
 #include "core/project_file.h"
+#include "core/recovery_file.h"
 #include "core/project_model.h"
 #include "core/setpoint_tree.h"
 #include "core/shell_services.h"
@@ -96,6 +98,14 @@ void connectOnlineSetpointCommands(MainWindow& window) {
     w->setCommand(cmd::Setpoints, [w] { openSetpointWindow(*w); });
     w->setCommand(cmd::CreateFileUst, [w] { openSetpointFileWindow(*w); });
     w->setCommand(cmd::OpenFileUst, [] { chooseSetpointFile(); });
+    // A stop's setpoint values: into the file editor, once a build made the table.
+    registerRecoveryOpener(QStringLiteral("setpoints"), QStringLiteral(u"Формирование файла уставок"), true,
+                           [w](const QString& path) {
+                               if (QAction* a = w->command(cmd::CreateFileUst); !a || !a->isEnabled()) return false;
+                               openSetpointFileWindow(*w);
+                               auto* e = qobject_cast<SetpointFileWindow*>(w->childWindow(QStringLiteral("FormCreateFileUst")));
+                               return e && e->openFile(path);
+                           });
     ShellServices& sv = shellServices();
     // The close's offer to save the setpoints saves what the file editor
     // showed: not while any of it is a value the drive has not given.

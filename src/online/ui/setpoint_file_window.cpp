@@ -475,6 +475,14 @@ void SetpointFileWindow::openFile() {
     refreshGrid();
 }
 
+bool SetpointFileWindow::openFile(const QString& file) {
+    if (!askSaveChanges(false)) return false;
+    ReadUstImage(file, FirmwareOff());
+    buildState().UstFileName = file;
+    refreshGrid();
+    return true;
+}
+
 void SetpointFileWindow::writeFileToDrive() {
     if (!ustCheckEthernet()) return;
     const int fileNo = chooseSetpointDriveFile(QStringLiteral(u"Запись файла уставок"), this);

@@ -50,6 +50,8 @@ public:
 
     void saveFile();            // SpeedButton6
     void openFile();            // SpeedButton5
+    // The file given (a recovery file), after the question about unsaved values.
+    bool openFile(const QString& file);
     void writeFileToDrive();    // SpeedButton4
     void readCurrentAndSave();  // SpeedButton7
     void readDriveFile();       // SpeedButton1

@@ -21,6 +21,9 @@
 #include "core/project_model.h"
 #include "core/recovery_file.h"
 #include "core/ui/failed_save.h"
+#include "platform/dialogs.h"
+#include "core/ui/open_cell_edits.h"
+#include "params/base_id.h"
 #include "params/ui/column_fit.h"
 
 namespace movra {
@@ -335,7 +338,11 @@ void BaseIDWindow::FormActivate() {
 
 void BaseIDWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!counted_) ++shownWindows();
+    if (!counted_) {
+        ++shownWindows();
+        workAtOpen_ = baseID().BaseIDWork;
+        unsavedAtOpen_ = baseID().WorkUnsaved;
+    }
     counted_ = true;
     suspended_ = true;
     wholeSelection_ = false;
@@ -355,25 +362,48 @@ void BaseIDWindow::showEvent(QShowEvent* e) {
     repaintGrids();
 }
 
+void BaseIDWindow::takeRecoveredList(std::vector<TBaseIDParam> list) {
+    baseID().BaseIDWork = std::move(list);
+    NoteBaseIDWorkChanged();
+    suspended_ = true;
+    compare();
+    netModel_->syncRows();
+    baseModel_->syncRows();
+    suspended_ = false;
+    repaintGrids();
+}
+
 void BaseIDWindow::closeEvent(QCloseEvent* e) {
+    const auto keep = [&] {
+        e->ignore();
+        timer_->start();
+    };
     timer_->stop();
+    if (!commitOpenEdits(this)) return keep();
     const int type = model().ProjectNastr.IndexProj;
-    if (stopRequestedBySignal()) {
-        // Nobody answers: the edited list goes into a recovery file of its
-        // own and the user's Base ID file is left as it is.
-        if (baseID().WorkUnsaved && model().ProjectNastr.YesBaseID)
-            keepInRecoveryFile(QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"изменения списка базы ID параметров"),
-                               [type](const QString& path) { return WriteBaseIDWorkTo(type, path); });
-    } else {
-        // The save keeps to its own guards: a project with Base ID support, a
-        // list this project filled. A failed write keeps the window and the
-        // list unless the user lets them go (the exit then asks again).
-        QString why;
-        if (SaveBaseIDFile(type, &why) == BaseIDSave::Failed &&
-            !closeWithoutSaving(QStringLiteral(u"Список базы ID параметров"), BaseIDFilePath(type), why)) {
-            e->ignore();
-            timer_->start();
-            return;
+    // Every way out (×, the build, another project, the exit) asks the exit's
+    // question about an edited list; "Отмена" there, or to a question the
+    // save asks itself (a file another program changed, a damaged file, an
+    // empty list), keeps the window and the list. Under a stop signal the
+    // list goes into a recovery file and the user's file is left alone.
+    if (baseID().WorkUnsaved && model().ProjectNastr.YesBaseID && !BaseIDFilePath(type).isEmpty()) {
+        const int answer = AskToSaveBaseID(type);
+        if (answer == id::Cancel) return keep();
+        if (answer == id::Yes) {
+            QString why;
+            switch (SaveBaseIDFile(type, &why)) {
+                case BaseIDSave::Declined: return keep();
+                case BaseIDSave::Failed:
+                    // A failed write keeps the window and the list unless the
+                    // user lets them go (the exit then asks again).
+                    if (!closeWithoutSaving(QStringLiteral(u"Список базы ID параметров"), BaseIDFilePath(type), why))
+                        return keep();
+                    break;
+                default: break;
+            }
+        } else {
+            baseID().BaseIDWork = workAtOpen_;
+            baseID().WorkUnsaved = unsavedAtOpen_;
         }
     }
     if (counted_) --shownWindows();

@@ -65,6 +65,10 @@ public:
     void selectRows(BaseIDSide side, int first, int last, int current);
 
     void afterCreate() override;
+    // A list kept in a recovery file becomes the working list, shown as an
+    // edit of this window: its close asks about it, and "Нет" there puts
+    // back the list the window opened with.
+    void takeRecoveredList(std::vector<TBaseIDParam> list);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -74,6 +78,11 @@ protected:
 
 private:
     bool counted_ = false;  // counted in openCount()
+    // The working list as the window found it: "Нет" to the close question
+    // puts it back, so the declined edits are neither asked about again nor
+    // written by a later save.
+    std::vector<TBaseIDParam> workAtOpen_;
+    bool unsavedAtOpen_ = false;
     void build();
     void layoutControls();
     void compare();

@@ -15,6 +15,8 @@
 #include "compiler/func_order.h"
 #include "compiler/plugin_loader.h"
 #include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/recovery_file.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
@@ -117,6 +119,8 @@ void connectBuildCommands(MainWindow& window) {
             panel->setText(text);
             panel->setToolTip(text);
         }
+        // The recovery files whose windows show what a build made.
+        if (built) offerRecoveryFiles(projectFileState().ProjectPath, true);
     });
     w->setCommand(cmd::Assemble, [] { N37Click(); });
     w->setCommand(cmd::ResortFunctions, [] { N38Click(); });

@@ -40,13 +40,20 @@
 #include <map>
 
 #include "app/app_wiring.h"
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/func_order.h"
+#include "compiler/ui/func_order_window.h"
 #include "compiler/ui/project_windows.h"
+#include "core/ui/ident_window.h"
 #include "console/console_ini.h"
 #include "console/ui/console_editor_window.h"
 #include "core/base_id_lists.h"
 #include "core/build_state.h"
+#include "core/close_checks.h"
 #include "core/commands.h"
 #include "core/console_tables.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
@@ -117,6 +124,10 @@ struct Recipe {
     // A window that edits data but whose edit is not scripted here yet: what
     // covers its close question instead.
     const char* elsewhere = nullptr;
+    // Its edit is the project's as soon as it is entered (× keeps it in the
+    // project): the stop signal's recovery file comes from the main
+    // window's close, walked in a test of its own.
+    bool keptInProject = false;
 };
 
 QWidget* showStartup(MainWindow& w, const char* key) {
@@ -188,7 +199,6 @@ std::map<QString, Recipe> recipes() {
 
     none("TForm1", "the main window: its ways out are the other windows' ways");
     none("TForm2", "start-up window with no data");
-    none("TForm5", "start-up window with no data");
     none("TFormEnterYear", "asks a year; the calendar window keeps the data");
     none("TForm20", "runs a setpoint file transfer; nothing typed to keep");
     none("TFormSetParams", "start-up window with no data");
@@ -206,10 +216,8 @@ std::map<QString, Recipe> recipes() {
     none("TForm7", "a view of the text section");
     none("TForm9", "the function runner; nothing kept in a file");
     none("TForm11", "watch state view, its list rebuilt by the build");
-    none("TForm12", "a view of base values read from the drive");
     none("TForm14", "function-5 test; nothing kept");
     none("TForm16", "memory dump view");
-    none("TForm18", "drive identification view");
     none("TForm28", "reads a file from the drive");
     none("TFormAbout", "about");
     none("TFormEvent", "a view of the event list");
@@ -386,11 +394,71 @@ std::map<QString, Recipe> recipes() {
             return openChildWindow(w, "TFormBaseID");
         };
         b.edit = [](QWidget* win) { static_cast<BaseIDWindow*>(win)->addClick(); };
-        // It stores rather than asks: the exit and another project with it
-        // open have their own test below, which can let the project go.
-        b.ways = {Way::Cross};
+        b.ways = {Way::Cross, Way::Exit, Way::OtherProject, Way::Build};
         b.file = [] { return BaseIDFilePath(model().ProjectNastr.IndexProj); };
         b.folderInPlace = true;
+    }
+    {
+        // "Значения Base": a value typed over the grid is project data the
+        // ECO file carries; × leaves it in the project, and the ways out of
+        // the project ask about it as about the parameter grid.
+        Recipe& b = r[QStringLiteral("TForm12")];
+        b.open = [](MainWindow& w) { return openChildWindow(w, "TForm12"); };
+        b.edit = [](QWidget* win) {
+            auto* bw = static_cast<BaseWindow*>(win);
+            ASSERT_GT(bw->grid()->rowCount(), 0);
+            bw->beginEdit(0, 1);
+            bw->editor()->setText(QString::number(model().BaseNames[0].Value + 200));
+            bw->endEdit();
+        };
+        b.openEdit = [](QWidget* win) {
+            auto* bw = static_cast<BaseWindow*>(win);
+            ASSERT_GT(bw->grid()->rowCount(), 0);
+            bw->beginEdit(0, 1);
+            typeInto(bw->editor(), QStringLiteral("7"));
+        };
+        b.ways = {Way::Exit, Way::OtherProject, Way::Build};
+        b.keptInProject = true;
+    }
+    {
+        // "Пересортировать функции": a block moved up is an edit; × and Esc ask.
+        Recipe& f = r[QStringLiteral("TForm5")];
+        f.open = [](MainWindow& w) -> QWidget* {
+            auto* d = new FuncOrderWindow(funcOrderDialogData(true, model().ProjectNastr.CodAdrShbln != 0), &w);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            d->show();
+            QApplication::processEvents();
+            return d;
+        };
+        f.edit = [](QWidget* win) {
+            auto* g = win->findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+            ASSERT_GE(g->rowCount(), 4);
+            g->setCurrentCell(3, 0);
+            win->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+            ASSERT_TRUE(static_cast<FuncOrderWindow*>(win)->rearranged());
+        };
+        f.ways = {Way::Cross, Way::Esc};
+    }
+    {
+        // "Идентификация привода": text typed and not applied.
+        Recipe& i = r[QStringLiteral("TForm18")];
+        i.open = [](MainWindow& w) -> QWidget* {
+            w.command(cmd::Ident)->trigger();
+            QApplication::processEvents();
+            for (QMdiSubWindow* f : w.ListWin().items())
+                if (qobject_cast<IdentWindow*>(f->widget())) return f->widget();
+            return nullptr;
+        };
+        i.edit = [](QWidget* win) {
+            auto* vendor = win->findChild<QLineEdit*>(QStringLiteral("EditVendor"));
+            vendor->setText(vendor->text().left(10) + QStringLiteral("X"));
+        };
+        i.openEdit = [](QWidget* win) {
+            auto* vendor = win->findChild<QLineEdit*>(QStringLiteral("EditVendor"));
+            vendor->setText(vendor->text().left(10));
+            typeInto(vendor, QStringLiteral("Y"));
+        };
+        i.ways = {Way::Cross, Way::Exit, Way::OtherProject, Way::Build};
     }
     return r;
 }
@@ -493,6 +561,14 @@ TEST_F(WindowTableTest, EveryWindowClassHasAnEntry) {
     for (const auto& [key, recipe] : table) {
         EXPECT_NE(findWindowClass(key), nullptr) << key.toStdString() << " is not in the window table";
         EXPECT_TRUE(recipe.noData || recipe.open || recipe.elsewhere) << key.toStdString();
+        // A child window that holds project data in memory is left by the
+        // exit and by another project too, not only by its own ×.
+        const WindowClass* c = findWindowClass(key);
+        if (c && c->kind == WindowKind::Child && recipe.edit) {
+            const auto walks = [&](Way way) { return std::find(recipe.ways.begin(), recipe.ways.end(), way) != recipe.ways.end(); };
+            EXPECT_TRUE(walks(Way::Exit) && walks(Way::OtherProject))
+                << key.toStdString() << ": a window with project data walks the exit and another project";
+        }
     }
 }
 
@@ -746,6 +822,7 @@ TEST_P(WindowTableByEdit, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
     MainWindow& w = builtProject(GetParam().project);
     int kept = 0;
     for (const auto& [key, recipe] : walked()) {
+        if (recipe.keptInProject) continue;
         SCOPED_TRACE(key.toStdString());
         const auto before = files();
         QPointer<QWidget> win = recipe.open(w);
@@ -832,17 +909,23 @@ TEST_F(WindowTableTest, ABaseIDListThatCouldNotBeStoredIsAskedAboutAtTheExit) {
     base.edit(win);
     const QString file = base.file();
     ASSERT_TRUE(QDir().mkdir(file));
+    // The close asks; "Да" fails, and "Отмена" to the failure keeps the window.
     ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(id::Cancel);
     takeWay(w, win, Way::Cross);
     EXPECT_TRUE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(ui.dialogs.texts().size(), 1);
-    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QFileInfo(file).fileName())) << ui.dialogs.texts()[0].toStdString();
-    // "OK": the window goes without the list being written.
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QFileInfo(file).fileName())) << ui.dialogs.texts()[1].toStdString();
+    // "OK" to the failure: the window goes without the list being written
+    // (the folder that stands in the file's place since the window read it
+    // is asked about as another program's change first).
     ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(id::Ok);
     takeWay(w, win, Way::Cross);
-    EXPECT_FALSE(isOpen(win));
+    EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     // The exit asks, naming the file; "Отмена" keeps the program.
     ui.dialogs.clear();
     ui.dialogs.queue(id::Cancel);
@@ -859,6 +942,217 @@ TEST_F(WindowTableTest, ABaseIDListThatCouldNotBeStoredIsAskedAboutAtTheExit) {
     std::vector<TBaseIDParam> back;
     EXPECT_EQ(DecodeBaseIDFile(readAll(file), back), BaseIDDecode::Ok);
     EXPECT_FALSE(back.empty());
+}
+
+// "Отмена" to the question about a Base ID file another program changed
+// keeps the window and the list; "Нет" to the window's own question puts
+// back the list it opened with, and the exit asks nothing more.
+TEST_F(WindowTableTest, BaseIDKeepsItsWindowOnCancelAndForgetsADeclinedList) {
+    MainWindow& w = builtProject(Project::Demo);
+    const Recipe base = recipes().at(QStringLiteral("TFormBaseID"));
+    const QString file = base.file();
+    // A list saved from the window ("Да"): the file is the program's own now.
+    QPointer<QWidget> win = base.open(w);
+    ASSERT_TRUE(win);
+    base.edit(win);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    takeWay(w, win, Way::Cross);
+    ASSERT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    win = base.open(w);
+    ASSERT_TRUE(win);
+    const auto atOpen = baseID().BaseIDWork;
+    base.edit(win);
+    ASSERT_NE(baseID().BaseIDWork.size(), atOpen.size());
+    // Another program writes the file meanwhile.
+    const QByteArray theirs = "changed elsewhere";
+    writeAll(file, theirs);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);     // save the list
+    ui.dialogs.queue(id::Cancel);  // over the other program's change: no
+    takeWay(w, win, Way::Cross);
+    EXPECT_TRUE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.dialogs.texts().size(), 2) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readAll(file), theirs);
+    EXPECT_NE(baseID().BaseIDWork.size(), atOpen.size()) << "the list went with the Отмена";
+    // "Нет": the window goes and the list is the one it opened with.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    takeWay(w, win, Way::Cross);
+    EXPECT_FALSE(isOpen(win));
+    EXPECT_EQ(baseID().BaseIDWork.size(), atOpen.size());
+    EXPECT_EQ(readAll(file), theirs);
+    // The exit asks nothing more about it.
+    ui.dialogs.clear();
+    for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::No);
+    takeWay(w, nullptr, Way::Exit);
+    for (const QString& t : ui.dialogs.texts()) EXPECT_FALSE(t.contains(QStringLiteral("BaseID"))) << t.toStdString();
+}
+
+// "Значения Base": a changed value is asked about at the exit, another
+// project and a build as the grid is ("Отмена" keeps all); "Да" puts it in
+// the ECO file; under a stop signal it is in the recovery ECO file.
+TEST_F(WindowTableTest, ABaseValueIsAskedAboutOnEveryWayOutAndGoesIntoTheEcoFile) {
+    MainWindow& w = builtProject(Project::Demo);
+    ASSERT_FALSE(model().BaseNames.empty());
+    const Recipe base = recipes().at(QStringLiteral("TForm12"));
+    QPointer<QWidget> win = base.open(w);
+    ASSERT_TRUE(win);
+    base.edit(win);
+    const int value = model().BaseNames[0].Value;
+    // × keeps it in the project, asking nothing.
+    ui.dialogs.clear();
+    takeWay(w, win, Way::Cross);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(model().BaseNames[0].Value, value);
+    for (const Way way : {Way::Exit, Way::OtherProject, Way::Build}) {
+        SCOPED_TRACE(wayName(way));
+        ui.dialogs.clear();
+        for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::Cancel);
+        takeWay(w, nullptr, way);
+        ASSERT_TRUE(w.isVisible());
+        ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"значения Base"))) << ui.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(model().BaseNames[0].Value, value);
+    }
+    // A stop signal: the recovery ECO file carries the value.
+    {
+        const auto before = files();
+        ui.dialogs.clear();
+        setStopRequestedBySignal(true);
+        EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
+        setStopRequestedBySignal(false);
+        const QStringList changed = changedFiles(before);
+        ASSERT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(readAll(dir.filePath(changed[0])).contains(QStringLiteral("\"Base0_Val\" \"%1\"").arg(value).toLatin1()));
+        QFile::remove(dir.filePath(changed[0]));
+    }
+    // "Да": the ECO file holds it, and the exit asks no more.
+    const QString eco = dir.filePath(QStringLiteral("bases.eco"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(eco);
+    EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
+    EXPECT_TRUE(readAll(eco).contains(QStringLiteral("\"Base0_Val\" \"%1\"").arg(value).toLatin1())) << readAll(eco).toStdString();
+    EXPECT_FALSE(detectCloseChanges(model()).bases);
+}
+
+// "Пересортировать функции": an order confirmed with OK whose ECO dialog was
+// cancelled is asked about at the exit; "Отмена" keeps the program, "Да"
+// writes it into the ECO file.
+TEST_F(WindowTableTest, AFunctionOrderWhoseEcoWasCancelledIsAskedAboutAtTheExit) {
+    MainWindow& w = builtProject(Project::Demo);
+    const std::vector<int> built = funcOrder().ListFuncNum;
+    ASSERT_GE(built.size(), 4u);
+    QVariantList order;
+    for (int ci : built) order << ci;
+    order.move(3, 0);  // U10 moved up three rows
+    QVariantMap answer;
+    answer.insert(QStringLiteral("order"), order);
+    answer.insert(QStringLiteral("waiting"), QVariantList{});
+    ui.dialogs.clear();
+    ui.dialogs.queue(answer);
+    ui.dialogs.queue(QString());  // the ECO dialog cancelled
+    w.command(cmd::ResortFunctions)->trigger();
+    ASSERT_EQ(funcOrder().ListFuncNum[0], built[3]);
+    for (const Way way : {Way::Exit, Way::OtherProject}) {
+        SCOPED_TRACE(wayName(way));
+        ui.dialogs.clear();
+        for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::Cancel);
+        takeWay(w, nullptr, way);
+        ASSERT_TRUE(w.isVisible());
+        ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"порядок функций"))) << ui.dialogs.texts()[0].toStdString();
+    }
+    const QString eco = dir.filePath(QStringLiteral("order.eco"));
+    const QString first = netlist().TblOpisComponentAll[std::size_t(built[3])].compInst;
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(eco);
+    for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::No);
+    takeWay(w, nullptr, Way::Exit);
+    EXPECT_TRUE(QString::fromLatin1(readAll(eco)).contains(QStringLiteral("\"%1\" \"NUM\" \"0\"").arg(first)))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The console editor's "Дополнительное определение параметров": a group
+// and number typed into the spin boxes without "Редактировать" are asked
+// about at Esc, as in "+Atribut"; "Нет" lets the window go.
+TEST_F(WindowTableTest, AParameterTypedIntoTheConsolePickerIsAskedAboutAtEsc) {
+    MainWindow& w = builtProject(Project::Console);
+    const Recipe console = recipes().at(QStringLiteral("TFormDanZuro07"));
+    const auto before = files();
+    QPointer<QWidget> win = console.open(w);
+    ASSERT_TRUE(win);
+    auto* editor = static_cast<ConsoleEditorWindow*>(win.data());
+    QTabWidget* pages = editor->PageControl1();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == QStringLiteral(u"Дополнительное определение параметров")) pages->setCurrentIndex(i);
+    editor->PageControl2()->setCurrentWidget(editor->page(QStringLiteral("TabSheet3")));
+    QApplication::processEvents();
+    auto* group = win->findChild<QSpinBox*>(QStringLiteral("SpinEditGr"));
+    auto* number = win->findChild<QSpinBox*>(QStringLiteral("SpinEditNGr"));
+    auto* id = win->findChild<QSpinBox*>(QStringLiteral("SpinEdit4"));
+    ASSERT_TRUE(group && number && id);
+    if (group->isVisible()) {
+        replaceIn(group, group->value() == 3 ? QStringLiteral("4") : QStringLiteral("3"));
+        replaceIn(number, QStringLiteral("1"));
+    } else {
+        replaceIn(id, id->value() == 3 ? QStringLiteral("4") : QStringLiteral("3"));
+    }
+    ui.dialogs.clear();
+    for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::Cancel);
+    takeWay(w, win, Way::Esc);
+    EXPECT_TRUE(isOpen(win));
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"«Редактировать»"))) << ui.dialogs.texts()[0].toStdString();
+    ui.dialogs.clear();
+    for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::No);
+    takeWay(w, win, Way::Esc);
+    EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(changedFiles(before), QStringList{});
+}
+
+// A stop signal's recovery file is named in the log at the next opening of
+// the project and offered in its window: the Base ID list comes back into
+// the Base ID window as an edit of it.
+TEST_F(WindowTableTest, ARecoveryFileIsOfferedInItsWindowAtTheNextOpening) {
+    MainWindow& w = builtProject(Project::Demo);
+    const Recipe base = recipes().at(QStringLiteral("TFormBaseID"));
+    QPointer<QWidget> win = base.open(w);
+    ASSERT_TRUE(win);
+    base.edit(win);
+    const auto edited = baseID().BaseIDWork;
+    setStopRequestedBySignal(true);
+    takeWay(w, win, Way::Cross);
+    setStopRequestedBySignal(false);
+    ASSERT_FALSE(isOpen(win));
+    const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].tag, QStringLiteral("baseid"));
+    EXPECT_FALSE(found[0].written.isEmpty());
+    // At opening: named, nothing asked (the window needs a build).
+    ui.dialogs.clear();
+    EXPECT_EQ(offerRecoveryFiles(projectFileState().ProjectPath), 1);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // After the build: offered; "Да" opens it in the Base ID window.
+    baseID().BaseIDWork.clear();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    EXPECT_EQ(offerRecoveryFiles(projectFileState().ProjectPath, true), 1);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QFileInfo(found[0].path).fileName()));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("Base ID")));
+    EXPECT_EQ(baseID().BaseIDWork.size(), edited.size());
+    bool shown = false;
+    for (QMdiSubWindow* f : w.ListWin().items()) shown = shown || qobject_cast<BaseIDWindow*>(f->widget());
+    EXPECT_TRUE(shown);
+    // Offered once a session.
+    ui.dialogs.clear();
+    offerRecoveryFiles(projectFileState().ProjectPath, true);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    QFile::remove(found[0].path);
 }
 
 // The main window's own questions at the end: the project's member list and

@@ -211,6 +211,16 @@ TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
     QTest::keyClick(base.editor(), Qt::Key_Escape);  // Escape applies like Enter
     EXPECT_EQ(model().BaseNames[0].Value, 400);
     EXPECT_EQ(base.grid()->item(0, 1)->text(), QStringLiteral("400"));
+    // A base is a 16-bit word: a larger value is refused where it is typed,
+    // saying why, rather than by the next build.
+    ui.dialogs.clear();
+    base.beginEdit(0, 1);
+    base.editor()->setText(QStringLiteral("70000"));
+    QTest::keyClick(base.editor(), Qt::Key_Return);
+    EXPECT_EQ(model().BaseNames[0].Value, 400);
+    EXPECT_EQ(base.grid()->item(0, 1)->text(), QStringLiteral("400"));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("65535"))) << ui.dialogs.texts()[0].toStdString();
     base.beginEdit(1, 2);
     QTest::keyClicks(base.editor(), QStringLiteral("02a03,"));
     QTest::keyClick(base.editor(), Qt::Key_Return);

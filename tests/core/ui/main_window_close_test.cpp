@@ -1,7 +1,9 @@
 // The orderly stop: refusals, the questions answered through the scripted
 // dialogs, what is saved and in which order the services are called.
+#include <QLabel>
 #include <QMdiSubWindow>
 
+#include "core/close_checks.h"
 #include "main_window_fixture.h"
 #include "platform/ini_file.h"
 
@@ -63,13 +65,34 @@ protected:
     bool ecoWritten = true;  // false: the ECO file dialog is cancelled
 };
 
-TEST_F(OrderlyStopTest, RefusedSilentlyDuringABuild) {
+// No close while a build runs; no box either (the build goes on), but the
+// log and the status bar say why the program stayed.
+TEST_F(OrderlyStopTest, RefusedDuringABuildAndSaysWhy) {
     start();
     mainState().BuildBusy = 1;
     EXPECT_FALSE(closeWindow());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_TRUE(window->closeMarkers().isEmpty());
+    ASSERT_NE(window->statusPanel(3), nullptr);
+    EXPECT_TRUE(window->statusPanel(3)->text().startsWith(QStringLiteral(u"Идет сборка проекта: программа не закрыта")))
+        << window->statusPanel(3)->text().toStdString();
+    mainState().BuildBusy = 0;
+}
+
+// "Нет" to the setpoint question lets the values go, so the setpoint file
+// editor's own close, next on the way out, does not ask about them again.
+TEST_F(OrderlyStopTest, NoToTheSetpointQuestionLetsTheValuesGo) {
+    recordServices();
+    start();
+    builtModel();
+    model().TblParam[1].ValFile = 7;
+    ASSERT_TRUE(detectCloseChanges(model()).setpoints);
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(offerToSaveSetpoints(QStringLiteral("t"), true));
+    EXPECT_EQ(model().TblParam[1].ValFile, model().TblParamRes[1].ValFile);
+    EXPECT_FALSE(detectCloseChanges(model()).setpoints);
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);
 }
 
 TEST_F(OrderlyStopTest, RefusedWhileDebuggingAndTheProgramStaysUsable) {

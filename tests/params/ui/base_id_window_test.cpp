@@ -294,11 +294,15 @@ TEST_F(BaseIDWindowTest, ADamagedBaseIsNamedAndNotReplacedUnasked) {
         auto* box = child<QGroupBox>(w, "TntGrBoxBaseID");
         EXPECT_TRUE(box->title().contains(QStringLiteral(u"не загружена"))) << box->title().toStdString();
         w.addClick();
+        // "Да" to the close's question, then "Нет" to replacing the damaged
+        // file: nothing is written, and the window stays with the list.
+        ui.dialogs.queue(id::Yes);
         ui.dialogs.queue(id::No);
         w.close();
+        EXPECT_TRUE(w.isVisible());
     }
-    ASSERT_EQ(ui.dialogs.texts().size(), 1);
-    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(file)));
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QDir::toNativeSeparators(file)));
     EXPECT_EQ(readAll(file), bytes);
 }
 
