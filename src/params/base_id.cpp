@@ -305,8 +305,9 @@ bool WriteBaseIDWorkTo(int indexProj, const QString& path) {
     return writeFileAtomic(path, EncodeBaseIDFile(baseID().BaseIDWork, indexProj, n.LengthName), nullptr);
 }
 
-bool OfferToSaveBaseID() {
-    const int type = model().ProjectNastr.IndexProj;
+bool OfferToSaveBaseID() { return OfferToSaveBaseIDOfType(model().ProjectNastr.IndexProj); }
+
+bool OfferToSaveBaseIDOfType(int type) {
     if (!baseID().WorkUnsaved || !model().ProjectNastr.YesBaseID || type < 1 || type > 5) return true;
     const QString path = BaseIDFilePath(type);
     const int answer = askToSaveEdits(
@@ -317,6 +318,20 @@ bool OfferToSaveBaseID() {
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) return true;
     return SaveBaseIDFile(type) == BaseIDSave::Saved;
+}
+
+void LoadBaseIDListOfType(int type) {
+    BaseIDState& s = baseID();
+    // The lists held belong to the type the project had: none of them may
+    // be shown or saved under the new one.
+    s.BaseIDFile.clear();
+    s.BaseIDWork.clear();
+    s.WorkFilled = false;
+    s.WorkUnsaved = false;
+    notLoaded() = {};
+    if (!model().ProjectNastr.YesBaseID) return;
+    LoadBaseIDFile(type);
+    MergeBaseIDFile();
 }
 
 int FreeBaseIDFile() {

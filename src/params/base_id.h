@@ -70,6 +70,13 @@ bool WriteBaseIDWorkTo(int indexProj, const QString& path);
 // (a failed write keeps what asked: false), "Нет" lets them go, "Отмена"
 // keeps what asked (false). Under a stop signal they go into a recovery file.
 bool OfferToSaveBaseID();
+// The same for the Base ID file of project type `type` (the type the list
+// was loaded for, when the project's type is about to change).
+bool OfferToSaveBaseIDOfType(int type);
+// The project's type changed: the lists of the former type are dropped and
+// the Base ID file of `type` is loaded (with Base ID support on) and merged
+// with the netlist's list, as a build of the project would.
+void LoadBaseIDListOfType(int type);
 
 // The working list from the file list when both the netlist's and the file's
 // lists are non-empty; true in every case.
