@@ -35,7 +35,7 @@ ln -s "$(dirname "$LIB")" "$work/readme-build/plugin"
 n=0
 while IFS= read -r line; do
   cmd=${line%%#*}
-  cmd=${cmd//scripts\/demo-copy.sh/MOVRA_BUILD_DIR=$work/readme-build $ROOT/scripts/demo-copy.sh}
+  cmd=${cmd//scripts\/demo-copy.sh/env MOVRA_BUILD_DIR=$work/readme-build $ROOT/scripts/demo-copy.sh}
   cmd=${cmd//build\/tools\/movra-build\/movra-build/$BUILD}
   cmd=${cmd//build\/demo/$work/readme-build/demo}
   out=$(cd "$ROOT" && eval "timeout 60 $cmd" 2>&1) || fail "README line failed: $line
