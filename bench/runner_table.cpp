@@ -2,8 +2,9 @@
 // table from the functions window, as the user starts it, with the window
 // repainted at every WM_RefreshDebug the run sends (the main window does the
 // same). The project is made by bench/make_big_project.py with
-// MOVRA_BENCH_COMPONENTS cells (default 5,000; the big project of 91,000 has
-// 72,800 blocks) and built in-process with the simulated firmware. The time is
+// MOVRA_BENCH_COMPONENTS cells (default 5,000; above 20,000 with 32-bit
+// addresses; the big project of 91,000 has 72,800 blocks) and built
+// in-process with the simulated firmware. The time is
 // the wall time from the click until the run has ended and the window is idle
 // again (a run in slices keeps "Прервать" enabled until then).
 //
@@ -53,7 +54,10 @@ struct BigProject {
         const QString lib = QStringLiteral(MOVRA_BINARY_DIR "/plugin/movra_simfw.so");
         QProcess make;
         make.start(QStringLiteral("python3"), {QStringLiteral(MOVRA_SOURCE_DIR "/bench/make_big_project.py"),
-                                               QString::number(comps), QStringLiteral("0"), dir.path(), lib});
+                                               QString::number(comps),
+                                               // 16-bit addresses hold the work memory of some 20,000 cells
+                                               comps > 20000 ? QStringLiteral("1") : QStringLiteral("0"),
+                                               dir.path(), lib});
         ok = make.waitForFinished(-1) && make.exitCode() == 0;
         buildSettings().initPauseMs = 0;
         ok = ok && OpenProjectFile(dir.filePath(QStringLiteral("big.pjk")));
