@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gen/plugin_project.h"
+#include "online/quick_graph_data.h"
 #include "compiler/runner_counters.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -145,6 +146,8 @@ QString nullResultText(const QString& originalName) {
 
 void ResetMicroProg() {
     setCycleState(0, 0);
+    // The library starts again, with its own samples in the graph channels.
+    quickGraphState().recordRead = false;
     const FunctionRunnerSettings& s = functionRunnerSettings();
     InitOpisPrmDll(s.lastUstFileName ? s.lastUstFileName() : QString(), currentProject());
 }

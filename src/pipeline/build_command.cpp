@@ -1,4 +1,5 @@
 #include "pipeline/build_command.h"
+#include "online/quick_graph_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -490,6 +491,8 @@ void enableDebugCommands() {
 // exception out of it would otherwise leave no trace, so its reason goes to
 // the log pane.
 void initialisePlugin() {
+    // A started library holds its own samples in the graph channels again.
+    quickGraphState().recordRead = false;
     try {
         InitOpisPrmDll(buildState().UstFileName, buildPluginProject());
     } catch (const std::exception& e) {
