@@ -13,20 +13,7 @@ mkdir -p "$MOVRA_HOME"
 # never rewrites the tracked files and the build output stays out of the
 # sources; a rebuild leaves the copy (and the user's edits of it) alone.
 WORK="$ROOT/$BUILD_DIR/demo"
-if [ ! -f "$WORK/demo.pjk" ] && [ -f examples/demo/demo.pjk ]; then
-  mkdir -p "$WORK"
-  cp -R examples/demo/. "$WORK/"
-  # The library member names the simulated firmware of this build.
-  printf 'demo.net\r\n%s\r\n' "$ROOT/$BUILD_DIR/plugin/movra_simfw.so" > "$WORK/demo.pjk"
-elif [ -f "$WORK/demo.pjk" ]; then
-  # A copy made by a build that has moved since names a library that is no
-  # longer there: it is pointed at this build's.
-  lib=$(sed -n '2p' "$WORK/demo.pjk" | tr -d '\r')
-  case "$lib" in /*) ;; *) lib="$WORK/$lib" ;; esac
-  if [ ! -f "$lib" ]; then
-    sed -i "2s|.*|$ROOT/$BUILD_DIR/plugin/movra_simfw.so\r|" "$WORK/demo.pjk"
-  fi
-fi
+[ -f examples/demo/demo.pjk ] && MOVRA_BUILD_DIR="$BUILD_DIR" scripts/demo-copy.sh >/dev/null
 
 INI="$MOVRA_HOME/movra.ini"
 if [ -f "$WORK/demo.pjk" ]; then

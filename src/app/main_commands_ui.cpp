@@ -115,7 +115,9 @@ void N31Click(MainWindow& w) {
 }
 
 void N32Click(MainWindow& w) {
-    if (!mainState().ProjectBuilt) {
+    // A build refused by the project's language files leaves the project
+    // read and compiled: the editor is where those files are written again.
+    if (!mainState().ProjectBuilt && !LangFilesRefused()) {
         dialogs().showMessage(kNotBuilt);
         return;
     }

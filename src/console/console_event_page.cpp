@@ -290,7 +290,7 @@ void ConsoleEventPage::RadButSobClick(int tag) {
     if (!locks_.radios) {
         selectedKind = kindButton = tag;
         const int e = selectedEvent();
-        if (!events().empty() && !(tag >= 8 && tag <= 13) && e >= 0 && events()[std::size_t(e)].CountPrm > 0)
+        if (!events().empty() && !KindMayHavePrm(tag) && e >= 0 && events()[std::size_t(e)].CountPrm > 0)
             message(QString::fromUtf16(kTrendMustHaveNoPrm));
     }
     locks_.radios = false;
@@ -303,6 +303,8 @@ void ConsoleEventPage::RadioButton20Click(int tag) {
 
 // ---------------------------------------------------------------------------
 // Edits
+
+bool KindMayHavePrm(int kind) { return kind >= 8 && kind <= 13; }
 
 void ConsoleEventPage::Button3Click() {
     const int top = trend_.topRow(), row = trend_.row();
@@ -340,6 +342,13 @@ void ConsoleEventPage::SetTypeMassTrend() {
 bool ConsoleEventPage::Button6Click() {
     const int e = selectedEvent();
     if (e < 0) return false;
+    // A trend has no parameters: one entered here would reach the journal
+    // heads and a language file written now, and the next build drops it,
+    // leaving that language file with more heads than the project has.
+    if (!KindMayHavePrm(events()[std::size_t(e)].Typ)) {
+        message(QString::fromUtf16(kTrendMustHaveNoPrm));
+        return false;
+    }
     const int top = prm_.topRow(), row = prm_.row();
     locks_.grids = true;
     const auto done = [&](bool ok) {

@@ -28,6 +28,8 @@ constexpr int kRashKinds = 5;
 // Position of a trimmed name among the trimmed kind names; -1 when none.
 int TrendKindOfName(const QString& name);
 int RashKindOfName(const QString& name);
+// Only the event kinds 8 to 13 carry parameters; the others are trends.
+bool KindMayHavePrm(int kind);
 
 // Legend colours of the decoding kinds as 0xRRGGBB, and the fill of a
 // selected row. A row whose decoding text names no kind keeps the grid's own

@@ -152,6 +152,7 @@ bool callIndividualFunc(const QString& path) {
                  (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
         return false;
     }
+    storage().recordRead = true;
     return true;
 }
 
@@ -167,6 +168,12 @@ QString quickGraphCaption() {
             if (pathKind(path) == PathKind::Regular) return QStringLiteral(u"График файла: ") + QDir::toNativeSeparators(path);
     }
     return QStringLiteral(u"Быстрые графики");
+}
+
+QString quickGraphWindowCaption() {
+    if (storage().recordRead) return quickGraphCaption();
+    return QStringLiteral(u"Быстрые графики: образцы библиотеки микропрограммы, записанные ею при запуске, "
+                          u"а не запись из привода (запись читает «Вызов пользовательской функции»)");
 }
 
 bool sbIndFuncClick() {

@@ -39,6 +39,10 @@ struct QuickGraphState {
     double GraphTimeStep = 0.0;
     std::uint16_t GraphMode = 0;
     int GraphChannelCount = 0;
+    // The user function read a record into the channels since the library
+    // was last started; until then they hold what the library put there at
+    // its start (the simulated firmware's sample curves), no record.
+    bool recordRead = false;
 };
 QuickGraphState& quickGraphState();
 // Back to the start-up state (tests).
@@ -68,6 +72,9 @@ QString graphFilePath();
 // the data came from, when a name is known and such a file exists (the name
 // as chosen, or with ".bin"); else "Быстрые графики", naming no file.
 QString quickGraphCaption();
+// The window's caption: quickGraphCaption() once a record was read; before,
+// it says that the curves are the library's samples, not a record.
+QString quickGraphWindowCaption();
 // sbIndFuncClick: the user function on graphFilePath(). A graph file name that is
 // not a plain file name (isPlainFileName: a folder, a drive or "..") is refused
 // with its message and never reaches the plug-in.

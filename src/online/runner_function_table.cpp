@@ -4,11 +4,13 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "gen/plugin_project.h"
+#include "online/quick_graph_data.h"
 #include "compiler/runner_counters.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -40,7 +42,13 @@ bool onMainThread() {
 // The observers, then WM_RefreshDebug (synchronous): from the runner thread
 // through the one hand-off to the main thread, which every wait for the
 // runner serves meanwhile.
+void notifyObservers();
 void refreshDebug() {
+    notifyObservers();
+    sendToMainWindow(WM_RefreshDebug, 0, 0);
+}
+
+void notifyObservers() {
     RunnerStepInfo info;
     info.cycleStep = CycleStep();
     info.cycleCount = CycleCount();
@@ -58,7 +66,6 @@ void refreshDebug() {
             // A failing observer must not stop the runner nor the others.
         }
     }
-    sendToMainWindow(WM_RefreshDebug, 0, 0);
 }
 
 int tableLength(const PluginProject& p) { return p.listFuncNum ? int(p.listFuncNum->size()) : -1; }
@@ -139,6 +146,8 @@ QString nullResultText(const QString& originalName) {
 
 void ResetMicroProg() {
     setCycleState(0, 0);
+    // The library starts again, with its own samples in the graph channels.
+    quickGraphState().recordRead = false;
     const FunctionRunnerSettings& s = functionRunnerSettings();
     InitOpisPrmDll(s.lastUstFileName ? s.lastUstFileName() : QString(), currentProject());
 }
@@ -157,39 +166,61 @@ bool RunOneFunction() {
     return true;
 }
 
-bool RunFunctionTable(int stopStep, const std::function<void()>& showCycleState) {
+bool RunFunctionTableSlice(FunctionTableRun& run, int sliceMs, const std::function<void()>& showCycleState) {
+    if (run.ended) return false;
+    const auto finish = [&](bool ok, bool repaint) {
+        run.ended = true;
+        run.ok = ok;
+        if (repaint) refreshDebug();
+        if (repaint && showCycleState) showCycleState();
+        return false;
+    };
+    if (run.stopRequested) return finish(true, true);
     const PluginProject p = currentProject();
     const int length = tableLength(p);
     FunctionRunnerCounters& c = functionRunnerCounters();
-    std::int32_t previous = 0;
+    const auto start = std::chrono::steady_clock::now();
+    int steps = 0;
     while (c.CycleFunStep < length) {
         const int step = c.CycleFunStep;
         // Every block returns the address of the block that follows it.
-        if (previous != 0 && std::uint32_t(previous) != blockOf(p, step).adrMicroProg) {
+        if (run.previous != 0 && std::uint32_t(run.previous) != blockOf(p, step).adrMicroProg) {
+            sendToMainWindow(WM_RefreshDebug, 0, 0);
             if (showCycleState) showCycleState();
             dialogs().messageBox(QStringLiteral(u"Ошибка микропрограммы: не правильно определен код возврата функции!"),
                                  QStringLiteral(u"Ошибка"), mb::IconError);
-            return false;
+            return finish(false, false);
         }
-        refreshDebug();
+        // The observers sample before every block; the windows are painted
+        // once a slice (and at the end), not for each of many thousand blocks.
+        notifyObservers();
         std::int32_t result = 0;
-        if (!CallOpisPrmFunction(step, result, p)) return false;
+        if (!CallOpisPrmFunction(step, result, p)) return finish(false, false);
         if (result == 0) {
+            sendToMainWindow(WM_RefreshDebug, 0, 0);
             showNullResult(p, step);
-            return false;
+            return finish(false, false);
         }
-        previous = result;
+        run.previous = result;
         c.CycleFunStep = step + 1;
-        if (c.CycleFunStep == stopStep) {
-            refreshDebug();
-            if (showCycleState) showCycleState();
+        if (c.CycleFunStep == run.stopStep) return finish(true, true);
+        if (sliceMs >= 0 && (++steps % 64) == 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(sliceMs)) {
+            sendToMainWindow(WM_RefreshDebug, 0, 0);
             return true;
         }
     }
     c.CycleFunStep = 0;
     ++c.CycleFunCycle;
-    if (showCycleState) showCycleState();
-    return true;
+    return finish(true, true);
+}
+
+bool RunFunctionTable(int stopStep, const std::function<void()>& showCycleState) {
+    FunctionTableRun run;
+    run.stopStep = stopStep;
+    while (RunFunctionTableSlice(run, -1, showCycleState)) {
+    }
+    return run.ok;
 }
 
 void TThreadCycleFun::Execute() {

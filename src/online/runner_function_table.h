@@ -6,7 +6,8 @@
 //
 // After every step or pass the runner tells the debugging windows: it calls
 // the per-step observers (below) and then sends WM_RefreshDebug to the main
-// window, which repaints the functions window and the watch grids.
+// window, which repaints the functions window and the watch grids (a run of
+// the whole table repaints once a slice and at its end, not every block).
 //
 // The block result. The plug-in's CallFunc returns a signed 32-bit value; the
 // firmware's blocks return the address of the block that follows them in the
@@ -33,15 +34,15 @@ namespace movra {
 // ---------------------------------------------------------------------------
 // Per-step observers (the graphs window samples here).
 //
-// An observer is called once for every WM_RefreshDebug the runner sends after
-// a step or a pass: after "Выполнить одну функцию", before each block and at
-// the end of "Выполнить таблицу до конца", after each pass of the N-pass
-// thread and when it ends. It is called on the thread that ran the blocks
-// (the runner thread during N passes, otherwise the main thread) right before
-// the message is sent; no block runs until it returns, so the work memory it
+// An observer is called after a step or a pass: after "Выполнить одну
+// функцию", before each block and at the end of "Выполнить таблицу до конца",
+// after each pass of the N-pass thread and when it ends. It is called on the
+// thread that ran the blocks (the runner thread during N passes, otherwise
+// the main thread); no block runs until it returns, so the work memory it
 // reads is stable. It must not call the plug-in nor wait for the main thread:
-// take the sample, keep it, and paint later (the WM_RefreshDebug that follows
-// at once is the natural moment). Observers are called in the order they
+// take the sample, keep it, and paint at the next WM_RefreshDebug (sent after
+// each call but those before the blocks of the table, where it comes once a
+// slice of the run and at its end). Observers are called in the order they
 // were added; adding and removing is thread-safe.
 struct RunnerStepInfo {
     int cycleStep = 0;   // CycleStep after the step: the next block to run
@@ -101,8 +102,25 @@ bool RunOneFunction();
 
 // "Выполнить таблицу до конца" on the calling (main) thread: from CycleStep to
 // the table's end or to the block stopStep (-1: none). showCycleState is the
-// window's repaint (may be empty). True when no error stopped the run.
+// window's repaint (may be empty). True when no error stopped the run. The
+// observers are called before every block; WM_RefreshDebug is sent once, at
+// the end (or before an error's message).
 bool RunFunctionTable(int stopStep, const std::function<void()>& showCycleState = {});
+
+// The same run taken in slices, so that a window's event loop runs between
+// them ("Прервать", a stop signal, painting): a table of many thousand blocks
+// would otherwise hold the main thread for as long as it runs.
+struct FunctionTableRun {
+    int stopStep = -1;
+    std::int32_t previous = 0;  // the last block's result, checked against the next block
+    bool stopRequested = false; // "Прервать": the next slice ends the run where it stands
+    bool ended = false;         // the end of the table, the stop block, an error or a stop
+    bool ok = true;             // no error ended it
+};
+// Runs blocks for about sliceMs (a negative value: until the run ends), then
+// sends WM_RefreshDebug. True while the run has more to do; at its end
+// showCycleState is called (as RunFunctionTable does) and false returned.
+bool RunFunctionTableSlice(FunctionTableRun& run, int sliceMs, const std::function<void()>& showCycleState = {});
 
 // The runner thread of "Выполить N циклов".
 class TThreadCycleFun : public DriveThread {

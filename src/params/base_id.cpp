@@ -318,13 +318,28 @@ int AskToSaveBaseID(int indexProj) {
          [indexProj](const QString& to) { return WriteBaseIDWorkTo(indexProj, to); }});
 }
 
-bool OfferToSaveBaseID() {
-    const int type = model().ProjectNastr.IndexProj;
+bool OfferToSaveBaseID() { return OfferToSaveBaseIDOfType(model().ProjectNastr.IndexProj); }
+
+bool OfferToSaveBaseIDOfType(int type) {
     if (!baseID().WorkUnsaved || !model().ProjectNastr.YesBaseID || type < 1 || type > 5) return true;
     const int answer = AskToSaveBaseID(type);
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) return true;
     return SaveBaseIDFile(type) == BaseIDSave::Saved;
+}
+
+void LoadBaseIDListOfType(int type) {
+    BaseIDState& s = baseID();
+    // The lists held belong to the type the project had: none of them may
+    // be shown or saved under the new one.
+    s.BaseIDFile.clear();
+    s.BaseIDWork.clear();
+    s.WorkFilled = false;
+    s.WorkUnsaved = false;
+    notLoaded() = {};
+    if (!model().ProjectNastr.YesBaseID) return;
+    LoadBaseIDFile(type);
+    MergeBaseIDFile();
 }
 
 int FreeBaseIDFile() {

@@ -75,6 +75,13 @@ bool OfferToSaveBaseID();
 // Да/Нет/Отмена; the answer. Under a stop signal nobody answers: the list goes
 // into a recovery file and the answer is id::No.
 int AskToSaveBaseID(int indexProj);
+// The same for the Base ID file of project type `type` (the type the list
+// was loaded for, when the project's type is about to change).
+bool OfferToSaveBaseIDOfType(int type);
+// The project's type changed: the lists of the former type are dropped and
+// the Base ID file of `type` is loaded (with Base ID support on) and merged
+// with the netlist's list, as a build of the project would.
+void LoadBaseIDListOfType(int type);
 
 // The working list from the file list when both the netlist's and the file's
 // lists are non-empty; true in every case.

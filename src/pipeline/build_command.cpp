@@ -1,4 +1,5 @@
 #include "pipeline/build_command.h"
+#include "online/quick_graph_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -149,11 +150,18 @@ void resetProjectNoCheck(bool newProject);
 
 // Language files the project lists that could not be read (each refusal was
 // shown): the build stops rather than make images without those languages.
+// The last assembly stopped at the project's language files.
+bool& langFilesRefused() {
+    static bool refused = false;
+    return refused;
+}
+
 bool refuseUnreadLanguages(const QStringList& names) {
     MainSink& sink = mainSink();
     sink.showLogPanel();
     sink.addLogLine(QStringLiteral(u"Языковые файлы проекта не прочитаны: ") + names.join(QStringLiteral(", ")) +
-                        QStringLiteral(u". Исправьте или замените их и соберите проект снова."),
+                        QStringLiteral(u". Исправьте или замените их (\"Создание языкового файла\" открывается и "
+                                       u"без собранного проекта) и соберите проект снова."),
                     LogBlack);
     return false;
 }
@@ -183,6 +191,7 @@ bool assemble() {
     const QString projectPath = pf.ProjectPath;
     const QStringList members = pf.ProjectFileList;
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
+    langFilesRefused() = false;
 
     // Every member must exist: a build without a listed language would make
     // images that lack it, whatever the project's kind.
@@ -359,6 +368,7 @@ bool assemble() {
             // A language the project lists and the build could not read (its
             // reader said why) would be missing from every console image.
             if (!refused.isEmpty()) {
+                langFilesRefused() = true;
                 b.CountLangFile = 0;
                 FreeListLang();
                 QStringList names;
@@ -366,16 +376,19 @@ bool assemble() {
                 return refuseUnreadLanguages(names);
             }
             if (!prepared && b.CountLangFile > 0) {
+                langFilesRefused() = true;
                 b.CountLangFile = 0;
                 FreeListLang();
                 message(redo);
                 return false;
             }
         } catch (const std::exception& e) {
+            langFilesRefused() = true;
             // The reason goes with the advice: it may name the file at fault.
             message(QString::fromLocal8Bit(e.what()) + QLatin1Char('\n') + redo);
             return false;
         } catch (...) {
+            langFilesRefused() = true;
             message(redo);
             return false;
         }
@@ -478,6 +491,8 @@ void enableDebugCommands() {
 // exception out of it would otherwise leave no trace, so its reason goes to
 // the log pane.
 void initialisePlugin() {
+    // A started library holds its own samples in the graph channels again.
+    quickGraphState().recordRead = false;
     try {
         InitOpisPrmDll(buildState().UstFileName, buildPluginProject());
     } catch (const std::exception& e) {
@@ -737,34 +752,36 @@ void restoreWindowsAfterBuild() {
 
 }  // namespace
 
-void N29Click() {
-    if (mainState().BuildBusy) return;
+bool LangFilesRefused() { return langFilesRefused(); }
+
+bool N29Click() {
+    if (mainState().BuildBusy) return false;
     // A damaged [Nastr] value is named before the type check would blame it.
-    if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return;
-    if (!projectTypeChosen()) return;
-    if (!keepParamEditsBeforeBuild()) return;
+    if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return false;
+    if (!projectTypeChosen()) return false;
+    if (!keepParamEditsBeforeBuild()) return false;
     // BuildBusy from here on, not only once the product is dropped: saving and
     // reloading the project report progress, which lets the event loop run,
     // and a second "Собрать все" or a project command taken then would start
     // on a project half reloaded.
     BusyScope busy;
-    if (!saveAndReloadProject()) return;  // the busy scope hides the panel
+    if (!saveAndReloadProject()) return false;  // the busy scope hides the panel
     // The product of an earlier build is being replaced.
     mainState().ProjectBuilt = 0;
     setAsideLinkAndWindows();
     disableBuiltProjectCommands();
     buildState().FuncOrderChanged = 0;
     mainSink().setLogLines({}, Black);
-    if (!closeAllChildren()) return;
+    if (!closeAllChildren()) return false;
     // What the stages below make is held in memory and written only when all
     // of them passed: any return before the commit drops it, so a failed
     // build leaves the project folder as it found it.
     BuildOutputs outputs;
     resetLangTextCutLog();
-    if (!readAndAssemble()) return;
-    if (!prepareSpoData()) return;
-    if (!allocateSectionsAndMemory()) return;
-    if (!createJournalHeaders()) return;
+    if (!readAndAssemble()) return false;
+    if (!prepareSpoData()) return false;
+    if (!allocateSectionsAndMemory()) return false;
+    if (!createJournalHeaders()) return false;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
     initPause(buildSettings().initPauseMs);
     enableDebugCommands();
@@ -778,21 +795,23 @@ void N29Click() {
     }
     if (!pluginState().DllInitOK) {
         keepOfflineDebuggingOnly();
-        return;
+        return false;
     }
     if (!commitBuildOutputs(outputs)) {
         disableBuiltProjectCommands();
-        return;
+        return false;
     }
     restoreWindowsAfterBuild();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     mainState().ProjectBuilt = 1;
+    return true;
 }
 
 void ResetProjectModel() {
     BuildState& b = buildState();
     mainState().ProjectBuilt = 0;
+    langFilesRefused() = false;
     pluginState().DllInitOK = 0;
     resetNetCompiler();
     releaseFuncNoNum();

@@ -15,7 +15,13 @@
 namespace movra {
 
 // "Собрать все": the whole build. Refused (nothing done) while a build runs.
-void N29Click();
+// True when this build made the project; a refusal or failure is false even
+// when an earlier build of the session left a built project in place.
+bool N29Click();
+// The last build stopped at the project's language files (unreadable or not
+// prepared): the project is read and compiled, and the language editor opens
+// on it so that they can be written again.
+bool LangFilesRefused();
 // "Собрать": the assembly alone. Refused while a build runs.
 void N37Click();
 // "Включить отладку": the work memory of the last image set up anew, the

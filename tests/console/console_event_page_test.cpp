@@ -270,6 +270,34 @@ TEST_F(ConsoleEventPageTest, EditingTheEmptyRowGivesTheEventOneParameter) {
     }
 }
 
+// A trend takes no parameter: refused where it is entered, with the kind's
+// warning, so that neither the event nor the journal heads (and the language
+// files written from them) get one the build would drop. Every kind from 8 to
+// 13 takes it.
+TEST_F(ConsoleEventPageTest, ParameterForATrendKindIsRefusedWhereItIsEntered) {
+    for (int kind = 0; kind < 15; ++kind) {
+        SCOPED_TRACE(kind);
+        ui.dialogs.clear();
+        setEvents({event(0, QStringLiteral("a"), kind)});
+        const auto heads = consoleTables().HeadTable.size();
+        select(1);
+        page.prmGroup.setValue(5);
+        page.prmNumber.setValue(4);
+        page.columnEdit = QStringLiteral("Speed");
+        const bool mayHave = kind >= 8 && kind <= 13;
+        EXPECT_EQ(KindMayHavePrm(kind), mayHave);
+        EXPECT_EQ(page.Button6Click(), mayHave);
+        EXPECT_EQ(list()[0].CountPrm, mayHave ? 1 : 0);
+        if (mayHave) EXPECT_TRUE(IsHeadTableName(QStringLiteral("U")));
+        if (!mayHave) {
+            EXPECT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(kTrendMustHaveNoPrm)});
+            EXPECT_EQ(consoleTables().HeadTable.size(), heads);
+            EXPECT_TRUE(page.prmGrid().cell(1, 6).isEmpty());
+        }
+        EXPECT_FALSE(locks.grids);
+    }
+}
+
 // Choosing an event without parameters clears the parameter reference and
 // the column name: "Редактировать" must not give it the previous event's.
 TEST_F(ConsoleEventPageTest, EventWithoutParametersShowsNoReference) {

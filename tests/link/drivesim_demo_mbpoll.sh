@@ -4,6 +4,8 @@
 # test's port and terminal), a based setpoint starts within its limits, and
 # the drive runs its logic, so its current values change between two reads
 # and follow a setpoint written over Modbus. Everything stays on 127.0.0.1.
+# The README's lines that copy and build the demo run too, and must leave the
+# tracked demo folder as it was.
 # Arguments: movra-drivesim, movra-build, the simulated firmware library, the
 # demo folder, the README.
 set -u
@@ -20,6 +22,29 @@ fail() { echo "FAIL: $*"; [ -f "$work/sim.err" ] && cat "$work/sim.err"; exit 1;
 values() { grep -E '^\[[0-9]+\]:' | awk '{print $2}' | tr '\n' ' '; }
 # One read with mbpoll (registers counted from 1, as the README counts them).
 read_regs() { timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -r "$1" -c "$2" -1 127.0.0.1 | values; }
+
+# The README's lines that make and build the demo leave the tracked demo as
+# it is: none names examples/demo, and run as written (this test's folders
+# for build/) they change none of its files and add none.
+tracked() { (cd "$DEMO" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+before=$(tracked)
+if grep -En '^    .*movra-(build|drivesim)[^ ]* +examples/' "$README"; then fail "a README line builds or serves the tracked demo"; fi
+ROOT=$(cd "$(dirname "$README")" && pwd)
+mkdir -p "$work/readme-build"
+ln -s "$(dirname "$LIB")" "$work/readme-build/plugin"
+n=0
+while IFS= read -r line; do
+  cmd=${line%%#*}
+  cmd=${cmd//scripts\/demo-copy.sh/env MOVRA_BUILD_DIR=$work/readme-build $ROOT/scripts/demo-copy.sh}
+  cmd=${cmd//build\/tools\/movra-build\/movra-build/$BUILD}
+  cmd=${cmd//build\/demo/$work/readme-build/demo}
+  out=$(cd "$ROOT" && eval "timeout 60 $cmd" 2>&1) || fail "README line failed: $line
+$out"
+  n=$((n + 1))
+done < <(grep -E '^    (scripts/demo-copy\.sh|build/tools/movra-build/)' "$README")
+[ "$n" -ge 2 ] || fail "the README has $n lines that copy and build the demo"
+[ -f "$work/readme-build/demo/demo.mem" ] || fail "the README's build wrote no image into the copy"
+[ "$(tracked)" = "$before" ] || fail "the README's lines changed examples/demo"
 
 cp -r "$DEMO" "$work/demo"
 # Member line 1 names this build's library.

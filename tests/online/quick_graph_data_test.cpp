@@ -325,6 +325,20 @@ TEST_F(QuickGraphFiles, CaptionNamesAnExistingGraphFileOnly) {
     driveFileSelection().graphName.clear();
 }
 
+// Before the user function read a record the window says its curves are the
+// library's samples, whatever graph file the settings name.
+TEST_F(QuickGraphFiles, CurvesNotReadFromARecordAreCalledSamples) {
+    test::writeAll(dir.filePath(QStringLiteral("F7.bin")), QByteArray(8, '\0'));
+    driveFileSelection().graphName = QStringLiteral("F7");
+    quickGraphState().recordRead = false;
+    EXPECT_TRUE(quickGraphWindowCaption().startsWith(QStringLiteral(u"Быстрые графики: образцы библиотеки")));
+    EXPECT_FALSE(quickGraphWindowCaption().contains(QStringLiteral("F7")));
+    quickGraphState().recordRead = true;
+    EXPECT_EQ(quickGraphWindowCaption(), quickGraphCaption());
+    EXPECT_TRUE(quickGraphWindowCaption().startsWith(QStringLiteral(u"График файла: ")));
+    driveFileSelection().graphName.clear();
+}
+
 TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
     QuickGraphSettings s;
     // No <project>.ini: nothing is written, defaults are read.

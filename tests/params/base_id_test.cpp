@@ -266,6 +266,47 @@ TEST_F(BaseIDTest, SaveWritesOnlyAListThisProjectFilled) {
     EXPECT_EQ(SaveBaseIDFile(1), BaseIDSave::Saved);
 }
 
+// A switch of the project type from Zuro07 to RV57: the edited Zuro07 list
+// is offered for the Zuro07 file (never the RV57 one), then the RV57 file's
+// list replaces it, and a save under RV57 writes that list back, not the
+// other type's.
+TEST_F(BaseIDTest, ATypeSwitchOffersTheFormerListAndLoadsTheNewTypesFile) {
+    BaseIDState& s = baseID();
+    const std::vector<TBaseIDParam> zuro{entry(1, S(u"Скорость")), entry(2, S(u"Ток"))};
+    const std::vector<TBaseIDParam> rv57{entry(7, S(u"Частота"))};
+    writeAll(BaseIDFilePath(1), EncodeBaseIDFile(rv57, 1, 16));
+    model().ProjectNastr.IndexProj = 5;
+    s.BaseIDNet = zuro;
+    s.BaseIDWork = zuro;
+    NoteBaseIDWorkChanged();
+
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(OfferToSaveBaseIDOfType(5));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("Zuro07_universal_BaseID_Prm.bin"))) << ui.dialogs.texts()[0].toStdString();
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(OfferToSaveBaseIDOfType(5));
+    EXPECT_EQ(readAll(BaseIDFilePath(5)), EncodeBaseIDFile(zuro, 5, 16));
+    EXPECT_EQ(readAll(BaseIDFilePath(1)), EncodeBaseIDFile(rv57, 1, 16));
+
+    model().ProjectNastr.IndexProj = 1;
+    LoadBaseIDListOfType(1);
+    EXPECT_EQ(s.BaseIDFile, rv57);
+    ASSERT_EQ(s.BaseIDWork.size(), 1u);
+    EXPECT_EQ(s.BaseIDWork[0].ID, 7);
+    EXPECT_FALSE(s.WorkUnsaved);
+    ASSERT_EQ(SaveBaseIDFile(1), BaseIDSave::Saved);
+    EXPECT_EQ(readAll(BaseIDFilePath(1)), EncodeBaseIDFile(rv57, 1, 16));
+
+    // A type without a file of its own: nothing of the former type is left
+    // to be saved under it.
+    ui.dialogs.clear();
+    LoadBaseIDListOfType(2);
+    EXPECT_TRUE(s.BaseIDWork.empty());
+    EXPECT_EQ(SaveBaseIDFile(2), BaseIDSave::NotFilled);
+    EXPECT_FALSE(QFile::exists(BaseIDFilePath(2)));
+}
+
 TEST_F(BaseIDTest, SaveWarnsOnceForLongNamesAndReportsAFailedWrite) {
     model().ProjectNastr.LengthName = 4;
     baseID().BaseIDWork = {entry(1, QStringLiteral("ABCDEF")), entry(2, QStringLiteral("ok")),

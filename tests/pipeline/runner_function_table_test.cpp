@@ -75,20 +75,28 @@ TEST_F(RunnerTest, OneStepAdvancesAndWrapsAtTheTablesEnd) {
 
 TEST_F(RunnerTest, WholeTableChecksEveryReturnedBlockAddress) {
     int shown = 0;
+    std::vector<int> sampled;
+    const int observer = addRunnerStepObserver([&](const RunnerStepInfo& i) { sampled.push_back(i.cycleStep); });
     // Every block of the image returns the address of the next one: no message.
     EXPECT_TRUE(RunFunctionTable(-1, [&] { ++shown; }));
+    removeRunnerStepObserver(observer);
     EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(CycleStep(), 0);
     EXPECT_EQ(CycleCount(), 1);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(refreshes(), length);  // before each block
+    // The observers sample before each block and at the end; the windows are
+    // painted once, at the end.
+    ASSERT_EQ(int(sampled.size()), length + 1);
+    for (int i = 0; i < length; ++i) EXPECT_EQ(sampled[std::size_t(i)], i);
+    EXPECT_EQ(sampled.back(), 0);
+    EXPECT_EQ(refreshes(), 1);
 
     // Stop before block 5.
     ui.sink.clear();
     EXPECT_TRUE(RunFunctionTable(5));
     EXPECT_EQ(CycleStep(), 5);
     EXPECT_EQ(CycleCount(), 1);
-    EXPECT_EQ(refreshes(), 6);
+    EXPECT_EQ(refreshes(), 1);
     // From the stop row the next run goes on to the end.
     EXPECT_TRUE(RunFunctionTable(5));
     EXPECT_EQ(CycleStep(), 0);

@@ -155,8 +155,7 @@ int main(int argc, char** argv) {
         // the program's build does; installed only now, the reader tells its
         // messages (file missing, bad checksum or count) once.
         movra::installBaseIDHooks();
-        movra::N29Click();
-        rc = movra::ProjectBuilt() ? 0 : 1;
+        rc = movra::N29Click() ? 0 : 1;
         transcript.finish();
         print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
     }

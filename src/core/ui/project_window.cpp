@@ -46,6 +46,11 @@ QSpinBox* makeSpin(int lo, int hi, const char* name, QWidget* parent) {
 }
 }  // namespace
 
+ProjectTypeHooks& projectTypeHooks() {
+    static ProjectTypeHooks h;
+    return h;
+}
+
 ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(path);
@@ -304,7 +309,10 @@ bool ProjectWindow::differs() const {
         const auto* item = grid_->item(r, 0);
         if ((item ? item->text() : QString()) != files[static_cast<std::size_t>(r)]) return true;
     }
-    return settingsDiffer();
+    // A console version that disagrees with the type (a file written so) is
+    // put right with "OK"; it is no edit of the user's to ask about.
+    const int type = comBoxProj_->currentIndex();
+    return settingsDiffer() || (type >= 0 && bool(model().ProjectNastr.VerForZuro07) != (type == 5 || type == 6));
 }
 
 bool ProjectWindow::settingsDiffer() const {
@@ -319,8 +327,7 @@ bool ProjectWindow::settingsDiffer() const {
            (!damaged("LengthMess") && messLen_->value() != n.LengthMess) ||
            (!damaged("LengthEdIzm") && unitLen_->value() != n.LengthEdIzm) ||
            (!damaged("LengthHelp") && helpLen_->value() != n.LengthHelp) ||
-           (type >= 0 && type != n.IndexProj) || spo != storedSpo || u32_->isChecked() != bool(n.CodAdrShbln) ||
-           (type >= 0 && bool(n.VerForZuro07) != (type == 5 || type == 6));
+           (type >= 0 && type != n.IndexProj) || spo != storedSpo || u32_->isChecked() != bool(n.CodAdrShbln);
 }
 
 void ProjectWindow::refreshState() {
@@ -351,6 +358,10 @@ bool ProjectWindow::applySettings(const QString& saveTo) {
     if (type >= 0) {
         n.VerForPelta = type == 4;
         n.IndexProj = type;
+        // The console version is the type's: written as it was when the
+        // window opened, a switch across the console kinds would reach the
+        // file with the old version and "SPO" would stay greyed.
+        n.VerForZuro07 = (type == 5 || type == 6) ? 1 : 0;
     }
     n.CodAdrShbln = u32_->isChecked();
     n.YesSPO_Zuro07 = viborSPO_->currentIndex() == 2;
@@ -364,6 +375,15 @@ bool ProjectWindow::applySettings(const QString& saveTo) {
         n = before;
         return kept;
     }
+    // A new type has lists of its own (the Base ID file is the type's):
+    // the former type's edits are offered for its file first, and "Отмена"
+    // keeps the type.
+    const bool typeChanges = n.IndexProj != before.IndexProj;
+    if (typeChanges && projectTypeHooks().leave && !projectTypeHooks().leave(before.IndexProj)) {
+        n = before;
+        refreshState();
+        return false;
+    }
     bool written = true;
     if (projectPath != newProjectName()) {
         QString err;
@@ -373,8 +393,12 @@ bool ProjectWindow::applySettings(const QString& saveTo) {
                                      QStringLiteral(u" не записан.\n") + err,
                                  QStringLiteral(u"Ошибка"), mb::IconError);
     }
-    if (written) Q_EMIT settingsApplied();
-    else model().ProjectNastr = before;
+    if (written) {
+        if (typeChanges && projectTypeHooks().enter) projectTypeHooks().enter(n.IndexProj);
+        Q_EMIT settingsApplied();
+    } else {
+        model().ProjectNastr = before;
+    }
     refreshState();
     return written;
 }

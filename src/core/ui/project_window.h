@@ -6,6 +6,8 @@
 // over asks whether to save them.
 #include <QWidget>
 
+#include <functional>
+
 #include "core/project_file.h"
 
 class QCheckBox;
@@ -18,6 +20,17 @@ class QTableWidget;
 class QTimer;
 
 namespace movra {
+
+// What "OK" needs when it changes the project's type; unset ones are skipped.
+struct ProjectTypeHooks {
+    // The type is about to change from `fromType`: what is held for that type
+    // (the Base ID list) is offered for saving; false keeps the type.
+    std::function<bool(int fromType)> leave;
+    // The type is now `toType`: its own lists replace the former type's.
+    std::function<void(int toType)> enter;
+};
+// Kept across projects on purpose: installed at start-up.
+ProjectTypeHooks& projectTypeHooks();
 
 class ProjectWindow : public QWidget {
     Q_OBJECT

@@ -78,7 +78,7 @@ void quickGraphCommand(MainWindow& w) {
     }
     // The window, titled with the file it shows.
     auto* q = new QuickGraphWindow;
-    q->setWindowTitle(quickGraphCaption());
+    q->setWindowTitle(quickGraphWindowCaption());
     QMdiSubWindow* frame = w.addChild(q);
     if (frame) frame->resize(1100, 700);
     // Its working size, but never past the visible area (a small screen, the log pane).

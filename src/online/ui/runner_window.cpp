@@ -21,6 +21,9 @@ namespace movra {
 namespace {
 const QColor kNextRow(0, 255, 0);         // lime
 const QColor kStopRow(255, 132, 132);
+// The time a slice of "Выполнить таблицу до конца" runs before the window
+// paints and takes its events.
+constexpr int kTableSliceMs = 50;
 }  // namespace
 
 RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
@@ -81,6 +84,10 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     lay->addWidget(grid_);
 
     timer1_ = closeWhenIdleTimer(this, [] { return functionRunnerRegistered(); });
+    tableTimer_ = new QTimer(this);
+    tableTimer_->setSingleShot(true);
+    tableTimer_->setInterval(0);
+    connect(tableTimer_, &QTimer::timeout, this, &RunnerWindow::tableSlice);
 
     fillGrid();
     setRunning(functionRunnerRegistered());
@@ -99,8 +106,14 @@ void RunnerWindow::fillGrid() {
     for (int r = 0; r < n; ++r) {
         const PluginBlock b = functionTableBlock(r);
         const QString texts[] = {QString::number(r), b.compInst, b.originalName};
-        for (int c = 0; c < 3; ++c) grid_->setItem(r, c, new QTableWidgetItem(texts[c]));
+        for (int c = 0; c < 3; ++c) {
+            auto* it = new QTableWidgetItem(texts[c]);
+            it->setForeground(Qt::black);
+            grid_->setItem(r, c, it);
+        }
     }
+    // New rows have the plain background: none is marked yet.
+    paintedStep_ = paintedStop_ = -1;
     layoutColumns();
 }
 
@@ -133,18 +146,22 @@ void RunnerWindow::resizeEvent(QResizeEvent* e) {
     layoutColumns();
 }
 
+void RunnerWindow::paintRow(int r) {
+    if (r < 0 || r >= grid_->rowCount()) return;
+    QColor bg = palette().color(QPalette::Base);
+    if (r == CycleStep()) bg = kNextRow;
+    else if (r == stopStep_) bg = kStopRow;
+    for (int c = 0; c < 3; ++c)
+        if (QTableWidgetItem* it = grid_->item(r, c)) it->setBackground(bg);
+}
+
 void RunnerWindow::paintRows() {
+    // Only the rows whose mark changed: a table of many thousand blocks is
+    // repainted in constant time, however often the run reports.
     const int step = CycleStep();
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        QColor bg = palette().color(QPalette::Base);
-        if (r == step) bg = kNextRow;
-        else if (r == stopStep_) bg = kStopRow;
-        for (int c = 0; c < 3; ++c)
-            if (QTableWidgetItem* it = grid_->item(r, c)) {
-                it->setBackground(bg);
-                it->setForeground(Qt::black);
-            }
-    }
+    for (const int r : {paintedStep_, paintedStop_, step, stopStep_}) paintRow(r);
+    paintedStep_ = step;
+    paintedStop_ = stopStep_;
 }
 
 void RunnerWindow::ShowCycleState() {
@@ -167,7 +184,7 @@ void RunnerWindow::toggleStopRow(int row) {
     paintRows();
 }
 
-bool RunnerWindow::running() const { return functionRunnerRegistered(); }
+bool RunnerWindow::running() const { return functionRunnerRegistered() || tableRunning_; }
 
 void RunnerWindow::setRunning(bool on) {
     for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(!on);
@@ -186,8 +203,33 @@ void RunnerWindow::SpeedButton3Click() {
 }
 
 void RunnerWindow::SpeedButton2Click() {
-    if (!running() && orderShown()) RunFunctionTable(stopStep_, [this] { ShowCycleState(); });
+    if (running() || !orderShown()) return;
+    // The table runs in slices between which the window lives: "Прервать"
+    // ends it, and so do the window's close and a stop signal.
+    table_ = FunctionTableRun{};
+    table_.stopStep = stopStep_;
+    tableRunning_ = true;
+    setRunning(true);
+    tableTimer_->start();
 }
+
+void RunnerWindow::tableSlice() {
+    if (!tableRunning_) return;
+    inSlice_ = true;
+    const bool more = RunFunctionTableSlice(table_, kTableSliceMs, [this] { ShowCycleState(); });
+    inSlice_ = false;
+    if (more && !closePending_) {
+        tableTimer_->start();
+        return;
+    }
+    tableRunning_ = false;
+    setRunning(false);
+    ShowCycleState();
+    // A close asked for while a block's message was open ends the window now.
+    if (closePending_) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+bool RunnerWindow::tableRunning() const { return tableRunning_; }
 
 void RunnerWindow::SpeedButton1Click() {
     if (running() || !orderShown()) return;
@@ -198,9 +240,31 @@ void RunnerWindow::SpeedButton1Click() {
     });
 }
 
-void RunnerWindow::SpeedButton4Click() { RequestStopThreadCycleFun(); }
+void RunnerWindow::SpeedButton4Click() {
+    RequestStopThreadCycleFun();
+    stopTable();
+}
+
+void RunnerWindow::stopTable() {
+    if (!tableRunning_) return;
+    // The slice running now (a block's message open) ends at its return.
+    table_.stopRequested = true;
+    if (inSlice_) return;
+    tableTimer_->stop();
+    tableRunning_ = false;
+    setRunning(false);
+    ShowCycleState();
+}
 
 void RunnerWindow::closeEvent(QCloseEvent* e) {
+    // The table run stops where it stands, as "Прервать" does; a slice that
+    // is still running (its message open) ends first.
+    stopTable();
+    if (inSlice_) {
+        closePending_ = true;
+        e->ignore();
+        return;
+    }
     if (!mainState().AppClosing && running()) {
         RequestStopThreadCycleFun();
         timer1_->start();

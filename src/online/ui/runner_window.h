@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ui/shell_window.h"
+#include "online/runner_function_table.h"
 
 class QLabel;
 class QSpinBox;
@@ -33,7 +34,9 @@ public:
     int StopStep() const { return stopStep_; }
     // The double-click on a grid row (row 1 is block 0).
     void toggleStopRow(int row);
+    // The runner thread or a run of the whole table is on.
     bool running() const;
+    bool tableRunning() const;
 
     // The tool-bar commands.
     void sbOpenClick();        // "Сбросить микропрограмму"
@@ -61,7 +64,11 @@ private:
     // filled: a command then runs nothing the user has not seen highlighted.
     bool orderShown();
     void paintRows();
+    void paintRow(int row);
     void setRunning(bool on);
+    // One slice of "Выполнить таблицу до конца", and the run's end by a stop.
+    void tableSlice();
+    void stopTable();
     void layoutColumns();
 
     QToolButton* buttons_[5] = {};
@@ -72,6 +79,15 @@ private:
     QTimer* timer1_ = nullptr;
     int stopStep_ = -1;
     std::vector<int> shown_;  // the order the grid shows
+    // The rows painted as the next block and the stop block.
+    int paintedStep_ = -1;
+    int paintedStop_ = -1;
+    // The run of the whole table, one slice per tick of tableTimer_.
+    QTimer* tableTimer_ = nullptr;
+    FunctionTableRun table_;
+    bool tableRunning_ = false;
+    bool inSlice_ = false;
+    bool closePending_ = false;
 };
 
 }  // namespace movra

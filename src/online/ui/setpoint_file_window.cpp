@@ -203,11 +203,11 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     info_->setReadOnly(true);
     info_->setFont(QFont(QStringLiteral("Courier New"), 9));
     info_->setStyleSheet(QStringLiteral("background-color: rgb(195, 195, 195);"));
-    info_->setToolTip(QStringLiteral(u"Мешаю? Перетяни меня..."));
     info_->setFixedWidth(300);
     info_->setFixedHeight(80);
-    // Until a row is chosen the box has nothing to say: it stays hidden rather
-    // than cover the grid's right part with an empty grey box.
+    // Until a row is chosen the box has nothing to say: it stays hidden. It
+    // stands beside the grid, never over it: a floating box hid the values of
+    // the grid's right columns.
     info_->hide();
     timer1_ = new QTimer(this);
     timer1_->setInterval(20);
@@ -228,11 +228,11 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addLayout(bar);
     lay->addLayout(viewRow);
-    lay->addWidget(grid_, 1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(grid_, 1);
+    body->addWidget(info_, 0, Qt::AlignTop);
+    lay->addLayout(body, 1);
     lay->addWidget(status_);
-    // The info box floats over the grid; the user drags it out of the way.
-    info_->viewport()->installEventFilter(this);
-    info_->viewport()->setCursor(Qt::SizeAllCursor);
 
     const int mode = model().BaseViewMode;
     if (mode >= 0 && mode < 3) views_[mode]->setChecked(true);
@@ -262,8 +262,6 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
         setView(BaseViewByBase);
     }
     restoreColumnWidths(grid_, kFileWidths, 12);
-    info_->move(std::max(0, width() - info_->width() - 24), grid_->y() + 26);
-    info_->raise();
     // The snapshots against which changes are coloured.
     for (std::size_t i = 0; i < std::min(m.TblParam.size(), m.TblParamRes.size()); ++i)
         m.TblParamRes[i].ValFile = m.TblParam[i].ValFile;
@@ -544,17 +542,6 @@ void SetpointFileWindow::baseParams() {
 }
 
 bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (info_ && watched == info_->viewport()) {
-        const auto type = e->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
-            const auto* m = static_cast<QMouseEvent*>(e);
-            const QPoint at = mapFromGlobal(m->globalPosition().toPoint());
-            if (type == QEvent::MouseButtonPress) dragOffset_ = at - info_->pos();
-            else if (type == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) info_->move(at - dragOffset_);
-            else if (type == QEvent::MouseButtonRelease) grid_->setFocus();
-            return true;
-        }
-    }
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && grid_->currentColumn() == 3) {

@@ -95,7 +95,6 @@ private:
     QTextEdit* info_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool shownOnce_ = false;
-    QPoint dragOffset_;
 };
 
 using TFormCreateFileUst = SetpointFileWindow;

@@ -5,6 +5,7 @@
 
 #include "core/project_model.h"
 #include "core/recovery_file.h"
+#include "core/ui/project_window.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
@@ -20,6 +21,20 @@ void registerBaseIDWindow() {
     // An open synchronisation window asks about the list at its own close
     // (and keeps itself on "Отмена"): only a list no window holds is asked about.
     shellServices().OfferToSaveBaseID = [] { return BaseIDWindow::openCount() > 0 || OfferToSaveBaseID(); };
+    // The list a Base ID window shows is the type's it opened with: the type
+    // changes only with the window closed, so that no list is shown or
+    // saved under another type's name.
+    projectTypeHooks().leave = [](int fromType) {
+        if (BaseIDWindow::openCount() > 0) {
+            dialogs().messageBox(QStringLiteral(u"Открыто окно «Base ID» со списком типа проекта %1. Закройте его, "
+                                                u"затем смените тип проекта.")
+                                     .arg(ProjectTypeName(fromType)),
+                                 QStringLiteral(u"Предупреждение"), mb::Ok | mb::IconWarning);
+            return false;
+        }
+        return OfferToSaveBaseIDOfType(fromType);
+    };
+    projectTypeHooks().enter = [](int toType) { LoadBaseIDListOfType(toType); };
 }
 
 void connectBaseIDCommands(MainWindow& window) {

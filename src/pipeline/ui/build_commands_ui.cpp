@@ -100,17 +100,21 @@ void connectBuildCommands(MainWindow& window) {
     // A project from elsewhere must not load a library from anywhere unasked.
     pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
     w->setCommand(cmd::BuildAll, [w] {
+        // A build already running says its own end.
+        if (mainState().BuildBusy) return;
         // The status bar never says "built" of a build that is running or failed.
         if (QLabel* panel = w->statusPanel(3)) panel->setText(QString());
         QString reason;
+        bool built = false;
         {
             RememberingDialogs remember;
-            N29Click();
+            // The verdict is this build's: a refusal before it started leaves
+            // an earlier build's product loaded, but it built nothing.
+            built = N29Click();
             reason = firstLine(remember.last());
         }
         // The end is said in the log and the status bar, as movra-build does:
         // a failure with the reason its last message gave.
-        const bool built = mainState().ProjectBuilt != 0;
         QString text = built ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран");
         // A reason that says "Проект не собран" itself is not prefixed twice.
         if (!built && !reason.isEmpty()) text = reason.startsWith(text) ? reason : text + QStringLiteral(": ") + reason;

@@ -281,6 +281,80 @@ TEST_F(ProjectWindowTest, ButtonsDoubleClicksAndDeletePostToTheMainWindow) {
     EXPECT_EQ(w.selection().text, QStringLiteral("a.net"));
 }
 
+// "OK" gives the project the console version of the type it takes, across
+// the console kinds both ways, in a saved project as in a new one; after it
+// nothing is asked at close. A file whose version disagrees with its type
+// enables "OK" but asks nothing: the user changed nothing.
+TEST_F(ProjectWindowTest, OkGivesTheConsoleVersionOfTheTypeAndAsksOnlyAfterAChange) {
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nIndexProj=1\r\nYesVelmar=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    auto* type = child<QComboBox>(w, "ComBoxProj");
+    for (const int kind : {5, 1, 5, 0, 5, 4}) {
+        SCOPED_TRACE(kind);
+        type->setCurrentIndex(kind);
+        w.refreshState();
+        ASSERT_TRUE(w.applySettings());
+        const bool console = kind == 5;
+        EXPECT_EQ(model().ProjectNastr.VerForZuro07, console ? 1 : 0);
+        EXPECT_TRUE(read(QStringLiteral("p.ini")).contains(console ? "VerForZuro07=1\r\n" : "VerForZuro07=0\r\n"));
+        // Read back as the next opening and build read it: the same version.
+        ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+        EXPECT_EQ(model().ProjectNastr.VerForZuro07, console ? 1 : 0);
+        w.refreshState();
+        EXPECT_FALSE(child<QPushButton>(w, "btnNastr")->isEnabled());
+    }
+    ui.dialogs.clear();
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    // A console type written with the version off: "OK" puts it right, the
+    // close asks nothing.
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nIndexProj=5\r\nYesSPO_Zuro07=1\r\nVerForZuro07=0\r\nYesLedName=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    ProjectWindow again(projectFileState().ProjectPath);
+    again.show();
+    model().ProjectNastr.VerForZuro07 = 0;  // as a build's reread of the file leaves it
+    again.refreshState();
+    EXPECT_TRUE(child<QPushButton>(again, "btnNastr")->isEnabled());
+    EXPECT_TRUE(again.close());
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A change of type asks the former type's lists to be let go first (a "no"
+// keeps the type and writes nothing), then hands the new type its own.
+TEST_F(ProjectWindowTest, TypeChangeLeavesTheFormerTypesListsFirst) {
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nIndexProj=5\r\nYesSPO_Zuro07=1\r\nVerForZuro07=1\r\nYesLedName=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    const QByteArray before = read(QStringLiteral("p.ini"));
+    QList<int> left, entered;
+    bool letGo = false;
+    projectTypeHooks().leave = [&](int from) {
+        left << from;
+        return letGo;
+    };
+    projectTypeHooks().enter = [&](int to) { entered << to; };
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    child<QComboBox>(w, "ComBoxProj")->setCurrentIndex(1);
+    EXPECT_FALSE(w.applySettings());
+    EXPECT_EQ(model().ProjectNastr.IndexProj, 5);
+    EXPECT_EQ(read(QStringLiteral("p.ini")), before);
+    EXPECT_TRUE(entered.isEmpty());
+    letGo = true;
+    EXPECT_TRUE(w.applySettings());
+    EXPECT_EQ(model().ProjectNastr.IndexProj, 1);
+    EXPECT_EQ(left, (QList<int>{5, 5}));
+    EXPECT_EQ(entered, QList<int>{1});
+    // Another setting changed alone leaves the type's lists be.
+    child<QCheckBox>(w, "YesBaseID")->setChecked(true);
+    EXPECT_TRUE(w.applySettings());
+    EXPECT_EQ(entered, QList<int>{1});
+    projectTypeHooks() = {};
+    w.close();
+}
+
 TEST_F(ProjectWindowTest, TypeTheListCannotShowKeepsItsConsoleFlag) {
     model().ProjectNastr.IndexProj = 6;
     model().ProjectNastr.VerForZuro07 = 1;

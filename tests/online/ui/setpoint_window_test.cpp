@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -415,6 +416,11 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_EQ(tbl[3].ValFile, 30);
     EXPECT_EQ(ustFileCellText(3, 3), QStringLiteral("0,7"));
     EXPECT_EQ(ustFileCellText(3, 9), QStringLiteral("0,7"));
+    // A chosen row's details stand beside the grid and cover none of it.
+    w->grid()->setCurrentCell(3, 0);
+    for (int i = 0; i < 50 && !info->isVisible(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(info->isVisible());
+    EXPECT_FALSE(info->geometry().intersects(w->grid()->geometry()));
 
     // Offline, 12.5 of a setpoint with one decimal on base 1000 is 512 image units; nothing is written.
     ASSERT_TRUE(w->startEdit(3));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,8 @@
 #include "compiler/func_order.h"
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/ui/project_window.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "core/base_id_lists.h"
 #include "platform/text_file.h"
@@ -106,6 +109,56 @@ TEST_F(BuildCommandsUiTest, FailedBuildSaysNotBuiltWithTheReason) {
     QApplication::processEvents();
     ASSERT_FALSE(ProjectBuilt());
     EXPECT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект не собран: настройки проекта повреждены."));
+}
+
+// The verdict in the log and the status bar is that of the build just run,
+// after every change of the project's kind in the project window: a kind
+// the build refuses ("Not") says "Проект не собран" even after a build that
+// succeeded, and "Проект собран" is said exactly when this build wrote its
+// image.
+TEST_F(BuildCommandsUiTest, BuildAfterEveryProjectKindChangeSaysItsOwnVerdict) {
+    QTemporaryDir dir;
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    const QString image = dir.filePath(QStringLiteral("demo.mem"));
+    const QString built = QStringLiteral(u"Проект собран");
+    const QString notBuilt = QStringLiteral(u"Проект не собран");
+    int kindsBuilt = 0;
+    for (const int kind : {1, 0, 2, 0, 3, 4, 0, 5, 0, 1}) {
+        SCOPED_TRACE(kind);
+        {
+            ProjectWindow pw(projectFileState().ProjectPath);
+            pw.show();
+            auto* type = pw.findChild<QComboBox*>(QStringLiteral("ComBoxProj"));
+            ASSERT_NE(type, nullptr);
+            type->setCurrentIndex(kind);
+            pw.refreshState();
+            if (model().ProjectNastr.IndexProj != kind) ASSERT_TRUE(pw.applySettings());
+            EXPECT_EQ(model().ProjectNastr.IndexProj, kind);
+            EXPECT_TRUE(pw.close());
+        }
+        QFile::remove(image);
+        ui.dialogs.clear();
+        baseID().BaseIDNet.resize(1);
+        w.command(cmd::BuildAll)->trigger();
+        QApplication::processEvents();
+        const QString said = w.statusPanel(3)->text();
+        EXPECT_TRUE(w.logEdit()->toPlainText().endsWith(said)) << said.toStdString();
+        const bool wrote = QFileInfo::exists(image);
+        if (kind == 0) EXPECT_FALSE(wrote);
+        if (wrote) {
+            ++kindsBuilt;
+            EXPECT_EQ(said, built);
+            EXPECT_TRUE(ProjectBuilt());
+        } else {
+            EXPECT_TRUE(said.startsWith(notBuilt)) << said.toStdString();
+        }
+        if (kind == 0)
+            EXPECT_TRUE(said.contains(QStringLiteral(u"не выбран тип проекта"))) << said.toStdString();
+    }
+    // The demo builds as each kind but "Not".
+    EXPECT_EQ(kindsBuilt, 6);
 }
 
 // A library outside the project's and the program's folders: the question

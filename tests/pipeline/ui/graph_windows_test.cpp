@@ -265,8 +265,10 @@ TEST_F(GraphWindowsTest, QuickGraphsOverTheSimulatedChannels) {
     w.command(cmd::QuickGraphs)->trigger();
     auto* q = child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph"));
     ASSERT_NE(q, nullptr);
-    // The simulation's channels come from no graph file: the caption names none.
-    EXPECT_EQ(q->windowTitle(), QStringLiteral(u"Быстрые графики"));
+    // Right after the build the channels hold the simulation's own curves,
+    // read from no drive and no graph file: the caption says they are samples.
+    EXPECT_EQ(q->windowTitle(), quickGraphWindowCaption());
+    EXPECT_TRUE(q->windowTitle().startsWith(QStringLiteral(u"Быстрые графики: образцы библиотеки микропрограммы")));
     EXPECT_EQ(quickGraphState().QuickChannelCount, 4);
     ASSERT_EQ(q->selectBox()->count(), 4);
     EXPECT_EQ(q->selectBox()->itemText(0), QStringLiteral("speed"));

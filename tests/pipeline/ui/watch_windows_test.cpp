@@ -130,6 +130,7 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     w->toggleStopRow(4);
     EXPECT_EQ(w->StopStep(), 3);
     w->button(2)->click();
+    for (int i = 0; i < 300 && w->tableRunning(); ++i) QTest::qWait(5);
     EXPECT_EQ(CycleStep(), 3);
     EXPECT_EQ(w->grid()->item(3, 0)->background().color(), QColor(0, 255, 0));
     w->toggleStopRow(4);
@@ -158,6 +159,52 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
     EXPECT_EQ(main->ListWin().size(), 0);
     EXPECT_FALSE(functionRunnerRegistered());
+}
+
+// "Таблица" runs between the window's events: while it runs only "Прервать"
+// is enabled, and "Прервать", the window's close and a stop signal's close
+// each end it where it stands; left alone it ends the pass.
+TEST_F(DebugWindowsTest, FunctionsWindowTableRunStaysInterruptible) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>(cmd::Functions, "Form9");
+    ASSERT_NE(w, nullptr);
+    std::vector<int> sampled;
+    const int observer = addRunnerStepObserver([&](const RunnerStepInfo& i) { sampled.push_back(i.cycleStep); });
+
+    w->button(2)->click();
+    EXPECT_TRUE(w->tableRunning());
+    EXPECT_TRUE(w->button(4)->isEnabled());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(w->button(i)->isEnabled()) << i;
+    w->button(4)->click();  // "Прервать" before the first slice: nothing ran
+    EXPECT_FALSE(w->tableRunning());
+    EXPECT_FALSE(w->button(4)->isEnabled());
+    EXPECT_TRUE(w->button(2)->isEnabled());
+    QTest::qWait(20);
+    EXPECT_EQ(CycleStep(), 0);
+    EXPECT_EQ(CycleCount(), 0);
+    EXPECT_TRUE(sampled.empty());
+
+    // Left alone it runs the pass and says so.
+    w->button(2)->click();
+    for (int i = 0; i < 300 && w->tableRunning(); ++i) QTest::qWait(5);
+    EXPECT_FALSE(w->tableRunning());
+    EXPECT_EQ(CycleCount(), 1);
+    EXPECT_EQ(w->cycleLabel()->text(), QStringLiteral(u"Цикл: 1"));
+    EXPECT_EQ(int(sampled.size()), functionTableLength() + 1);
+    EXPECT_EQ(w->grid()->item(0, 0)->background().color(), QColor(0, 255, 0));
+    EXPECT_NE(w->grid()->item(1, 0)->background().color(), QColor(0, 255, 0));
+
+    // The close of the program (a stop signal closes the windows so) ends a run.
+    w->button(2)->click();
+    ASSERT_TRUE(w->tableRunning());
+    mainState().AppClosing = 1;
+    QMdiSubWindow* frame = main->ListWin().items()[0];
+    EXPECT_TRUE(frame->close());
+    mainState().AppClosing = 0;
+    QTest::qWait(20);
+    EXPECT_EQ(main->ListWin().size(), 0);
+    EXPECT_EQ(CycleCount(), 1);
+    removeRunnerStepObserver(observer);
 }
 
 // The order changed under the open window with no word to it: a command
