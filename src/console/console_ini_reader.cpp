@@ -108,12 +108,23 @@ void ConsoleIniReader::invalid(const QString& sec, const QString& key, const QSt
     report_.invalid(StrictIni::place(sec, key), raw(sec, key), reason);
 }
 
+void ConsoleIniReader::noteShape(const QString& sec) const {
+    // The lines before the first section with the first section read.
+    if (shapeNoted_.isEmpty()) noteIniPreambleDamage(ini_, report_);
+    const QString folded = sec.toCaseFolded();
+    if (shapeNoted_.contains(folded)) return;
+    shapeNoted_.insert(folded);
+    noteIniShapeDamage(ini_, sec, report_);
+}
+
 void ConsoleIniReader::endSection(const QString& sec, std::size_t mark) const {
+    noteShape(sec);
     if (report_.size() > mark) throw ConsoleIniStop{sec};
 }
 
 void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
-    noteIniLineDamage(ini_, sec, report_);
+    noteShape(sec);
+    noteIniStrayLines(ini_, sec, report_);
     const Looked& l = looked(sec);
     // The numbered keys the reader did not look at: none in a file read
     // whole, so the shapes of the keys it did look at are made only when
