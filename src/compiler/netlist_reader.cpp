@@ -1253,6 +1253,16 @@ bool ReadNetList(const QString& path) {
         }
 
         for (OpisComponent_type& c : t.TblOpisComponentAll) c.KindComp = KindOfInstance(c.compInst);
+        // An attribute component is told by its prototype (a base list, the
+        // firmware identity): one whose prototype line is lost would be read
+        // as none of them, and no check after this one sees it.
+        for (const OpisComponent_type& c : t.TblOpisComponentAll)
+            if (c.KindComp == kind::Attr && c.originalName.isEmpty())
+                faults << QStringLiteral(u"компонент %1: нет строки прототипа (originalName)").arg(c.compInst);
+        if (!faults.isEmpty()) {
+            reportFaults(QStringList{QStringLiteral(u"Ошибка чтения файла %1:").arg(path)} + faults);
+            return false;
+        }
         progress();  // 8
 
         // MB1..MBn must form an unbroken run.

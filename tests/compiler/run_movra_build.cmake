@@ -24,7 +24,7 @@
 # the project file, which the build saves first, excepted), UNCHANGED_ALL
 # (the same without the exceptions: a refused build leaves the last build's
 # log and the project file as they were). "|" in REPLACE_FROM is a line end
-# too.
+# too (file(READ) gives a CR LF as LF).
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -57,7 +57,8 @@ if(REPLACE_FILE)
   set(f "${WORK_DIR}/${REPLACE_FILE}")
   file(READ "${f}" text)
   string(REPLACE "'" "\"" from "${REPLACE_FROM}")
-  string(REPLACE "|" "\r\n" from "${from}")
+  # file(READ) gives CR LF line ends as LF.
+  string(REPLACE "|" "\n" from "${from}")
   string(FIND "${text}" "${from}" at)
   if(at LESS 0)
     message(FATAL_ERROR "${REPLACE_FILE} lacks: ${REPLACE_FROM}")
