@@ -306,6 +306,18 @@ void shapeMutations(const QString& file, const QByteArray& good, std::vector<Mut
     const bool pjk = file.endsWith(QStringLiteral(".pjk"));
     static const QRegularExpression item(QStringLiteral("^\\((\\w+)(?: \"([^\"]*)\")?"));
     QString block;  // the component or net a netlist line stands in
+    std::set<QString> doubled, swapped;  // the shapes tried
+    // A line's shape without its place: a netlist item, an INI key.
+    const auto shapeOf = [&](const QByteArray& bytes) {
+        const QString t = fromCp1251(bytes).trimmed();
+        if (net) {
+            const auto m = item.match(t);
+            return !m.hasMatch() ? t : m.captured(1) == QLatin1String("attr") ? QStringLiteral("attr ") + m.captured(2)
+                                                                               : m.captured(1);
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        return eq > 0 && !t.startsWith(QLatin1Char('[')) ? digitsAsHash(t.left(eq).trimmed()) : t;
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString text = fromCp1251(lines[i]).trimmed();
         QStringList places;
@@ -340,10 +352,19 @@ void shapeMutations(const QString& file, const QByteArray& good, std::vector<Mut
         QList<QByteArray> m = lines;
         m.removeAt(i);
         add(Kind::LineDeleted, int(i + 1), m, places);
-        m = lines;
-        m.insert(i, lines[i]);
-        add(Kind::LineDoubled, int(i + 1), m, places);
-        if (i + 1 < lines.size() && lines[i] != lines[i + 1]) {
+        // A line doubled, or swapped with the next, mostly builds the same
+        // product, a whole build each: of an INI or netlist file, one line
+        // of each shape (of each pair of shapes for a swap) is tried, as
+        // the values are (the rows of a list share their reader's path).
+        const QString nextShape = i + 1 < lines.size() ? shapeOf(lines[i + 1]) : QString();
+        const bool byShape = ini || net;
+        if (!byShape || doubled.insert(shape).second) {
+            m = lines;
+            m.insert(i, lines[i]);
+            add(Kind::LineDoubled, int(i + 1), m, places);
+        }
+        if (i + 1 < lines.size() && lines[i] != lines[i + 1] &&
+            (!byShape || swapped.insert(shape + u'|' + nextShape).second)) {
             m = lines;
             m.swapItemsAt(i, i + 1);
             add(Kind::LinesSwapped, int(i + 1), m, places);
@@ -438,6 +459,10 @@ const Allowed kAllowed[] = {
      "unconnected pin (a pin its block needs is refused by the compiler, naming the component)"},
     {".eco", "line line \\d+", {Kind::LineDeleted},
      "an ECO line is one change of its own: without it the ECO is another valid ECO (the change not made)"},
+    {".net", "netlist line \\d+", {Kind::LineDeleted},
+     "without its header line a file holds no schematic: it is refused as no netlist, naming the file"},
+    {".pjk", "stray line \\d+", {Kind::StrayLine},
+     "a member line names a file of the project: one that is not there is refused naming that file"},
     {".ini", "\\[(Nastr|Ver)\\] .* line \\d+", {Kind::LineDeleted},
      "an older settings file lacks the key, and a project has as many variants as [Ver] names"},
 };
