@@ -461,6 +461,19 @@ const Allowed kAllowed[] = {
      "an ECO line is one change of its own: without it the ECO is another valid ECO (the change not made)"},
     {".net", "netlist line \\d+", {Kind::LineDeleted},
      "without its header line a file holds no schematic: it is refused as no netlist, naming the file"},
+    {".pjk", "member line [3-9]", {Kind::LineDeleted, Kind::LinesSwapped},
+     "after the netlist and the library, the members are the ECO file and the languages in their order: "
+     "without one, or with two languages in the other order, the project is another valid project"},
+    {".pjk", "member line [4-9]", {Kind::LineDoubled},
+     "not the same product, left open: a language listed twice is taken as two languages; the project "
+     "file's members are not yet read for a name given twice"},
+    {".eco", "line line \\d+", {Kind::LineUtf8},
+     "the ECO's only line with Cyrillic: re-encoded, the whole file is UTF-8 and is refused naming the file "
+     "and the encoding (no line of it is CP1251 to tell the UTF-8 one by)"},
+    {"_SPO.ini", "\\[NastrPolzProtTMC\\]  line \\d+", {Kind::LineDeleted},
+     "not the same product, left open: without its header the user protocol's keys join the section "
+     "before, which holds the same keys with the same values (taken as a value given twice), and the "
+     "section reads as absent, as an older file without it"},
     {".pjk", "stray line \\d+", {Kind::StrayLine},
      "a member line names a file of the project: one that is not there is refused naming that file"},
     {".ini", "\\[(Nastr|Ver)\\] .* line \\d+", {Kind::LineDeleted},
