@@ -158,7 +158,7 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
 // A report written as replaceFileBytes writes it, but a piece at a time: the
 // compile log of a large netlist runs to megabytes, and held whole it would
 // add them to the build's peak memory.
-class ReportWriter {
+class ReportWriter final : public PieceOutput {
 public:
     static constexpr qsizetype PieceBytes = 1 << 20;
     explicit ReportWriter(const QString& path) : path_(path) {
@@ -166,13 +166,11 @@ public:
         removeStaleTemporaries(path_);
         temporary_.emplace(path_);
     }
-    // Writes out what `bytes` holds once it is a piece's worth, and empties it.
-    void take(QByteArray& bytes) {
-        if (bytes.size() >= PieceBytes) flush(bytes);
+    void append(QByteArrayView piece) override {
+        if (temporary_) temporary_->append(piece);
     }
-    // The rest of `bytes` and the rename; false after `error`.
-    bool finish(QByteArray& bytes, QString& error) {
-        flush(bytes);
+    // The rename; false after `error`.
+    bool finish(QString& error) override {
         if (!temporary_) {
             error = error_;
             return false;
@@ -182,10 +180,6 @@ public:
     }
 
 private:
-    void flush(QByteArray& bytes) {
-        if (temporary_) temporary_->append(bytes);
-        bytes.resize(0);  // the room stays for the next piece
-    }
     QString path_;
     QString error_;
     std::optional<TemporaryBeside> temporary_;
@@ -343,6 +337,13 @@ private:
 template <typename Net>
 bool Compiler<Net>::fail() {
     lock_.reset();
+    // The faults are the schematic's: the file is named before them, unless
+    // they name it themselves.
+    const QString& source = netlist().SourcePath;
+    const QString name = QFileInfo(source).fileName();
+    if (!source.isEmpty() &&
+        std::none_of(messages_.begin(), messages_.end(), [&](const QString& m) { return m.contains(name); }))
+        messages_.prepend(QStringLiteral(u"Ошибка в схеме %1:").arg(source));
     return failBuildStage(messages_);
 }
 
@@ -565,9 +566,18 @@ void Compiler<Net>::writeCompileLog() {
     // time, and room for a piece and a line more is made once, so it is never
     // moved while it grows.
     const QString path = compileLogPath(projectPath_);
-    ReportWriter log(path);
+    constexpr qsizetype PieceBytes = 1 << 20;
+    const auto& open = netCompilerHooks().openCompileLog;
+    const std::unique_ptr<PieceOutput> log = open ? open(path) : std::make_unique<ReportWriter>(path);
+    // Writes out what `out` holds once it is a piece's worth, and empties it
+    // (the room stays for the next piece).
+    const auto flush = [&](QByteArray& bytes, qsizetype atLeast) {
+        if (bytes.size() < atLeast) return;
+        log->append(bytes);
+        bytes.resize(0);
+    };
     QByteArray out;
-    out.reserve(std::min<qsizetype>(static_cast<qsizetype>(nets_.size()) * 84, ReportWriter::PieceBytes) + 128);
+    out.reserve(std::min<qsizetype>(static_cast<qsizetype>(nets_.size()) * 84, PieceBytes) + 128);
     QByteArray typeNames[256];
     static constexpr char blanks[] = "                                                       ";  // 55
     const auto padTo = [&](qsizetype start, qsizetype width) {
@@ -589,7 +599,7 @@ void Compiler<Net>::writeCompileLog() {
             out.append(digits, end - digits);
         }
         out.append("\r\n");
-        log.take(out);
+        flush(out, PieceBytes);
     };
     out.append(toCp1251(QStringLiteral(u"           Типы NET")));
     out.append("\r\n");
@@ -607,7 +617,8 @@ void Compiler<Net>::writeCompileLog() {
     // build's log, or none, beside a project said to be built. The reason
     // already names the file.
     QString error;
-    if (!log.finish(out, error)) messages_ << error;
+    flush(out, 0);
+    if (!log->finish(error)) messages_ << error;
 }
 
 // Two rules on the modes of the connected pins, asked of the plug-in once
@@ -777,7 +788,8 @@ bool Compiler<Net>::encodeFormulas() {
         st_.FormulaCode[j] = EncodeFormula(text, false);
         st_.FormulaCodeTMS[j] = EncodeFormula(text, true);
         if (st_.FormulaCode[j].isEmpty())
-            report(QStringLiteral(u"Не расшифрована формула: ") + text + QStringLiteral(u" !"));
+            report(QStringLiteral(u"Не расшифрована формула: ") + text + QStringLiteral(u" (компонент ") +
+                   comps_[st_.ListFrmComp[j]].compInst + QStringLiteral(u")!"));
     }
     return messages_.isEmpty();
 }
@@ -1312,6 +1324,7 @@ const ProjectStateRegistrar kNetCompilerUnit{"compiler.netCompiler", session_ord
 HookList hookList(const NetCompilerHooks& s) {
     return {
         optionalHook("resetProject", s.resetProject),  // unset falls back to projectHooks().resetProject
+        optionalHook("openCompileLog", s.openCompileLog),  // set while a build holds its outputs
     };
 }
 

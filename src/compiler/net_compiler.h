@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "compiler/plugin_iface.h"
@@ -77,12 +78,26 @@ void resetNetCompiler();
 
 // What the compilation needs from the rest of the program. Unset hooks fall
 // back as described.
+// An output written piece by piece (the compile log).
+class PieceOutput {
+public:
+    virtual ~PieceOutput() = default;
+    virtual void append(QByteArrayView piece) = 0;
+    // False with `error` naming the file when it could not be written.
+    virtual bool finish(QString& error) = 0;
+};
+
 struct NetCompilerHooks {
     // The project reset after a failed stage, with the file list and name kept
     // (ResetProject(false)). Unset: the reset installed in projectHooks(); when
     // that is unset too, the netlist tables, the compiler's lists and the
     // build tables of the project model are emptied.
     std::function<bool(bool newProject)> resetProject;
+    // Where the compile log goes. A build that holds its outputs until every
+    // stage passed holds the log with them, so a refused build leaves the
+    // last build's log beside the last build's images. Unset: the log is
+    // written at once (through a temporary file and a rename).
+    std::function<std::unique_ptr<PieceOutput>(const QString& path)> openCompileLog;
 };
 // Every hook of NetCompilerHooks by name, for the start-up check.
 HookList hookList(const NetCompilerHooks& s);

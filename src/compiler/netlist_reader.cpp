@@ -184,9 +184,21 @@ struct ReadFailure {
 // still open; or a line whose quoted text never closes. Both name the line
 // where the trouble began, so the user finds it in the file.
 struct ShapeFailure {
-    enum Kind { OpenBlock, OpenQuote, OpenParen } kind;
+    // Misplaced: an item of one level standing at another (a node line in
+    // a component block, an attribute at the netlist's level, a line after
+    // the netlist's closing bracket); `item` is the line, `block` the line
+    // of the block it stands in, or one of the two marks below. ExtraClose:
+    // a ")" with no block open.
+    enum Kind { OpenBlock, OpenQuote, OpenParen, Misplaced, ExtraClose } kind;
     std::size_t line;
+    std::string item{};
+    std::size_t block = 0;
+    static constexpr std::size_t NetlistLevel = 0;
+    static constexpr std::size_t AfterEnd = std::size_t(-1);
 };
+
+// The line as a message shows it: short lines whole, long ones cut.
+std::string shownItem(Line l) { return std::string(l.size() > 80 ? l.substr(0, 80) : l); }
 
 // Reads the file's lines through a small buffer, so a large netlist is never
 // held whole: CR LF, LF or a lone CR end a line; a last line without an end is
@@ -246,10 +258,12 @@ public:
     // one CP1251 line settles it. Lines end at ASCII bytes, so no UTF-8
     // sequence is split between two of them.
     bool looksUtf8() const { return utf8Cyrillic_ && !cp1251_; }
+    // The first line saved as UTF-8 (with Cyrillic) in a file whose other
+    // lines are CP1251: one line re-encoded on its own. 0 when none.
+    std::size_t utf8LineInCp1251() const { return cp1251_ ? firstUtf8_ : 0; }
 
 private:
     void note(Line line) {
-        if (cp1251_) return;
         // Where the next byte above 0x7F lies is found a word at a time over
         // what the buffer holds, and kept: the lines of an all-ASCII stretch
         // cost nothing each.
@@ -270,14 +284,15 @@ private:
         if (bytes.contains('\0')) return;
         if (foreignTextEncoding(bytes) == u"UTF-8") {
             utf8Cyrillic_ = true;
+            if (!firstUtf8_) firstUtf8_ = number_;
             return;
         }
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)utf8.decode(bytes);
-        if (utf8.hasError()) cp1251_ = true;
+        if (cp1251_) return;
+        if (!QByteArrayView(bytes).isValidUtf8()) cp1251_ = true;
     }
     bool utf8Cyrillic_ = false;
     bool cp1251_ = false;
+    std::size_t firstUtf8_ = 0;
     // The first byte above 0x7F at or after `from` in the buffer, or end_.
     std::size_t nextHigh(std::size_t from) const {
         const char* p = buf_.data();
@@ -640,6 +655,12 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
         case Tok::Node: break;
+        // A component's item in a net block: its own block lost its first
+        // line, and the item would be read as nothing.
+        case Tok::Proto:
+        case Tok::Value:
+        case Tok::Attr:
+            throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line), start};
         default: continue;
         }
         checkItemLine(line, lines.number());
@@ -714,15 +735,19 @@ private:
 struct AttrScratch {
     std::string bytes;
     std::vector<std::size_t> ends;
+    std::vector<std::size_t> lineNos;  // each line's number in the file
     void clear() {
         bytes.clear();
         ends.clear();
+        lineNos.clear();
     }
     bool isEmpty() const { return ends.empty(); }
-    void add(Line l) {
+    void add(Line l, std::size_t lineNo) {
         bytes.append(l);
         ends.push_back(bytes.size());
+        lineNos.push_back(lineNo);
     }
+    Line at(std::size_t i) const { return Line(bytes).substr(i ? ends[i - 1] : 0, ends[i] - (i ? ends[i - 1] : 0)); }
     AttrLines take(TextPool& pool) const {
         qsizetype room = 0;
         std::size_t from = 0;
@@ -750,6 +775,17 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
                         Prototypes& prototypes, TextPool& pool, QStringList& faults) {
     const std::size_t start = lines.number();
     attrs.clear();
+    // An item given twice with two values: which one the schematic means is
+    // not the reader's guess. The same value twice is the same component.
+    const auto twice = [&](const QString& what, Line first, std::size_t firstLine, Line second) {
+        faults << QStringLiteral(u"строка %1: компонент %2: %3 задан дважды: «%4» в строке %5 и «%6»")
+                      .arg(lines.number())
+                      .arg(rec.compInst, what, text(first))
+                      .arg(firstLine)
+                      .arg(text(second));
+    };
+    std::string protoSeen, valueSeen, opisSeen;
+    std::size_t protoLine = 0, valueLine = 0, opisLine = 0;
     Line raw;
     for (;;) {
         if (!lines.next(raw)) throw ShapeFailure{ShapeFailure::OpenBlock, start};
@@ -761,17 +797,33 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
             return;
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
+        // A net's node in a component block: the net lost its first line.
+        case Tok::Node: throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(l), start};
         case Tok::Proto: {
             checkItemLine(l, lines.number());
             const Line proto = quoted(l);
+            if (protoLine && Line(protoSeen) != proto) twice(QStringLiteral(u"прототип"), protoSeen, protoLine, proto);
+            protoSeen.assign(proto);
+            protoLine = lines.number();
             if (proto.size() > ShortNameLen) faults << tooLongName(u"прототипа", proto, lines.number());
             rec.originalName = prototypes.get(cut(proto, ShortNameLen));
+            // The prototype line starts the attributes: one written before
+            // it would be dropped with no word.
+            if (!attrs.isEmpty())
+                faults << QStringLiteral(u"строка %1: компонент %2: атрибут «%3» стоит до строки прототипа (строка %4) "
+                                         u"и не был бы прочитан")
+                              .arg(attrs.lineNos.front())
+                              .arg(rec.compInst, text(quoted(attrs.at(0))))
+                              .arg(lines.number());
             attrs.clear();
             break;
         }
         case Tok::Value: {
             checkItemLine(l, lines.number());
             const Line q = quoted(l);
+            if (valueLine && Line(valueSeen) != q) twice(QStringLiteral(u"compValue"), valueSeen, valueLine, q);
+            valueSeen.assign(q);
+            valueLine = lines.number();
             QString v = pool.add(q);
             if (q.find('\0') != Line::npos) v.remove(QChar(0));
             rec.compValue = CutStrNoDash(v, lengthName);
@@ -782,12 +834,26 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
         case Tok::Attr:
             checkItemLine(l, lines.number());
             if (l.substr(1).starts_with(PrmOpisMark)) {
-                rec.PrmOpis = pool.add(cut(quoted(l, 2), PrmOpisLen));
+                const Line opis = quoted(l, 2);
+                if (opisLine && Line(opisSeen) != opis) twice(QStringLiteral(u"атрибут PrmOpis"), opisSeen, opisLine, opis);
+                opisSeen.assign(opis);
+                opisLine = lines.number();
+                rec.PrmOpis = pool.add(cut(opis, PrmOpisLen));
             } else {
                 Line stored = l.substr(std::min(l.find('"'), l.size()));
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
-                attrs.add(trimmed(stored));
+                stored = trimmed(stored);
+                // The attribute readers take the first line of a name, some
+                // the last: a name given twice must hold one value.
+                const auto [name, value] = quotedPair(stored);
+                for (std::size_t i = 0; i < attrs.ends.size(); ++i) {
+                    const auto [n, v] = quotedPair(attrs.at(i));
+                    if (n != name) continue;
+                    if (v != value) twice(QStringLiteral(u"атрибут ") + text(name), v, attrs.lineNos[i], value);
+                    break;
+                }
+                attrs.add(stored, lines.number());
             }
             break;
         default: break;
@@ -797,10 +863,23 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
 
 void reportShapeFailure(const QString& path, const ShapeFailure& f) {
     const QString where = QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u": ");
-    const QString what = f.kind == ShapeFailure::OpenBlock ? QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line)
-                         : f.kind == ShapeFailure::OpenQuote
-                             ? QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line)
-                             : QStringLiteral(u"скобки в строке %1 не парны: не хватает «)» или лишняя").arg(f.line);
+    QString what;
+    switch (f.kind) {
+    case ShapeFailure::OpenBlock: what = QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line); break;
+    case ShapeFailure::OpenQuote: what = QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line); break;
+    case ShapeFailure::OpenParen:
+        what = QStringLiteral(u"скобки в строке %1 не парны: не хватает «)» или лишняя").arg(f.line);
+        break;
+    case ShapeFailure::ExtraClose:
+        what = QStringLiteral(u"лишняя «)» в строке %1: блок netlist уже закрыт").arg(f.line);
+        break;
+    case ShapeFailure::Misplaced:
+        what = QStringLiteral(u"строка %1 «%2» стоит не на своем уровне: ").arg(f.line).arg(text(f.item)) +
+               (f.block == ShapeFailure::NetlistLevel ? QStringLiteral(u"вне блока компонента или цепи")
+                : f.block == ShapeFailure::AfterEnd  ? QStringLiteral(u"после конца блока netlist")
+                                                     : QStringLiteral(u"в блоке, начатом в строке %1").arg(f.block));
+        break;
+    }
     dialogs().messageBox(where + what, projectCaption(), mb::IconError);
 }
 
@@ -1018,17 +1097,35 @@ bool ReadNetList(const QString& path) {
         QStringList faults;  // the schematic's faults, each named where it is
         QSet<QString> missingSaid;
         bool header = false;
+        std::size_t headerLine = 0;
+        bool closed = false;  // the netlist block's ")" was read
         Line raw;
         while (lines.next(raw)) {
             const Line line = trimmed(raw);
             const Tok tok = classify(line);
+            // The netlist block holds component and net blocks and its own
+            // ")": any other line there is an item whose block lost its first
+            // line (or a bracket too many), and would be read as nothing.
+            if (header && (closed || (tok != Tok::Net && tok != Tok::Comp))) {
+                if (line.empty()) continue;
+                if (tok == Tok::Close && !closed) {
+                    closed = true;
+                    continue;
+                }
+                if (tok == Tok::Close) throw ShapeFailure{ShapeFailure::ExtraClose, lines.number()};
+                throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line),
+                                   closed ? ShapeFailure::AfterEnd : ShapeFailure::NetlistLevel};
+            }
             if (tok == Tok::Net) {
                 checkQuotes(line, lines.number());
                 if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
                 nets.add(quoted(line), pool);
                 gatherNodes(lines, nodes, byName, static_cast<int>(nets.table.size()) - 1, quoted(line), faults);
             } else if (!header) {
-                if (has(line, HeaderMark)) header = true;
+                if (has(line, HeaderMark)) {
+                    header = true;
+                    headerLine = lines.number();
+                }
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
             } else if (tok == Tok::Comp) {
                 checkQuotes(line, lines.number());
@@ -1048,6 +1145,15 @@ bool ReadNetList(const QString& path) {
             reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-8"))});
             return false;
         }
+        if (const std::size_t at = lines.utf8LineInCp1251()) {
+            reportFaults({QStringLiteral(u"Ошибка чтения файла %1: строка %2 сохранена в кодировке UTF-8, а файл "
+                                         u"читается в Windows-1251: сохраните ее в кодировке Windows-1251 (ANSI).")
+                              .arg(path)
+                              .arg(at)});
+            return false;
+        }
+        // A file cut or missing its last ")" may have lost more than the bracket.
+        if (header && !closed) throw ShapeFailure{ShapeFailure::OpenBlock, headerLine};
         if (comps.empty() || nets.table.empty()) {
             reportFaults({notANetlistMessage(path)});
             return false;
@@ -1142,11 +1248,21 @@ bool ReadNetList(const QString& path) {
         file.close();
         progress();  // 7
         if (!faults.isEmpty()) {
-            reportFaults(faults);
+            reportFaults(QStringList{QStringLiteral(u"Ошибка чтения файла %1:").arg(path)} + faults);
             return false;
         }
 
         for (OpisComponent_type& c : t.TblOpisComponentAll) c.KindComp = KindOfInstance(c.compInst);
+        // An attribute component is told by its prototype (a base list, the
+        // firmware identity): one whose prototype line is lost would be read
+        // as none of them, and no check after this one sees it.
+        for (const OpisComponent_type& c : t.TblOpisComponentAll)
+            if (c.KindComp == kind::Attr && c.originalName.isEmpty())
+                faults << QStringLiteral(u"компонент %1: нет строки прототипа (originalName)").arg(c.compInst);
+        if (!faults.isEmpty()) {
+            reportFaults(QStringList{QStringLiteral(u"Ошибка чтения файла %1:").arg(path)} + faults);
+            return false;
+        }
         progress();  // 8
 
         // MB1..MBn must form an unbroken run.

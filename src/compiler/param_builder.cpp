@@ -121,6 +121,14 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     p.CompIndex = ci;
     ReadAttrField(c, QStringLiteral(u"IDGR"), kFieldU8, p.IDGR, damage);
     ReadAttrField(c, QStringLiteral(u"IDPRM"), kFieldU8, p.IDPRM, damage);
+    // A parameter's number is its group and its place in the group together:
+    // half of it would number the parameter 99 in the other half.
+    const bool hasGroup = !GetAttrStr(QStringLiteral(u"IDGR"), attrs).isEmpty();
+    const bool hasNumber = !GetAttrStr(QStringLiteral(u"IDPRM"), attrs).isEmpty();
+    if (hasGroup != hasNumber)
+        damage.missing(AttrPlace(c.compInst, hasGroup ? QStringLiteral(u"IDPRM") : QStringLiteral(u"IDGR")),
+                       hasGroup ? QStringLiteral(u"задан только IDGR: номер параметра — это группа и номер в ней вместе")
+                                : QStringLiteral(u"задан только IDPRM: номер параметра — это группа и номер в ней вместе"));
     ReadAttrField(c, QStringLiteral(u"UNITRAZM"), kFieldU16, p.UNITRAZM, damage);
     ReadAttrField(c, QStringLiteral(u"VER"), kFieldU16, p.VER, damage);
 

@@ -108,20 +108,40 @@ void ConsoleIniReader::invalid(const QString& sec, const QString& key, const QSt
     report_.invalid(StrictIni::place(sec, key), raw(sec, key), reason);
 }
 
+void ConsoleIniReader::noteShape(const QString& sec) const {
+    // The lines before the first section with the first section read.
+    if (shapeNoted_.isEmpty()) noteIniPreambleDamage(ini_, report_);
+    const QString folded = sec.toCaseFolded();
+    if (shapeNoted_.contains(folded)) return;
+    shapeNoted_.insert(folded);
+    noteIniShapeDamage(ini_, sec, report_);
+}
+
 void ConsoleIniReader::endSection(const QString& sec, std::size_t mark) const {
+    noteShape(sec);
     if (report_.size() > mark) throw ConsoleIniStop{sec};
 }
 
 void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
-    noteIniLineDamage(ini_, sec, report_);
+    noteShape(sec);
+    noteIniStrayLines(ini_, sec, report_);
     const Looked& l = looked(sec);
     // The numbered keys the reader did not look at: none in a file read
     // whole, so the shapes of the keys it did look at are made only when
     // there are some.
     std::vector<std::pair<QString, qsizetype>> unread;
+    // A key without digits that the reader never asked for belongs to no
+    // row of this section: a section whose header was lost lends its keys
+    // to the one before it, whose reader would pass over them.
+    QString stranger;
     ini_.forEachKey(sec, [&](QStringView key, qsizetype line) {
-        if (!l.has(line) && hasDigit(key)) unread.emplace_back(key.toString(), line);
+        if (l.has(line)) return;
+        if (hasDigit(key)) unread.emplace_back(key.toString(), line);
+        else if (stranger.isNull()) stranger = key.toString();
     });
+    if (!stranger.isNull())
+        report_.invalid(StrictIni::place(sec, stranger), ini_.lookup(sec, stranger).value().toString(),
+                        QStringLiteral(u"ключ не из этой секции: не прочитан (не потерян ли заголовок другой секции?)"));
     if (!unread.empty()) {
         const QString folded = sec.toCaseFolded();
         const bool zero = zeroCounts_.contains(folded);

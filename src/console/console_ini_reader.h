@@ -78,6 +78,9 @@ public:
     // The damage noted so far, to tell whether a section added any.
     std::size_t mark() const { return report_.size(); }
     // Ends the reading at `sec` when the section noted damage since `mark`.
+    // The section's shape (a key or the section given twice with other
+    // values, a UTF-8 line; with the first section, lines before it) is
+    // damage of the section too, noted once.
     void endSection(const QString& sec, std::size_t mark) const;
     // The end of a section read whole: its lines that are not "key=value",
     // a cut last line, and rows past its counts are damage too; then as
@@ -96,6 +99,9 @@ private:
         bool has(qsizetype line) const { return std::size_t(line) < lines.size() && lines[std::size_t(line)]; }
     };
     Looked& looked(const QString& sec) const;
+    void noteShape(const QString& sec) const;
+    // Sections (case-folded) whose shape is noted.
+    mutable QSet<QString> shapeNoted_;
     // The key looked up and noted as looked at.
     IniFile::KeyAt take(const QString& sec, const QString& key) const;
     const IniFile& ini_;

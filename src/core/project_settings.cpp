@@ -78,20 +78,9 @@ void readLengths(StrictIni& ini, TProjectNastr& n) {
 // decides VerForZuro07). Every other key is read alike.
 enum class NastrReader { Table, Loader };
 
-// A second [Nastr] or a key standing twice: the first is read, the rest is
-// damage (the user may have meant the other one).
-void noteRepeats(const IniFile& ini, FieldReport& report) {
-    if (ini.sectionCount(kNastr) > 1)
-        report.invalid(QStringLiteral("[Nastr]"), QString(),
-                       QStringLiteral(u"секция записана в файле %1 раза; прочитана первая").arg(ini.sectionCount(kNastr)));
-    for (const auto& [k, v] : ini.duplicateKeys(kNastr))
-        report.invalid(StrictIni::place(kNastr, k), v, QStringLiteral(u"ключ повторяется; прочитано первое значение"));
-}
-
 void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldReport& report) {
     StrictIni ini(file, report);
     const bool table = reader == NastrReader::Table;
-    noteRepeats(file, report);
     // The program's writers never leave the settings file empty: a file of
     // zero bytes lost its settings, and a build from the defaults would not
     // be the project's.
@@ -407,7 +396,7 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
         FieldReport lines(path);
         noteIniLineDamage(ini, lines);
         for (const FieldDamage& d : lines.damages())
-            if (d.place.compare(QStringLiteral("[Nastr]"), Qt::CaseInsensitive) != 0) report.add(d.place, d.value, d.fault, d.reason);
+            if (!d.place.startsWith(QStringLiteral("[Nastr]"), Qt::CaseInsensitive)) report.add(d.place, d.value, d.fault, d.reason);
         if (report.clean()) return false;
         text = report.summary();
     }

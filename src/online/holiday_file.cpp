@@ -1,5 +1,7 @@
 #include "online/holiday_file.h"
 
+#include <QSet>
+
 #include <QHash>
 
 #include "platform/cp1251.h"
@@ -106,7 +108,21 @@ HolidayList loadStateHolidays(const QString& path) {
         return out;
     }
     QStringList bad;
+    // A holiday or a key given twice with other values, a line saved as
+    // UTF-8, a line before the first holiday: which one is meant is not the
+    // program's guess. The holiday is named and kept in the file as it is.
+    FieldReport shape(path);
+    noteIniPreambleDamage(ini, shape);
+    bad << shape.messages();
+    QHash<QString, bool> shapeClean;  // per holiday name, case-folded
     for (const QString& s : ini.sections()) {
+        const QString folded = s.toCaseFolded();
+        if (!shapeClean.contains(folded)) {
+            FieldReport r(path);
+            shapeClean.insert(folded, noteIniShapeDamage(ini, s, r));
+            bad << r.messages();
+        }
+        if (!shapeClean.value(folded)) continue;
         // A blank section name is no holiday name the window can show or
         // write back: the entry is named and kept in the file as it is.
         if (s.trimmed().isEmpty()) {

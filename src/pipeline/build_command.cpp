@@ -731,6 +731,31 @@ public:
     HeldHeaderScope& operator=(const HeldHeaderScope&) = delete;
 };
 
+// While it lives, the compile log is one of the build's held outputs: a
+// refused build leaves the last build's log beside the last build's images.
+class HeldCompileLog {
+public:
+    HeldCompileLog() {
+        netCompilerHooks().openCompileLog = [](const QString& path) -> std::unique_ptr<PieceOutput> {
+            return std::make_unique<Held>(path);
+        };
+    }
+    ~HeldCompileLog() { netCompilerHooks().openCompileLog = nullptr; }
+    HeldCompileLog(const HeldCompileLog&) = delete;
+    HeldCompileLog& operator=(const HeldCompileLog&) = delete;
+
+private:
+    class Held final : public PieceOutput {
+    public:
+        explicit Held(const QString& path) : writer_(path) {}
+        void append(QByteArrayView piece) override { writer_.append(piece); }
+        bool finish(QString& error) override { return writer_.finish(&error); }
+
+    private:
+        BuildOutputWriter writer_;
+    };
+};
+
 // Without an initialised firmware only the debugging that needs no firmware
 // stays available, and the project counts as not built.
 void keepOfflineDebuggingOnly() {
@@ -777,6 +802,7 @@ bool N29Click() {
     // of them passed: any return before the commit drops it, so a failed
     // build leaves the project folder as it found it.
     BuildOutputs outputs;
+    const HeldCompileLog heldLog;
     resetLangTextCutLog();
     if (!readAndAssemble()) return false;
     if (!prepareSpoData()) return false;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -690,6 +691,83 @@ QList<std::pair<QString, QString>> IniFile::duplicateKeys(const QString& section
         if (reported.contains(f)) continue;
         reported.insert(f, true);
         out.append({k, v});
+    }
+    return out;
+}
+
+std::vector<int> IniFile::headerLines() const {
+    std::vector<int> out;
+    out.reserve(sections_.size());
+    int line = int(preamble_.size()) + 1;
+    for (const Section& s : sections_) {
+        out.push_back(line);
+        line += 1 + int(s.lines.size());
+    }
+    return out;
+}
+
+QList<IniFile::Repeat> IniFile::repeats(const QString& section) const {
+    QList<Repeat> out;
+    const std::vector<int> headers = headerLines();
+    struct Seen {
+        QString key, value;
+        int line;
+    };
+    QHash<QString, Seen> first;  // the first occurrence's keys, case-folded
+    int firstHeader = 0;
+    bool firstDone = false;
+    for (std::size_t n = 0; n < sections_.size(); ++n) {
+        const Section& s = sections_[n];
+        if (!sameName(s.name, section)) continue;
+        QHash<QString, Seen> keys;
+        QSet<QString> said;
+        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
+            QString k, v;
+            if (!parseKeyLine(lineAt(s, i), k, &v)) continue;
+            const int line = headers[n] + 1 + int(i);
+            const QString f = k.toCaseFolded();
+            const auto it = keys.constFind(f);
+            if (it == keys.constEnd()) keys.insert(f, Seen{k, v, line});
+            else if (it->value != v && !said.contains(f)) {
+                said.insert(f);
+                out.append(Repeat{s.name, k, it->value, v, it->line, line});
+            }
+        }
+        if (!firstDone) {
+            first = std::move(keys);
+            firstHeader = headers[n];
+            firstDone = true;
+            continue;
+        }
+        const bool same = keys.size() == first.size() &&
+                          std::all_of(keys.constKeyValueBegin(), keys.constKeyValueEnd(), [&](const auto& kv) {
+                              const auto it = first.constFind(kv.first);
+                              return it != first.constEnd() && it->value == kv.second.value;
+                          });
+        if (!same) out.append(Repeat{s.name, QString(), QString(), QString(), firstHeader, headers[n]});
+    }
+    return out;
+}
+
+QList<int> IniFile::utf8Lines(const QString& section) const {
+    QList<int> out;
+    const std::vector<int> headers = headerLines();
+    for (std::size_t n = 0; n < sections_.size(); ++n) {
+        const Section& s = sections_[n];
+        if (!sameName(s.name, section)) continue;
+        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
+            const LineView l = lineAt(s, i);
+            if (l.isBytes() && utf8TextLine(l.bytes())) out.append(headers[n] + 1 + int(i));
+        }
+    }
+    return out;
+}
+
+QList<std::pair<int, QString>> IniFile::preambleLines() const {
+    QList<std::pair<int, QString>> out;
+    for (qsizetype i = 0; i < preamble_.size(); ++i) {
+        const QString t = preamble_[i].trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))) out.append({int(i) + 1, t});
     }
     return out;
 }

@@ -74,6 +74,26 @@ public:
     // once, once each, in file order, each with the value of its first
     // repetition (the value a reader did not take).
     QList<std::pair<QString, QString>> duplicateKeys(const QString& section) const;
+    // The shape of the file as read, for the readers that report damage
+    // (the look-ups above take the first of duplicates). Lines are numbered
+    // from 1 as the file was read; a writer's changes are not counted.
+    struct Repeat {
+        QString section;
+        QString key;           // empty: the section's header stands again, with other keys or values
+        QString first, other;  // the key's two values
+        int firstLine = 0, otherLine = 0;
+    };
+    // The keys each occurrence of the section gives twice with different
+    // values (once per key), and each later occurrence of its header whose
+    // keys or values are not those of the first. The same value twice, or
+    // a section copied whole, is not a repetition.
+    QList<Repeat> repeats(const QString& section) const;
+    // The lines of the section (all its occurrences) that are UTF-8 text
+    // (see utf8TextLine) in a file read as CP1251.
+    QList<int> utf8Lines(const QString& section) const;
+    // The lines before the first section that are neither blank nor
+    // comments (the profile functions never read them), with their numbers.
+    QList<std::pair<int, QString>> preambleLines() const;
     bool valueExists(const QString& section, const QString& key) const;
     // The value when the key is there (one look-up for what valueExists and
     // readString would find in two).
@@ -209,6 +229,8 @@ private:
     // A section of these text lines.
     static Section madeSection(const QString& name, const QStringList& lines);
     LineView lineAt(const Section& s, qsizetype i) const;
+    // The file line of each section's header, in order (see Repeat).
+    std::vector<int> headerLines() const;
     // Puts the text in the place of line i.
     static void setLineText(Section& s, qsizetype i, QString text);
     // Index just after the last line that is not blank (new keys go there, so the blank

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/ini_file.h"
 
@@ -299,7 +300,59 @@ QString foreignEncodingMessage(const QString& file, const QString& encoding) {
         .arg(QFileInfo(file).fileName(), encoding);
 }
 
+bool utf8TextLine(QByteArrayView line) {
+    bool multi = false;
+    const QByteArray bytes = QByteArray::fromRawData(line.data(), line.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        bool cyr = false;
+        const int len = utf8Sequence(bytes, i, cyr);
+        if (len == 0) return false;
+        multi = true;
+        i += len;
+    }
+    if (!multi) return false;
+    // Text this file could hold as CP1251: a line of CP1251 that happens to
+    // be valid UTF-8 decodes to letters CP1251 has not.
+    const QString text = QString::fromUtf8(bytes);
+    return !text.contains(QChar::ReplacementCharacter) && fromCp1251(toCp1251(text)) == text;
+}
+
+bool noteIniShapeDamage(const IniFile& ini, const QString& section, FieldReport& report) {
+    const std::size_t before = report.size();
+    const QString place = QLatin1Char('[') + section + QLatin1Char(']');
+    for (const IniFile::Repeat& r : ini.repeats(section)) {
+        if (r.key.isEmpty())
+            report.invalid(place, QString(),
+                           QStringLiteral(u"секция повторяется в строке %1 (первая — в строке %2) с другими ключами "
+                                          u"или значениями: какая из них верна, не известно")
+                               .arg(r.otherLine)
+                               .arg(r.firstLine));
+        else
+            report.invalid(StrictIni::place(section, r.key), r.other,
+                           QStringLiteral(u"ключ повторяется с другим значением: «%1» в строке %2, «%3» в строке %4")
+                               .arg(r.first)
+                               .arg(r.firstLine)
+                               .arg(r.other)
+                               .arg(r.otherLine));
+    }
+    for (const int line : ini.utf8Lines(section))
+        report.invalid(place, QString(),
+                       QStringLiteral(u"строка %1 сохранена в кодировке UTF-8, а файл читается в Windows-1251: "
+                                      u"сохраните ее в кодировке Windows-1251 (ANSI)")
+                           .arg(line));
+    return report.size() == before;
+}
+
 bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& report) {
+    const bool shape = noteIniShapeDamage(ini, section, report);
+    return noteIniStrayLines(ini, section, report) && shape;
+}
+
+bool noteIniStrayLines(const IniFile& ini, const QString& section, FieldReport& report) {
     const std::size_t before = report.size();
     const QString place = QLatin1Char('[') + section + QLatin1Char(']');
     for (const QString& line : ini.strayLines(section))
@@ -310,9 +363,20 @@ bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& 
     return report.size() == before;
 }
 
+bool noteIniPreambleDamage(const IniFile& ini, FieldReport& report) {
+    const std::size_t before = report.size();
+    for (const auto& [line, text] : ini.preambleLines())
+        report.invalid(QStringLiteral(u"строка %1").arg(line), text,
+                       QStringLiteral(u"строка стоит до первой секции: ее не читает никто"));
+    return report.size() == before;
+}
+
 bool noteIniLineDamage(const IniFile& ini, FieldReport& report) {
     const std::size_t before = report.size();
-    const QStringList all = ini.sections();
+    noteIniPreambleDamage(ini, report);
+    QStringList all;
+    for (const QString& s : ini.sections())
+        if (!all.contains(s, Qt::CaseInsensitive)) all << s;
     for (const QString& s : all) noteIniLineDamage(ini, s, report);
     if (all.isEmpty() && ini.cutMidLine())
         report.invalid(QStringLiteral(u"конец файла"), QString(), QStringLiteral(u"файл обрезан: последняя строка не закончена"));

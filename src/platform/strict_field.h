@@ -10,6 +10,7 @@
 // message per damaged value and a window shows it instead of offering the
 // substitute as an edit. A key the program's own writer may leave out keeps
 // its default (read it with StrictIni::optional).
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -195,8 +196,22 @@ private:
 // when the section is the last of a file cut mid-line, that too. True when the
 // section has neither.
 bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& report);
-// The same for every section of the file.
+// The same for every section of the file, and the lines before the first
+// section (noteIniPreambleDamage).
 bool noteIniLineDamage(const IniFile& ini, FieldReport& report);
+// The shape of one section as noteIniLineDamage notes it besides its stray
+// lines: a key given twice with different values (file, key, both values and
+// their lines), a later header of the section with other keys or values, and
+// a line saved as UTF-8 in the CP1251 file. True when there is none.
+bool noteIniShapeDamage(const IniFile& ini, const QString& section, FieldReport& report);
+// The stray lines and the cut last line of noteIniLineDamage alone.
+bool noteIniStrayLines(const IniFile& ini, const QString& section, FieldReport& report);
+// The lines before the first section that are neither blank nor comments:
+// no reader looks there, so a key the user wrote there is lost.
+bool noteIniPreambleDamage(const IniFile& ini, FieldReport& report);
+// A line of a file read as CP1251 that was saved as UTF-8: valid UTF-8 with
+// characters past ASCII, all of which CP1251 holds (the text meant).
+bool utf8TextLine(QByteArrayView line);
 // A file that exists and holds zero bytes, where the program's writers never
 // make one: noted as a damage of the whole file (no place) and true.
 bool noteEmptyIniFile(const IniFile& ini, FieldReport& report);

@@ -216,9 +216,13 @@ TEST_F(FuncOrderTest, InterleavedDuplicatesKeepTheOrderOfTheirFirstBlocks) {
 }
 
 TEST_F(FuncOrderTest, TwoNumLinesCollectionTakesTheFirstLookUpTheLast) {
-    Block a{QStringLiteral("UA"), {QStringLiteral("1"), QStringLiteral("5")}, kAdd, {}};
+    // A netlist with two values of NUM is refused by its reader; two lines
+    // can still meet in a component's list (a test of the readers alone).
+    Block a{QStringLiteral("UA"), {QStringLiteral("1")}, kAdd, {}};
     load({a, blk(QStringLiteral("UB"), QStringLiteral("0"))});
     const int ua = idx(QStringLiteral("UA"));
+    netlist().TblOpisComponentAll[std::size_t(ua)].ListAttr =
+        QStringList{QStringLiteral("\"NUM\" \"1\")"), QStringLiteral("\"NUM\" \"5\")")};
     EXPECT_EQ(GetFuncNumFirst(ua), 1);
     EXPECT_EQ(GetFuncNum(ua), 5);
 

@@ -130,7 +130,13 @@ protected:
                 return static_cast<int>(k);
         return -2;
     }
-    QStringList log() const { return ui.sink.logLines(); }
+    // The log's lines after the line a failed compilation names the netlist
+    // with (FailureNamesTheNetlist checks it).
+    QStringList log() const {
+        QStringList l = ui.sink.logLines();
+        if (!l.isEmpty() && l.first().startsWith(QStringLiteral(u"Ошибка в схеме "))) l.removeFirst();
+        return l;
+    }
     QByteArray compileLog() const { return test::readAll(dir.filePath(QStringLiteral("Drive.log"))); }
     const OpisComponent_type& comp(const QString& inst) const {
         for (const auto& c : netlist().TblOpisComponentAll)
@@ -568,7 +574,10 @@ TEST_F(NetCompilerTest, UnknownFormulaFails) {
     w.component(S(u"U1"), S(u"Z1")).pin(1, S(u"NF")).pin(2, S(u"NO"));
     w.component(S(u"FRM1"), S(u"FRM")).value(S(u"!(A== B)")).pin(1, S(u"NF"));
     EXPECT_FALSE(compile(w));
-    EXPECT_EQ(log(), QStringList{S(u"Не расшифрована формула: !(A== B) !")});
+    EXPECT_EQ(log(), QStringList{S(u"Не расшифрована формула: !(A== B) (компонент FRM1)!")});
+    // The schematic's faults come under the name of its file.
+    ASSERT_FALSE(ui.sink.logLines().isEmpty());
+    EXPECT_EQ(ui.sink.logLines().first(), S(u"Ошибка в схеме %1:").arg(netlist().SourcePath));
 }
 
 // Prototype and block checks, in both widths: kinds 11 and 12 swap between

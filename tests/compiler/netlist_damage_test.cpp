@@ -139,9 +139,11 @@ TEST_F(NetlistFileDamage, MissingAndTwiceDeclaredComponentsAreNamedOnce) {
     w.component(QStringLiteral("UST1"), QStringLiteral("UST"));
     w.net(QStringLiteral("N_A")).node(QStringLiteral("UST1"), 1).node(QStringLiteral("U1"), 1);
     w.net(QStringLiteral("N_B")).node(QStringLiteral("U1"), 2).node(QStringLiteral("U99"), 1).node(QStringLiteral("U99"), 2);
-    EXPECT_FALSE(ReadNetList(save(w.bytes())));
+    const QString path = save(w.bytes());
+    EXPECT_FALSE(ReadNetList(path));
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_EQ(shown()[0], QStringLiteral(u"компонент UST1 объявлен дважды\nnet N_B: компонент U99 не найден"));
+    EXPECT_EQ(shown()[0], QStringLiteral(u"Ошибка чтения файла %1:\nкомпонент UST1 объявлен дважды\n"
+                                         u"net N_B: компонент U99 не найден").arg(path));
 }
 
 TEST_F(NetlistFileDamage, ForeignEncodingsAreRefused) {
@@ -185,8 +187,9 @@ TEST_F(NetlistFileDamage, ANameTooLongIsSaidOnce) {
     w.net(QStringLiteral("N_") + QString(49, QLatin1Char('B'))).node(longName, 2).node(QStringLiteral("U1"), 2);
     EXPECT_FALSE(ReadNetList(save(w.bytes())));
     ASSERT_EQ(shown().size(), 1);
-    const QStringList lines = shown()[0].split(u'\n');
-    ASSERT_EQ(lines.size(), 2) << shown()[0].toStdString();
+    QStringList lines = shown()[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << shown()[0].toStdString();
+    EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral(u"Ошибка чтения файла ")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(u"имя компонента «%1» длиннее 50 символов").arg(longName)))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(u"строка "))) << lines[0].toStdString();

@@ -40,6 +40,10 @@ protected:
     }
     // Message texts shown, in order.
     QStringList messages() const { return ui.dialogs.texts(); }
+    // The message of a read refused for the schematic's faults: the file, then a line each.
+    static QString faultsIn(const QString& path, const QStringList& faults) {
+        return (QStringList{QStringLiteral(u"Ошибка чтения файла %1:").arg(path)} + faults).join(u'\n');
+    }
     const OpisComponent_type& comp(int i) const { return netlist().TblOpisComponentAll.at(static_cast<std::size_t>(i)); }
 
     QTemporaryDir dir;
@@ -199,8 +203,9 @@ TEST_F(NetlistReaderTest, ComponentsBeforeTheHeaderAreNotRead) {
     EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));
     // A node naming it names a component the read does not have.
     w.net(QStringLiteral("N2")).node(QStringLiteral("EARLY"), 1);
-    EXPECT_FALSE(ReadNetList(write(w)));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"net N2: компонент EARLY не найден")});
+    const QString path = write(w);
+    EXPECT_FALSE(ReadNetList(path));
+    EXPECT_EQ(messages(), QStringList{faultsIn(path, {QStringLiteral(u"net N2: компонент EARLY не найден")})});
 }
 
 // A pin that is no pin number fails the read, naming the line, the net, the
@@ -216,9 +221,10 @@ TEST_F(NetlistReaderTest, BadPinFailsTheRead) {
         w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 1).node(QStringLiteral("U1"), bad).node(QStringLiteral("U2"), 1);
         w.net(QStringLiteral("N2")).node(QStringLiteral("U2"), 2);
         ui.dialogs.clear();
-        EXPECT_FALSE(ReadNetList(write(w)));
-        EXPECT_EQ(messages(), QStringList{QStringLiteral(u"строка 12: net N1: вывод «%1» компонента U1 не номер вывода 1..1023")
-                                              .arg(bad)})
+        const QString path = write(w);
+        EXPECT_FALSE(ReadNetList(path));
+        EXPECT_EQ(messages(), QStringList{faultsIn(path, {QStringLiteral(u"строка 12: net N1: вывод «%1» компонента U1 не номер вывода 1..1023")
+                                              .arg(bad)})})
             << messages().join(u'\n').toStdString();
     }
 }
@@ -302,6 +308,69 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
     EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
 }
 
+// A line at a level where it does not belong would be read as nothing: a
+// net or a component that lost its first line, a bracket too many or too
+// few. Each names the line; so does an item given twice with two values,
+// and a line saved as UTF-8 in the CP1251 file.
+TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
+    const QByteArray head = "(asciiHeader\r\n  (fileUnits Mil)\r\n)\r\n(netlist \"Netlist_1\"\r\n";  // lines 1-4
+    const QByteArray u1 = "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    (attr \"A\" \"1\")\r\n  )\r\n";  // 5-8
+    const QByteArray n1 = "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n";  // 9-11
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString what;
+    };
+    const auto shape = [](const QString& what) { return QStringLiteral(u"Ошибка чтения файла %1: ") + what; };
+    const auto faults = [](const QString& what) { return QStringLiteral(u"Ошибка чтения файла %1:\n") + what; };
+    const Case cases[] = {
+        {"a net that lost its first line", head + u1 + "    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
+         shape(QStringLiteral(u"строка 9 «(node \"U1\" \"1\")» стоит не на своем уровне: вне блока компонента или цепи"))},
+        {"a component that lost its first line",
+         head + "    (compRef \"U1\")\r\n    (originalName \"AND2\")\r\n  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 5 «(compRef \"U1\")» стоит не на своем уровне: вне блока компонента или цепи"))},
+        {"a bracket too many", head + u1 + "  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 10 «(net \"N1\"» стоит не на своем уровне: после конца блока netlist"))},
+        {"a last bracket too many", head + u1 + n1 + ")\r\n)\r\n",
+         shape(QStringLiteral(u"лишняя «)» в строке 13: блок netlist уже закрыт"))},
+        {"the last bracket lost", head + u1 + n1, shape(QStringLiteral(u"блок, начатый в строке 4, не закрыт"))},
+        {"a node in a component block",
+         head + "  (compInst \"U1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 6 «(node \"U1\" \"1\")» стоит не на своем уровне: в блоке, начатом в строке 5"))},
+        {"an attribute in a net block", head + u1 + "  (net \"N1\"\r\n    (attr \"A\" \"1\")\r\n  )\r\n)\r\n",
+         shape(QStringLiteral(u"строка 10 «(attr \"A\" \"1\")» стоит не на своем уровне: в блоке, начатом в строке 9"))},
+        {"an attribute given twice with two values",
+         head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    (attr \"A\" \"1\" (isVisible False))\r\n"
+                "    (attr \"A\" \"2\")\r\n  )\r\n" + n1 + ")\r\n",
+         faults(QStringLiteral(u"строка 8: компонент U1: атрибут A задан дважды: «1» в строке 7 и «2»"))},
+        {"a value given twice with two values",
+         head + "  (compInst \"U1\"\r\n    (compValue \"5\")\r\n    (compValue \"6\")\r\n  )\r\n" + n1 + ")\r\n",
+         faults(QStringLiteral(u"строка 7: компонент U1: compValue задан дважды: «5» в строке 6 и «6»"))},
+        {"an attribute before the prototype",
+         head + "  (compInst \"U1\"\r\n    (attr \"A\" \"1\")\r\n    (originalName \"AND2\")\r\n  )\r\n" + n1 + ")\r\n",
+         faults(QStringLiteral(u"строка 6: компонент U1: атрибут «A» стоит до строки прототипа (строка 7) и не был бы прочитан"))},
+        {"one line saved as UTF-8",
+         head + "  (compInst \"U1\"\r\n    (compValue \"\xCF\xF3\xF1\xEA\")\r\n    (attr \"PrmOpis\" \"" +
+             QStringLiteral(u"Пуск").toUtf8() + "\")\r\n  )\r\n" + n1 + ")\r\n",
+         QStringLiteral(u"Ошибка чтения файла %1: строка 7 сохранена в кодировке UTF-8, а файл читается в Windows-1251: "
+                        u"сохраните ее в кодировке Windows-1251 (ANSI).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.dialogs.clear();
+        const QString path = writeBytes(c.bytes);
+        EXPECT_FALSE(ReadNetList(path));
+        EXPECT_EQ(messages(), QStringList{c.what.arg(path)}) << messages().join(u'\n').toStdString();
+    }
+    // The same item twice with the same value is the same component.
+    ui.dialogs.clear();
+    const QByteArray twice = head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    (originalName \"AND2\")\r\n"
+                                    "    (attr \"A\" \"1\")\r\n    (attr \"A\" \"1\" (isVisible False))\r\n  )\r\n" +
+                             n1 + ")\r\n\r\n";
+    ASSERT_TRUE(ReadNetList(writeBytes(twice))) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(GetAttrStr(QStringLiteral("A"), comp(0).ListAttr), QStringLiteral("1"));
+}
+
 TEST_F(NetlistReaderTest, TheWholeValueIsKeptBesideTheCutOne) {
     model().ProjectNastr.LengthName = 16;
     NetlistWriter w;
@@ -351,8 +420,9 @@ TEST_F(NetlistReaderTest, AComponentDeclaredTwiceIsRefused) {
     w.component(QStringLiteral("U5"), QStringLiteral("AND2"));
     w.component(QStringLiteral("U5"), QStringLiteral("OR2"));
     w.net(QStringLiteral("N1")).node(QStringLiteral("U5"), 1).node(QStringLiteral("U5"), 2);
-    EXPECT_FALSE(ReadNetList(write(w)));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"компонент U5 объявлен дважды")});
+    const QString path = write(w);
+    EXPECT_FALSE(ReadNetList(path));
+    EXPECT_EQ(messages(), QStringList{faultsIn(path, {QStringLiteral(u"компонент U5 объявлен дважды")})});
 }
 
 TEST_F(NetlistReaderTest, MbNumbering) {
@@ -413,9 +483,7 @@ TEST_F(NetlistReaderTest, ValuesDescriptionsAndAttributeLines) {
     w.component(QStringLiteral("U1"), QStringLiteral("AND2")).value(QStringLiteral("ABCDEFGH"));
     w.component(QStringLiteral("U2"), QStringLiteral("AND2")).value(QStringLiteral("AB-DEFGH"));
     w.component(QStringLiteral("U3"), QStringLiteral("AND2")).value(QStringLiteral("ABCDE"));
-    // An attribute line written before the prototype is dropped with it.
     w.component(QStringLiteral("U4"))
-        .attr(QStringLiteral("LOST"), QStringLiteral("1"))
         .raw(QStringLiteral("    (originalName \"LATE\")"))
         .attr(QStringLiteral("KEPT"), QStringLiteral("2"))
         .prmOpis(QStringLiteral("Описание"))
@@ -448,10 +516,11 @@ TEST_F(NetlistReaderTest, LongNamesAreRefusedAndDescriptionsCut) {
     w.net(longName).node(longName, 1).node(QStringLiteral("U1"), 1);
     EXPECT_FALSE(ReadNetList(write(w)));
     const QStringList lines = messages().value(0).split(u'\n');
-    ASSERT_EQ(lines.size(), 3) << messages().value(0).toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(u"имя компонента «%1» длиннее 50 символов").arg(longName)));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u"имя прототипа «%1» длиннее 50 символов").arg(longName)));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(u"имя цепи «%1» длиннее 50 символов").arg(longName)));
+    ASSERT_EQ(lines.size(), 4) << messages().value(0).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(u"Ошибка чтения файла ")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u"имя компонента «%1» длиннее 50 символов").arg(longName)));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(u"имя прототипа «%1» длиннее 50 символов").arg(longName)));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(u"имя цепи «%1» длиннее 50 символов").arg(longName)));
 
     NetlistWriter ok;
     ok.header();

@@ -21,7 +21,10 @@
 # WRITE_FILE2 and WRITE_TEXT2 (a second such file),
 # UNCHANGED (when set: the build must leave every file of the copy as it
 # found it, byte for byte, and add none; the compile log <project>.log and
-# the project file, which the build saves first, excepted).
+# the project file, which the build saves first, excepted), UNCHANGED_ALL
+# (the same without the exceptions: a refused build leaves the last build's
+# log and the project file as they were). "|" in REPLACE_FROM is a line end
+# too (file(READ) gives a CR LF as LF).
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -54,6 +57,8 @@ if(REPLACE_FILE)
   set(f "${WORK_DIR}/${REPLACE_FILE}")
   file(READ "${f}" text)
   string(REPLACE "'" "\"" from "${REPLACE_FROM}")
+  # file(READ) gives CR LF line ends as LF.
+  string(REPLACE "|" "\n" from "${from}")
   string(FIND "${text}" "${from}" at)
   if(at LESS 0)
     message(FATAL_ERROR "${REPLACE_FILE} lacks: ${REPLACE_FROM}")
@@ -80,6 +85,9 @@ if(WRITE_FILE2)
   file(WRITE "${WORK_DIR}/${WRITE_FILE2}" "${text}")
 endif()
 get_filename_component(project_base "${PROJECT}" NAME_WE)
+if(UNCHANGED_ALL)
+  set(UNCHANGED 1)
+endif()
 if(UNCHANGED)
   file(GLOB_RECURSE before_files RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
   foreach(name ${before_files})
@@ -124,7 +132,7 @@ endif()
 if(UNCHANGED)
   file(GLOB_RECURSE after_files RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
   foreach(name ${after_files})
-    if(name STREQUAL "${project_base}.log" OR name STREQUAL "${PROJECT}")
+    if(NOT UNCHANGED_ALL AND (name STREQUAL "${project_base}.log" OR name STREQUAL "${PROJECT}"))
       continue()
     endif()
     if(NOT DEFINED "hash_${name}")

@@ -140,9 +140,13 @@ TEST_F(ProjectSettingsTest, ARepeatedKeyOrASecondNastrIsDamageAndStaysAtTheSave)
     EXPECT_EQ(model().ProjectNastr.LengthName, 20);  // the first wins
     EXPECT_EQ(model().ProjectNastr.YesBaseID, 0);
     const QStringList messages = projectSettings().NastrDamage.messages();
-    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("[Nastr]")));
-    EXPECT_TRUE(messages[1].contains(QStringLiteral("[Nastr] LengthName")) && messages[1].contains(QStringLiteral("30")));
+    // The key with both values and their lines; the second section with its line.
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] LengthName = \"30\": недопустимо (ключ повторяется с другим "
+                                          u"значением: «20» в строке 2, «30» в строке 3)"),
+                           QStringLiteral(u"Файл p.ini: [Nastr] = \"\": недопустимо (секция повторяется в строке 7 (первая — в строке 1) "
+                                          u"с другими ключами или значениями: какая из них верна, не известно)")}))
+        << messages.join(u'\n').toStdString();
     ASSERT_TRUE(WriteNastr(pjk()));
     const QByteArray saved = read(QStringLiteral("p.ini"));
     EXPECT_TRUE(saved.startsWith("[Nastr]\r\nLengthName=20\r\n")) << saved.toStdString();

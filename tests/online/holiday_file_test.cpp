@@ -60,6 +60,21 @@ TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndNamesABadMonth) {
     EXPECT_TRUE(loadStateHolidays(stateHolidayPath() + QStringLiteral(".none")).rows.empty());
 }
 
+// A holiday given twice with other dates, or a key given twice with two
+// values, is not the program's guess: named, not loaded, kept in the file.
+// The same key twice with one value is taken.
+TEST_F(HolidayFileTest, AHolidayOrAKeyGivenTwiceIsNamedAndKept) {
+    writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=1\r\nMonth=1\r\n[B]\r\nDay=2\r\nMonth=2\r\nDay=3\r\n"
+                                            "[C]\r\nDay=4\r\nDay=4\r\nMonth=4\r\n[a]\r\nDay=5\r\nMonth=5\r\n"));
+    const HolidayList l = loadStateHolidays(stateHolidayPath());
+    EXPECT_EQ(l.sections, QStringList{QStringLiteral("C")});
+    EXPECT_TRUE(l.error.contains(QStringLiteral(u"[A] = \"\": недопустимо (секция повторяется в строке 12 (первая — в строке 1)")))
+        << l.error.toStdString();
+    EXPECT_TRUE(l.error.contains(QStringLiteral(u"[B] Day = \"3\": недопустимо (ключ повторяется с другим значением: «2» в строке 5, "
+                                                u"«3» в строке 7)")))
+        << l.error.toStdString();
+}
+
 // A day past its month's end is no date in any year: refused at the load
 // like any bad row (and kept in the file), and refused at the save; 29
 // February is a date.

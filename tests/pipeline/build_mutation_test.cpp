@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -50,6 +51,9 @@ struct ProjectKind {
     // tables a build of the fixture leaves, so that their readers are
     // mutated in a build too.
     bool writeConsoleFiles = false;
+    // The files whose shape is mutated (all of them when empty): a file
+    // another kind mutates already is not mutated again.
+    std::vector<const char*> shapeFiles{};
 };
 
 const ProjectKind kProjects[] = {
@@ -57,7 +61,7 @@ const ProjectKind kProjects[] = {
     // The ECO file changes limits, defaults and texts of the demo, and holds
     // lines the build leaves to the schematic.
     {"DemoWithEco", "examples/demo", "demo.pjk", {"demo.net", "demo.ini", "tests/fixtures/pipeline/eco/demo.eco"},
-     "demo.eco\r\n"},
+     "demo.eco\r\n", false, {"demo.eco", "demo.pjk"}},
     {"ConsoleDemo",
      "examples/demo",
      "demo_console.pjk",
@@ -68,7 +72,11 @@ const ProjectKind kProjects[] = {
      "tests/fixtures/consoleimage/multilang",
      "ml.pjk",
      {"ml.net", "ml.ini", "LanguageRUS.lng", "LanguageENU.lng"},
-     "\r\nLanguageRUS.lng\r\nLanguageENU.lng\r\n"},
+     "\r\nLanguageRUS.lng\r\nLanguageENU.lng\r\n",
+     false,
+     // The language files are binary: their shape is their header's fields.
+     // The netlist is the demo's shape again (Demo mutates it).
+     {"ml.ini", "ml.pjk"}},
 };
 
 // A file of the list: a name in the project's folder, or a path from the
@@ -86,7 +94,9 @@ QByteArray projectFileText(const ProjectKind& p) {
 // --- mutations ---------------------------------------------------------------
 
 enum class Kind { NotANumber, Fraction, PastTop, PastBottom, Past16, MinusOne, Hex, Empty, Removed, CountDown,
-                  CountUp, NoEquals, CutAtHalf, ZeroBytes, Utf8 };
+                  CountUp, NoEquals, CutAtHalf, ZeroBytes, Utf8,
+                  // The shape around the values (see shapeMutations).
+                  LineDeleted, LineDoubled, LinesSwapped, LineUtf8, StrayLine };
 
 const char* kindName(Kind k) {
     switch (k) {
@@ -105,6 +115,11 @@ const char* kindName(Kind k) {
         case Kind::CutAtHalf: return "cut at half";
         case Kind::ZeroBytes: return "zero bytes";
         case Kind::Utf8: return "UTF-8 with Cyrillic";
+        case Kind::LineDeleted: return "line deleted";
+        case Kind::LineDoubled: return "line given twice";
+        case Kind::LinesSwapped: return "line swapped with the next";
+        case Kind::LineUtf8: return "line re-encoded as UTF-8";
+        case Kind::StrayLine: return "stray line";
     }
     return "";
 }
@@ -252,6 +267,146 @@ void ecoMutations(const QString& file, const QByteArray& good, std::vector<Mutat
     }
 }
 
+// The shape: each line of a text file deleted, given twice, swapped with the
+// next, re-encoded as UTF-8 on its own (a line with text past ASCII), and a
+// stray line put at each level of the file (before the first section and
+// in each section of an INI file; at the netlist's level, in a component
+// block, in a net block and after the netlist's end; among an ECO file's
+// lines; at the end of the project file). Blank lines are left alone:
+// deleting or doubling one changes no shape. A mutation that gives the
+// bytes of one before it (two equal lines swapped, a line doubled next to
+// its twin) is tried once. Such a mutation is refused naming the file and
+// a line (for an INI file, the section or key does), or builds the
+// unmutated build's outputs byte for byte.
+void shapeMutations(const QString& file, const QByteArray& good, std::vector<Mutation>& out) {
+    QList<QByteArray> lines = good.split('\n');
+    const bool lastEnded = lines.size() > 1 && lines.last().isEmpty();
+    if (lastEnded) lines.removeLast();
+    const auto join = [&](const QList<QByteArray>& ls) {
+        QByteArray b = ls.join('\n');
+        if (lastEnded) b += '\n';
+        return b;
+    };
+    const auto blank = [](const QByteArray& l) { return l.trimmed().isEmpty(); };
+    const bool ini = file.endsWith(QStringLiteral(".ini"));
+    std::set<QByteArray> tried{good};
+    // The section of each line and the key a line holds, for an INI file:
+    // a missing key is named by its key, not its line.
+    QString section;
+    // The shape names what the line holds (see kAllowed): "[Section] Key#"
+    // of an INI line, the item of a netlist line ("attr NAME", "node",
+    // "compValue", ...), "member" of a project file line, "line" otherwise.
+    QString shape;
+    const auto add = [&](Kind kind, int line, const QList<QByteArray>& mutated, QStringList places) {
+        QByteArray bytes = join(mutated);
+        if (!tried.insert(bytes).second) return;
+        out.push_back({file, shape + QStringLiteral(" line %1").arg(line), places, kind, std::move(bytes)});
+    };
+    const bool net = file.endsWith(QStringLiteral(".net"));
+    const bool pjk = file.endsWith(QStringLiteral(".pjk"));
+    static const QRegularExpression item(QStringLiteral("^\\((\\w+)(?: \"([^\"]*)\")?"));
+    QString block;  // the component or net a netlist line stands in
+    std::set<QString> doubled, swapped;  // the shapes tried
+    // A line's shape without its place: a netlist item, an INI key.
+    const auto shapeOf = [&](const QByteArray& bytes) {
+        const QString t = fromCp1251(bytes).trimmed();
+        if (net) {
+            const auto m = item.match(t);
+            return !m.hasMatch() ? t : m.captured(1) == QLatin1String("attr") ? QStringLiteral("attr ") + m.captured(2)
+                                                                               : m.captured(1);
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        return eq > 0 && !t.startsWith(QLatin1Char('[')) ? digitsAsHash(t.left(eq).trimmed()) : t;
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString text = fromCp1251(lines[i]).trimmed();
+        QStringList places;
+        shape = QStringLiteral("line");
+        if (net) {
+            const auto m = item.match(text);
+            const QString word = m.hasMatch() ? m.captured(1) : text;
+            if (word == QLatin1String("compInst") || word == QLatin1String("net")) block = m.captured(2);
+            shape = word == QLatin1String("attr") ? QStringLiteral("attr ") + m.captured(2) : word;
+            if (!block.isEmpty()) places << block;
+        } else if (pjk) {
+            shape = QStringLiteral("member");
+            // A member's role is named by its file's extension.
+            places << QStringLiteral(u"с расширением") << QFileInfo(text).fileName();
+        }
+        if (ini) {
+            if (text.startsWith(QLatin1Char('['))) section = text.mid(1, text.indexOf(QLatin1Char(']')) - 1);
+            const qsizetype eqAt = text.indexOf(QLatin1Char('='));
+            shape = QLatin1Char('[') + section + QStringLiteral("] ") +
+                    (eqAt > 0 && !text.startsWith(QLatin1Char('[')) ? digitsAsHash(text.left(eqAt).trimmed()) : QString());
+            if (!section.isEmpty()) places << QLatin1Char('[') + section + QLatin1Char(']');
+            const qsizetype eq = text.indexOf(QLatin1Char('='));
+            if (eq > 0 && !text.startsWith(QLatin1Char('['))) places << text.left(eq).trimmed();
+            // The next line's key too: a swap moves it.
+            if (i + 1 < lines.size()) {
+                const QString next = fromCp1251(lines[i + 1]).trimmed();
+                const qsizetype e = next.indexOf(QLatin1Char('='));
+                if (e > 0 && !next.startsWith(QLatin1Char('['))) places << next.left(e).trimmed();
+            }
+        }
+        if (blank(lines[i])) continue;
+        QList<QByteArray> m = lines;
+        m.removeAt(i);
+        add(Kind::LineDeleted, int(i + 1), m, places);
+        // A line doubled, or swapped with the next, mostly builds the same
+        // product, a whole build each: of an INI or netlist file, one line
+        // of each shape (of each pair of shapes for a swap) is tried, as
+        // the values are (the rows of a list share their reader's path).
+        const QString nextShape = i + 1 < lines.size() ? shapeOf(lines[i + 1]) : QString();
+        const bool byShape = ini || net;
+        if (!byShape || doubled.insert(shape).second) {
+            m = lines;
+            m.insert(i, lines[i]);
+            add(Kind::LineDoubled, int(i + 1), m, places);
+        }
+        if (i + 1 < lines.size() && lines[i] != lines[i + 1] &&
+            (!byShape || swapped.insert(shape + u'|' + nextShape).second)) {
+            m = lines;
+            m.swapItemsAt(i, i + 1);
+            add(Kind::LinesSwapped, int(i + 1), m, places);
+        }
+        if (std::any_of(lines[i].begin(), lines[i].end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            m = lines;
+            QByteArray utf8 = fromCp1251(lines[i]).toUtf8();
+            m[i] = utf8;
+            add(Kind::LineUtf8, int(i + 1), m, places);
+        }
+    }
+    // Stray lines, one at each level.
+    shape = QStringLiteral("stray");
+    const auto strayAt = [&](qsizetype at, const QByteArray& line, const QStringList& places) {
+        QList<QByteArray> m = lines;
+        m.insert(at, line + '\r');
+        add(Kind::StrayLine, int(at + 1), m, places);
+    };
+    if (ini) {
+        strayAt(0, "stray", {});
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString text = fromCp1251(lines[i]).trimmed();
+            if (text.startsWith(QLatin1Char('[')))
+                strayAt(i + 1, "stray", {QLatin1Char('[') + text.mid(1, text.indexOf(QLatin1Char(']')) - 1) + QLatin1Char(']')});
+        }
+    } else if (file.endsWith(QStringLiteral(".net"))) {
+        const auto first = [&](const char* mark) -> qsizetype {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].trimmed().startsWith(mark)) return i;
+            return -1;
+        };
+        if (const qsizetype h = first("(netlist "); h >= 0) strayAt(h + 1, "  (node \"STRAY\" \"1\")", {});
+        if (const qsizetype c = first("(compInst "); c >= 0) strayAt(c + 1, "    (node \"STRAY\" \"1\")", {});
+        if (const qsizetype n = first("(net "); n >= 0) strayAt(n + 1, "    (attr \"STRAY\" \"1\")", {});
+        strayAt(lines.size(), "  (compInst \"STRAY\"", {});
+    } else if (pjk) {
+        strayAt(lines.size(), "stray.txt", {QStringLiteral("stray.txt")});
+    } else {
+        strayAt(lines.size() / 2, "stray", {});
+    }
+}
+
 // Mutations allowed to build other outputs or to be refused without naming
 // file and place, each with its reason: the file's suffix, a pattern of the
 // shape (a regular expression over the whole shape), and the kinds.
@@ -292,6 +447,37 @@ const Allowed kAllowed[] = {
      "the mechanisms' mask is a 32-bit word of the console image"},
     {"_SPO.ini", "\\[\\w+\\] (ID_#|IDprm_#|IDust_#|Prm\\w+_ID)", {Kind::Past16},
      "a parameter's ID is a 32-bit number: 70000 is an ID"},
+    // The shape: lines that stand alone in the format, each a whole item.
+    {".net", "attr .* line \\d+", {Kind::LineDeleted},
+     "an attribute line deleted is the attribute removed (see above): the schematic editor leaves out the "
+     "attributes a component does not use"},
+    {".net", "compValue line \\d+", {Kind::LineDeleted},
+     "the schematic editor writes no value line for a component without a value: a text or a name left "
+     "empty (a constant or a formula without its value is refused naming the component)"},
+    {".net", "node line \\d+", {Kind::LineDeleted},
+     "a node line is one pin's connection: without it the pin is open, as the schematic editor writes an "
+     "unconnected pin (a pin its block needs is refused by the compiler, naming the component)"},
+    {".eco", "line line \\d+", {Kind::LineDeleted},
+     "an ECO line is one change of its own: without it the ECO is another valid ECO (the change not made)"},
+    {".net", "netlist line \\d+", {Kind::LineDeleted},
+     "without its header line a file holds no schematic: it is refused as no netlist, naming the file"},
+    {".pjk", "member line [3-9]", {Kind::LineDeleted, Kind::LinesSwapped},
+     "after the netlist and the library, the members are the ECO file and the languages in their order: "
+     "without one, or with two languages in the other order, the project is another valid project"},
+    {".pjk", "member line [4-9]", {Kind::LineDoubled},
+     "not the same product, left open: a language listed twice is taken as two languages; the project "
+     "file's members are not yet read for a name given twice"},
+    {".eco", "line line \\d+", {Kind::LineUtf8},
+     "the ECO's only line with Cyrillic: re-encoded, the whole file is UTF-8 and is refused naming the file "
+     "and the encoding (no line of it is CP1251 to tell the UTF-8 one by)"},
+    {"_SPO.ini", "\\[NastrPolzProtTMC\\]  line \\d+", {Kind::LineDeleted},
+     "not the same product, left open: without its header the user protocol's keys join the section "
+     "before, which holds the same keys with the same values (taken as a value given twice), and the "
+     "section reads as absent, as an older file without it"},
+    {".pjk", "stray line \\d+", {Kind::StrayLine},
+     "a member line names a file of the project: one that is not there is refused naming that file"},
+    {".ini", "\\[(Nastr|Ver)\\] .* line \\d+", {Kind::LineDeleted},
+     "an older settings file lacks the key, and a project has as many variants as [Ver] names"},
 };
 
 bool allowed(const Mutation& m) {
@@ -319,15 +505,32 @@ std::vector<Mutation> mutationsOf(const ProjectKind& p, const Files& files) {
     return out;
 }
 
+std::vector<Mutation> shapeMutationsOf(const ProjectKind& p, const Files& files) {
+    std::vector<Mutation> out;
+    const auto wanted = [&](const QString& name) {
+        return p.shapeFiles.empty() ||
+               std::any_of(p.shapeFiles.begin(), p.shapeFiles.end(), [&](const char* f) { return name == QLatin1String(f); });
+    };
+    for (const auto& [name, good] : files)
+        if (wanted(name) && !name.endsWith(QStringLiteral(".lng"))) shapeMutations(name, good, out);
+    if (wanted(QLatin1String(p.pjk))) shapeMutations(QLatin1String(p.pjk), projectFileText(p), out);
+    return out;
+}
+
+bool isShape(Kind k) {
+    return k == Kind::LineDeleted || k == Kind::LineDoubled || k == Kind::LinesSwapped || k == Kind::LineUtf8 ||
+           k == Kind::StrayLine;
+}
+
 // --- builds ------------------------------------------------------------------
 
-// The folder's files, without the compile log and the project file ("Собрать
-// все" saves both before it builds, whatever follows).
+// The folder's files, without the project file ("Собрать все" saves it
+// before it builds, whatever follows). The compile log is one of the
+// outputs: a refused build leaves it as it was.
 Files folder(const QDir& dir, const QString& pjk) {
     Files out;
-    const QString log = QFileInfo(pjk).completeBaseName() + QStringLiteral(".log");
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (f.fileName() == log || f.fileName() == pjk) continue;
+        if (f.fileName() == pjk) continue;
         out[f.fileName()] = readAll(f.filePath());
     }
     return out;
@@ -423,6 +626,12 @@ protected:
         return files;
     }
 
+    // Builds each mutation and returns what went wrong: a mutation is refused
+    // naming its file and place, writing nothing, or builds the unmutated
+    // outputs; an allowed one (kAllowed) may build others.
+    QStringList judge(const ProjectKind& p, const Files& files, const Files& goodOutputs,
+                      const std::vector<Mutation>& mutations, std::map<QString, std::map<QString, int>>* ends = nullptr);
+
     std::function<void()> readConsoleData;
 };
 
@@ -444,10 +653,49 @@ TEST_P(BuildMutationTest, EveryFileOfTheBuild) {
         if (int(i % kParts) == part) mutations.push_back(all[i]);
     RecordProperty("files", names(files).toStdString());
     RecordProperty("mutations", int(mutations.size()));
+    const QStringList faults = judge(p, files, goodOutputs, mutations);
+    EXPECT_TRUE(faults.isEmpty()) << mutations.size() << " mutations, " << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The shape of every file, as the values above.
+TEST_P(BuildMutationTest, EveryLineOfTheBuild) {
+    const ProjectKind& p = kProjects[GetParam() / kParts];
+    const int part = GetParam() % kParts;
+    const Files files = projectFiles(p);
+    const BuildResult good = build(p, files, nullptr);
+    ASSERT_TRUE(good.built) << good.messages.toStdString();
+    const Files goodOutputs = written(good.before, good.after);
+    const std::vector<Mutation> all = shapeMutationsOf(p, files);
+    std::vector<Mutation> mutations;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (int(i % kParts) == part) mutations.push_back(all[i]);
+    RecordProperty("mutations", int(mutations.size()));
+    // How each kind of each file ended, for the record.
+    std::map<QString, std::map<QString, int>> ends;
+    const QStringList faults = judge(p, files, goodOutputs, mutations, &ends);
+    for (const auto& [what, counts] : ends) {
+        QStringList line;
+        for (const auto& [end, n] : counts) line << end + QLatin1Char(' ') + QString::number(n);
+        std::printf("%s: %s\n", qPrintable(what), qPrintable(line.join(QStringLiteral(", "))));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << mutations.size() << " mutations, " << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList BuildMutationTest::judge(const ProjectKind& p, const Files& files, const Files& goodOutputs,
+                                     const std::vector<Mutation>& mutations,
+                                     std::map<QString, std::map<QString, int>>* ends) {
+    static const QRegularExpression lineNumber(QStringLiteral(u"строк[а-я]* \\d+"));
     QStringList faults;
     for (const Mutation& m : mutations) {
         const BuildResult r = build(p, files, &m);
         const QString head = m.what() + QStringLiteral(": ");
+        const auto end = [&](const char* how) {
+            if (ends) ++(*ends)[m.file + QLatin1Char(' ') + QLatin1String(kindName(m.kind))][QLatin1String(how)];
+        };
+        if (r.built) end(written(r.before, r.after) == goodOutputs ? "built the same" : "built otherwise");
+        else end(r.after == r.before ? "refused" : "refused, wrote");
         if (allowed(m)) {
             // Another valid input: built from it, or refused for what it asks.
             if (!r.built && r.after != r.before)
@@ -466,15 +714,17 @@ TEST_P(BuildMutationTest, EveryFileOfTheBuild) {
             continue;
         }
         if (r.after != r.before) faults << head + QStringLiteral("refused, but wrote ") + names(written(r.before, r.after));
+        const bool placeNamed =
+            (m.places.isEmpty() && !isShape(m.kind)) ||
+            std::any_of(m.places.begin(), m.places.end(),
+                        [&](const QString& place) { return r.messages.contains(place, Qt::CaseInsensitive); }) ||
+            (isShape(m.kind) && lineNumber.match(r.messages).hasMatch());
         if (!r.messages.contains(m.file, Qt::CaseInsensitive))
             faults << head + QStringLiteral("refused without naming the file: ") + r.messages.left(400);
-        else if (!m.places.isEmpty() &&
-                 std::none_of(m.places.begin(), m.places.end(),
-                              [&](const QString& place) { return r.messages.contains(place, Qt::CaseInsensitive); }))
+        else if (!placeNamed)
             faults << head + QStringLiteral("refused without naming the place: ") + r.messages.left(400);
     }
-    EXPECT_TRUE(faults.isEmpty()) << mutations.size() << " mutations, " << faults.size() << " faults:\n"
-                                  << faults.join(QLatin1Char('\n')).toStdString();
+    return faults;
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, BuildMutationTest, ::testing::Range(0, int(std::size(kProjects)) * kParts),

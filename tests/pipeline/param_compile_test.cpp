@@ -198,7 +198,8 @@ TEST_F(ParamCompile, UnknownFormulaAndConstantAreReported) {
     w.component(S(u"FRM1"), S(u"FRM")).value(S(u"((A-B) *C)/A")).pin(1, "F1");
     w.component(S(u"TYPE1"), S(u"TYPE_FLOAT")).pin(1, "F1");
     EXPECT_FALSE(compile(w));
-    EXPECT_EQ(ui.sink.logLines(), QStringList{S(u"Не расшифрована формула: ((A-B) *C)/A !")});
+    EXPECT_EQ(ui.sink.logLines(), (QStringList{S(u"Ошибка в схеме %1:").arg(netlist().SourcePath),
+                                               S(u"Не расшифрована формула: ((A-B) *C)/A (компонент FRM1)!")}));
 
     resetNetlist();
     resetNetCompiler();

@@ -132,3 +132,43 @@ TEST(StrictField, RecognisesForeignEncodings) {
     // CP1251 text whose letters happen to form one valid pair ("Р»") but not the rest.
     EXPECT_EQ(foreignTextEncoding(toCp1251(QStringLiteral(u"Р» привод"))), QString());
 }
+
+// The shape around the values of an INI file: a key given twice with two
+// values (named with both and their lines), a section given again with other
+// keys, a line saved as UTF-8 in the CP1251 file, a line before the first
+// section. The same value twice, and a section copied whole, are taken.
+TEST(StrictField, IniShapeDamageNamesKeyValuesAndLines) {
+    const QByteArray utf8 = QStringLiteral(u"Name=Кол0").toUtf8();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList messages;
+    } cases[] = {
+        {"a key twice with two values", "[A]\r\nCount=2\r\nX=1\r\ncount=1\r\n",
+         {QStringLiteral(u"Файл f.ini: [A] count = \"1\": недопустимо (ключ повторяется с другим значением: «2» в строке 2, "
+                         u"«1» в строке 4)")}},
+        {"a key twice with one value", "[A]\r\nCount=2\r\nCount= 2\r\n", {}},
+        {"a section again with other keys", "[A]\r\nX=1\r\n[B]\r\nY=1\r\n[a]\r\nX=2\r\n",
+         {QStringLiteral(u"Файл f.ini: [A] = \"\": недопустимо (секция повторяется в строке 5 (первая — в строке 1) "
+                         u"с другими ключами или значениями: какая из них верна, не известно)")}},
+        {"a section copied whole", "[A]\r\nX=1\r\n[A]\r\nX=1\r\n", {}},
+        {"one line in UTF-8", "[A]\r\nTitle=\xCA\xEE\xEB\r\n" + utf8 + "\r\n",
+         {QStringLiteral(u"Файл f.ini: [A] = \"\": недопустимо (строка 3 сохранена в кодировке UTF-8, а файл читается в "
+                         u"Windows-1251: сохраните ее в кодировке Windows-1251 (ANSI))")}},
+        {"a key before the first section", "; comment\r\nX=1\r\n[A]\r\nY=1\r\n",
+         {QStringLiteral(u"Файл f.ini: строка 2 = \"X=1\": недопустимо (строка стоит до первой секции: ее не читает никто)")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile ini = IniFile::fromBytes(c.bytes, QStringLiteral("f.ini"));
+        FieldReport report(QStringLiteral("f.ini"));
+        EXPECT_EQ(noteIniLineDamage(ini, report), c.messages.isEmpty());
+        EXPECT_EQ(report.messages(), c.messages) << report.messages().join(u'\n').toStdString();
+        // Look-ups still take the first of duplicates.
+        if (ini.sectionExists(QStringLiteral("A"))) EXPECT_FALSE(ini.sections().isEmpty());
+    }
+    // A CP1251 line that happens to be valid UTF-8 of letters CP1251 lacks is no UTF-8 line.
+    EXPECT_FALSE(utf8TextLine(QByteArrayView("\xD1\xB8")));  // "Сё"
+    EXPECT_TRUE(utf8TextLine(QByteArrayView(utf8)));
+    EXPECT_FALSE(utf8TextLine(QByteArrayView("ascii only")));
+}
