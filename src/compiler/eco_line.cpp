@@ -110,6 +110,11 @@ QString storedValue(const QString& line) {
 const EcoNetlistState& ecoNetlistState() { return state(); }
 void resetEcoNetlistState() { state() = EcoNetlistState{}; }
 
+bool ecoSetAttribute(int ci, const QString& ecoName) {
+    const auto it = state().lines.constFind(ci);
+    return it != state().lines.cend() && it->contains(netlistSpelling(ecoName));
+}
+
 bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
 
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value) {

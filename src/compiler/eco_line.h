@@ -75,6 +75,8 @@ const AttrLines& netlistCompAttrs(int ci);
 // of case, through the known spellings of the file: "Producer" is the
 // netlist's "PRODECER"); false when there is none.
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value);
+// True when the last applied ECO file set attribute `ecoName` of component ci.
+bool ecoSetAttribute(int ci, const QString& ecoName);
 // True for VALUE (any case): the line sets the component's value text, which
 // names a parameter, group or journal record.
 bool isEcoValueAttr(const QString& ecoName);

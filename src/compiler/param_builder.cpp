@@ -491,10 +491,13 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
         k += pair ? 2 : 1;
     }
 
-    // The same table from the netlist alone, for the ECO writer.
+    // The same table from the netlist alone, for the ECO writer. A value of
+    // the netlist the ECO file replaces is read too: damage in the netlist is
+    // damage, whatever the file puts over it.
     std::vector<TParam> own = tbl;
+    FieldReport netlistDamage = NetlistReport();
     if (ecoNetlistState().applied) {
-        FieldReport ignored = NetlistReport();
+        FieldReport& ignored = netlistDamage;
         std::size_t j = 0;
         for (int ci : in.prmComps) {
             OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
@@ -516,7 +519,9 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     NumberSecondEntries(tbl);
 
     messages << damage.messages();
-    if (!damage.clean()) return false;
+    for (const QString& m : netlistDamage.messages())
+        if (!messages.contains(m)) messages << m;
+    if (!damage.clean() || !netlistDamage.clean()) return false;
     const bool numbersOk = CheckPrmGroupNumbers(tbl, messages);
     const bool idsOk = CheckParamIDs(tbl, messages);
     const bool limitsOk = CheckParamLimits(tbl, messages);

@@ -71,9 +71,22 @@ bool sameValue(const QString& own, const QString& value) {
     return okA && okB && da == db;
 }
 
+// The values of the attributes other than the parameters' as the last build
+// left them ("<component index>|<ATTRIBUTE>" -> value): what the build made
+// of the netlist (and the ECO file it applied), so that a later file writes
+// only what was edited since, or came from that ECO file.
+QHash<QString, QString>& builtValues() {
+    static QHash<QString, QString> v;
+    return v;
+}
+const ProjectStateRegistrar kBuiltEcoValuesUnit{"gen.builtEcoValues", session_order::PultTreeChanged + 1,
+                                                [] { builtValues().clear(); },
+                                                [] { return builtValues().isEmpty(); }};
+
 class EcoWriter {
 public:
-    explicit EcoWriter(bool multilingual) : multi_(multilingual) {}
+    explicit EcoWriter(bool multilingual, QHash<QString, QString>* collect = nullptr)
+        : multi_(multilingual), collect_(collect) {}
 
     QStringList build() {
         const ProjectModel& m = model();
@@ -105,8 +118,17 @@ private:
     // is the value the build takes when the netlist gives none.
     void attr(const QString& comp, const QString& name, const QString& value, int compIndex,
               const std::optional<QString>& absent = std::nullopt) {
+        const QString key = QString::number(compIndex) + QLatin1Char('|') + name.toUpper();
+        if (collect_) {
+            collect_->insert(key, value);
+            return;
+        }
         EcoValueError::check(comp, QString(), comp);
         EcoValueError::check(comp, name, value);
+        // As the build made it from the netlist, and not from the ECO file: no edit.
+        if (const auto it = builtValues().constFind(key);
+            it != builtValues().cend() && *it == value && !ecoSetAttribute(compIndex, name))
+            return;
         QString own;
         bool has = false;
         if (isEcoValueAttr(name)) {
@@ -130,6 +152,21 @@ private:
         for (std::size_t i = 0; i < comps.size(); ++i)
             if (comps[i].KindComp == kind::Attr) return int(i);
         return -1;
+    }
+    // The attribute component that holds `name` in the netlist (the build
+    // reads bases, identification and special parameters from any of them),
+    // else the first one.
+    int attrHolder(const QString& name) const {
+        const auto& comps = netlist().TblOpisComponentAll;
+        QString value;
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].KindComp == kind::Attr && netlistAttrLine(netlistCompAttrs(int(i)), name, value)) return int(i);
+        return attrComp_;
+    }
+    // An attribute of the attribute components.
+    void atr(const QString& name, const QString& value, const std::optional<QString>& absent = std::nullopt) {
+        const int c = attrHolder(name);
+        attr(netlist().TblOpisComponentAll[std::size_t(c)].compInst, name, value, c, absent);
     }
 
     static QString unitText(std::uint16_t unit) {
@@ -297,19 +334,19 @@ private:
     void attrSection() {
         if (attrComp_ < 0) return;
         const NetlistTables& nt = netlist();
-        const QString& a = nt.TblOpisComponentAll[std::size_t(attrComp_)].compInst;
         const auto& bases = model().BaseNames;
         const QStringList& prms = derivedTables().BasePrmList;
         for (std::size_t i = 0; i < bases.size(); ++i) {
             const QString b = QStringLiteral("Base") + QString::number(i);
-            attrInt(a, b + QStringLiteral("_Val"), std::uint32_t(bases[i].Value), attrComp_);
-            attr(a, b + QStringLiteral("_Prm"), qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString(), attrComp_);
+            atr(b + QStringLiteral("_Val"), ecoIntText(std::uint32_t(bases[i].Value)), QString::number(DefaultBaseCoef));
+            // A base without parameters: one blank, as the schematic writes it.
+            const QString list = qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString();
+            atr(b + QStringLiteral("_Prm"), list.isEmpty() ? QStringLiteral(" ") : list, QStringLiteral(" "));
         }
-        attr(a, QStringLiteral("Producer"), nt.VendorName, attrComp_, QStringLiteral("MERVA"));
-        attr(a, QStringLiteral("Product"), nt.ProductCode, attrComp_, QStringLiteral("QZ"));
-        attr(a, QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), attrComp_,
-             ecoVersionText(37000, 3));
-        attrInt(a, QStringLiteral("SubVersion"), std::uint32_t(nt.VerSubNumber), attrComp_, QStringLiteral("0"));
+        atr(QStringLiteral("Producer"), nt.VendorName, QStringLiteral("MERVA"));
+        atr(QStringLiteral("Product"), nt.ProductCode, QStringLiteral("QZ"));
+        atr(QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), ecoVersionText(37000, 3));
+        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(nt.VerSubNumber)), QStringLiteral("0"));
     }
 
     // Groups and menu groups that have a component of their own.
@@ -317,11 +354,12 @@ private:
         for (const TGroup& g : model().TblGroup) {
             if (!g.HasComp && !g.IsMenu) continue;
             const QString c = (g.IsMenu ? QStringLiteral("MGRP") : QStringLiteral("GRP")) + QString::number(g.Gr);
+            // Without an attribute the build gives the defaults below.
             attr(c, QStringLiteral("Value"), g.Name, g.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex);
-            attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex);
-            attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex);
-            attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex);
+            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex, QString::number(g.IsMenu ? 7 : 15));
+            attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex, QString());
+            attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex, QStringLiteral("0"));
+            attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex, QStringLiteral("0"));
             attrInt(c, QStringLiteral("NUM"), std::uint32_t(g.Order), g.CompIndex);
         }
     }
@@ -333,8 +371,8 @@ private:
         for (const Rec& r : recs) {
             const QString c = QStringLiteral("JRN") + QString::number(r.Num);
             attr(c, QStringLiteral("Value"), r.Name, r.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), r.Flags, r.CompIndex);
-            attr(c, QStringLiteral("HELP"), r.Help, r.CompIndex);
+            attrInt(c, QStringLiteral("FLAGS"), r.Flags, r.CompIndex, QString::number(JrnRecFlagsDefault));
+            attr(c, QStringLiteral("HELP"), r.Help, r.CompIndex, QString());
         }
         lines_ << kSeparator << kSeparator;
         sortJrnPrms(prms);
@@ -377,17 +415,13 @@ private:
     void specialParams() {
         if (attrComp_ < 0) return;
         const ProjectModel& m = model();
-        const QString& a = netlist().TblOpisComponentAll[std::size_t(attrComp_)].compInst;
         const QString none = QString::number(NoPrmCode);
-        auto code = [&](const char* name, std::uint16_t v) {
-            attr(a, QLatin1String(name), QString::number(v), attrComp_, none);
-        };
+        auto code = [&](const char* name, std::uint16_t v) { atr(QLatin1String(name), QString::number(v), none); };
         auto work = [&](const std::vector<std::uint16_t>& list, int count) {
             const int n = std::min<int>(count, int(list.size()));
             for (int i = 0; i < n; ++i)
                 if (ParamCodeExists(list[std::size_t(i)]))
-                    attr(a, QStringLiteral("ADR_Work") + QString::number(i), QString::number(list[std::size_t(i)]),
-                         attrComp_);
+                    atr(QStringLiteral("ADR_Work") + QString::number(i), QString::number(list[std::size_t(i)]));
         };
         if (m.ProjectNastr.IndexProj == 5 || m.ProjectNastr.IndexProj == 6) {
             const TSpezPrmU07& s = m.SpezPrmU07;
@@ -402,6 +436,7 @@ private:
     }
 
     bool multi_;
+    QHash<QString, QString>* collect_ = nullptr;
     int attrComp_ = -1;
     QHash<int, QString> final_;  // table entry -> its name after the renamings
     QStringList lines_;
@@ -530,6 +565,16 @@ QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits) {
     if (s.size() <= verDigits) s = s.rightJustified(verDigits + 1, QLatin1Char('0'));
     s.insert(s.size() - verDigits, QLatin1Char('.'));
     return s;
+}
+
+void noteBuiltEcoValues() {
+    QHash<QString, QString> values;
+    try {
+        EcoWriter(model().ProjectNastr.YesPoliLang != 0, &values).build();
+    } catch (const EcoValueError&) {
+        // A text the file cannot carry: it is refused when the file is written.
+    }
+    builtValues() = std::move(values);
 }
 
 QStringList BuildEcoLines(bool multilingual, QStringList* renamed) {

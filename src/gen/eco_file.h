@@ -78,6 +78,11 @@ bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* 
 // journal-parameter table of the variant by journal and number. Throws
 // EcoValueError.
 QStringList BuildEcoLines(bool multilingual, QStringList* renamed = nullptr);
+// Notes, after a build, the values the file's sections other than the
+// parameters' would write: a later file writes such a value only when it was
+// edited since, or the applied ECO file set it (the parameters are compared
+// with the netlist's own table instead).
+void noteBuiltEcoValues();
 // The log line that names the parameters a written file renumbers.
 QString renamedNote(const QStringList& renamed);
 

@@ -162,9 +162,9 @@ bool refuseUnreadLanguages(const QStringList& names) {
 // The ECO file is applied whole or the build stops: a line the build cannot
 // apply (an unknown command, a component the netlist lacks) would drop an
 // edit, or put it on another component, while the build says it was made.
-// Every such line goes to the log pane and to <project>.log; a line cut
-// short or a value that does not fit its field stops the build too, the
-// first twenty named and the rest counted. Applied, the file's lines are
+// Every such line goes to the log pane, all of them (a failed build writes
+// no file); a line cut short or a value that does not fit its field stops
+// the build too, the first twenty named and the rest counted. Applied, the file's lines are
 // in the netlist's records, as the schematic would have them.
 bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded) {
     const EcoCheck check = checkEcoLines(lines, path, lastLineEnded);
@@ -186,15 +186,11 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     const QString name = QFileInfo(path).fileName();
     if (!check.refused.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
-        const QString logPath = compileLogPath(projectFileState().ProjectPath);
-        QString error;
-        writeTextLines(logPath, check.refused, &error);
-        message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки и в файле %3). "
+        message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
                                u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
                                u"выгружен заново, исключите ECO файл из проекта.")
                     .arg(name)
-                    .arg(check.refused.size())
-                    .arg(QFileInfo(logPath).fileName()));
+                    .arg(check.refused.size()));
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
@@ -821,6 +817,7 @@ void N29Click() {
         disableBuiltProjectCommands();
         return;
     }
+    noteBuiltEcoValues();
     restoreWindowsAfterBuild();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);

@@ -205,11 +205,12 @@ QStringList expectedPlain() {
     e << Sep << Sep << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
     // Bases and identity (Producer and Version unchanged).
     e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
-    // The group with a component; its name is the netlist's.
-    e << adds("GRP1", {{"FLAGS", "15"}, {"HELP", ""}, {"VERPO", "0"}, {"NUMFILE", "3"}, {"NUM", "0"}});
+    // The group with a component; its name is the netlist's, its flags, help
+    // and version the build's own without an attribute.
+    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}});
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
-    e << adds("JRN1", {{"Value", S(u"Аварии")}, {"FLAGS", "55"}, {"HELP", ""}});
+    e << adds("JRN1", {{"Value", S(u"Аварии")}});
     e << Sep << Sep << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
     e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
     e << Sep;
