@@ -56,19 +56,12 @@ QString temporaryName(const SplitName& s) { return s.prefix + QString::number(s.
 constexpr FieldRange kAnyInteger{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
 
 // The same value in the file's text and the netlist's: the same text, or
-// the same number however written ("0101" and "101", "1" and "1.000").
+// the same whole number however written ("0101" and "101").
 bool sameValue(const QString& own, const QString& value) {
     if (own == value) return true;
     std::int64_t a = 0, b = 0;
-    if (parseField(own.trimmed(), kAnyInteger, a) == FieldFault::None &&
-        parseField(value.trimmed(), kAnyInteger, b) == FieldFault::None)
-        return a == b;
-    bool okA = false, okB = false;
-    QString x = own.trimmed(), y = value.trimmed();
-    x.replace(QLatin1Char(','), QLatin1Char('.'));
-    y.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double da = x.toDouble(&okA), db = y.toDouble(&okB);
-    return okA && okB && da == db;
+    return parseField(own.trimmed(), kAnyInteger, a) == FieldFault::None &&
+           parseField(value.trimmed(), kAnyInteger, b) == FieldFault::None && a == b;
 }
 
 // The values of the attributes other than the parameters' as the last build
