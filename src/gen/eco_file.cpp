@@ -453,6 +453,36 @@ std::optional<FieldRange> paramAttrField(const QString& attr, bool pair32) {
     return std::nullopt;
 }
 
+// The field of a number the build reads from another component's attribute
+// (the names as the netlist spells them, in any case); none for a text.
+std::optional<FieldRange> otherAttrField(std::uint8_t kind, const QString& attr) {
+    const QString a = attr.toUpper();
+    constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    if (a == u"NUM") return kCallNumber;
+    switch (kind) {
+    case kind::Group:
+    case kind::MenuGroup:
+    case kind::Journal:
+        if (a == u"FLAGS") return kFieldU8;
+        if (a == u"VERPO" || a == u"NUMFILE") return kFieldU16;
+        return std::nullopt;
+    case kind::JrnParam:
+        if (a == u"IDJRN" || a == u"IDPRM") return kFieldU8;
+        if (a == u"UNITRAZM") return kFieldU16;
+        if (a == u"FLGPRM") return kFieldU32;
+        return std::nullopt;
+    case kind::Attr:
+        if (a == u"SUBVERSION") return kField32;
+        if ((a.startsWith(u"BASE") && a.endsWith(u"_VAL")) || a.startsWith(u"ADR_") || a == u"NABPARAM" ||
+            a.startsWith(u"SAVENAB") || a.startsWith(u"RECOVNAB"))
+            return kFieldU16;
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (a == QLatin1String(r.ecoName)) return kFieldU16;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
@@ -498,8 +528,10 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             continue;
         }
         const OpisComponent_type& c = comps[std::size_t(r.comp)];
-        if (line.kind == EcoLine::Kind::Rename || c.KindComp != kind::Param) continue;
-        const std::optional<FieldRange> field = paramAttrField(f[1], is32BitProto(c.originalName));
+        if (line.kind == EcoLine::Kind::Rename) continue;
+        const std::optional<FieldRange> field = c.KindComp == kind::Param
+                                                    ? paramAttrField(f[1], is32BitProto(c.originalName))
+                                                    : otherAttrField(c.KindComp, f[1]);
         if (!field) continue;
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);

@@ -500,10 +500,12 @@ TEST_F(EcoCheckTest, AGoodFileAndTheWritersOwnFileGiveNothing) {
         lines[v.number - 1] = withValue(lines[v.number - 1], QString::fromLatin1(v.inside));
         EXPECT_TRUE(check(lines).damage.clean()) << v.place << " " << v.inside;
     }
-    // A group's attribute is read by the build with the netlist's: not looked at here.
+    // A group's number is checked too, naming the file's line, not the netlist.
     QStringList group = kGood;
     group[12] = withValue(group[12], QStringLiteral("abc"));
-    EXPECT_TRUE(check(group).damage.clean());
+    const EcoCheck bad = check(group);
+    ASSERT_EQ(bad.damage.size(), 1u);
+    EXPECT_EQ(bad.damage.damages()[0].place, QStringLiteral(u"строка 13: GRP1 FLAGS"));
 }
 
 TEST_F(EcoCheckTest, EveryValueNotANumberOrPastItsFieldIsDamageNamingLineAndPlace) {
