@@ -483,6 +483,31 @@ std::optional<FieldRange> otherAttrField(std::uint8_t kind, const QString& attr)
     }
 }
 
+// Whether component ci of the netlist as read holds `value` in attribute `name`.
+bool netlistHolds(int ci, const QString& name, const QString& value) {
+    if (ci < 0) return false;
+    if (isEcoValueAttr(name)) return netlistCompValue(ci) == value;
+    QString own;
+    return netlistAttrLine(netlistCompAttrs(ci), name, own) && sameValue(own, value);
+}
+
+bool alreadyTaken(const std::vector<EcoResolved>& lines) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    QHash<QString, int> byName;
+    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));
+    bool renames = false, any = false, moves = false;
+    for (const EcoResolved& r : lines) {
+        if (!r.whole) continue;
+        if (r.line.kind == EcoLine::Kind::Rename) renames = true;
+        if (r.line.kind != EcoLine::Kind::Attribute) continue;
+        const QStringList& f = r.line.fields;
+        any = true;
+        if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) return false;
+        if (!netlistHolds(r.comp, f[1], f[2])) moves = true;
+    }
+    return renames && any && moves;
+}
+
 }  // namespace
 
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
@@ -536,6 +561,14 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
+    // A file the schematic has taken in: its netlist holds every value the
+    // file sets, under the names the file gives, and applying the renamings
+    // again would move the values to other components.
+    if (out.refused.isEmpty() && alreadyTaken(out.lines))
+        out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
+                                      u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
+                                      u"ECO файл из проекта.")
+                           .arg(name);
     return out;
 }
 

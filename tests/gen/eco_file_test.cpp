@@ -596,6 +596,24 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
     EXPECT_EQ(c.damage.damages()[1].place, QStringLiteral(u"строка %1: UST2 VER").arg(kGood.size() + 3));
 }
 
+// A file the schematic has taken in: the netlist already holds its values
+// under the new names; applied again, the renamings would move them. Refused,
+// saying to take the file out of the project.
+TEST_F(EcoCheckTest, AFileTheSchematicHasTakenInIsRefused) {
+    netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"900\"")};
+    const QStringList taken = {QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
+                               QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                               QStringLiteral("RefdesChange \"UST60005\" \"UST2\""),
+                               QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
+                               QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"")};
+    const EcoCheck c = check(taken);
+    ASSERT_EQ(c.refused.size(), 1);
+    EXPECT_TRUE(c.refused[0].contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << c.refused[0].toStdString();
+    // Not yet taken: UST5's value differs, the file applies.
+    netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"1000\"")};
+    EXPECT_TRUE(check(taken).refused.isEmpty());
+}
+
 // A file cut mid-line lost the lines after the cut: the build must not go on
 // without them. A last line without its line end is cut when it is no whole
 // command; a whole one is a file saved without a final line end.
