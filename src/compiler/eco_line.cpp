@@ -1,5 +1,8 @@
 #include "compiler/eco_line.h"
 
+#include "core/project_model.h"
+#include "core/project_session.h"
+
 namespace movra {
 
 EcoLine parseEcoLine(const QString& line) {
@@ -34,6 +37,171 @@ EcoLine parseEcoLine(const QString& line) {
     else
         out.kind = EcoLine::Kind::Unknown;
     return out;
+}
+
+std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
+    std::vector<EcoResolved> out;
+    const auto& comps = netlist().TblOpisComponentAll;
+    // The names as the lines so far have left them: a renaming moves its component.
+    QHash<QString, int> byName;
+    byName.reserve(qsizetype(comps.size()));
+    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        EcoResolved r;
+        r.number = int(k) + 1;
+        r.line = parseEcoLine(lines.at(k));
+        const EcoLine::Kind kind = r.line.kind;
+        if (kind == EcoLine::Kind::Rename || kind == EcoLine::Kind::Attribute) {
+            const QStringList& f = r.line.fields;
+            const bool rename = kind == EcoLine::Kind::Rename;
+            r.whole = f.size() >= (rename ? 2 : 3) && !f[0].isEmpty() && !f[1].isEmpty();
+            if (r.whole) {
+                r.comp = byName.value(f[0], -1);
+                r.taken = rename && r.comp >= 0 && f[1] != f[0] && byName.contains(f[1]);
+                if (rename && r.comp >= 0 && !r.taken) {
+                    byName.remove(f[0]);
+                    byName.insert(f[1], r.comp);
+                }
+            }
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+namespace {
+
+EcoNetlistState& state() {
+    static EcoNetlistState s;
+    return s;
+}
+const ProjectStateRegistrar kEcoNetlistUnit{"compiler.ecoNetlist", session_order::Netlist + 1, resetEcoNetlistState,
+                                            [] { return !state().applied && state().names.empty(); }};
+
+// The attribute name of a stored line `"NAME" "value"`; empty when the line
+// has another form.
+QStringView storedName(const QString& line) {
+    if (!line.startsWith(QLatin1Char('"'))) return {};
+    const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
+    return end < 0 ? QStringView() : QStringView(line).mid(1, end - 1);
+}
+
+// The netlist spelling of an attribute the ECO file names otherwise.
+QString netlistSpelling(const QString& ecoName) {
+    if (ecoName.compare(u"Producer", Qt::CaseInsensitive) == 0) return QStringLiteral("PRODECER");
+    return ecoName.toUpper();
+}
+
+bool sameAttrName(QStringView stored, const QString& ecoName) {
+    return stored.compare(ecoName, Qt::CaseInsensitive) == 0 ||
+           stored.compare(netlistSpelling(ecoName), Qt::CaseInsensitive) == 0;
+}
+
+// The value of a stored line: the text between its third and fourth quote.
+QString storedValue(const QString& line) {
+    const qsizetype a = line.indexOf(QLatin1Char('"'), line.indexOf(QLatin1Char('"'), 1) + 1);
+    if (a < 0) return QString();
+    const qsizetype b = line.indexOf(QLatin1Char('"'), a + 1);
+    return b < 0 ? line.mid(a + 1) : line.mid(a + 1, b - a - 1);
+}
+
+}  // namespace
+
+const EcoNetlistState& ecoNetlistState() { return state(); }
+void resetEcoNetlistState() { state() = EcoNetlistState{}; }
+
+bool ecoSetAttribute(int ci, const QString& ecoName) {
+    const auto it = state().lines.constFind(ci);
+    return it != state().lines.cend() && it->contains(netlistSpelling(ecoName));
+}
+
+bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
+
+bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value) {
+    for (const QString& line : attrs)
+        if (sameAttrName(storedName(line), ecoName)) {
+            value = storedValue(line);
+            return true;
+        }
+    return false;
+}
+
+void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& file) {
+    auto& comps = netlist().TblOpisComponentAll;
+    EcoNetlistState& s = state();
+    // A file applied before to these records is taken back first: the lines
+    // apply to the netlist as read, once.
+    if (s.applied && s.names.size() == comps.size())
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            comps[i].compInst = s.names[i];
+            comps[i].compValue = s.values[i];
+            comps[i].compValueFull = s.fullValues[i];
+            comps[i].ListAttr = s.attrs[i];
+        }
+    s = EcoNetlistState{};
+    s.file = file;
+    s.applied = true;
+    s.names.reserve(comps.size());
+    s.values.reserve(comps.size());
+    s.fullValues.reserve(comps.size());
+    s.attrs.reserve(comps.size());
+    for (const OpisComponent_type& c : comps) {
+        s.names.push_back(c.compInst);
+        s.values.push_back(c.compValue.text());
+        s.fullValues.push_back(c.compValueFull.text());
+        s.attrs.push_back(c.ListAttr);
+    }
+    const int lengthName = model().ProjectNastr.LengthName;
+    for (const EcoResolved& r : lines) {
+        if (!r.whole || r.comp < 0 || r.taken) continue;
+        OpisComponent_type& c = comps[std::size_t(r.comp)];
+        const QStringList& f = r.line.fields;
+        if (r.line.kind == EcoLine::Kind::Rename) {
+            c.compInst = f[1];
+            continue;
+        }
+        if (r.line.kind != EcoLine::Kind::Attribute) continue;
+        const QString& name = f[1];
+        const QString& value = f[2];
+        s.lines[r.comp].insert(netlistSpelling(name), r.number);
+        if (isEcoValueAttr(name)) {
+            c.compValue = CutStrNoDash(value, lengthName);
+            c.compValueFull = c.compValue.size() == value.size() ? QString() : value;
+            continue;
+        }
+        QStringList kept = c.ListAttr.toList();
+        bool set = false;
+        for (QString& line : kept)
+            if (sameAttrName(storedName(line), name)) {
+                line = QLatin1Char('"') + storedName(line).toString() + QStringLiteral("\" \"") + value + QLatin1Char('"');
+                set = true;
+                break;
+            }
+        if (!set) kept << QLatin1Char('"') + netlistSpelling(name) + QStringLiteral("\" \"") + value + QLatin1Char('"');
+        c.ListAttr = kept;
+    }
+}
+
+QString netlistCompName(int ci) {
+    const EcoNetlistState& s = state();
+    if (ci >= 0 && std::size_t(ci) < s.names.size()) return s.names[std::size_t(ci)];
+    const auto& comps = netlist().TblOpisComponentAll;
+    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].compInst : QString();
+}
+
+QString netlistCompValue(int ci) {
+    const EcoNetlistState& s = state();
+    if (ci >= 0 && std::size_t(ci) < s.values.size()) return s.values[std::size_t(ci)];
+    const auto& comps = netlist().TblOpisComponentAll;
+    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].compValue.text() : QString();
+}
+
+const AttrLines& netlistCompAttrs(int ci) {
+    static const AttrLines none;
+    const EcoNetlistState& s = state();
+    if (ci >= 0 && std::size_t(ci) < s.attrs.size()) return s.attrs[std::size_t(ci)];
+    const auto& comps = netlist().TblOpisComponentAll;
+    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].ListAttr : none;
 }
 
 }  // namespace movra

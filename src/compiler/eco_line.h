@@ -1,14 +1,20 @@
 #pragma once
-// One line of an ECO change file as the build reads it. The build applies
-// the file's parameter lines and checks them first; both read a line here so
-// they agree with each other and with the writer.
+// One line of an ECO change file as the build reads it, and the file applied
+// to the loaded netlist as the schematic editor would take it in. The build
+// applies every line it reads; the check, the application and the writer read
+// a line here so they agree with each other.
 //
 // A field is the text between a double quote and the next one, taken as it
 // stands (blanks, semicolons and all). A semicolon outside a field starts a
 // comment. The command is the word outside the fields; a command word inside
 // a quoted value does not make the line that command.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
+
+#include "compiler/component_model.h"
 
 namespace movra {
 
@@ -20,5 +26,59 @@ struct EcoLine {
 };
 
 EcoLine parseEcoLine(const QString& line);
+
+// A line of the file with the netlist component it names once the renamings
+// before it are done (-1: no component has that name then). A line whose
+// fields are cut short names none either.
+struct EcoResolved {
+    int number = 0;  // from 1
+    EcoLine line;
+    int comp = -1;
+    bool whole = false;  // has every field its command needs, none empty
+    bool taken = false;  // a renaming to a name another component has then: not done
+};
+std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
+
+// The netlist as read, kept for what the ECO file changed in it: the names,
+// values and attribute lines of the components before the file's lines were
+// applied, and the line of the file that set each attribute. The ECO writer
+// compares the program's data with the netlist's own, so every file it writes
+// holds every change since the netlist, whatever was in the file before.
+struct EcoNetlistState {
+    QString file;       // the ECO file applied, "" when none
+    bool applied = false;
+    std::vector<QString> names;       // per component; empty when nothing applied
+    std::vector<QString> values;
+    std::vector<QString> fullValues;
+    std::vector<AttrLines> attrs;
+    QHash<int, QHash<QString, int>> lines;  // component -> attribute (upper case) -> line
+};
+const EcoNetlistState& ecoNetlistState();
+// Forgets the last application (a new netlist was read).
+void resetEcoNetlistState();
+
+// Applies the whole lines that name a component to the loaded netlist's
+// records, in file order: a renaming renames the component, an attribute line
+// sets the component's attribute (the value text for VALUE), adding the line
+// when the component has none. Attribute names are matched regardless of case,
+// as the schematic editor matches them. Lines that name no component are left
+// to the check, which refuses them. A file applied to the same records before
+// is taken back first.
+void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& file);
+
+// The netlist's own name, value text (as kept, cut to the name length) and
+// attribute lines of component ci, as read before any ECO line was applied.
+QString netlistCompName(int ci);
+QString netlistCompValue(int ci);
+const AttrLines& netlistCompAttrs(int ci);
+// The netlist's line of attribute `ecoName` among `attrs` (matched regardless
+// of case, through the known spellings of the file: "Producer" is the
+// netlist's "PRODECER"); false when there is none.
+bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value);
+// True when the last applied ECO file set attribute `ecoName` of component ci.
+bool ecoSetAttribute(int ci, const QString& ecoName);
+// True for VALUE (any case): the line sets the component's value text, which
+// names a parameter, group or journal record.
+bool isEcoValueAttr(const QString& ecoName);
 
 }  // namespace movra

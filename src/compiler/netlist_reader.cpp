@@ -1,4 +1,5 @@
 #include "compiler/netlist_reader.h"
+#include "compiler/eco_line.h"
 
 #include "compiler/component_model.h"
 #include "compiler/netlist_events.h"
@@ -1032,6 +1033,8 @@ bool ReadProducerAttr(FieldReport* damage) {
 }
 
 bool ReadNetList(const QString& path) {
+    // What an ECO file changed belongs to the records read before.
+    resetEcoNetlistState();
     // A dangling link is there: the read names it as what it is.
     if (pathKind(path) == PathKind::Absent) {
         dialogs().messageBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"), projectCaption(),

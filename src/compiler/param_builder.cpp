@@ -221,89 +221,23 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     return true;
 }
 
-bool parseNonNegative(const QString& s, std::uint32_t& out) {
-    std::int64_t v = 0;
-    if (!TryStrToInt64(s, v) || v < 0 || v > 0xFFFFFFFFll) return false;
-    out = static_cast<std::uint32_t>(v);
-    return true;
-}
-
-int findByName(const std::vector<TParam>& tbl, const QString& name) {
-    for (std::size_t i = 0; i < tbl.size(); ++i)
-        if (tbl[i].Name == name) return static_cast<int>(i);
-    return -1;
-}
-
 bool hasSecondEntry(const std::vector<TParam>& tbl, std::size_t i) {
     return is32BitProto(tbl[i].Kind) && i + 1 < tbl.size();
-}
-
-std::uint8_t pin1TypeOf(const TParam& p) {
-    const auto& comps = netlist().TblOpisComponentAll;
-    if (p.CompIndex < 0 || static_cast<std::size_t>(p.CompIndex) >= comps.size()) return nettype::Untyped;
-    return comps[static_cast<std::size_t>(p.CompIndex)].PinType(1);
-}
-
-void applyEcoAttr(std::vector<TParam>& tbl, std::size_t i, const QString& attr, const QString& value) {
-    TParam& p = tbl[i];
-    std::int32_t v32 = 0;
-    if (attr == u"IDGR" || attr == u"IDPRM") {
-        if (!TryStrToInt(value, v32) || v32 < 0 || v32 > 255) return;
-        (attr == u"IDGR" ? p.IDGR : p.IDPRM) = static_cast<std::uint8_t>(v32);
-    } else if (attr == u"UNITRAZM") {
-        if (!TryStrToInt(value, v32) || v32 < 0 || v32 > 65535) return;
-        p.UNITRAZM = static_cast<std::uint16_t>(v32);
-    } else if (attr == u"FLGPRM") {
-        std::uint32_t w = 0;
-        if (!parseNonNegative(value, w)) return;
-        if (p.Kind.startsWith(u"TEK")) w &= ~(EditRights | EditTypeLow2);
-        // A list parameter keeps its list format, current values as setpoints.
-        if (isListProto(p.Kind))
-            w = flgWithFormat(w, 1);
-        else
-            w = applyPinTypeToWord(w, pin1TypeOf(p), is32BitProto(p.Kind), false);
-        p.FLGPRM = w;
-        if (hasSecondEntry(tbl, i)) tbl[i + 1].FLGPRM = flgWithFormat(w, 0);
-    } else if (attr == u"OFSHLP") {
-        p.OFSHLP = value;
-    } else if (attr == u"ADDRPAR") {
-        p.ADDRPAR = shortText(value, AddrParLen);
-    } else if (attr == u"SHORTNAME") {
-        std::uint32_t v = 0;
-        if (parseNonNegative(value, v)) p.SHORTNAME = v;
-    } else if (attr == u"LOWLIM" || attr == u"HIGHLIM" || attr == u"DEFAULTSET") {
-        const ParamWord field =
-            attr == u"LOWLIM" ? &TParam::LOWLIM : (attr == u"HIGHLIM" ? &TParam::HIGHLIM : &TParam::DEFAULTSET);
-        std::int64_t v = 0;
-        if (!TryStrToInt64(value, v)) return;
-        const auto low32 = static_cast<std::uint32_t>(v);
-        if (hasSecondEntry(tbl, i)) {
-            tbl[i].*field = static_cast<std::uint16_t>(low32);
-            tbl[i + 1].*field = static_cast<std::uint16_t>(low32 >> 16);
-        } else if (kField16.contains(v)) {
-            tbl[i].*field = static_cast<std::uint16_t>(v);
-        }
-    }
 }
 
 }  // namespace
 
 namespace {
 
-// Where the values of the last built parameter table came from the ECO file:
-// the file, and per parameter (by its final name) the line of each attribute
-// the file set. A refusal of such a value names the file and the line.
-struct EcoOrigins {
-    QString file;
-    QHash<QString, QHash<QString, int>> lines;
-};
-EcoOrigins& ecoOrigins() {
-    static EcoOrigins o;
-    return o;
+// The parameter table as the netlist alone gives it (no ECO line applied),
+// entries in netlist order, for the ECO writer to tell what was changed.
+std::vector<TParam>& netlistTable() {
+    static std::vector<TParam> t;
+    return t;
 }
-const ProjectStateRegistrar kEcoOriginsUnit{"compiler.ecoOrigins", session_order::DerivedTables + 1,
-                                            [] { ecoOrigins() = EcoOrigins{}; },
-                                            [] { return ecoOrigins().file.isEmpty() && ecoOrigins().lines.isEmpty(); }};
+const ProjectStateRegistrar kNetlistParamsUnit{"compiler.netlistParams", session_order::DerivedTables + 1,
+                                               [] { netlistTable().clear(); },
+                                               [] { return netlistTable().empty(); }};
 
 // The project's ECO member as the build reads it, "" without one.
 QString projectEcoFile() {
@@ -315,12 +249,26 @@ QString projectEcoFile() {
 
 }  // namespace
 
+const TParam* netlistParam(int compIndex) {
+    for (const TParam& p : netlistTable())
+        if (p.CompIndex == compIndex && flgFormat(p.FLGPRM) != 0) return &p;
+    return nullptr;
+}
+
+const TParam* netlistParamSecond(int compIndex) {
+    const auto& t = netlistTable();
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i].CompIndex == compIndex && flgFormat(t[i].FLGPRM) != 0)
+            return t[i + 1].CompIndex == compIndex && flgFormat(t[i + 1].FLGPRM) == 0 ? &t[i + 1] : nullptr;
+    return nullptr;
+}
+
 QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> attrs) {
-    const EcoOrigins& o = ecoOrigins();
+    const EcoNetlistState& o = ecoNetlistState();
     // The attributes the ECO file set, by their lines; the rest came from the netlist.
     QStringList ecoLines;
     bool fromNetlist = false, primaryFromEco = false;
-    const auto it = o.lines.constFind(p.Name);
+    const auto it = o.lines.constFind(p.CompIndex);
     for (const char16_t* a : attrs) {
         const QString name = QString::fromUtf16(a);
         const bool eco = it != o.lines.cend() && it->contains(name);
@@ -330,11 +278,10 @@ QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> 
     }
     QString net;
     if (fromNetlist && !NetlistFilePrefix().isEmpty()) {
-        const auto& comps = netlist().TblOpisComponentAll;
-        const QString comp = p.CompIndex >= 0 && std::size_t(p.CompIndex) < comps.size()
-                                 ? comps[std::size_t(p.CompIndex)].compInst
-                                 : p.Name;
+        const QString comp = p.CompIndex >= 0 ? netlistCompName(p.CompIndex) : p.Name;
         net = QStringLiteral(u"Файл %1: компонент %2").arg(QFileInfo(netlist().SourcePath).fileName(), comp);
+        // A parameter the ECO file renamed: its name in the program as well.
+        if (comp != p.Name) net += QStringLiteral(u" (%1)").arg(p.Name);
     }
     const QString eco = ecoLines.isEmpty() ? QString()
                                            : QStringLiteral(u"Файл %1: %2")
@@ -344,37 +291,6 @@ QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> 
     // Both: the file of the value at fault first.
     return primaryFromEco ? eco + QStringLiteral("; ") + net.toLower().left(1) + net.mid(1) + QStringLiteral(": ")
                           : net + QStringLiteral("; ") + eco.left(1).toLower() + eco.mid(1) + QStringLiteral(": ");
-}
-
-void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList,
-                          std::vector<QHash<QString, int>>* origins) {
-    if (origins) origins->assign(tbl.size(), {});
-    int number = 0;
-    for (const QString& raw : ecoList) {
-        ++number;
-        const EcoLine line = parseEcoLine(raw);
-        const QStringList& f = line.fields;
-        if (line.kind == EcoLine::Kind::Rename) {
-            if (f.size() < 2 || f[0].isEmpty() || f[1].isEmpty()) continue;
-            const int i = findByName(tbl, f[0]);
-            if (i < 0) continue;
-            tbl[static_cast<std::size_t>(i)].Name = f[1];
-            // The second register entry of a 32-bit parameter carries the same
-            // name; it follows the renaming so the pair stays one parameter.
-            const auto k = static_cast<std::size_t>(i) + 1;
-            if (hasSecondEntry(tbl, static_cast<std::size_t>(i)) && flgFormat(tbl[k].FLGPRM) == 0 &&
-                tbl[k].Name == f[0])
-                tbl[k].Name = f[1];
-        } else if (line.kind == EcoLine::Kind::Attribute) {
-            // An empty value is a text emptied by an editor (a help text, an
-            // address text); a number's attribute leaves it, as any non-number.
-            if (f.size() < 3 || f[0].isEmpty() || f[1].isEmpty()) continue;
-            const int i = findByName(tbl, f[0]);
-            if (i < 0) continue;
-            applyEcoAttr(tbl, static_cast<std::size_t>(i), f[1], f[2]);
-            if (origins) (*origins)[static_cast<std::size_t>(i)].insert(f[1], number);
-        }
-    }
 }
 
 void NumberSecondEntries(std::vector<TParam>& tbl) {
@@ -545,11 +461,15 @@ void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TB
 }
 
 bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
-    const auto& comps = netlist().TblOpisComponentAll;
+    // The ECO lines go into the netlist's records first, as the schematic
+    // editor would take them in: the table reads them as its own attributes.
+    if (in.ecoList) applyEcoToNetlist(resolveEcoLines(*in.ecoList), in.ecoFile);
+    auto& comps = netlist().TblOpisComponentAll;
     const PinFlagFn pinFlag = in.pinFlag ? in.pinFlag : PinFlagFn(loadedPinFlag);
     // The tables of an earlier build go first, so a failure leaves none behind.
     model().TblParam.clear();
     baseID().BaseIDNet.clear();
+    netlistTable().clear();
 
     // Allocation: every parameter needs its pin 1; a 32-bit one takes two entries.
     std::size_t count = 0;
@@ -579,19 +499,37 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
         k += pair ? 2 : 1;
     }
 
-    ecoOrigins() = EcoOrigins{};
-    if (in.ecoList) {
-        std::vector<QHash<QString, int>> origins;
-        ApplyEcoParamChanges(tbl, *in.ecoList, &origins);
-        EcoOrigins& o = ecoOrigins();
-        o.file = in.ecoFile;
-        for (std::size_t i = 0; i < tbl.size(); ++i)
-            if (!origins[i].isEmpty()) o.lines[tbl[i].Name].insert(origins[i]);
+    // The same table from the netlist alone, for the ECO writer. A value of
+    // the netlist the ECO file replaces is read too: damage in the netlist is
+    // damage, whatever the file puts over it.
+    std::vector<TParam> own = tbl;
+    FieldReport netlistDamage = NetlistReport();
+    if (ecoNetlistState().applied) {
+        FieldReport& ignored = netlistDamage;
+        std::size_t j = 0;
+        for (int ci : in.prmComps) {
+            OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
+            const bool pair = is32BitProto(c.originalName);
+            const AttrLines attrs = c.ListAttr;
+            const RareText value = c.compValue;
+            c.ListAttr = netlistCompAttrs(ci);
+            c.compValue = netlistCompValue(ci);
+            QString fatal;
+            fillParam(ci, pinFlag, own[j], pair ? &own[j + 1] : nullptr, ignored, fatal, textsByNet);
+            c.ListAttr = attrs;
+            c.compValue = value;
+            j += pair ? 2 : 1;
+        }
     }
+    NumberSecondEntries(own);
+    netlistTable() = std::move(own);
+
     NumberSecondEntries(tbl);
 
     messages << damage.messages();
-    if (!damage.clean()) return false;
+    for (const QString& m : netlistDamage.messages())
+        if (!messages.contains(m)) messages << m;
+    if (!damage.clean() || !netlistDamage.clean()) return false;
     const bool numbersOk = CheckPrmGroupNumbers(tbl, messages);
     const bool idsOk = CheckParamIDs(tbl, messages);
     const bool limitsOk = CheckParamLimits(tbl, messages);
@@ -615,7 +553,8 @@ bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag) {
     in.prmComps = netCompiler().ListPrmComp;
     in.textComps = netCompiler().ListTextComp;
     const BuildState& b = buildState();
-    in.ecoList = b.EcoListLoaded ? &b.EcoList : nullptr;
+    // The build applied its ECO list to the netlist when it read it.
+    in.ecoList = b.EcoListLoaded && !ecoNetlistState().applied ? &b.EcoList : nullptr;
     if (in.ecoList) in.ecoFile = projectEcoFile();
     return BuildParamTable(in, messages);
 }

@@ -51,16 +51,16 @@ void PreparePrmNumGaps();
 bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag = {});
 
 // The stages of BuildParamTable, for the tools and the tests.
-// Applies the parameter lines of an ECO file to the table (unmatched lines are
-// skipped silently).
-// With `origins`, entry i gets the line (from 1) of each attribute the file
-// set on table entry i.
-void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList,
-                          std::vector<QHash<QString, int>>* origins = nullptr);
+// The parameter of netlist component `compIndex` as the netlist alone gives
+// it (no ECO line applied), from the last build; null when it has none. The
+// second: the entry of its high words, null for a 16-bit parameter.
+const TParam* netlistParam(int compIndex);
+const TParam* netlistParamSecond(int compIndex);
 // Where a refused value of the parameter came from, as a message's head:
 // "Файл demo.eco: строка 4 (HIGHLIM): " when the last build took one of the
 // attributes from the ECO file, else "Файл demo.net: компонент UST1: " ("" with
-// no netlist read).
+// no netlist read), the component by its netlist name (and the parameter's,
+// when the ECO file renamed it: "компонент UST5 (UST3)").
 QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> attrs);
 // Gives entries of display format 0 the group of the entry before them and
 // the next number (99 after an unnumbered entry); entry 0 keeps its own.

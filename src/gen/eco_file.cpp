@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -52,16 +53,42 @@ std::optional<SplitName> splitName(const QString& name) {
 
 QString temporaryName(const SplitName& s) { return s.prefix + QString::number(s.number + 60000); }
 
+constexpr FieldRange kAnyInteger{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+
+// The same value in the file's text and the netlist's: the same text, or
+// the same whole number however written ("0101" and "101").
+bool sameValue(const QString& own, const QString& value) {
+    if (own == value) return true;
+    std::int64_t a = 0, b = 0;
+    return parseField(own.trimmed(), kAnyInteger, a) == FieldFault::None &&
+           parseField(value.trimmed(), kAnyInteger, b) == FieldFault::None && a == b;
+}
+
+// The values of the attributes other than the parameters' as the last build
+// left them ("<component index>|<ATTRIBUTE>" -> value): what the build made
+// of the netlist (and the ECO file it applied), so that a later file writes
+// only what was edited since, or came from that ECO file.
+QHash<QString, QString>& builtValues() {
+    static QHash<QString, QString> v;
+    return v;
+}
+const ProjectStateRegistrar kBuiltEcoValuesUnit{"gen.builtEcoValues", session_order::PultTreeChanged + 1,
+                                                [] { builtValues().clear(); },
+                                                [] { return builtValues().isEmpty(); }};
+
 class EcoWriter {
 public:
-    explicit EcoWriter(bool multilingual) : multi_(multilingual) {}
+    explicit EcoWriter(bool multilingual, QHash<QString, QString>* collect = nullptr)
+        : multi_(multilingual), collect_(collect) {}
 
     QStringList build() {
         const ProjectModel& m = model();
         attrComp_ = attributeComponent();
-        paramSection();
-        lines_ << kSeparator << kSeparator;
+        // The renamings first, from the netlist's names: every later line
+        // names a component as the build and the schematic find it then.
         paramRenames();
+        lines_ << kSeparator << kSeparator;
+        paramSection();
         lines_ << kSeparator << kSeparator;
         funcNumbers();
         attrSection();
@@ -72,29 +99,45 @@ public:
         return lines_;
     }
 
+    QStringList renamed;  // "UST5 → UST3": parameters the file renumbers
+
 private:
-    // Rule A: a line only when the component's stored attribute differs.
-    void attr(const QString& comp, const QString& name, const QString& value, int compIndex) {
+    void line(const QString& command, const QString& comp, const QString& name, const QString& value) {
+        lines_ << command + QLatin1Char(' ') + quoted(comp) + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') +
+                      quoted(value);
+    }
+    // A line when the program's value differs from the netlist's: changed
+    // when the component has the attribute, added when it has not. `absent`
+    // is the value the build takes when the netlist gives none.
+    void attr(const QString& comp, const QString& name, const QString& value, int compIndex,
+              const std::optional<QString>& absent = std::nullopt) {
+        const QString key = QString::number(compIndex) + QLatin1Char('|') + name.toUpper();
+        if (collect_) {
+            collect_->insert(key, value);
+            return;
+        }
         EcoValueError::check(comp, QString(), comp);
         EcoValueError::check(comp, name, value);
-        const auto& comps = netlist().TblOpisComponentAll;
-        const QString key = quoted(name);
-        std::optional<QString> stored;  // a line read from the record is a text of its own
-        if (compIndex >= 0 && std::size_t(compIndex) < comps.size())
-            for (const QString& l : comps[std::size_t(compIndex)].ListAttr)
-                if (l.contains(key)) {
-                    stored = l;
-                    break;
-                }
-        if (!stored) {
-            lines_ << QStringLiteral("CompAttrAdd ") + quoted(comp) + QLatin1Char(' ') + key + QLatin1Char(' ') + quoted(value);
-        } else if (!stored->contains(key + QLatin1Char(' ') + quoted(value))) {
-            lines_ << QStringLiteral("CompAttrModify ") + quoted(comp) + QLatin1Char(' ') + key + QLatin1Char(' ') +
-                          quoted(value);
+        // As the build made it from the netlist, and not from the ECO file: no edit.
+        if (const auto it = builtValues().constFind(key);
+            it != builtValues().cend() && *it == value && !ecoSetAttribute(compIndex, name))
+            return;
+        QString own;
+        bool has = false;
+        if (isEcoValueAttr(name)) {
+            own = netlistCompValue(compIndex);
+            has = true;
+        } else if (compIndex >= 0) {
+            has = netlistAttrLine(netlistCompAttrs(compIndex), name, own);
         }
+        if (has ? sameValue(own, value) : (absent && sameValue(*absent, value))) return;
+        QString stored;
+        const bool listed = compIndex >= 0 && netlistAttrLine(netlistCompAttrs(compIndex), name, stored);
+        line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
     }
-    void attrInt(const QString& comp, const QString& name, std::uint32_t v, int compIndex) {
-        attr(comp, name, ecoIntText(v), compIndex);
+    void attrInt(const QString& comp, const QString& name, std::uint32_t v, int compIndex,
+                 const std::optional<QString>& absent = std::nullopt) {
+        attr(comp, name, ecoIntText(v), compIndex, absent);
     }
 
     static int attributeComponent() {
@@ -102,6 +145,21 @@ private:
         for (std::size_t i = 0; i < comps.size(); ++i)
             if (comps[i].KindComp == kind::Attr) return int(i);
         return -1;
+    }
+    // The attribute component that holds `name` in the netlist (the build
+    // reads bases, identification and special parameters from any of them),
+    // else the first one.
+    int attrHolder(const QString& name) const {
+        const auto& comps = netlist().TblOpisComponentAll;
+        QString value;
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].KindComp == kind::Attr && netlistAttrLine(netlistCompAttrs(int(i)), name, value)) return int(i);
+        return attrComp_;
+    }
+    // An attribute of the attribute components.
+    void atr(const QString& name, const QString& value, const std::optional<QString>& absent = std::nullopt) {
+        const int c = attrHolder(name);
+        attr(netlist().TblOpisComponentAll[std::size_t(c)].compInst, name, value, c, absent);
     }
 
     static QString unitText(std::uint16_t unit) {
@@ -113,68 +171,99 @@ private:
         return n > 0 ? QLatin1Char('_') + QString(n, QLatin1Char('X')) : QString();
     }
 
-    // Parameters.
-    void paramSection() {
+    // The attributes of a parameter as the file writes them; `second` holds
+    // the high words of a 32-bit parameter.
+    QList<std::pair<QString, QString>> paramAttrs(const TParam& p, const TParam* second) const {
         const ProjectModel& m = model();
-        const auto& tbl = m.TblParam;
         const DerivedTables& d = derivedTables();
+        auto word = [&](std::uint16_t TParam::*f) {
+            return ecoIntText(second ? pair32(p.*f, second->*f) : std::uint32_t(p.*f));
+        };
+        QList<std::pair<QString, QString>> a;
+        a.append({QStringLiteral("LOWLIM"), word(&TParam::LOWLIM)});
+        a.append({QStringLiteral("HIGHLIM"), word(&TParam::HIGHLIM)});
+        a.append({QStringLiteral("DEFAULTSET"), word(&TParam::DEFAULTSET)});
+        a.append({QStringLiteral("ID"), ecoIntText(std::uint32_t(p.ID))});
+        a.append({QStringLiteral("IDGR"), ecoIntText(p.IDGR)});
+        a.append({QStringLiteral("IDPRM"), ecoIntText(p.IDPRM)});
+        a.append({QStringLiteral("UNITRAZM"), ecoIntText(p.UNITRAZM)});
+        a.append({QStringLiteral("OFSHLP"), p.OFSHLP});
+        if (!multi_) a.append({QStringLiteral("ADDRPAR"), p.ADDRPAR});
+        a.append({QStringLiteral("SHORTNAME"), ecoIntText(p.SHORTNAME)});
+        a.append({QStringLiteral("FLGPRM"), ecoIntText(p.FLGPRM)});
+        a.append({QStringLiteral("VALUE"), p.FullName});
+        a.append({QStringLiteral("VER"), ecoIntText(p.VER)});
+        QString format;
+        if (flgFormat(p.FLGPRM) == 1) format = QStringLiteral("XX");
+        else if (flgVarPowUnit(p.FLGPRM)) format = QStringLiteral("YY ZZ");
+        else format = QStringLiteral("XX") + decimalsText(p.FLGPRM) + unitText(p.UNITRAZM);
+        a.append({QStringLiteral("FORMAT"), format});
+        const int base = flgBase(p.FLGPRM);
+        QString baseText;
+        if (base > 0)
+            baseText = std::size_t(base) <= m.BaseNames.size() ? m.BaseNames[std::size_t(base) - 1].Text
+                                                               : QString::number(base);
+        a.append({QStringLiteral("BASE"), baseText});
+        const int f = flgFunc(p.FLGPRM);
+        a.append({QStringLiteral("FUNC"), f < d.FunctTextList.size() ? d.FunctTextList[f] : QString()});
+        return a;
+    }
+
+    // Parameters: what the program holds that the netlist alone does not
+    // give, under the name the renamings leave.
+    void paramSection() {
+        const auto& tbl = model().TblParam;
         for (std::size_t i = 0; i < tbl.size(); ++i) {
             const TParam& p = tbl[i];
             if (flgFormat(p.FLGPRM) == 0) continue;
-            EcoValueError::check(p.Name, QString(), p.Name);
-            lines_ << QStringLiteral(";  ") + p.Name + QLatin1Char(' ') + kHyphens;
+            const QString n = finalName(i);
+            EcoValueError::check(n, QString(), n);
             const bool pair = i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0;
-            auto word = [&](std::uint16_t TParam::*f) {
-                return pair ? pair32(p.*f, tbl[i + 1].*f) : std::uint32_t(p.*f);
-            };
-            const QString& n = p.Name;
-            const int ci = p.CompIndex;
-            attrInt(n, QStringLiteral("LOWLIM"), word(&TParam::LOWLIM), ci);
-            attrInt(n, QStringLiteral("HIGHLIM"), word(&TParam::HIGHLIM), ci);
-            attrInt(n, QStringLiteral("DEFAULTSET"), word(&TParam::DEFAULTSET), ci);
-            attrInt(n, QStringLiteral("ID"), std::uint32_t(p.ID), ci);
-            attrInt(n, QStringLiteral("IDGR"), p.IDGR, ci);
-            attrInt(n, QStringLiteral("IDPRM"), p.IDPRM, ci);
-            attrInt(n, QStringLiteral("UNITRAZM"), p.UNITRAZM, ci);
-            attr(n, QStringLiteral("OFSHLP"), p.OFSHLP, ci);
-            if (!multi_) attr(n, QStringLiteral("ADDRPAR"), p.ADDRPAR, ci);
-            attrInt(n, QStringLiteral("SHORTNAME"), p.SHORTNAME, ci);
-            attrInt(n, QStringLiteral("FLGPRM"), p.FLGPRM, ci);
-            attr(n, QStringLiteral("VALUE"), p.FullName, ci);
-            attrInt(n, QStringLiteral("VER"), p.VER, ci);
-
-            QString format;
-            if (flgFormat(p.FLGPRM) == 1) format = QStringLiteral("XX");
-            else if (flgVarPowUnit(p.FLGPRM)) format = QStringLiteral("YY ZZ");
-            else format = QStringLiteral("XX") + decimalsText(p.FLGPRM) + unitText(p.UNITRAZM);
-            attr(n, QStringLiteral("FORMAT"), format, ci);
-
-            const int base = flgBase(p.FLGPRM);
-            QString baseText;
-            if (base > 0)
-                baseText = std::size_t(base) <= m.BaseNames.size() ? m.BaseNames[std::size_t(base) - 1].Text
-                                                                   : QString::number(base);
-            attr(n, QStringLiteral("BASE"), baseText, ci);
-            const int f = flgFunc(p.FLGPRM);
-            attr(n, QStringLiteral("FUNC"), f < d.FunctTextList.size() ? d.FunctTextList[f] : QString(), ci);
-            lines_ << kSeparator;
+            const auto mine = paramAttrs(p, pair ? &tbl[i + 1] : nullptr);
+            const TParam* own = netlistParam(p.CompIndex);
+            const auto theirs = own ? paramAttrs(*own, netlistParamSecond(p.CompIndex)) : decltype(mine){};
+            const qsizetype before = lines_.size();
+            lines_ << QStringLiteral(";  ") + n + QLatin1Char(' ') + kHyphens;
+            for (qsizetype k = 0; k < mine.size(); ++k) {
+                const auto& [name, value] = mine[k];
+                // Without the netlist's own table (no build yet) the component's
+                // attribute lines tell what differs.
+                if (!own) {
+                    attr(n, name, value, p.CompIndex);
+                    continue;
+                }
+                EcoValueError::check(n, name, value);
+                if (theirs[k].second == value) continue;
+                QString stored;
+                const bool listed = p.CompIndex >= 0 && netlistAttrLine(netlistCompAttrs(p.CompIndex), name, stored);
+                line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), n, name, value);
+            }
+            if (lines_.size() == before + 1) lines_.removeLast();
+            else lines_ << kSeparator;
         }
     }
 
-    // Temporary names (+60000), then the final numbering.
+    // The name of table entry i once the file's renamings are done.
+    QString finalName(std::size_t i) const {
+        const auto it = final_.constFind(int(i));
+        return it == final_.cend() ? model().TblParam[i].Name : *it;
+    }
+
+    // Temporary names (+60000), then the final numbering: each from the
+    // component's name in the netlist, and only for a parameter whose name
+    // the numbering changes.
     void paramRenames() {
         const auto& tbl = model().TblParam;
         std::vector<int> cand;
         for (std::size_t i = 0; i < tbl.size(); ++i)
             if (flgFormat(tbl[i].FLGPRM) != 0) cand.push_back(int(i));
+        std::vector<QString> own(tbl.size());
         std::vector<std::optional<SplitName>> split(tbl.size());
         for (int i : cand) {
-            split[std::size_t(i)] = splitName(tbl[std::size_t(i)].Name);
-            if (split[std::size_t(i)])
-                lines_ << QStringLiteral("RefdesChange ") + quoted(tbl[std::size_t(i)].Name) + QLatin1Char(' ') +
-                              quoted(temporaryName(*split[std::size_t(i)]));
+            const TParam& p = tbl[std::size_t(i)];
+            own[std::size_t(i)] = p.CompIndex >= 0 ? netlistCompName(p.CompIndex) : p.Name;
+            split[std::size_t(i)] = splitName(own[std::size_t(i)]);
         }
-        lines_ << kSeparator << kSeparator;
 
         std::vector<int> sorted = cand;
         std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
@@ -195,14 +284,30 @@ private:
             if (p.Kind.contains(QLatin1String("TEK"))) break;
             ++r;
         }
+        std::vector<int> moved;
         for (int i : cand) {
             const auto& s = split[std::size_t(i)];
-            if (!s) continue;
+            if (!s) {
+                final_.insert(i, own[std::size_t(i)]);
+                continue;
+            }
             int p = position[std::size_t(i)];
             if (p >= firstTek) p -= firstTek;
             if (flgFormat(tbl[std::size_t(i)].FLGPRM) == 14) p = r++;
-            lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*s)) + QLatin1Char(' ') +
-                          quoted(s->prefix + QString::number(p + 1));
+            const QString name = s->prefix + QString::number(p + 1);
+            final_.insert(i, name);
+            if (name != own[std::size_t(i)]) moved.push_back(i);
+        }
+        for (int i : moved) {
+            EcoValueError::check(own[std::size_t(i)], QString(), own[std::size_t(i)]);
+            lines_ << QStringLiteral("RefdesChange ") + quoted(own[std::size_t(i)]) + QLatin1Char(' ') +
+                          quoted(temporaryName(*split[std::size_t(i)]));
+        }
+        lines_ << kSeparator << kSeparator;
+        for (int i : moved) {
+            lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*split[std::size_t(i)])) +
+                          QLatin1Char(' ') + quoted(final_.value(i));
+            renamed << own[std::size_t(i)] + QStringLiteral(u" → ") + final_.value(i);
         }
     }
 
@@ -217,22 +322,24 @@ private:
         }
     }
 
-    // Bases and the firmware identity on the attribute component.
+    // Bases and the firmware identity on the attribute component; the
+    // identity's values without an attribute are the build's own.
     void attrSection() {
         if (attrComp_ < 0) return;
         const NetlistTables& nt = netlist();
-        const QString& a = nt.TblOpisComponentAll[std::size_t(attrComp_)].compInst;
         const auto& bases = model().BaseNames;
         const QStringList& prms = derivedTables().BasePrmList;
         for (std::size_t i = 0; i < bases.size(); ++i) {
             const QString b = QStringLiteral("Base") + QString::number(i);
-            attrInt(a, b + QStringLiteral("_Val"), std::uint32_t(bases[i].Value), attrComp_);
-            attr(a, b + QStringLiteral("_Prm"), qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString(), attrComp_);
+            atr(b + QStringLiteral("_Val"), ecoIntText(std::uint32_t(bases[i].Value)), QString::number(DefaultBaseCoef));
+            // A base without parameters: one blank, as the schematic writes it.
+            const QString list = qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString();
+            atr(b + QStringLiteral("_Prm"), list.isEmpty() ? QStringLiteral(" ") : list, QStringLiteral(" "));
         }
-        attr(a, QStringLiteral("Producer"), nt.VendorName, attrComp_);
-        attr(a, QStringLiteral("Product"), nt.ProductCode, attrComp_);
-        attr(a, QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), attrComp_);
-        attrInt(a, QStringLiteral("SubVersion"), std::uint32_t(nt.VerSubNumber), attrComp_);
+        atr(QStringLiteral("Producer"), nt.VendorName, QStringLiteral("MERVA"));
+        atr(QStringLiteral("Product"), nt.ProductCode, QStringLiteral("QZ"));
+        atr(QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), ecoVersionText(37000, 3));
+        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(nt.VerSubNumber)), QStringLiteral("0"));
     }
 
     // Groups and menu groups that have a component of their own.
@@ -240,61 +347,74 @@ private:
         for (const TGroup& g : model().TblGroup) {
             if (!g.HasComp && !g.IsMenu) continue;
             const QString c = (g.IsMenu ? QStringLiteral("MGRP") : QStringLiteral("GRP")) + QString::number(g.Gr);
+            // Without an attribute the build gives the defaults below.
             attr(c, QStringLiteral("Value"), g.Name, g.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex);
-            attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex);
-            attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex);
-            attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex);
+            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex, QString::number(g.IsMenu ? 7 : 15));
+            attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex, QString());
+            attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex, QStringLiteral("0"));
+            attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex, QStringLiteral("0"));
             attrInt(c, QStringLiteral("NUM"), std::uint32_t(g.Order), g.CompIndex);
         }
     }
 
-    // Journals, journal parameters and their numbering.
+    // Journals, journal parameters and their numbering: renamings from the
+    // netlist's names first, then the attributes under the final names.
     template <typename Rec, typename Prm>
     void journals(const std::vector<Rec>& recs, std::vector<Prm>& prms) {
         for (const Rec& r : recs) {
             const QString c = QStringLiteral("JRN") + QString::number(r.Num);
             attr(c, QStringLiteral("Value"), r.Name, r.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), r.Flags, r.CompIndex);
-            attr(c, QStringLiteral("HELP"), r.Help, r.CompIndex);
+            attrInt(c, QStringLiteral("FLAGS"), r.Flags, r.CompIndex, QString::number(JrnRecFlagsDefault));
+            attr(c, QStringLiteral("HELP"), r.Help, r.CompIndex, QString());
         }
-        const QChar sep = workstation().decimalSeparator;
-        for (const Prm& p : prms) {
-            attr(p.Name, QStringLiteral("Value"), p.FullName, p.CompIndex);
-            attrInt(p.Name, QStringLiteral("IDJRN"), p.IDJRN, p.CompIndex);
-            attrInt(p.Name, QStringLiteral("IDPRM"), p.IDPRM, p.CompIndex);
-            attrInt(p.Name, QStringLiteral("UNITRAZM"), p.UNITRAZM, p.CompIndex);
-            attrInt(p.Name, QStringLiteral("FLGPRM"), p.FLGPRM, p.CompIndex);
-            attr(p.Name, QStringLiteral("K"), koeffText(p.K, sep), p.CompIndex);
-            attr(p.Name, QStringLiteral("FORMAT"), QStringLiteral("XX") + decimalsText(p.FLGPRM) + unitText(p.UNITRAZM),
-                 p.CompIndex);
-            lines_ << kSeparator;
-        }
-        lines_ << kSeparator << kSeparator;
-        for (const Prm& p : prms)
-            if (const auto s = splitName(p.Name))
-                lines_ << QStringLiteral("RefdesChange ") + quoted(p.Name) + QLatin1Char(' ') + quoted(temporaryName(*s));
         lines_ << kSeparator << kSeparator;
         sortJrnPrms(prms);
-        for (std::size_t k = 0; k < prms.size(); ++k)
-            if (const auto s = splitName(prms[k].Name))
-                lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*s)) + QLatin1Char(' ') +
-                              quoted(s->prefix + QString::number(k + 1));
+        std::vector<QString> own(prms.size()), fin(prms.size());
+        std::vector<std::size_t> moved;
+        for (std::size_t k = 0; k < prms.size(); ++k) {
+            own[k] = netlistCompName(prms[k].CompIndex);
+            if (own[k].isEmpty()) own[k] = prms[k].Name;
+            fin[k] = own[k];
+            if (const auto s = splitName(own[k])) fin[k] = s->prefix + QString::number(k + 1);
+            if (fin[k] != own[k]) moved.push_back(k);
+        }
+        for (std::size_t k : moved)
+            lines_ << QStringLiteral("RefdesChange ") + quoted(own[k]) + QLatin1Char(' ') +
+                          quoted(temporaryName(*splitName(own[k])));
+        lines_ << kSeparator << kSeparator;
+        for (std::size_t k : moved)
+            lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*splitName(own[k]))) + QLatin1Char(' ') +
+                          quoted(fin[k]);
         lines_ << kSeparator;
+        const QChar sep = workstation().decimalSeparator;
+        for (std::size_t k = 0; k < prms.size(); ++k) {
+            const Prm& p = prms[k];
+            const QString& n = fin[k];
+            const qsizetype before = lines_.size();
+            attr(n, QStringLiteral("Value"), p.FullName, p.CompIndex);
+            attrInt(n, QStringLiteral("IDJRN"), p.IDJRN, p.CompIndex);
+            attrInt(n, QStringLiteral("IDPRM"), p.IDPRM, p.CompIndex);
+            attrInt(n, QStringLiteral("UNITRAZM"), p.UNITRAZM, p.CompIndex);
+            attrInt(n, QStringLiteral("FLGPRM"), p.FLGPRM, p.CompIndex);
+            attr(n, QStringLiteral("K"), koeffText(p.K, sep), p.CompIndex);
+            attr(n, QStringLiteral("FORMAT"), QStringLiteral("XX") + decimalsText(p.FLGPRM) + unitText(p.UNITRAZM),
+                 p.CompIndex);
+            if (lines_.size() > before) lines_ << kSeparator;
+        }
     }
 
-    // Special parameters of the project type.
+    // Special parameters of the project type; a code the netlist does not
+    // give is none (12771) in the build.
     void specialParams() {
         if (attrComp_ < 0) return;
         const ProjectModel& m = model();
-        const QString& a = netlist().TblOpisComponentAll[std::size_t(attrComp_)].compInst;
-        auto code = [&](const char* name, std::uint16_t v) { attr(a, QLatin1String(name), QString::number(v), attrComp_); };
+        const QString none = QString::number(NoPrmCode);
+        auto code = [&](const char* name, std::uint16_t v) { atr(QLatin1String(name), QString::number(v), none); };
         auto work = [&](const std::vector<std::uint16_t>& list, int count) {
             const int n = std::min<int>(count, int(list.size()));
             for (int i = 0; i < n; ++i)
                 if (ParamCodeExists(list[std::size_t(i)]))
-                    attr(a, QStringLiteral("ADR_Work") + QString::number(i), QString::number(list[std::size_t(i)]),
-                         attrComp_);
+                    atr(QStringLiteral("ADR_Work") + QString::number(i), QString::number(list[std::size_t(i)]));
         };
         if (m.ProjectNastr.IndexProj == 5 || m.ProjectNastr.IndexProj == 6) {
             const TSpezPrmU07& s = m.SpezPrmU07;
@@ -309,7 +429,9 @@ private:
     }
 
     bool multi_;
+    QHash<QString, QString>* collect_ = nullptr;
     int attrComp_ = -1;
+    QHash<int, QString> final_;  // table entry -> its name after the renamings
     QStringList lines_;
 };
 
@@ -317,19 +439,74 @@ private:
 
 namespace {
 
-// The field of a parameter attribute the build applies as a number; none for
-// a text and for an attribute the build leaves to the schematic editor.
+// The field of a parameter attribute the build reads as a number; none for a
+// text and for an attribute the build does not read (FORMAT, BASE, FUNC: the
+// schematic's display of FLGPRM).
 std::optional<FieldRange> paramAttrField(const QString& attr, bool pair32) {
     if (attr == u"IDGR" || attr == u"IDPRM") return kFieldU8;
     if (attr == u"UNITRAZM") return kFieldU16;
     if (attr == u"FLGPRM" || attr == u"SHORTNAME") return kFieldU32;
+    if (attr == u"ID") return kField32;
+    if (attr == u"VER") return kFieldU16;
     // A limit written signed or unsigned reads back, as the netlist's own.
     if (attr == u"LOWLIM" || attr == u"HIGHLIM" || attr == u"DEFAULTSET") return pair32 ? kField32 : kField16;
     return std::nullopt;
 }
 
-// The texts of a parameter the build applies as they stand.
-bool appliedParamText(const QString& attr) { return attr == u"OFSHLP" || attr == u"ADDRPAR"; }
+// The field of a number the build reads from another component's attribute
+// (the names as the netlist spells them, in any case); none for a text.
+std::optional<FieldRange> otherAttrField(std::uint8_t kind, const QString& attr) {
+    const QString a = attr.toUpper();
+    constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    if (a == u"NUM") return kCallNumber;
+    switch (kind) {
+    case kind::Group:
+    case kind::MenuGroup:
+    case kind::Journal:
+        if (a == u"FLAGS") return kFieldU8;
+        if (a == u"VERPO" || a == u"NUMFILE") return kFieldU16;
+        return std::nullopt;
+    case kind::JrnParam:
+        if (a == u"IDJRN" || a == u"IDPRM") return kFieldU8;
+        if (a == u"UNITRAZM") return kFieldU16;
+        if (a == u"FLGPRM") return kFieldU32;
+        return std::nullopt;
+    case kind::Attr:
+        if (a == u"SUBVERSION") return kField32;
+        if ((a.startsWith(u"BASE") && a.endsWith(u"_VAL")) || a.startsWith(u"ADR_") || a == u"NABPARAM" ||
+            a.startsWith(u"SAVENAB") || a.startsWith(u"RECOVNAB"))
+            return kFieldU16;
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (a == QLatin1String(r.ecoName)) return kFieldU16;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+// Whether component ci of the netlist as read holds `value` in attribute `name`.
+bool netlistHolds(int ci, const QString& name, const QString& value) {
+    if (ci < 0) return false;
+    if (isEcoValueAttr(name)) return netlistCompValue(ci) == value;
+    QString own;
+    return netlistAttrLine(netlistCompAttrs(ci), name, own) && sameValue(own, value);
+}
+
+bool alreadyTaken(const std::vector<EcoResolved>& lines) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    QHash<QString, int> byName;
+    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));
+    bool renames = false, any = false, moves = false;
+    for (const EcoResolved& r : lines) {
+        if (!r.whole) continue;
+        if (r.line.kind == EcoLine::Kind::Rename) renames = true;
+        if (r.line.kind != EcoLine::Kind::Attribute) continue;
+        const QStringList& f = r.line.fields;
+        any = true;
+        if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) return false;
+        if (!netlistHolds(r.comp, f[1], f[2])) moves = true;
+    }
+    return renames && any && moves;
+}
 
 }  // namespace
 
@@ -337,10 +514,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     EcoCheck out;
     out.damage.setFile(file);
     const QString name = QFileInfo(file).fileName();
-    auto tell = [&](int n, const QString& why) {
-        out.notApplied << QStringLiteral(u"Файл %1: строка %2: %3").arg(name).arg(n).arg(why);
+    auto refuse = [&](int n, const QString& why) {
+        out.refused << QStringLiteral(u"Файл %1: строка %2: %3").arg(name).arg(n).arg(why);
     };
-    auto notApplied = [&](int n, const EcoLine& line) { tell(n, QStringLiteral(u"не применена: ") + line.text); };
     // A line cut short lost what followed it: the changes it and the lines
     // after it carried would silently be missing from the build.
     auto cut = [&](int n, const EcoLine& line) {
@@ -348,57 +524,51 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                            QStringLiteral(u"строка оборвана, файл обрезан или поврежден"));
     };
     const auto& comps = netlist().TblOpisComponentAll;
-    // The names as the lines so far have left them: a renaming moves its component.
-    QHash<QString, int> byName;
-    byName.reserve(qsizetype(comps.size()));
-    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
+    out.lines = resolveEcoLines(lines);
     // The last line that holds anything: a file that ends in it without a
     // line end was cut, unless the line is whole.
     qsizetype last = lines.size() - 1;
     while (last >= 0 && lines.at(last).trimmed().isEmpty()) --last;
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const int n = int(k) + 1;
-        // The line is read as the compiler reads it.
-        const EcoLine line = parseEcoLine(lines.at(k));
+    for (const EcoResolved& r : out.lines) {
+        const int n = r.number;
+        const EcoLine& line = r.line;
         if (line.kind == EcoLine::Kind::Blank) continue;
-        const bool rename = line.kind == EcoLine::Kind::Rename;
-        const bool endOfCutFile = k == last && !lastLineEnded;
+        const bool endOfCutFile = n - 1 == last && !lastLineEnded;
         if (line.kind == EcoLine::Kind::Unknown) {
             if (endOfCutFile) cut(n, line);
-            else tell(n, QStringLiteral(u"неизвестная команда: ") + line.text);
+            else refuse(n, QStringLiteral(u"неизвестная команда: ") + line.text);
             continue;
         }
-        const QStringList& f = line.fields;
-        if (f.size() < (rename ? 2 : 3) || f[0].isEmpty() || f[1].isEmpty()) {
+        if (!r.whole) {
             cut(n, line);
             continue;
         }
-        const auto it = byName.constFind(f[0]);
-        if (it == byName.cend()) {
-            tell(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
+        const QStringList& f = line.fields;
+        if (r.comp < 0) {
+            refuse(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
-        const int ci = it.value();
-        const OpisComponent_type& c = comps[std::size_t(ci)];
-        const bool param = c.KindComp == kind::Param;
-        if (rename) {
-            byName.remove(f[0]);
-            byName.insert(f[1], ci);
-            if (!param) notApplied(n, line);
+        if (r.taken) {
+            refuse(n, QStringLiteral(u"компонент %1 не переименован: имя %2 уже есть у другого компонента").arg(f[0], f[1]));
             continue;
         }
-        if (!param) {
-            notApplied(n, line);
-            continue;
-        }
-        const std::optional<FieldRange> field = paramAttrField(f[1], is32BitProto(c.originalName));
-        if (!field) {
-            if (!appliedParamText(f[1])) notApplied(n, line);
-            continue;
-        }
+        const OpisComponent_type& c = comps[std::size_t(r.comp)];
+        if (line.kind == EcoLine::Kind::Rename) continue;
+        const std::optional<FieldRange> field = c.KindComp == kind::Param
+                                                    ? paramAttrField(f[1], is32BitProto(c.originalName))
+                                                    : otherAttrField(c.KindComp, f[1]);
+        if (!field) continue;
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
+    // A file the schematic has taken in: its netlist holds every value the
+    // file sets, under the names the file gives, and applying the renamings
+    // again would move the values to other components.
+    if (out.refused.isEmpty() && alreadyTaken(out.lines))
+        out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
+                                      u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
+                                      u"ECO файл из проекта.")
+                           .arg(name);
     return out;
 }
 
@@ -455,7 +625,22 @@ QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits) {
     return s;
 }
 
-QStringList BuildEcoLines(bool multilingual) { return EcoWriter(multilingual).build(); }
+void noteBuiltEcoValues() {
+    QHash<QString, QString> values;
+    try {
+        EcoWriter(model().ProjectNastr.YesPoliLang != 0, &values).build();
+    } catch (const EcoValueError&) {
+        // A text the file cannot carry: it is refused when the file is written.
+    }
+    builtValues() = std::move(values);
+}
+
+QStringList BuildEcoLines(bool multilingual, QStringList* renamed) {
+    EcoWriter w(multilingual);
+    QStringList lines = w.build();
+    if (renamed) *renamed = w.renamed;
+    return lines;
+}
 
 QString proposedEcoPath() {
     const ProjectFileState& st = projectFileState();
@@ -471,10 +656,10 @@ QString proposedEcoPath() {
 namespace {
 // The ECO lines made and written to `path`; false with the reason (a value
 // that does not fit, a failed write) in *error.
-bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error) {
+bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error, QStringList* renamed = nullptr) {
     QStringList lines;
     try {
-        lines = BuildEcoLines(multilingual);
+        lines = BuildEcoLines(multilingual, renamed);
     } catch (const EcoValueError& e) {
         *error = e.message();
         return false;
@@ -489,12 +674,17 @@ bool WriteEcoFile(bool multilingual) {
                                                QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
     if (path.isEmpty()) return false;
     QString error;
-    if (!writeEcoLinesTo(path, multilingual, &error)) {
+    QStringList renamed;
+    if (!writeEcoLinesTo(path, multilingual, &error, &renamed)) {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }
     // The name is the user's choice (its extension completed): the log says which file it is.
     mainSink().addLogLine(QStringLiteral(u"ECO файл записан: ") + QDir::toNativeSeparators(path), LogBlack);
+    // A renumbering changes the names every header of the build gives the
+    // parameters: said here, where it is decided.
+    if (!renamed.isEmpty())
+        mainSink().addLogLine(renamedNote(renamed), LogBlack);
     PultTreeChanged() = false;
     // The bases and the function order it carries are no longer unsaved edits.
     markBaseValuesSaved();
@@ -502,6 +692,12 @@ bool WriteEcoFile(bool multilingual) {
     mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
     mainSink().showLogPanel();
     return true;
+}
+
+QString renamedNote(const QStringList& renamed) {
+    return QStringLiteral(u"ECO файл перенумеровывает параметры (имя в схеме → имя в сборке): %1. С ним в проекте "
+                          u"сборка и ее заголовки (_NVRAM.h, _Mem.h и другие) называют параметры новыми именами.")
+        .arg(renamed.join(QStringLiteral(", ")));
 }
 
 QString ecoWrittenNote(const QString& path) {

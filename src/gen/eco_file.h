@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
+#include "compiler/eco_line.h"
 #include "platform/strict_field.h"
 
 namespace movra {
@@ -40,26 +42,24 @@ private:
 };
 
 // The project's ECO file as the build reads it, checked against the loaded
-// netlist before the compiler applies its parameter lines.
+// netlist before the build applies it (applyEcoToNetlist): the build applies
+// every line or fails naming the line.
 //
 // A line cut short (a field left open, a field missing, or a last line
 // without its line end that is no whole command) is damage: the file was cut
 // or damaged, and the changes it held would be lost. So is a value of a
-// parameter attribute the build applies that is not a number of its field
-// (IDGR and IDPRM 0..255, UNITRAZM 0..65535, FLGPRM and SHORTNAME
-// 0..2^32-1, the limits and the default -32768..65535, or -2^31..2^32-1 on a
-// 32-bit parameter). Either fails the build.
+// parameter attribute that is not a number of its field (IDGR and IDPRM
+// 0..255, UNITRAZM 0..65535, FLGPRM and SHORTNAME 0..2^32-1, the limits and
+// the default -32768..65535, or -2^31..2^32-1 on a 32-bit parameter).
 //
-// A line the build does not apply is told, one "строка N: …" each, and the
-// build goes on: a command it does not know, a component the netlist does
-// not have, and ("не применена: <line>") a line on a component other than a
-// parameter, a renaming of one, or an attribute of a parameter the build
-// does not take from the file (it takes IDGR, IDPRM, UNITRAZM, FLGPRM,
-// SHORTNAME, the limits, the default, OFSHLP and ADDRPAR); those reach the
-// outputs through the schematic.
+// A line the build cannot apply is refused, one "строка N: …" each: a
+// command it does not know, and a component the netlist does not have once
+// the renamings before the line are done (an edit that would be lost, or land
+// on another component).
 struct EcoCheck {
-    QStringList notApplied;  // "Файл demo.eco: строка 7: компонент UST99 не найден"
+    QStringList refused;     // "Файл demo.eco: строка 7: компонент UST99 не найден"
     FieldReport damage;      // places "строка N: UST1 HIGHLIM", "строка N"
+    std::vector<EcoResolved> lines;  // the lines with their components, to apply
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 
@@ -68,9 +68,23 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
 // *lastLineEnded tells whether the file ends with a line end.
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded = nullptr);
 
-// The lines of the file from the project model. Sorts the journal-parameter
-// table of the variant by journal and number. Throws EcoValueError.
-QStringList BuildEcoLines(bool multilingual);
+// The lines of the file from the project model: the whole difference between
+// the netlist as read and what the program holds (so a file written after a
+// build that applied an earlier file keeps every change of that file). The
+// renamings come first, from the netlist's names, and only for parameters
+// whose name the numbering changes; then the attribute lines under the names
+// the renamings leave, each only for a value that differs from the netlist's.
+// *renamed gets "UST5 → UST3" for each renamed parameter. Sorts the
+// journal-parameter table of the variant by journal and number. Throws
+// EcoValueError.
+QStringList BuildEcoLines(bool multilingual, QStringList* renamed = nullptr);
+// Notes, after a build, the values the file's sections other than the
+// parameters' would write: a later file writes such a value only when it was
+// edited since, or the applied ECO file set it (the parameters are compared
+// with the netlist's own table instead).
+void noteBuiltEcoValues();
+// The log line that names the parameters a written file renumbers.
+QString renamedNote(const QStringList& renamed);
 
 // The value forms of AddEcoAttrLine.
 QString ecoIntText(std::uint32_t v);

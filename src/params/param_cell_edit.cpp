@@ -527,12 +527,23 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
         if (const QString lost = cp1251FieldRefusal(text, cp1251FieldName(column)); !lost.isEmpty())
             return refuse(why, lost);
     switch (column) {
-    case PgFullName: p.FullName = text; break;
+    case PgFullName:
+        // The name is the schematic's: the build takes it from the netlist,
+        // as the workbook import says when it refuses one.
+        if (text == p.FullName) return CommitResult::Unchanged;
+        return refuse(why, QStringLiteral(u"Наименование задается в схеме, здесь не меняется: «%1» не сохранено.")
+                               .arg(text));
     case PgAddrPar: p.ADDRPAR = text.left(kAddrParMax); break;
     case PgMin:
     case PgMax:
     case PgDefault: {
         const ParamWord field = valueField(column);
+        // Limits the firmware takes from nets: a value typed here would reach
+        // only the console image, as the workbook import says when it refuses one.
+        if (column != PgDefault && flgVarLimits(p.FLGPRM))
+            return refuse(why, QStringLiteral(u"Пределы задаются переменными (цепями схемы), здесь не меняются: «%1» "
+                                              u"не сохранено.")
+                                   .arg(text));
         std::uint32_t v = 0;
         if (text.trimmed().isEmpty() || !StrToPrmValue(text, v, std::uint16_t(row), true))
             return refuse(why, valueRefusal(text, flgFormat(p.FLGPRM)));

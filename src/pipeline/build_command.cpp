@@ -17,6 +17,7 @@
 #endif
 
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
 #include "compiler/net_compiler.h"
@@ -166,20 +167,44 @@ bool refuseUnreadLanguages(const QStringList& names) {
     return false;
 }
 
-// The ECO lines the build will not apply go to the log pane, the first twenty
-// and a count; a line cut short or a value that does not fit its field stops
-// the build, the first twenty named and the rest counted.
-bool ecoLinesAccepted(const QStringList& lines, const QString& path, bool lastLineEnded) {
+// The ECO file is applied whole or the build stops: a line the build cannot
+// apply (an unknown command, a component the netlist lacks) would drop an
+// edit, or put it on another component, while the build says it was made.
+// Every such line goes to the log pane, all of them (a failed build writes
+// no file); a line cut short or a value that does not fit its field stops
+// the build too, the first twenty named and the rest counted. Applied, the file's lines are
+// in the netlist's records, as the schematic would have them.
+bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded) {
     const EcoCheck check = checkEcoLines(lines, path, lastLineEnded);
     MainSink& sink = mainSink();
-    if (check.notApplied.isEmpty() && check.damage.clean()) return true;
+    if (check.refused.isEmpty() && check.damage.clean()) {
+        applyEcoToNetlist(check.lines, path);
+        // The identification the file may set is read with the netlist.
+        FieldReport damage = NetlistReport();
+        if (!ReadProducerAttr(&damage)) {
+            sink.showLogPanel();
+            for (const QString& line : damage.messages()) sink.addLogLine(line, LogBlack);
+            message(QStringLiteral(u"ECO файл %1: идентификация прошивки не прочитана (перечислено в журнале сборки).")
+                        .arg(QFileInfo(path).fileName()));
+            return false;
+        }
+        return true;
+    }
     sink.showLogPanel();
-    for (const QString& line : firstLinesAndCount(check.notApplied)) sink.addLogLine(line, LogBlack);
-    if (check.damage.clean()) return true;
+    const QString name = QFileInfo(path).fileName();
+    if (!check.refused.isEmpty()) {
+        for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
+        message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
+                               u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
+                               u"выгружен заново, исключите ECO файл из проекта.")
+                    .arg(name)
+                    .arg(check.refused.size()));
+        return false;
+    }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
     message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны или значения не помещаются в поля параметров "
                            u"(%2, перечислены в журнале сборки).")
-                .arg(QFileInfo(path).fileName())
+                .arg(name)
                 .arg(check.damage.size()));
     return false;
 }
@@ -301,8 +326,19 @@ bool assemble() {
             message(refusal.isEmpty() ? QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован") : refusal);
             return false;
         }
-        if (!ecoLinesAccepted(lines, path, lastLineEnded)) return false;
+        if (!applyProjectEco(lines, path, lastLineEnded)) return false;
         b.EcoList = lines;
+        // The build reads one ECO file: another one listed is not applied.
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (i == eco || fileExt(members.at(i)) != QLatin1String(".eco")) continue;
+            const QString other = GetFullFileName(projectPath, members.at(i));
+            if (QFileInfo(other).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) continue;
+            mainSink().showLogPanel();
+            mainSink().addLogLine(QStringLiteral(u"Файл проекта: ECO файл %1 не применен: сборка берет только первый ECO "
+                                             u"файл проекта (%2). Объедините их или исключите лишний.")
+                                  .arg(members.at(i), members.at(eco)),
+                              LogBlack);
+        }
     }
 
     // The compilation. Each of its stages names what stopped it (a damaged
@@ -827,6 +863,7 @@ bool N29Click() {
         disableBuiltProjectCommands();
         return false;
     }
+    noteBuiltEcoValues();
     restoreWindowsAfterBuild();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);

@@ -4,12 +4,15 @@
 // words are worked out by hand from the bit rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "compiler/param_builder.h"
 #include "compiler/sort_orders.h"
 #include "core/project_model.h"
+#include "test_support.h"
 
 namespace movra {
 namespace {
@@ -28,11 +31,13 @@ class ParamStage : public ::testing::Test {
 protected:
     void SetUp() override {
         resetNetlist();
+        resetEcoNetlistState();
         model().reset();
         resetBaseID();
     }
     void TearDown() override {
         resetNetlist();
+        resetEcoNetlistState();
         model().reset();
         resetBaseID();
     }
@@ -357,68 +362,93 @@ TEST_F(ParamStage, EcoRenamesBeforeTheChecks) {
     EXPECT_EQ(messages, QStringList{QStringLiteral(u"У параметров UST5 и UST9 повторяются группа/номер - 1/2!")});
 }
 
-TEST_F(ParamStage, EcoChangesAttributes) {
-    // Limits and defaults that agree once the ECO lines are applied.
-    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16,
-        {{"IDGR", "1"}, {"IDPRM", "1"}, {"LOWLIM", "3"}, {"HIGHLIM", "10"}});
-    add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::S32,
-        {{"IDGR", "1"}, {"IDPRM", "2"}, {"DEFAULTSET", "70000"}});
-    add(QStringLiteral("TEK1"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "1"}});
-    add(QStringLiteral("TEK2"), QStringLiteral("TEK_TEXT"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "2"}});
-    const QString longText(200, QLatin1Char('a'));
-    const QStringList eco{
-        QStringLiteral("CompAttrModify \"UST1\" \"IDGR\" \"300\""),     // out of range: unchanged
-        QStringLiteral("CompAttrModify \"UST1\" \"IDPRM\" \"x\""),      // no integer: unchanged
-        QStringLiteral("CompAttrModify \"UST1\" \"UNITRAZM\" \"12\""),
-        QStringLiteral("CompAttrModify \"UST1\" \"LOWLIM\" \"-2\""),    // signed, as the netlist takes it
-        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"-40000\""), // past a 16-bit field: unchanged
-        QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"7\""),
-        QStringLiteral("CompAttrAdd \"UST1\" \"OFSHLP\" \"help text\""),
-        QStringLiteral("CompAttrAdd \"UST1\" \"ADDRPAR\" \"") + longText + QStringLiteral("\""),
-        QStringLiteral("CompAttrAdd \"UST1\" \"SHORTNAME\" \"2\""),
-        QStringLiteral("CompAttrAdd \"UST1\" \"ID\" \"55\""),           // not applied
-        QStringLiteral("CompAttrAdd \"UST1\" \"FLGPRM\" \"\""),          // empty field: skipped
-        QStringLiteral("CompAttrModify \"UST1\" \"FLGPRM\" \"") + QString::number(0x200000 | 0x800 | 14) +
-            QStringLiteral("\""),
-        QStringLiteral("CompAttrModify \"UST2\" \"LOWLIM\" \"70000\""),
-        QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"-2\""),
-        QStringLiteral("CompAttrModify \"UST2\" \"FLGPRM\" \"") + QString::number(0x300000 | 0x1000 | 9 | UstDefault) +
-            QStringLiteral("\""),
-        QStringLiteral("CompAttrModify \"TEK1\" \"FLGPRM\" \"") + QString::number(4 | UstDefault | 0x4000) +
-            QStringLiteral("\""),
-        QStringLiteral("CompAttrModify \"TEK2\" \"FLGPRM\" \"") + QString::number(1 | View) + QStringLiteral("\""),
-        QStringLiteral("CompAttrModify \"TEK1\" \"SHORTNAME\" \"-1\""),  // not a non-negative integer
-        QStringLiteral("CompAttrModify \"UST1\" \"IDPRM\""),             // a field short
+// An ECO line gives the table what the same attribute written into the
+// netlist gives: the file is the schematic's change, applied to the netlist's
+// records before the table is read. A value the build computes anyway (the
+// format word of a parameter without one) changes nothing.
+TEST_F(ParamStage, EcoLinesGiveWhatTheSameNetlistAttributesGive) {
+    struct Comp {
+        const char* inst;
+        const char* proto;
+        std::uint8_t type;
+        Attrs attrs;
     };
+    const std::vector<Comp> comps = {
+        {"UST1", "UST", nettype::S16, {{"IDGR", "1"}, {"IDPRM", "1"}, {"LOWLIM", "3"}, {"HIGHLIM", "10"}, {"DEFAULTSET", "4"}}},
+        {"UST2", "UST_4BYTE", nettype::S32, {{"IDGR", "1"}, {"IDPRM", "2"}, {"DEFAULTSET", "70000"}, {"HIGHLIM", "100000"}}},
+        {"UST3", "UST_4BYTE", nettype::S32, {{"IDGR", "1"}, {"IDPRM", "4"}}},
+        {"TEK1", "TEK", nettype::S16, {{"IDGR", "2"}, {"IDPRM", "1"}}},
+        {"TEK2", "TEK_TEXT", nettype::S16, {{"IDGR", "2"}, {"IDPRM", "2"}}},
+    };
+    const QString longText(200, QLatin1Char('a'));
+    const Attrs edits[] = {
+        // UST1
+        {{"UNITRAZM", "12"}, {"LOWLIM", "-2"}, {"DEFAULTSET", "7"}, {"OFSHLP", "help text"}, {"ADDRPAR", longText},
+         {"SHORTNAME", "2"}, {"ID", "55"}, {"FLGPRM", QString::number(0x200000 | 0x800 | 14)}, {"VALUE", S(u"Новое")}},
+        // UST2
+        {{"LOWLIM", "70000"}, {"HIGHLIM", "-2"}, {"FLGPRM", QString::number(0x300000 | 0x1000 | 9 | UstDefault)}},
+        // UST3: the word the build gives a 32-bit setpoint without one.
+        {{"FLGPRM", QString::number(7 | UstDefault)}},
+        // TEK1, TEK2
+        {{"FLGPRM", QString::number(4 | UstDefault | 0x4000)}, {"VER", "3"}},
+        {{"FLGPRM", QString::number(1 | View)}},
+    };
+    auto install = [&](bool edited) {
+        resetNetlist();
+        resetEcoNetlistState();
+        prm.clear();
+        text.clear();
+        for (std::size_t k = 0; k < comps.size(); ++k) {
+            Attrs attrs = comps[k].attrs;
+            QString value = QStringLiteral("v") + QString::fromLatin1(comps[k].inst);
+            for (const auto& [name, v] : edited ? edits[k] : Attrs{}) {
+                if (name == u"VALUE") {
+                    value = v;
+                    continue;
+                }
+                auto it = std::find_if(attrs.begin(), attrs.end(), [&](const auto& a) { return a.first == name; });
+                if (it != attrs.end()) it->second = v;
+                else attrs.emplace_back(name, v);
+            }
+            add(QString::fromLatin1(comps[k].inst), QString::fromLatin1(comps[k].proto), comps[k].type, attrs, value);
+        }
+    };
+    QStringList eco;
+    for (std::size_t k = 0; k < comps.size(); ++k)
+        for (const auto& [name, v] : edits[k])
+            eco << QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(QString::fromLatin1(comps[k].inst), name, v);
+
+    install(true);
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    const std::vector<TParam> fromNetlist = model().TblParam;
+    install(false);
     ASSERT_TRUE(build(&eco)) << messages.join('\n').toStdString();
-    const auto& t = model().TblParam;
-    const TParam& u1 = param("UST1");
-    EXPECT_EQ(u1.IDGR, 1);
-    EXPECT_EQ(u1.IDPRM, 1);
-    EXPECT_EQ(u1.UNITRAZM, 12);
-    EXPECT_EQ(u1.LOWLIM, 0xFFFE);
-    EXPECT_EQ(u1.HIGHLIM, 10);
-    EXPECT_EQ(u1.DEFAULTSET, 7);
-    EXPECT_EQ(u1.OFSHLP, "help text");
-    EXPECT_EQ(u1.ADDRPAR, QString(128, QLatin1Char('a')));
-    EXPECT_EQ(u1.SHORTNAME, 2u);
-    EXPECT_EQ(u1.ID, 0);
-    // S16: the code falls back to 3, the base stays as the ECO line gave it.
-    EXPECT_EQ(u1.FLGPRM, 0x200000u | 0x800 | 3);
-    // A 32-bit pair: low and high words; the second entry gets the word with format 0.
-    ASSERT_EQ(t[1].Name, "UST2");
-    EXPECT_EQ(t[1].LOWLIM, 4464);
-    EXPECT_EQ(t[2].LOWLIM, 1);
-    EXPECT_EQ(t[1].HIGHLIM, 0xFFFE);
-    EXPECT_EQ(t[2].HIGHLIM, 0xFFFF);
-    EXPECT_EQ(t[1].FLGPRM, 0x1000u | 9 | UstDefault);  // base cleared
-    EXPECT_EQ(t[2].FLGPRM, 0x1000u | UstDefault);
-    EXPECT_EQ(t[2].IDPRM, 3);
-    // A current value: edit rights and edit type go, non-volatile stays.
-    EXPECT_EQ(param("TEK1").FLGPRM, 4u | View | NonVol);
-    EXPECT_EQ(param("TEK1").SHORTNAME, 0u);
-    // A current-value list keeps its list format.
-    EXPECT_EQ(flgFormat(param("TEK2").FLGPRM), 1);
+    const std::vector<TParam>& fromEco = model().TblParam;
+    ASSERT_EQ(fromEco.size(), fromNetlist.size());
+    for (std::size_t i = 0; i < fromEco.size(); ++i) {
+        SCOPED_TRACE(fromEco[i].Name.toStdString() + " entry " + std::to_string(i));
+        EXPECT_TRUE(fromEco[i] == fromNetlist[i]);
+        EXPECT_EQ(fromEco[i].FLGPRM, fromNetlist[i].FLGPRM);
+        EXPECT_EQ(fromEco[i].LOWLIM, fromNetlist[i].LOWLIM);
+    }
+    EXPECT_EQ(param("UST1").ID, 55);
+    EXPECT_EQ(param("UST1").FullName, S(u"Новое"));
+    EXPECT_EQ(param("UST1").ADDRPAR, QString(128, QLatin1Char('a')));
+    // The netlist's own table stays what the netlist alone gives.
+    ASSERT_NE(netlistParam(0), nullptr);
+    EXPECT_EQ(netlistParam(0)->HIGHLIM, 10);
+    EXPECT_EQ(netlistParam(0)->LOWLIM, 3);
+    EXPECT_EQ(netlistParam(0)->FullName, QStringLiteral("vUST1"));
+
+    // The word the build computes anyway, given by the file, changes nothing.
+    const QStringList same{QStringLiteral("CompAttrAdd \"UST3\" \"FLGPRM\" \"%1\"").arg(7 | UstDefault)};
+    install(false);
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    const std::vector<TParam> plain = model().TblParam;
+    install(false);
+    ASSERT_TRUE(build(&same));
+    ASSERT_EQ(model().TblParam.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(model().TblParam[i] == plain[i]) << i;
 }
 
 TEST_F(ParamStage, EcoRenamingOfThirtyTwoBitParameterRenamesBothEntries) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
 #include "compiler/param_builder.h"
@@ -22,11 +23,12 @@ namespace movra {
 namespace {
 
 
-OpisComponent_type comp(const char* inst, std::uint8_t kind, QStringList attrs = {}) {
+OpisComponent_type comp(const char* inst, std::uint8_t kind, QStringList attrs = {}, const QString& value = {}) {
     OpisComponent_type c;
     c.compInst = QString::fromLatin1(inst);
     c.KindComp = kind;
     c.ListAttr = attrs;
+    c.compValue = value;
     return c;
 }
 
@@ -58,18 +60,19 @@ protected:
     // block function, the attribute component, a group, a journal with two
     // parameters out of order.
     void install() {
+        resetEcoNetlistState();
         NetlistTables& n = netlist();
         n.TblOpisComponentAll = {
-            comp("UST5", kind::Param, {S(u"\"IDGR\" \"1\""), S(u"\"IDPRM\" \"4\""), S(u"\"VALUE\" \"Скорость\"")}),
+            comp("UST5", kind::Param, {S(u"\"IDGR\" \"1\""), S(u"\"IDPRM\" \"4\"")}, S(u"Скорость")),
             comp("UST2", kind::Param),
             comp("TEK7", kind::Param, {QStringLiteral("\"LOWLIM\" \"0\"")}),
             comp("ATR1", kind::Attr, {QStringLiteral("\"Producer\" \"ACME\""), QStringLiteral("\"Version\" \"37.000\"")}),
             comp("U1", kind::Function, {QStringLiteral("\"NUM\" \"3\"")}),
-            comp("GRP1", kind::Group, {S(u"\"Value\" \"Привод\"")}),
+            comp("GRP1", kind::Group, {}, S(u"Привод")),
             comp("JRN1", kind::Journal),
             comp("JPRM3", kind::JrnParam),
             comp("JPRM1", kind::JrnParam),
-            comp("UST8", kind::Param, {QStringLiteral("\"VALUE\" \"J\"")}),
+            comp("UST8", kind::Param, {}, QStringLiteral("J")),
         };
         n.VendorName = QStringLiteral("ACME");
         n.ProductCode = QStringLiteral("PCH");
@@ -167,74 +170,67 @@ const QString Sep = QStringLiteral(";  ----------------------");
 
 QStringList expectedPlain() {
     QStringList e;
-    // 1. Parameters.
-    e << line(";  UST5 ----------------------");
-    e << adds("UST5", {{"LOWLIM", "1"}, {"HIGHLIM", "131072"}, {"DEFAULTSET", "5"}, {"ID", "0"}});
-    e << line("CompAttrModify \"UST5\" \"IDPRM\" \"5\"");
-    e << adds("UST5", {{"UNITRAZM", "1"}, {"OFSHLP", "Help;x"}, {"ADDRPAR", "0x10"}, {"SHORTNAME", "0"}, {"FLGPRM", "7"},
-                       {"VER", "0"}, {"FORMAT", S(u"XX В")}, {"BASE", ""}, {"FUNC", "Func0"}});
-    e << Sep << line(";  UST2 ----------------------");
-    e << adds("UST2", {{"LOWLIM", "0"}, {"HIGHLIM", "1000"}, {"DEFAULTSET", "50"}, {"ID", "7"}, {"IDGR", "1"},
-                       {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "0"},
-                       {"FLGPRM", "4099"}, {"VALUE", S(u"Момент")}, {"VER", "65535"}, {"FORMAT", S(u"XX_XX В")},
-                       {"BASE", ""}, {"FUNC", "Func0"}});
-    e << Sep << line(";  TEK7 ----------------------");
-    e << adds("TEK7", {{"HIGHLIM", "65535"}, {"DEFAULTSET", "0"}, {"ID", "4294967295"}, {"IDGR", "2"}, {"IDPRM", "1"},
-                       {"UNITRAZM", "7"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "3"}, {"FLGPRM", "35127308"},
-                       {"VALUE", S(u"Ток")}, {"VER", "1"}, {"FORMAT", "YY ZZ"}, {"BASE", "Unom"}, {"FUNC", "Func2"}});
-    e << Sep << line(";  UST8 ----------------------");
-    e << adds("UST8", {{"LOWLIM", "0"}, {"HIGHLIM", "0"}, {"DEFAULTSET", "0"}, {"ID", "0"}, {"IDGR", "1"}, {"IDPRM", "1"},
-                       {"UNITRAZM", "0"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "0"}, {"FLGPRM", "14"},
-                       {"VER", "0"}, {"FORMAT", "XX %"}, {"BASE", ""}, {"FUNC", "Func0"}});
-    e << Sep;
-    // 2 to 5. Renames: +60000, then setpoints and current values numbered in
-    // their sorted order, the journal reference after the setpoints.
-    e << Sep << Sep;
+    // Renames first, from the netlist's names: +60000, then setpoints and
+    // current values numbered in their sorted order, the journal reference
+    // after the setpoints.
     e << line("RefdesChange \"UST5\" \"UST60005\"") << line("RefdesChange \"UST2\" \"UST60002\"")
       << line("RefdesChange \"TEK7\" \"TEK60007\"") << line("RefdesChange \"UST8\" \"UST60008\"");
     e << Sep << Sep;
     e << line("RefdesChange \"UST60005\" \"UST2\"") << line("RefdesChange \"UST60002\" \"UST1\"")
       << line("RefdesChange \"TEK60007\" \"TEK1\"") << line("RefdesChange \"UST60008\" \"UST3\"");
-    // 6. Function numbers.
+    e << Sep << Sep;
+    // Parameters under their final names; without a build's own table the
+    // component's attribute lines tell what differs (UST5's group and name
+    // are the netlist's).
+    e << line(";  UST2 ----------------------");
+    e << adds("UST2", {{"LOWLIM", "1"}, {"HIGHLIM", "131072"}, {"DEFAULTSET", "5"}, {"ID", "0"}});
+    e << line("CompAttrModify \"UST2\" \"IDPRM\" \"5\"");
+    e << adds("UST2", {{"UNITRAZM", "1"}, {"OFSHLP", "Help;x"}, {"ADDRPAR", "0x10"}, {"SHORTNAME", "0"}, {"FLGPRM", "7"},
+                       {"VER", "0"}, {"FORMAT", S(u"XX В")}, {"BASE", ""}, {"FUNC", "Func0"}});
+    e << Sep << line(";  UST1 ----------------------");
+    e << adds("UST1", {{"LOWLIM", "0"}, {"HIGHLIM", "1000"}, {"DEFAULTSET", "50"}, {"ID", "7"}, {"IDGR", "1"},
+                       {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "0"},
+                       {"FLGPRM", "4099"}, {"VALUE", S(u"Момент")}, {"VER", "65535"}, {"FORMAT", S(u"XX_XX В")},
+                       {"BASE", ""}, {"FUNC", "Func0"}});
+    e << Sep << line(";  TEK1 ----------------------");
+    e << adds("TEK1", {{"HIGHLIM", "65535"}, {"DEFAULTSET", "0"}, {"ID", "4294967295"}, {"IDGR", "2"}, {"IDPRM", "1"},
+                       {"UNITRAZM", "7"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "3"}, {"FLGPRM", "35127308"},
+                       {"VALUE", S(u"Ток")}, {"VER", "1"}, {"FORMAT", "YY ZZ"}, {"BASE", "Unom"}, {"FUNC", "Func2"}});
+    e << Sep << line(";  UST3 ----------------------");
+    e << adds("UST3", {{"LOWLIM", "0"}, {"HIGHLIM", "0"}, {"DEFAULTSET", "0"}, {"ID", "0"}, {"IDGR", "1"}, {"IDPRM", "1"},
+                       {"UNITRAZM", "0"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "0"}, {"FLGPRM", "14"},
+                       {"VER", "0"}, {"FORMAT", "XX %"}, {"BASE", ""}, {"FUNC", "Func0"}});
+    e << Sep;
+    // Function numbers.
     e << Sep << Sep << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
-    // 7. Bases and identity (Producer and Version unchanged).
+    // Bases and identity (Producer and Version unchanged).
     e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
-    // 8. The group with a component; Value unchanged.
-    e << adds("GRP1", {{"FLAGS", "15"}, {"HELP", ""}, {"VERPO", "0"}, {"NUMFILE", "3"}, {"NUM", "0"}});
-    // 9, 10. Journal and its parameters in table order.
-    e << adds("JRN1", {{"Value", S(u"Аварии")}, {"FLAGS", "55"}, {"HELP", ""}});
-    e << adds("JPRM3", {{"Value", S(u"Ток")}, {"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"},
-                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}});
+    // The group with a component; its name is the netlist's, its flags, help
+    // and version the build's own without an attribute.
+    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}});
+    // The journal, the journal parameters' renames (sorted positions; JPRM1
+    // keeps its name), then their attributes under the final names.
+    e << adds("JRN1", {{"Value", S(u"Аварии")}});
+    e << Sep << Sep << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
+    e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
     e << Sep;
     e << adds("JPRM1", {{"Value", "U"}, {"IDJRN", "1"}, {"IDPRM", "1"}, {"UNITRAZM", "5"}, {"FLGPRM", "268435459"},
                         {"K", "1,000"}, {"FORMAT", "XX"}});
     e << Sep;
-    // 11. Journal-parameter renames: sorted positions.
-    e << Sep << Sep << line("RefdesChange \"JPRM3\" \"JPRM60003\"") << line("RefdesChange \"JPRM1\" \"JPRM60001\"");
-    e << Sep << Sep << line("RefdesChange \"JPRM60001\" \"JPRM1\"") << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
+    e << adds("JPRM2", {{"Value", S(u"Ток")}, {"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"},
+                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}});
     e << Sep;
-    // 12. Special parameters; the work entry 12771 names no parameter.
-    e << adds("ATR1", {{"ADR_STAT1", "12771"}, {"ADR_STAT2", "12771"}, {"ADR_PassUser", "12771"},
-                       {"ADR_EPassUser", "12771"}, {"ADR_PassTexn", "12771"}, {"ADR_EPassTexn", "12771"},
-                       {"ADR_PassMaster", "12771"}, {"ADR_EPassMaster", "12771"}, {"ADR_Multilang", "12771"},
-                       {"ADR_ErrorTek", "12771"}, {"ADR_ErrorFict", "12771"}, {"NabParam", "12771"},
-                       {"SaveNab1", "12771"}, {"SaveNab2", "12771"}, {"RecovNab1", "12771"}, {"RecovNab2", "12771"},
-                       {"ADR_STATLOG", "12771"}, {"ADR_Work0", "133"}});
+    // Special parameters: a code the build has as none (12771) without an
+    // attribute gives no line; the work entry 12771 names no parameter.
+    e << adds("ATR1", {{"ADR_Work0", "133"}});
     e << Sep;
     return e;
 }
 
-// The writer's own file: the build takes its parameter lines; the lines it
-// leaves to the schematic are told as not applied, and none is unknown, cut
-// or on a missing component.
+// The writer's own file: the build applies every line of it; none is
+// unknown, cut or on a missing component.
 void expectOnlySchematicLines(const EcoCheck& check) {
-    for (const QString& line : check.notApplied) {
-        EXPECT_TRUE(line.contains(QStringLiteral(u": не применена: "))) << line.toStdString();
-        // The parameters' own values the build takes are never among them.
-        for (const char* applied : {"\"IDGR\"", "\"LOWLIM\"", "\"FLGPRM\"", "\"OFSHLP\"", "\"ADDRPAR\""})
-            EXPECT_FALSE(line.contains(QString::fromLatin1(applied)) && line.contains(QStringLiteral("\"UST")))
-                << line.toStdString();
-    }
+    EXPECT_TRUE(check.refused.isEmpty()) << check.refused.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EcoFile, EverySectionOfASmallProject) {
@@ -270,12 +266,11 @@ TEST_F(EcoFile, SpecialParametersOfProjectTypesFiveAndSix) {
     model().ProjectNastr.IndexProj = 5;
     model().SpezPrmU07.STATUSZURO = prmCode(2, 1);
     const QStringList got = BuildEcoLines(false);
-    const qsizetype first = got.indexOf(line("CompAttrAdd \"ATR1\" \"RECORDTYPELIST\" \"12771\""));
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(got[first + 5], line("CompAttrAdd \"ATR1\" \"STATUSZURO\" \"257\""));
-    EXPECT_EQ(got[first + 14], line("CompAttrAdd \"ATR1\" \"TRANSFORMERRATIO\" \"12771\""));
-    EXPECT_EQ(got[first + 15], Sep);  // an empty work list
-    EXPECT_EQ(got.size(), first + 16);
+    // Only the code that is not the build's own "none".
+    EXPECT_FALSE(got.join(QLatin1Char('\n')).contains(QLatin1String("RECORDTYPELIST")));
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got[got.size() - 2], line("CompAttrAdd \"ATR1\" \"STATUSZURO\" \"257\""));
+    EXPECT_EQ(got.last(), Sep);  // an empty work list
 }
 
 TEST_F(EcoFile, WithoutAttributeComponentSectionsSevenAndTwelveAreEmpty) {
@@ -284,13 +279,14 @@ TEST_F(EcoFile, WithoutAttributeComponentSectionsSevenAndTwelveAreEmpty) {
     const QStringList got = BuildEcoLines(false);
     EXPECT_FALSE(got.join(QLatin1Char('\n')).contains(QLatin1String("\"ATR1\"")));
     EXPECT_EQ(got.last(), Sep);
-    EXPECT_EQ(got[got.size() - 2], line("RefdesChange \"JPRM60003\" \"JPRM2\""));
+    EXPECT_EQ(got[got.size() - 2], line("CompAttrAdd \"JPRM2\" \"FORMAT\" \"XX_X В\""));
 }
 
 TEST_F(EcoFile, NamesWithoutANumericTailAreNotRenamed) {
     install();
-    model().TblParam[2].Name = QStringLiteral("USTX");
-    model().TblParam[3].Name = QStringLiteral("TEK7a");
+    // The names are the netlist's.
+    netlist().TblOpisComponentAll[1].compInst = QStringLiteral("USTX");
+    netlist().TblOpisComponentAll[2].compInst = QStringLiteral("TEK7a");
     const QStringList got = BuildEcoLines(false);
     QStringList renames;
     for (const QString& l : got)
@@ -343,7 +339,7 @@ TEST_F(EcoFile, AValueWithADoubleQuoteIsRefusedNamingTheParameter) {
     EXPECT_FALSE(WriteEcoFile(false));
     ASSERT_EQ(ui.dialogs.records().size(), 2u);
     EXPECT_EQ(ui.dialogs.records()[1].text,
-              S(u"ECO файл не создан: значение атрибута OFSHLP параметра UST2 содержит двойную кавычку."));
+              S(u"ECO файл не создан: значение атрибута OFSHLP параметра UST1 содержит двойную кавычку."));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.eco"))));
 }
 
@@ -372,14 +368,13 @@ TEST_F(EcoFile, EveryTextWrittenReadsBackWhole) {
         const EcoCheck check = checkEcoLines(lines, path);
         expectOnlySchematicLines(check);
         EXPECT_TRUE(check.damage.clean()) << check.damage.summary().toStdString();
-        // The netlist's texts, as a build has them before the file is applied.
-        std::vector<TParam> built = model().TblParam;
-        built[2].Name = QStringLiteral("UST2");
-        built[2].OFSHLP = QStringLiteral("old help");
-        built[2].ADDRPAR = QStringLiteral("old address");
-        ApplyEcoParamChanges(built, lines);
-        EXPECT_EQ(built[2].OFSHLP, text);
-        EXPECT_EQ(built[2].ADDRPAR, text);
+        // Applied to the netlist, UST2's attributes hold the texts, read as
+        // the netlist's own attribute values are (blanks at the ends trimmed).
+        applyEcoToNetlist(check.lines, path);
+        const AttrLines& attrs = netlist().TblOpisComponentAll[1].ListAttr;
+        EXPECT_EQ(GetAttrStr(QStringLiteral("OFSHLP"), attrs), text.trimmed());
+        EXPECT_EQ(GetAttrStr(QStringLiteral("ADDRPAR"), attrs), text.trimmed());
+        EXPECT_EQ(netlist().TblOpisComponentAll[1].compInst, QStringLiteral("UST1"));
     }
 
     const std::pair<const char16_t*, const char16_t*> refused[] = {
@@ -399,14 +394,14 @@ TEST_F(EcoFile, EveryTextWrittenReadsBackWhole) {
         EXPECT_FALSE(WriteEcoFile(false));
         ASSERT_EQ(ui.dialogs.records().size(), 2u);
         EXPECT_EQ(ui.dialogs.records()[1].text,
-                  QStringLiteral(u"ECO файл не создан: значение атрибута OFSHLP параметра UST2 содержит ") +
+                  QStringLiteral(u"ECO файл не создан: значение атрибута OFSHLP параметра UST1 содержит ") +
                       QString::fromUtf16(fault) + QLatin1Char('.'));
         EXPECT_FALSE(QFile::exists(path));
     }
     // A name is held to the same rule.
     install();
     ui.dialogs.clear();
-    model().TblParam[2].Name = QStringLiteral("UST\n2");
+    netlist().TblOpisComponentAll[1].compInst = QStringLiteral("UST\n2");
     ui.dialogs.queue(dir.filePath(QStringLiteral("refused.eco")));
     EXPECT_FALSE(WriteEcoFile(false));
     ASSERT_EQ(ui.dialogs.records().size(), 2u);
@@ -496,9 +491,8 @@ QString withValue(const QString& line, const QString& value) {
 
 TEST_F(EcoCheckTest, AGoodFileAndTheWritersOwnFileGiveNothing) {
     const EcoCheck good = check(kGood);
-    // The group's line is the schematic editor's alone.
-    EXPECT_EQ(good.notApplied,
-              QStringList{QStringLiteral(u"Файл drive.eco: строка 13: не применена: CompAttrModify \"GRP1\" \"FLAGS\" \"7\"")});
+    // Every line is applied, the group's too.
+    EXPECT_TRUE(good.refused.isEmpty()) << good.refused.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(good.damage.clean()) << good.damage.summary().toStdString();
     // Values inside their fields at the other end are good too.
     for (const ValueLine& v : kValueLines) {
@@ -506,10 +500,12 @@ TEST_F(EcoCheckTest, AGoodFileAndTheWritersOwnFileGiveNothing) {
         lines[v.number - 1] = withValue(lines[v.number - 1], QString::fromLatin1(v.inside));
         EXPECT_TRUE(check(lines).damage.clean()) << v.place << " " << v.inside;
     }
-    // A group's attribute is the schematic editor's: not looked at.
+    // A group's number is checked too, naming the file's line, not the netlist.
     QStringList group = kGood;
     group[12] = withValue(group[12], QStringLiteral("abc"));
-    EXPECT_TRUE(check(group).damage.clean());
+    const EcoCheck bad = check(group);
+    ASSERT_EQ(bad.damage.size(), 1u);
+    EXPECT_EQ(bad.damage.damages()[0].place, QStringLiteral(u"строка 13: GRP1 FLAGS"));
 }
 
 TEST_F(EcoCheckTest, EveryValueNotANumberOrPastItsFieldIsDamageNamingLineAndPlace) {
@@ -524,7 +520,7 @@ TEST_F(EcoCheckTest, EveryValueNotANumberOrPastItsFieldIsDamageNamingLineAndPlac
             lines[v.number - 1] = withValue(lines[v.number - 1], QString::fromLatin1(value));
             const EcoCheck c = check(lines);
             SCOPED_TRACE(std::string(v.place) + " = \"" + value + "\"");
-            EXPECT_EQ(c.notApplied.size(), 1);  // the group's line
+            EXPECT_TRUE(c.refused.isEmpty());
             ASSERT_EQ(c.damage.size(), 1u);
             const FieldDamage& d = c.damage.damages()[0];
             EXPECT_EQ(d.place, QStringLiteral(u"строка %1: %2").arg(v.number).arg(QString::fromLatin1(v.place)));
@@ -546,9 +542,9 @@ TEST_F(EcoCheckTest, EveryLineNotAppliedIsToldWithItsNumberAndReason) {
         QStringList misspelt = kGood;
         misspelt[k] = QString(good).replace(QStringLiteral("CompAttr"), QStringLiteral("CompAtr"))
                           .replace(QStringLiteral("RefdesChange"), QStringLiteral("RefdesChang"));
-        // The line told for line n (the group's line is told as not applied too).
+        // The line refused for line n.
         const auto toldFor = [&](const EcoCheck& c) {
-            for (const QString& t : c.notApplied)
+            for (const QString& t : c.refused)
                 if (t.startsWith(head.arg(n))) return t;
             return QString();
         };
@@ -572,26 +568,50 @@ TEST_F(EcoCheckTest, EveryLineNotAppliedIsToldWithItsNumberAndReason) {
     }
 }
 
-// Lines the build does not take from the file (an attribute it does not
-// apply, a component that is no parameter) are named with their numbers, and
-// the values on them are not looked at: they reach the outputs through the
-// schematic.
-TEST_F(EcoCheckTest, LinesTheBuildDoesNotApplyAreNamed) {
+// Every line on a component the netlist has is applied: an attribute the
+// build does not read, a function's number, a constant's value, a renaming of
+// a block. A renaming to a name another component has then is refused; the
+// number of a parameter's ID or VER that does not fit is damage naming the line.
+TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
     const char* const appended[] = {
-        "CompAttrModify \"UST2\" \"HIGHLIMX\" \"abc\"", "CompAttrModify \"UST2\" \"ID\" \"abc\"",
-        "CompAttrModify \"UST2\" \"VER\" \"abc\"",      "CompAttrModify \"U1\" \"NUM\" \"abc\"",
+        "CompAttrModify \"UST2\" \"HIGHLIMX\" \"abc\"", "CompAttrModify \"U1\" \"NUM\" \"5\"",
         "CompAttrModify \"CONST1\" \"VALUE\" \"abc\"",  "RefdesChange \"U1\" \"U7\"",
+        "CompAttrModify \"U7\" \"NUM\" \"4\"",
     };
     QStringList lines = kGood;
     for (const char* a : appended) lines << QString::fromLatin1(a);
-    const EcoCheck c = check(lines);
+    EcoCheck c = check(lines);
     EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
-    QStringList want = {QStringLiteral(u"Файл drive.eco: строка 13: не применена: CompAttrModify \"GRP1\" \"FLAGS\" \"7\"")};
-    for (qsizetype k = 0; k < qsizetype(std::size(appended)); ++k)
-        want << QStringLiteral(u"Файл drive.eco: строка %1: не применена: %2")
-                    .arg(kGood.size() + k + 1)
-                    .arg(QString::fromLatin1(appended[k]));
-    EXPECT_EQ(c.notApplied, want);
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+
+    lines = kGood;
+    lines << QStringLiteral("RefdesChange \"U1\" \"GRP1\"") << QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"abc\"")
+          << QStringLiteral("CompAttrModify \"UST2\" \"VER\" \"70000\"");
+    c = check(lines);
+    EXPECT_EQ(c.refused, QStringList{QStringLiteral(u"Файл drive.eco: строка %1: компонент U1 не переименован: имя GRP1 "
+                                                    u"уже есть у другого компонента")
+                                         .arg(kGood.size() + 1)});
+    ASSERT_EQ(c.damage.size(), 2u);
+    EXPECT_EQ(c.damage.damages()[0].place, QStringLiteral(u"строка %1: UST2 ID").arg(kGood.size() + 2));
+    EXPECT_EQ(c.damage.damages()[1].place, QStringLiteral(u"строка %1: UST2 VER").arg(kGood.size() + 3));
+}
+
+// A file the schematic has taken in: the netlist already holds its values
+// under the new names; applied again, the renamings would move them. Refused,
+// saying to take the file out of the project.
+TEST_F(EcoCheckTest, AFileTheSchematicHasTakenInIsRefused) {
+    netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"900\"")};
+    const QStringList taken = {QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
+                               QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                               QStringLiteral("RefdesChange \"UST60005\" \"UST2\""),
+                               QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
+                               QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"")};
+    const EcoCheck c = check(taken);
+    ASSERT_EQ(c.refused.size(), 1);
+    EXPECT_TRUE(c.refused[0].contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << c.refused[0].toStdString();
+    // Not yet taken: UST5's value differs, the file applies.
+    netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"1000\"")};
+    EXPECT_TRUE(check(taken).refused.isEmpty());
 }
 
 // A file cut mid-line lost the lines after the cut: the build must not go on
@@ -610,7 +630,7 @@ TEST_F(EcoCheckTest, AFileCutMidLineIsDamage) {
         {QStringLiteral("CompAttrModify \"UST5\" \"DEFAU"), false, true},
         {QStringLiteral("CompAttrMo"), false, true},
         {QStringLiteral("RefdesChange \"UST2"), false, true},
-        {QStringLiteral("CompAttrMo"), true, false},  // a whole line: an unknown command, told
+        {QStringLiteral("CompAttrMo"), true, false},  // a whole line: an unknown command, refused
         {whole, false, false},
         {QStringLiteral(";  a comment cut sho"), false, false},
     };

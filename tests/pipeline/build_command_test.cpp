@@ -293,7 +293,7 @@ TEST_F(BuildCommandTest, MoreThanSixteenVersionsStopBeforeTheAssembly) {
 }
 
 TEST_F(BuildCommandTest, WholeBuildStartsTheSimulation) {
-    test::writeAll(dir.filePath(QStringLiteral("p.eco")), "; eco\r\nline\r\n");
+    test::writeAll(dir.filePath(QStringLiteral("p.eco")), "; eco\r\n;  ----\r\n");
     const QString path =
         makeProject({QStringLiteral("p.net"), kSimFw, QStringLiteral("p.eco")}, 1, "[Ver]\r\nV1=a\r\nV2=b\r\n");
     ASSERT_TRUE(open(path));
@@ -311,7 +311,7 @@ TEST_F(BuildCommandTest, WholeBuildStartsTheSimulation) {
     EXPECT_EQ(stopped, 1);
     EXPECT_GE(saved, 1);
     EXPECT_EQ(restored, 1);
-    EXPECT_EQ(buildState().EcoList, (QStringList{QStringLiteral("; eco"), QStringLiteral("line")}));
+    EXPECT_EQ(buildState().EcoList, (QStringList{QStringLiteral("; eco"), QStringLiteral(";  ----")}));
     EXPECT_EQ(derivedTables().CountVer, 2);
     EXPECT_EQ(derivedTables().FunctTextList.size(), 16);
     // Work memory from the image header, the copy and the dump buffer.

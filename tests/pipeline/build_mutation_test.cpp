@@ -441,6 +441,10 @@ const Allowed kAllowed[] = {
      "a parameter with variable limits holds no range to check its default against: any 16-bit word, -1 "
      "(65535) too"},
     {".eco", "line \\d+ \\w+ SHORTNAME", {Kind::Past16}, "the short-name word is 32 bits: 70000 is one"},
+    {".eco", "line \\d+ \\w+ ID", {Kind::MinusOne, Kind::Past16},
+     "the build applies a parameter's ID from the file as from the netlist: -1 (4294967295) and 70000 are IDs"},
+    {".eco", "line \\d+ \\w+ NUM", {Kind::MinusOne, Kind::Past16},
+     "the build applies a block's call number from the file as from the netlist: -1 and 70000 order too"},
     {"TroublShuting.ini", "\\[EventU\\] #MassWind#Color(Brush|Font)", {Kind::MinusOne, Kind::Past16},
      "a window's colour is a 32-bit value: -1 and 70000 are colours"},
     {"_Trend.ini", "\\[FiltrMexSPO\\] Value", {Kind::MinusOne, Kind::Past16},

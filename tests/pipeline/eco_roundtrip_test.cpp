@@ -92,7 +92,7 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
     EXPECT_TRUE(lines.contains(QStringLiteral("RefdesChange \"TEK60007\" \"TEK1\"")));
 
     // 2. An editor changes a limit and a help text; the ECO command writes
-    // them (the ECO file carries the component's old name).
+    // them under the name the renamings give the component.
     for (TParam& p : model().TblParam)
         if (p.Name == QLatin1String("UST5")) {
             p.HIGHLIM = 777;
@@ -101,24 +101,23 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
     ui.dialogs.queue(eco);
     CreateProjectEcoFile();
     ASSERT_TRUE(readTextLines(eco, lines));
-    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"UST5\" \"HIGHLIM\" \"777\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"UST2\" \"HIGHLIM\" \"777\"")));
+    EXPECT_LT(lines.indexOf(QStringLiteral("RefdesChange \"UST60005\" \"UST2\"")),
+              lines.indexOf(QStringLiteral("CompAttrAdd \"UST2\" \"HIGHLIM\" \"777\"")));
 
     // 3. With the ECO file as a member the next build has the new names and
-    // numbering and the changed attributes. The netlist's names still have
-    // their gaps until the schematic takes the file in, so the build offers
-    // the file again.
+    // numbering and the changed attributes: the netlist as the schematic
+    // would give it once it took the file in, so no numbering report asks
+    // for the file again.
     ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kRoundtripSimFw, QStringLiteral("p.eco")})));
+    ui.dialogs.clear();
     // The edits are in the ECO file already: no need to save them again
     // when the build asks.
     ui.dialogs.queue(id::No);
-    ui.dialogs.queue(id::Ok);
-    ui.dialogs.queue(dir.filePath(QStringLiteral("again.eco")));
     N29Click();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    // Written from the renamed table: the final names map to themselves.
-    ASSERT_TRUE(readTextLines(dir.filePath(QStringLiteral("again.eco")), lines));
-    EXPECT_TRUE(lines.contains(QStringLiteral("RefdesChange \"UST60002\" \"UST2\"")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"UST2\" \"HIGHLIM\" \"777\"")));
+    EXPECT_FALSE(ui.dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral(u"Пропуски в нумерации")))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     const TParam* speed = param(QStringLiteral("UST2"));
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->FullName, QStringLiteral("Speed"));
@@ -128,6 +127,18 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
     EXPECT_EQ(param(QStringLiteral("UST1"))->FullName, QStringLiteral("Torque"));
     ASSERT_NE(param(QStringLiteral("TEK1")), nullptr);
     EXPECT_EQ(param(QStringLiteral("UST5")), nullptr);
+
+    // 4. A second file written now, with no edit since, says the same as the
+    // first: the renamings from the netlist's names, the edits under the
+    // final names, and no identity chain.
+    const QString again = dir.filePath(QStringLiteral("again.eco"));
+    ui.dialogs.queue(again);
+    ASSERT_TRUE(CreateProjectEcoFile());
+    QStringList second;
+    ASSERT_TRUE(readTextLines(again, second));
+    EXPECT_EQ(second, lines);
+    EXPECT_FALSE(second.contains(QStringLiteral("RefdesChange \"UST60002\" \"UST2\"")) &&
+                 second.contains(QStringLiteral("RefdesChange \"UST2\" \"UST60002\"")));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(CodePageFieldsTest, CharactersOutsideCp1251AreRefusedWhereTyped) {
         };
     };
     const Field fields[] = {
-        {"parameter name", gridColumn(PgFullName)},
+        {"parameter address text", gridColumn(PgAddrPar)},
         {"parameter help", gridColumn(PgHelp)},
         {"extra flag name",
          [&](std::function<QString()>& message) {
@@ -128,7 +128,7 @@ TEST_F(CodePageFieldsTest, CharactersOutsideCp1251AreRefusedWhereTyped) {
             grid->hide();
         }
     }
-    EXPECT_EQ(model().TblParam[0].FullName, kept);
+    EXPECT_EQ(model().TblParam[0].ADDRPAR, kept);
     EXPECT_EQ(model().TblParam[0].OFSHLP, kept);
     // A text that holds one all the same (pasted past the box) is not stored.
     EXPECT_EQ(commitCellText(model().TblParam, 0, PgHelp, typed), CommitResult::Refused);

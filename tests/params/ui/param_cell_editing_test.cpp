@@ -91,18 +91,18 @@ TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterAndLeavingEscCancels) {
     } cases[] = {{"enter", "one"}, {"esc", "two"}, {"leave", "three"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        enter(0, PgFullName);
+        enter(0, PgHelp);
         ASSERT_TRUE(e->isVisible());
-        EXPECT_EQ(e->text(), rec(0).FullName);
+        EXPECT_EQ(e->text(), rec(0).OFSHLP);
         e->selectAll();
         QTest::keyClicks(e, c.text);
-        const QString before = rec(0).FullName;
+        const QString before = rec(0).OFSHLP;
         const bool esc = QByteArray(c.how) == "esc";
         if (QByteArray(c.how) == "enter") QTest::keyClick(e, Qt::Key_Return);
         else if (esc) QTest::keyClick(e, Qt::Key_Escape);
         else w->grid()->setFocus(Qt::MouseFocusReason);
         EXPECT_FALSE(e->isVisible());
-        EXPECT_EQ(rec(0).FullName, esc ? before : c.text);
+        EXPECT_EQ(rec(0).OFSHLP, esc ? before : c.text);
     }
     // The power editor takes one octal digit.
     enter(0, PgPower);

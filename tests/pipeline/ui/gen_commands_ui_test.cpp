@@ -75,7 +75,9 @@ TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
     eco->trigger();
     QStringList lines;
     ASSERT_TRUE(readTextLines(ecoPath, lines));
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral(";  ")));
+    // The renamings first, then the separators of the sections.
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RefdesChange ")) || lines.first().startsWith(QStringLiteral(";  ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(";  ----------------------")));
 
     ui.dialogs.clear();
     alt->trigger();

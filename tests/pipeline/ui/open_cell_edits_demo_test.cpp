@@ -110,12 +110,12 @@ protected:
     QPointer<ParamGridWindow> grid;
 };
 
-// Ctrl+R and the hidden "Собрать": the typed name is in the table when the
+// Ctrl+R and the hidden "Собрать": the typed help text is in the table when the
 // build asks whether to keep the edits (cancelled here, so it stays).
 TEST_F(OpenCellEditsDemoTest, ABuildStoresTheOpenValueFirst) {
     for (const QString& key : {cmd::BuildAll, cmd::Assemble}) {
         SCOPED_TRACE(key.toStdString());
-        type(PgFullName, QStringLiteral(" NEW"));
+        type(PgHelp, QStringLiteral(" NEW"));
         ui.dialogs.clear();
         ui.dialogs.queue(id::Cancel);
         window->command(key)->trigger();
@@ -123,9 +123,9 @@ TEST_F(OpenCellEditsDemoTest, ABuildStoresTheOpenValueFirst) {
         EXPECT_TRUE(asked(kAskParams)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(editorOpen());
         ASSERT_TRUE(grid);
-        EXPECT_EQ(ust5().FullName.right(4), QStringLiteral(" NEW"));
-        // The next round starts from the stored name again.
-        model().TblParam[std::size_t(row)].FullName = model().TblParamRes[std::size_t(row)].FullName;
+        EXPECT_EQ(ust5().OFSHLP.right(4), QStringLiteral(" NEW"));
+        // The next round starts from the stored text again.
+        model().TblParam[std::size_t(row)].OFSHLP = model().TblParamRes[std::size_t(row)].OFSHLP;
     }
 }
 

@@ -1,0 +1,324 @@
+// An edit lives across sessions. On a copy of the demo, sessions of edit ->
+// "Создать ECO файл" -> the file in the project -> "Собрать все", in several
+// orders of the edit sources (grid values, flags, help texts, a base value,
+// the function order, the identification, a special parameter, and the
+// edits the grid refuses): after every build the program holds every edit of
+// every session on the parameter it was made on (named by the netlist) and
+// nothing else changed; the file written after a build with no edit since
+// says the same as the one the build read; the build's own numbering report
+// never asks for the file again.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/eco_line.h"
+#include "compiler/func_order.h"
+#include "core/close_checks.h"
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_session.h"
+#include "core/special_param_table.h"
+#include "gen/eco_file.h"
+#include "params/param_cell_edit.h"
+#include "params/param_grid_model.h"
+#include "pipeline/build_command.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+const QString kSessionSimFw = QStringLiteral(MOVRA_SIMFW_PATH);
+
+// What a build leaves that an edit may change, each parameter under the
+// name the netlist gives it.
+struct Effective {
+    std::map<QString, QString> params;
+    QString ident, bases, special;
+    QStringList order;
+    bool operator==(const Effective&) const = default;
+};
+
+QString paramText(const std::vector<TParam>& t, std::size_t i) {
+    const TParam& p = t[i];
+    QString s = QStringLiteral("%1 %2/%3 flg=%4 lo=%5 hi=%6 def=%7 id=%8 unit=%9")
+                    .arg(p.FullName)
+                    .arg(p.IDGR)
+                    .arg(p.IDPRM)
+                    .arg(p.FLGPRM, 0, 16)
+                    .arg(p.LOWLIM)
+                    .arg(p.HIGHLIM)
+                    .arg(p.DEFAULTSET)
+                    .arg(p.ID)
+                    .arg(p.UNITRAZM);
+    s += QStringLiteral(" sn=%1 ver=%2 help=%3 addr=%4").arg(p.SHORTNAME).arg(p.VER).arg(p.OFSHLP, p.ADDRPAR);
+    if (i + 1 < t.size() && flgFormat(t[i + 1].FLGPRM) == 0)
+        s += QStringLiteral(" high=%1/%2/%3").arg(t[i + 1].LOWLIM).arg(t[i + 1].HIGHLIM).arg(t[i + 1].DEFAULTSET);
+    return s;
+}
+
+Effective capture() {
+    Effective e;
+    const auto& t = model().TblParam;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (flgFormat(t[i].FLGPRM) != 0) e.params[netlistCompName(t[i].CompIndex)] = paramText(t, i);
+    const NetlistTables& n = netlist();
+    e.ident = QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(n.VendorName, n.ProductCode)
+                  .arg(n.VerNumber)
+                  .arg(n.VerDigits)
+                  .arg(n.VerSubNumber);
+    for (const TBaseName& b : model().BaseNames) e.bases += b.Text + QLatin1Char('=') + QString::number(b.Value) + u';';
+    for (const SpezRV57Row& r : kSpezRV57Rows) e.special += QString::number(model().SpezPrmRV57.*r.field) + u' ';
+    for (int c : funcOrder().ListFuncNum) e.order << netlistCompName(c);
+    return e;
+}
+
+void expectSame(const Effective& got, const Effective& want) {
+    EXPECT_EQ(got.ident, want.ident);
+    EXPECT_EQ(got.bases, want.bases);
+    EXPECT_EQ(got.special, want.special);
+    EXPECT_EQ(got.order, want.order);
+    EXPECT_EQ(got.params.size(), want.params.size());
+    for (const auto& [name, text] : want.params) {
+        const auto it = got.params.find(name);
+        ASSERT_NE(it, got.params.end()) << name.toStdString();
+        EXPECT_EQ(it->second.toStdString(), text.toStdString()) << name.toStdString();
+    }
+}
+
+// The table row of the parameter the netlist names `name`.
+int rowOf(const QString& name) {
+    const auto& t = model().TblParam;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (flgFormat(t[i].FLGPRM) != 0 && netlistCompName(t[i].CompIndex) == name) return int(i);
+    ADD_FAILURE() << "no parameter " << name.toStdString();
+    return -1;
+}
+
+// A grid edit that must be taken.
+void typeInto(const char* param, int column, const QString& text) {
+    QString why;
+    const CommitResult r = commitCellText(model().TblParam, rowOf(QString::fromLatin1(param)), column, text, &why);
+    EXPECT_EQ(r, CommitResult::Stored) << param << " " << column << ": " << why.toStdString();
+}
+
+class EcoSessions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetAll();
+        buildSettings().initPauseMs = 0;
+        for (const char* f : {"demo.net", "demo.ini"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/") + QLatin1String(f),
+                                    dir.filePath(QLatin1String(f))));
+        QFile::setPermissions(dir.filePath(QStringLiteral("demo.ini")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        test::writeAll(dir.filePath(QStringLiteral("demo.pjk")),
+                       QByteArray("demo.net\r\n") + kSessionSimFw.toUtf8() + "\r\n");
+        ASSERT_TRUE(OpenProjectFile(dir.filePath(QStringLiteral("demo.pjk"))));
+        // The first build, from the netlist alone; a numbering report would
+        // be acknowledged and its save dialog cancelled (the unscripted answers).
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        original = capture();
+    }
+    void TearDown() override { resetAll(); }
+    static void resetAll() {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetProjectSession();
+        resetMainState();
+    }
+
+    QString ecoPath() const { return dir.filePath(QStringLiteral("demo.eco")); }
+
+    // "Создать ECO файл" at demo.eco, the file listed in the project.
+    void saveEco() {
+        ui.dialogs.queue(ecoPath());
+        ASSERT_TRUE(CreateProjectEcoFile()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        QStringList& members = projectFileState().ProjectFileList;
+        while (members.size() < 3) members << QString();
+        members[2] = QStringLiteral("demo.eco");
+    }
+
+    // "Собрать все"; the edits are in the ECO file, so the build's question
+    // about unsaved edits is answered "Нет". The build must not report gaps
+    // or a changed order: the file is the schematic's change.
+    void build() {
+        ui.dialogs.clear();
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        N29Click();
+        const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+        ASSERT_TRUE(ProjectBuilt()) << said.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(u"Необходимо сохранить ECO файл"))) << said.toStdString();
+    }
+
+    // A file written now, with no edit since the build, says what the
+    // file the build read says.
+    void expectSameFileAgain() {
+        QStringList read;
+        ASSERT_TRUE(readTextLines(ecoPath(), read));
+        EXPECT_EQ(BuildEcoLines(false), read);
+    }
+
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+    Effective original;
+};
+
+// The edit sources, each a step of a session (s: the session, from 1).
+const std::map<std::string, std::function<void(int)>>& edits() {
+    static const std::map<std::string, std::function<void(int)>> e = {
+        {"grid value", [](int s) { typeInto("UST5", PgMax, QString::number(900 - 10 * s)); }},
+        {"grid default", [](int s) { typeInto("UST1", PgDefault, QString::number(300 + s)); }},
+        {"flag", [](int s) { typeInto("UST2", PgMask, QString::number(0xA0 + s, 16)); }},
+        {"help", [](int s) { typeInto("TEK2", PgHelp, QStringLiteral(u"Справка %1").arg(s)); }},
+        {"refused", [](int) {
+             QString why;
+             EXPECT_EQ(commitCellText(model().TblParam, rowOf(QStringLiteral("UST5")), PgFullName,
+                                      QStringLiteral("Delay start"), &why),
+                       CommitResult::Refused);
+             EXPECT_TRUE(why.contains(QStringLiteral(u"Наименование задается в схеме"))) << why.toStdString();
+             EXPECT_EQ(commitCellText(model().TblParam, rowOf(QStringLiteral("UST6")), PgMin, QStringLiteral("15"), &why),
+                       CommitResult::Refused);
+             EXPECT_TRUE(why.contains(QStringLiteral(u"Пределы задаются переменными"))) << why.toStdString();
+         }},
+        {"base", [](int s) { model().BaseNames.at(1).Value = 250 + s; }},
+        {"order", [](int) {
+             auto& o = funcOrder().ListFuncNum;
+             ASSERT_GE(o.size(), 2u);
+             std::swap(o[o.size() - 2], o[o.size() - 1]);
+         }},
+        {"identification", [](int s) { netlist().VerSubNumber = 7 + s; }},
+        {"special", [](int s) { model().SpezPrmRV57.ADR_PassUser = std::uint16_t(s % 2 ? 129 : 133); }},
+    };
+    return e;
+}
+
+struct SessionOrder {
+    const char* name;
+    std::vector<std::vector<std::string>> sessions;
+};
+
+const SessionOrder kOrders[] = {
+    {"GridFirst",
+     {{"grid value", "base"}, {"grid default", "order"}, {"identification", "special", "refused"}, {"flag", "help", "grid value"}}},
+    {"WindowsFirst",
+     {{"order", "identification", "special"}, {"base", "refused"}, {"grid value", "flag"}, {"help", "grid default", "base"}}},
+    {"EverythingEachTime",
+     {{"grid value", "grid default", "flag", "help", "refused", "base", "order", "identification", "special"},
+      {"grid value", "base", "identification"},
+      {},
+      {"flag", "order", "special", "grid default"}}},
+};
+
+class EcoSessionOrders : public EcoSessions, public ::testing::WithParamInterface<SessionOrder> {};
+
+TEST_P(EcoSessionOrders, EveryEditOfEverySessionHoldsOnItsParameter) {
+    int s = 0;
+    for (const auto& session : GetParam().sessions) {
+        ++s;
+        SCOPED_TRACE("session " + std::to_string(s));
+        for (const std::string& e : session) edits().at(e)(s);
+        const Effective want = capture();
+        saveEco();
+        build();
+        expectSame(capture(), want);
+        expectSameFileAgain();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, EcoSessionOrders, ::testing::ValuesIn(kOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Item: a second save once a renumbering ECO file is in the project. UST5's
+// limit and UST1's limit and a base value, in two sessions: both builds end
+// built, and each limit is on the parameter it was typed on.
+TEST_F(EcoSessions, ASecondSaveAfterTheRenumberingKeepsTheEditsOnTheirParameters) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    const std::vector<TParam>& t = model().TblParam;
+    EXPECT_EQ(t[std::size_t(rowOf(QStringLiteral("UST5")))].HIGHLIM, 900);
+    // The numbering of the file: UST5 is no longer called so in the program.
+    EXPECT_NE(t[std::size_t(rowOf(QStringLiteral("UST5")))].Name, QStringLiteral("UST5"));
+    const Effective first = capture();
+
+    typeInto("UST1", PgMax, QStringLiteral("1400"));
+    model().BaseNames.at(1).Value = 250;
+    saveEco();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    // The renamings start from the netlist's names: no identity chain.
+    for (const QString& l : lines) {
+        const EcoLine e = parseEcoLine(l);
+        if (e.kind == EcoLine::Kind::Rename && e.fields.size() == 2 && !e.fields[0].contains(QLatin1String("600")))
+            EXPECT_NE(e.fields[1], e.fields[0]);
+    }
+    build();
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST5")))].HIGHLIM, 900);
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 1400);
+    EXPECT_EQ(model().BaseNames.at(1).Value, 250);
+    Effective want = first;
+    want.params[QStringLiteral("UST1")] = capture().params[QStringLiteral("UST1")];
+    want.bases = capture().bases;
+    expectSame(capture(), want);
+}
+
+// Item: the build's own request to save the ECO file. With a file that holds
+// a function order, a sub-version and a special parameter in the project, the
+// build reports no gaps and no changed order, and a file written after it
+// keeps all three.
+TEST_F(EcoSessions, TheBuildKeepsTheOrderIdentificationAndSpecialParameterOfTheFile) {
+    edits().at("order")(1);
+    netlist().VerSubNumber = 7;
+    model().SpezPrmRV57.ADR_PassUser = 129;
+    const Effective want = capture();
+    saveEco();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"ATR1\" \"SubVersion\" \"7\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"ATR1\" \"ADR_PassUser\" \"129\"")));
+    build();
+    expectSame(capture(), want);
+    expectSameFileAgain();
+}
+
+// A file written right after a build, with no edit, holds no attribute line
+// (only the numbering), and a build with it prints nothing about its lines.
+TEST_F(EcoSessions, AFileWithoutEditsHoldsNoAttributeLineAndBuildsSilently) {
+    saveEco();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    for (const QString& l : lines) EXPECT_NE(parseEcoLine(l).kind, EcoLine::Kind::Attribute) << l.toStdString();
+    build();
+    for (const QString& l : ui.sink.logLines()) EXPECT_FALSE(l.contains(QStringLiteral("demo.eco: строка"))) << l.toStdString();
+    expectSame(capture(), original);
+    expectSameFileAgain();
+}
+
+// A format word the build computes anyway, given by the file, changes
+// nothing in the table or the image.
+TEST_F(EcoSessions, AValueTheBuildComputesAnywayChangesNothing) {
+    const QString mem = dir.filePath(QStringLiteral("demo_Mem.h"));
+    const QByteArray before = test::readAll(mem);
+    ASSERT_FALSE(before.isEmpty());
+    const TParam& ust2 = model().TblParam[std::size_t(rowOf(QStringLiteral("UST2")))];
+    test::writeAll(ecoPath(), QStringLiteral("CompAttrAdd \"UST2\" \"FLGPRM\" \"%1\"\r\n").arg(ust2.FLGPRM).toLatin1());
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(test::readAll(mem), before);
+}
+
+}  // namespace
+}  // namespace movra
