@@ -64,6 +64,7 @@ const SheetTable& routeTable() {
                      numberColumn(21, QStringLiteral("IndWind"), i32),
                      numberColumn(22, QStringLiteral("ColorBrush"), i32),
                      numberColumn(23, QStringLiteral("ColorFont"), i32)};
+        s.headingRow = 1;
         return s;
     }();
     return t;
@@ -266,8 +267,10 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     ConsoleTables read = t;
     FieldReport damage(path);
     Not8BitTexts not8Bit(path);
-    for (int s = 1; s <= book.sheetCount(); ++s) {
-        if (book.sheetName(s) != kSheet) continue;
+    const BookTables tables = troublWorkbookTables();
+    BookSheets sheets(book, tables, damage);
+    // The export writes the sheet whenever the project has events.
+    if (const int s = t.EventU.empty() ? sheets.find(kSheet) : sheets.require(kSheet)) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
             logUnreadWorkbook(path, why);
@@ -276,6 +279,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
         readSheet(b, read, damage);
         not8Bit.check(kSheet, b);
     }
+    sheets.nameUnread(path);
     not8Bit.finish();
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, маршруты не изменены"));

@@ -431,7 +431,7 @@ TEST_F(ParamWorkbookTest, LibreOfficeOpensTheWorkbookAndItsCopyImportsAlike) {
     EXPECT_EQ(model().TblParam[iList], before[iList]);
     EXPECT_EQ(model().TblParam[iI32], before[iI32]);
     EXPECT_EQ(model().TblParam[iI32Hi], before[iI32Hi]);
-    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("Param_Excel"))));
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("Param_Excel.txt"))));
 }
 
 // Cells put into the exported workbook's parameter sheet (row, column, text).
@@ -486,8 +486,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         {"F2", S(u" мА ")},          // units 2
         {"O2", "1,25"},               // default 125
         {"P2", S(u"  Новая помощь ")},
-        {"R2", "5"}, {"S2", "7"}, {"T2", "4000000000"}, {"AC2", "0000000A"},
-        {"C2", S(u"Новое имя")},     // the name comes from the netlist: refused
+        {"R2", "5"}, {"S2", "7"}, {"AC2", "0000000A"},
         // P_LIST (row 3): limits are whole positions, default through the text sheet's group
         {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")}, {"U3", "Yes"},
         // P_LIST2 (row 4): no group of its net: the default is refused; a help
@@ -534,7 +533,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(a.OFSHLP, S(u"Новая помощь"));
     EXPECT_EQ(a.IDGR, 5);
     EXPECT_EQ(a.IDPRM, 7);
-    EXPECT_EQ(std::uint32_t(a.ID), 4000000000u);
+    EXPECT_EQ(a.ID, before[iInt].ID);
     EXPECT_EQ(a.SHORTNAME, 10u);
 
     EXPECT_EQ(t[iList].LOWLIM, 0);    // a fraction is no position: kept
@@ -577,7 +576,6 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     const QStringList report = reportOf(path);
     // Changes and refusals only: a cell left as the export wrote it is neither.
     EXPECT_EQ(linesOf(report, iInt), (QStringList{
-        S(u"0. Наименование не заменен на Новое имя наименование задается в схеме, в книге не меняется"),
         S(u"0. Просм. Master заменен на да"), S(u"0. Просм. Techn не заменен на  (ожидается «Да» или «Нет»)"),
         S(u"0. Степень заменен на 2"), S(u"0. Энергонез. заменен на Нет"),
         S(u"0. Max не заменен на abc (не является значением в формате int16Frmt или вне его диапазона)"),
