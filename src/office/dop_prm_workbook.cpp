@@ -794,6 +794,10 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
         const BookTables declared = dopPrmWorkbookTables();
         BookSheets sheets(book, declared, damage);
         const ConsoleTables& t = before;
+        // A book made by hand may hold a few of the sheets: a sheet is
+        // looked for by force only when another sheet stands under a name
+        // the book does not have (a sheet renamed).
+        const bool renamed = sheets.holdsUnknownSheet();
         for (int s = SpecialSheet; s <= MechanismSheet; ++s) {
             const Sheet sheet = Sheet(s);
             const QString name = sheetName(sheet);
@@ -806,7 +810,7 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
             else if (sheet == ElectrJournalSheet) written = !t.GurnalElectr.empty();
             else if (sheet == XMLSheet) written = !t.MassPrmXML_Mass.empty();
             else if (sheet == SlowSostSheet) written = !t.SlowSostSU.empty();
-            const int i = written ? sheets.require(name) : sheets.find(name);
+            const int i = written && renamed ? sheets.require(name) : sheets.find(name);
             if (!i) continue;
             SheetBlock block;
             if (!book.readBlock(i, 1, 1, kReadRows, kReadCols, block, &why))

@@ -63,7 +63,6 @@ bool ReadMessagePultExcel(const QString& path) {
         return false;
     }
     std::vector<TDescriptorMessPultUni> items;
-    std::vector<int> rowOf;  // the row of each message
     FieldReport damage(path);
     // Named in the report as the book names the sheet.
     SheetTable table = messageTable();
@@ -87,16 +86,7 @@ bool ReadMessagePultExcel(const QString& path) {
             return false;
         }
         d.Code = std::uint8_t(code);
-        // A code is one message: given twice with another text, which one the
-        // console would show is no one's choice.
-        const auto twice = std::find_if(items.begin(), items.end(), [&](const TDescriptorMessPultUni& m) { return m.Code == d.Code; });
-        if (twice != items.end()) {
-            if (twice->Text != d.Text)
-                c.invalid(row, 1, QStringLiteral(u"код уже задан в строке %1 другим текстом").arg(rowOf[std::size_t(twice - items.begin())]));
-            continue;
-        }
         items.push_back(d);
-        rowOf.push_back(row);
     }
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"сборка прервана"));

@@ -832,10 +832,6 @@ void RowImport::run(std::size_t j) {
     // 1. Format: the row is matched by it, so it is what the table holds.
     // The name comes from the netlist: a new one in the workbook is refused.
     notTaken(kFullName, QStringLiteral(u" наименование задается в схеме, в книге не меняется"));
-    // The columns written for the reader (the flags word, the hex copies, the
-    // access columns the short name gives): an edit there is counted.
-    for (const SheetColumn& c : s_.table().columns)
-        if (c.informational && c.col > kFullName) notTaken(c.col - shift_, QStringLiteral(u" (столбец только для чтения)"));
     // 2-7. Access rights.
     bitRule(kMasterView, flg::MasterView, true);
     bitRule(kMasterEdit, flg::MasterEdit, true);
@@ -1021,8 +1017,13 @@ bool ImportParamFromExcel(const QString& fileName) {
         const int s = sheets.find(other);
         return s ? s : sheets.require(t.sheet);
     };
-    const int textsAt = sheetOf(declaredBook.sheets[0], QStringLiteral("Sheet2"));
-    const int paramsAt = sheetOf(declaredBook.sheets[1], QStringLiteral("Sheet1"));
+    // A book of just two sheets under other names (made by hand, or by a
+    // spreadsheet that names sheets otherwise) is read in the export's order.
+    const auto both = [&](const QString& texts, const QString& params) { return sheets.find(texts) && sheets.find(params); };
+    const bool byOrder = book.sheetCount() == 2 && !both(declaredBook.sheets[0].sheet, declaredBook.sheets[1].sheet) &&
+                         !both(QStringLiteral("Sheet2"), QStringLiteral("Sheet1"));
+    const int textsAt = byOrder ? 1 : sheetOf(declaredBook.sheets[0], QStringLiteral("Sheet2"));
+    const int paramsAt = byOrder ? 2 : sheetOf(declaredBook.sheets[1], QStringLiteral("Sheet1"));
     if (!damage.clean()) {
         sheets.nameUnread(fileName);
         refuse();
@@ -1050,7 +1051,7 @@ bool ImportParamFromExcel(const QString& fileName) {
         if (v == kNoVariant) {
             const QStringList head = sheetHeaders(sheetVariant(-1));
             for (qsizetype c = 0; c < head.size(); ++c)
-                if (headings.heading(1, int(c) + 1) != head[c])
+                if (!headings.heading(1, int(c) + 1).trimmed().isEmpty() && headings.heading(1, int(c) + 1) != head[c])
                     damage.invalid(cellPlace(sheetName, 1, int(c) + 1), headings.heading(1, int(c) + 1),
                                    QStringLiteral(u"заголовок столбца должен быть «%1»").arg(head[c].trimmed()));
         }
@@ -1133,7 +1134,10 @@ bool ImportParamFromExcel(const QString& fileName) {
         const QString id = cellText(r, kId + shift).trimmed(), fullName = cellText(r, kFullName).trimmed();
         const auto it = byName.constFind(name + QChar(0x1F) + format);
         int j = -1;
-        if (it != byName.cend() && identity(std::size_t(*it)) == std::pair{id, fullName}) {
+        // The ID is a column the book may change: the full name says whether
+        // the row is still the parameter of its name; the ID with the name
+        // finds the parameter a renumbering renamed.
+        if (it != byName.cend() && identity(std::size_t(*it)).second == fullName) {
             j = *it;
         } else {
             std::vector<int> same;
@@ -1146,12 +1150,15 @@ bool ImportParamFromExcel(const QString& fileName) {
                 report << QStringLiteral(u"Строка %1: параметр %2 книги (ID %3, «%4») теперь называется %5")
                               .arg(r)
                               .arg(name, id, fullName, tbl[std::size_t(j)].Name);
+                // Its old name in the book is a cell not taken.
+                ++tally.refusedChanged;
             } else if (it != byName.cend()) {
                 const auto [haveId, haveName] = identity(std::size_t(*it));
-                report << QStringLiteral(u"Строка %1: параметр %2 книги — ID %3, «%4», а в таблице — ID %5, «%6»: "
+                (void)haveId;
+                report << QStringLiteral(u"Строка %1: параметр %2 книги — «%3», а в таблице — «%4» (ID %5 в книге): "
                                          u"книга записана для другой сборки, строка не принята")
                               .arg(r)
-                              .arg(name, id, fullName, haveId, haveName);
+                              .arg(name, fullName, haveName, id);
                 ++tally.unknownRows;
                 continue;
             } else {

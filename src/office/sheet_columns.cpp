@@ -93,17 +93,25 @@ int BookSheets::require(const QString& sheet) {
     return s;
 }
 
-void BookSheets::nameUnread(const QString& path) {
+std::vector<int> BookSheets::unknown() {
     constexpr int kRows = 20, kCols = 40;
+    std::vector<int> found;
     for (int s = 1; s <= book_.sheetCount(); ++s) {
         const QString name = book_.sheetName(s);
-        if (std::any_of(tables_.sheets.cbegin(), tables_.sheets.cend(),
-                        [&](const SheetTable& t) { return t.sheet == name; }))
+        if (std::any_of(tables_.sheets.cbegin(), tables_.sheets.cend(), [&](const SheetTable& t) { return t.sheet == name; }))
             continue;
         SheetBlock head;
-        if (!book_.readBlock(s, 1, 1, kRows, kCols, head) || !blockHoldsAnything(head)) continue;
+        if (book_.readBlock(s, 1, 1, kRows, kCols, head) && blockHoldsAnything(head)) found.push_back(s);
+    }
+    return found;
+}
+
+bool BookSheets::holdsUnknownSheet() { return !unknown().empty(); }
+
+void BookSheets::nameUnread(const QString& path) {
+    for (const int s : unknown()) {
         mainSink().showLogPanel();
-        mainSink().addLogLine(QStringLiteral(u"Книга %1: лист «%2» не относится к книге и не прочитан").arg(path, name),
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: лист «%2» не относится к книге и не прочитан").arg(path, book_.sheetName(s)),
                               0xFFFF0000);
     }
 }

@@ -119,8 +119,11 @@ public:
     // their first rows: named in the log as not read (their data would
     // otherwise be lost without a word).
     void nameUnread(const QString& path);
+    // Whether the book holds such a sheet (a declared one renamed, most likely).
+    bool holdsUnknownSheet();
 
 private:
+    std::vector<int> unknown();  // the sheets nameUnread names
     WorkbookReader& book_;
     const BookTables& tables_;
     FieldReport& report_;

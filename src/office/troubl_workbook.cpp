@@ -119,6 +119,7 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     const int last = c.lastRow();
     TEventU* route = nullptr;  // the route whose windows come next
     bool nastrSeen = false;
+    int nastrRow = 0;
     std::vector<bool> inBook(t.EventU.size(), false);
     int routeRow = 0, next = 0;
     const auto routeEnds = [&](int r) {
@@ -133,7 +134,13 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     for (int r = 1; r <= last; ++r) {
         if (nastr.keyRow(r)) {
             routeEnds(r);
+            // The lengths are one row: given twice, the later would win unseen.
+            if (nastrSeen) {
+                nastr.invalid(r, 1, QStringLiteral(u"строка Nastr уже задана в строке %1").arg(nastrRow));
+                continue;
+            }
             nastrSeen = true;
+            nastrRow = r;
             nastr.number(r, 2, t.DlNameWind);
             nastr.number(r, 3, t.DlHelpWind);
             nastr.number(r, 4, t.DlNameKnWind);

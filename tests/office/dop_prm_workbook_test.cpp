@@ -345,7 +345,7 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         return rows;
     };
     const auto many = [](int n, int cols) {
-        std::vector<QStringList> rows = {{"head"}};
+        std::vector<QStringList> rows = {{}};  // no headings: read by place
         for (int i = 0; i < n; ++i) {
             QStringList r = {N(i)};
             for (int c = 1; c < cols; ++c) r << QStringLiteral("r%1c%2").arg(i).arg(c);

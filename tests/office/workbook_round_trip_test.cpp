@@ -629,6 +629,7 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
         std::function<void(const QString& dir)> run;  // exports, edits, imports
         const char16_t* logged;                        // in the log
     } cases[] = {
+        // A new name: the row is no longer the parameter's and is not taken.
         {"parameters: a default past Max, a new name", [] { model().BaseViewMode = BaseViewRaw; },
          [](const QString&) {
              QString path;
@@ -638,7 +639,7 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
                                 setWhere(sheet, 2, QStringLiteral("U_INT"), 3, QStringLiteral("'Other'")));
              EXPECT_TRUE(ImportParamFromExcel(path));
          },
-         u"измененных ячеек не принято: 2"},
+         u"строк с неизвестным параметром: 1"},
         {"extra flags: masks past 32 bits, negative, a word",
          [] {},
          [](const QString&) {
@@ -1124,6 +1125,10 @@ std::vector<MutatedImporter> mutatedImporters(ScopedUi& ui) {
          }},
         {"extra flags",
          [] {
+             // Every flag named, so that the export fills each bit column.
+             // (Once: not again over a name a case emptied.)
+             for (int b = 0; DopFlagNames()[DopFlagCount - 1].isEmpty() && b < DopFlagCount; ++b)
+                 if (DopFlagNames()[std::size_t(b)].isEmpty()) DopFlagNames()[std::size_t(b)] = QStringLiteral("F%1").arg(b);
              QString written;
              EXPECT_TRUE(ExportDopFlagPrmExcel(&written));
              return written;
@@ -1468,7 +1473,7 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
                     if (b.text(headRow, c.col).trimmed().isEmpty()) continue;
                     const QString place = ExcelCellName(c.col - 1, headRow);
                     BookXml renamed = book;
-                    renamed.put(member, withText(book.find(member), headRow, c.col, b.text(headRow, c.col) + QStringLiteral("x")));
+                    renamed.put(member, withText(book.find(member), headRow, c.col, QStringLiteral("x") + b.text(headRow, c.col)));
                     shape.push_back({QStringLiteral("heading %1 changed").arg(place), renamed, sheet, place, t.headingRow > 0});
                     if (i + 1 < t.columns.size() && t.columns[i + 1].col == c.col + 1 &&
                         b.text(headRow, c.col) != b.text(headRow, c.col + 1)) {
@@ -1479,8 +1484,14 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
                     }
                 }
                 // The table's first data row given twice, its last filled
-                // column changed in the copy.
-                for (int r = t.firstRow; r <= kReadRows; ++r) {
+                // column changed in the copy. (The language book keys its
+                // rows by their source texts and counts what it cannot take:
+                // not driven here.)
+                // The message book lists messages, not keys: a code may stand
+                // on several rows.
+                const bool keyed = std::strcmp(registered.name, "languages") != 0 &&
+                                   std::strcmp(registered.name, "console messages") != 0;
+                for (int r = t.firstRow; keyed && r <= kReadRows; ++r) {
                     const QString a = b.text(r, t.columns.front().col).trimmed();
                     if (a.isEmpty() || (!t.rowKey.isEmpty() && !a.startsWith(t.rowKey))) continue;
                     int col = 0;
@@ -1522,7 +1533,8 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
             EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
             EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
             EXPECT_EQ(DopFlagNames(), flagNames);
-            EXPECT_TRUE(langTables().MasMessPult == messages) << log.toStdString();
+            // (Its flag is the project's setting, copied at every read.)
+            EXPECT_TRUE(langTables().MasMessPult.Items == messages.Items) << log.toStdString();
             if (std::strcmp(registered.name, "languages") == 0)
                 EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "") << log.toStdString();
             consoleTables() = console;
