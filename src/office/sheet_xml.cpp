@@ -530,12 +530,21 @@ std::vector<bool> dateCellStyles(const QByteArray& stylesXml) {
         if (x.isEndElement() && x.name() == u"cellXfs") inCellXfs = false;
         if (!x.isStartElement()) continue;
         const QXmlStreamAttributes a = x.attributes();
+        // A format number that is none names no date format.
+        const auto formatId = [&] {
+            const QByteArray text = a.value(QStringLiteral("numFmtId")).toUtf8();
+            std::int64_t id = -1;
+            if (parseMarkupField(std::string_view(text.constData(), std::size_t(text.size())), FieldRange{0, 65535}, id) !=
+                FieldFault::None)
+                id = -1;
+            return int(id);
+        };
         if (x.name() == u"numFmt") {
-            custom[a.value(QStringLiteral("numFmtId")).toInt()] = dateFormatCode(a.value(QStringLiteral("formatCode")).toString());
+            custom[formatId()] = dateFormatCode(a.value(QStringLiteral("formatCode")).toString());
         } else if (x.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && x.name() == u"xf") {
-            const int id = a.value(QStringLiteral("numFmtId")).toInt();
+            const int id = formatId();
             const auto it = custom.find(id);
             styles.push_back(it != custom.end() ? it->second : dateFormatId(id));
             // A style part stated past any sheet's use is read no further.
