@@ -25,13 +25,17 @@ namespace {
 const QString kSheet = QStringLiteral(u"Параметры доступа по АСУ");
 
 const SheetTable& asuTable() {
-    static const SheetTable t{kSheet, 2,
+    static const SheetTable t = [] {
+      SheetTable s{kSheet, 2,
                               {numberColumn(1, QStringLiteral("Index_DefaultASU"), kFieldBool),
                                // The count is taken from the list's length: one
                                // left empty says nothing.
                                numberColumn(2, QStringLiteral("Count_DefaultASU"), kFieldU16, BlankCell::Keeps),
                                numberColumn(3, QStringLiteral("Index_Prm"), countRange(0xFFFF)),
                                numberColumn(4, QStringLiteral("AdrPrm"), kFieldU16)}};
+      s.headingRow = 1;
+      return s;
+    }();
     return t;
 }
 
@@ -113,14 +117,19 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
     // lists as they were.
     TDefaultASU read = consoleTables().DefaultASU;
     FieldReport damage(path);
-    for (int s = 1; s <= book.sheetCount(); ++s) {
+    const BookTables tables = dostupASUWorkbookTables();
+    BookSheets sheets(book, tables, damage);
+    // The export writes the sheet whenever a list holds an address.
+    const bool written = !read.AdrPrmTek.empty() || !read.AdrPrmUst.empty();
+    if (const int s = written ? sheets.require(kSheet) : sheets.find(kSheet)) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
             logUnreadWorkbook(path, why);
             return ConsoleWorkbookRead::BadFormat;
         }
-        if (book.sheetName(s) == kSheet) readSheet(b, read, damage);
+        readSheet(b, read, damage);
     }
+    sheets.nameUnread(path);
     // Half a list would be saved as the whole one: a damaged cell keeps both.
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, списки доступа не изменены"));

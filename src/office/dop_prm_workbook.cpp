@@ -301,7 +301,8 @@ std::vector<SheetTable> makeTables() {
     }
     t.push_back(std::move(electr));
     SheetTable journal{sheetName(ElectrJournalSheet), 2, {}};
-    for (int b = 0; b < kElectrArrays; ++b) journal.columns.push_back(numCol(b + 1, u"журнал", kFieldBool));
+    // Each flag under the name of its band, as the export heads it.
+    for (int b = 0; b < kElectrArrays; ++b) journal.columns.push_back(numCol(b + 1, kElectrGroups[b], kFieldBool));
     t.push_back(std::move(journal));
     t.push_back({sheetName(XMLSheet), 2,
                  {numCol(1, u"№", countRange(kMaxListRows)), textCol(2, u"Наименование Prm"), numCol(3, u"Gr Prm", kGroupField),
@@ -341,6 +342,9 @@ std::vector<SheetTable> makeTables() {
                     {textColumn(1, QStringLiteral("-----"), BlankCell::NoRow), numCol(2, u"FiltrMexSPO", kFieldU32)}};
     mech.rowKey = QStringLiteral("FiltrMexSPO");
     t.push_back(std::move(mech));
+    // A sheet of one kind of row has its headings in row 1.
+    for (SheetTable& table : t)
+        if (table.rowKey.isEmpty() && table.firstRow == 2) table.headingRow = 1;
     return t;
 }
 
@@ -602,7 +606,12 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
 
 void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
     ConsoleTables& t = consoleTables();
-    SheetCellDoor c(block, tableOf(sheet), damage);
+    // The sheet's table of rows without a key (the first of its kinds on a
+    // sheet of several), so that no other sheet's headings are asked here.
+    const auto own = std::find_if(tables().begin(), tables().end(), [&](const SheetTable& x) {
+        return x.sheet == sheetName(sheet) && x.rowKey.isEmpty();
+    });
+    SheetCellDoor c(block, own != tables().end() ? *own : tableOf(sheet, sheet == MechanismSheet ? QStringLiteral("FiltrMexSPO") : QStringLiteral("countPrmIsxProt")), damage);
     // The fixed tables: each row goes to the entry its «№» names.
     const auto fixed = [&](auto& table, auto fill) {
         readNumbered(c, 1, table.size(), false, [&](int r, std::size_t k) { fill(r, table[k]); });
@@ -707,6 +716,9 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
             bool on = t.GurnalElectr[b];
             if (c.flag(2, int(b) + 1, on)) t.GurnalElectr[b] = on;
         }
+        // The flags are one row: a row under it would be read by nothing.
+        for (int r = 3; r <= c.lastRow(); ++r)
+            if (!c.rowBlank(r)) c.invalid(r, 1, QStringLiteral(u"флаги журнала — одна строка (строка 2)"));
         break;
     }
     case SlowSostSheet:
@@ -779,17 +791,34 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
     FieldReport damage(path);
     Not8BitTexts not8Bit(path);
     try {
-        for (int i = 1; i <= book.sheetCount(); ++i) {
+        const BookTables declared = dopPrmWorkbookTables();
+        BookSheets sheets(book, declared, damage);
+        const ConsoleTables& t = before;
+        // A book made by hand may hold a few of the sheets: a sheet is
+        // looked for by force only when another sheet stands under a name
+        // the book does not have (a sheet renamed).
+        const bool renamed = sheets.holdsUnknownSheet();
+        for (int s = SpecialSheet; s <= MechanismSheet; ++s) {
+            const Sheet sheet = Sheet(s);
+            const QString name = sheetName(sheet);
+            // The sheets the export writes for what the project holds.
+            bool written = true;
+            if (sheet == LimitASUSheet) written = !t.MassLimitPrmASU_z.empty();
+            else if (sheet == ElectrSheet)
+                written = std::any_of(t.MassPrmElectr_z.cbegin(), t.MassPrmElectr_z.cend(),
+                                      [](const TMasPrmDop_type& g) { return !g.empty(); });
+            else if (sheet == ElectrJournalSheet) written = !t.GurnalElectr.empty();
+            else if (sheet == XMLSheet) written = !t.MassPrmXML_Mass.empty();
+            else if (sheet == SlowSostSheet) written = !t.SlowSostSU.empty();
+            const int i = written && renamed ? sheets.require(name) : sheets.find(name);
+            if (!i) continue;
             SheetBlock block;
             if (!book.readBlock(i, 1, 1, kReadRows, kReadCols, block, &why))
                 throw DopPrmImportError(why.toStdString());
-            const QString name = book.sheetName(i);
-            for (int s = SpecialSheet; s <= MechanismSheet; ++s)
-                if (name == sheetName(Sheet(s))) {
-                    readSheet(Sheet(s), block, damage);
-                    not8Bit.check(name, block);
-                }
+            readSheet(sheet, block, damage);
+            not8Bit.check(name, block);
         }
+        sheets.nameUnread(path);
         not8Bit.finish();
     } catch (...) {
         consoleTables() = before;

@@ -22,22 +22,45 @@ QString inFolder(const QString& name) { return QDir(projectFolder()).filePath(na
 
 }  // namespace
 
+namespace {
+// The column of a flag bit on the mask sheet (H is bit 0).
+constexpr int kFirstBitColumn = 8;
+}  // namespace
+
 const SheetTable& dopFlagMaskTable() {
-    static const SheetTable t{DopFlagMaskSheetName, 2,
-                              {numberColumn(1, QStringLiteral(u"№"), kFieldU32),
-                               numberColumn(2, QStringLiteral("ID"), kField32),
-                               numberColumn(3, QStringLiteral(u"Группа"), kFieldU8),
-                               numberColumn(4, QStringLiteral(u"В группе"), kFieldU8),
-                               shownColumn(5, QStringLiteral(u"Наименование")),
-                               textColumn(6, QStringLiteral(u"Симв.обозначение")),
-                               numberColumn(7, QStringLiteral(u"Маска"), kFieldU32)}};
+    static const SheetTable t = [] {
+        SheetTable m{DopFlagMaskSheetName, 2,
+                     {numberColumn(1, QStringLiteral(u"№"), kFieldU32),
+                      numberColumn(2, QStringLiteral("ID"), kField32),
+                      numberColumn(3, QStringLiteral(u"Группа"), kFieldU8),
+                      numberColumn(4, QStringLiteral(u"В группе"), kFieldU8),
+                      shownColumn(5, QStringLiteral(u"Наименование")),
+                      textColumn(6, QStringLiteral(u"Симв.обозначение")),
+                      numberColumn(7, QStringLiteral(u"Маска"), kFieldU32)}};
+        // Each named flag's bit of the mask, as its value (0 or 2 to the
+        // bit's power; a 1 typed there sets it too). An empty cell says
+        // nothing; a bit that contradicts the mask refuses the book, as
+        // neither can be told to be the edit.
+        for (int b = 0; b < DopFlagCount; ++b) {
+            SheetColumn c = numberColumn(kFirstBitColumn + b, QString::number(b) + QStringLiteral(u" бит -"), kFieldU32,
+                                         BlankCell::Keeps);
+            c.headingPrefix = true;
+            m.columns.push_back(c);
+        }
+        m.headingRow = 1;
+        return m;
+    }();
     return t;
 }
 
 const SheetTable& dopFlagNameTable() {
-    static const SheetTable t{DopFlagNameSheetName, 2,
-                              {numberColumn(1, QStringLiteral(u"№"), countRange(DopFlagCount - 1)),
-                               textColumn(2, QStringLiteral(u"Наименование"))}};
+    static const SheetTable t = [] {
+        SheetTable n{DopFlagNameSheetName, 2,
+                     {numberColumn(1, QStringLiteral(u"№"), countRange(DopFlagCount - 1)),
+                      textColumn(2, QStringLiteral(u"Наименование"))}};
+        n.headingRow = 1;
+        return n;
+    }();
     return t;
 }
 
@@ -109,10 +132,13 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     const auto& tbl = model().TblParam;
     DopFlagNameList names = DopFlagNames();
     FieldReport damage(fileName);
-    for (int s = 1; s <= book.sheetCount(); ++s) {
-        const QString name = book.sheetName(s);
+    const BookTables tables = dopFlagWorkbookTables();
+    BookSheets sheets(book, tables, damage);
+    for (const QString& name : {DopFlagMaskSheetName, DopFlagNameSheetName}) {
         const bool masks = name == DopFlagMaskSheetName;
-        if (!masks && name != DopFlagNameSheetName) continue;
+        // The export writes the mask sheet whenever the project has parameters.
+        const int s = !masks || !tbl.empty() ? sheets.require(name) : sheets.find(name);
+        if (!s) continue;
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, DopFlagImportRows, DopFlagImportCols, b, &why)) throw DopFlagImportError(why);
         const SheetTable& table = masks ? dopFlagMaskTable() : dopFlagNameTable();
@@ -173,6 +199,42 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
             // negative or no number is refused.
             std::int64_t word = flagWords[std::size_t(index)];
             ok = c.number(r, 7, word) && ok;
+            // A bit typed in its own column is an edit as much as the mask: each
+            // edit is taken, a bit edited one way and the mask the other is
+            // refused (neither can be told to be the one meant).
+            const std::uint32_t was = flagWords[std::size_t(index)];
+            const bool maskEdited = std::uint32_t(word) != was;
+            std::uint32_t bits = std::uint32_t(word);
+            for (int bit = 0; bit < DopFlagCount; ++bit) {
+                const int col = kFirstBitColumn + bit;
+                std::int64_t v = 0;
+                bool none = false;
+                if (!c.number(r, col, v, &none)) {
+                    ok = false;
+                    continue;
+                }
+                if (none) continue;
+                const std::uint32_t value = std::uint32_t(1) << bit;
+                if (v != 0 && v != 1 && v != std::int64_t(value)) {
+                    c.invalid(r, col, QStringLiteral(u"бит %1: ожидается 0, 1 или %2").arg(bit).arg(value));
+                    ok = false;
+                    continue;
+                }
+                const bool set = v != 0;
+                if (set == ((was & value) != 0)) {
+                    // Unchanged: the mask, edited or not, says what the bit is.
+                    continue;
+                }
+                if (maskEdited && set != ((std::uint32_t(word) & value) != 0)) {
+                    c.invalid(r, col, QStringLiteral(u"бит %1 изменен, а маска в столбце G изменена иначе (%2)")
+                                          .arg(bit)
+                                          .arg(word));
+                    ok = false;
+                    continue;
+                }
+                bits = set ? bits | value : bits & ~value;
+            }
+            word = bits;
             if (!ok || !once()) continue;
             const int differs = std::uint32_t(id) != std::uint32_t(p.ID) ? 2
                                 : group != p.IDGR                          ? 3
@@ -196,6 +258,7 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                                masks ? QStringLiteral(u"нет строки параметра %1").arg(tbl[i].Name)
                                      : QStringLiteral(u"нет строки флага"));
     }
+    sheets.nameUnread(fileName);
     // The book is taken whole or not at all: half of it would leave flags of
     // one build beside names of another.
     if (!damage.clean()) {

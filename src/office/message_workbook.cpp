@@ -32,7 +32,26 @@ bool ReadMessagePultExcel(const QString& path) {
     WorkbookReader book;
     SheetBlock block;
     QString why;
-    if (!book.open(path, &why) || book.sheetCount() == 0 || !book.readBlock(1, 1, 1, 65002, 3, block, &why)) {
+    // The engineers keep the book and name its sheet as they like: the
+    // messages are on the first sheet that holds anything (an empty sheet
+    // in front is passed over, never read as a list of no messages).
+    int sheet = 0;
+    if (book.open(path, &why)) {
+        for (int s = 1; s <= book.sheetCount() && !sheet; ++s) {
+            if (!book.readBlock(s, 1, 1, 65002, 3, block, &why)) {
+                sheet = -1;
+                break;
+            }
+            // A sheet of a few lines of notes above where messages start is no list.
+            SheetTable probe = messageTable();
+            probe.sheet = book.sheetName(s);
+            FieldReport unused;
+            if (SheetCellDoor(block, probe, unused).lastRow() >= probe.firstRow) sheet = s;
+        }
+        // A book without a message anywhere is a list of none.
+        if (sheet == 0 && book.sheetCount() > 0 && book.readBlock(1, 1, 1, 65002, 3, block, &why)) sheet = 1;
+    }
+    if (sheet <= 0) {
         if (why.isEmpty()) why = QStringLiteral(u"в книге нет листа");
         // The messages the language files were made with stay: a build
         // without them would make the console image and the language files
@@ -45,13 +64,16 @@ bool ReadMessagePultExcel(const QString& path) {
     }
     std::vector<TDescriptorMessPultUni> items;
     FieldReport damage(path);
-    SheetCellDoor c(block, messageTable(), damage);
+    // Named in the report as the book names the sheet.
+    SheetTable table = messageTable();
+    table.sheet = book.sheetName(sheet);
+    SheetCellDoor c(block, table, damage);
     // Every row from the third to the last that holds a code or a text is a
     // message (an empty row between them ends nothing): one whose code is empty, a word, an error or a formula without
     // its value is damage wherever it stands, the last row as well, so that
     // no message is lost.
     const int last = c.lastRow();
-    for (int row = messageTable().firstRow; row <= last; ++row) {
+    for (int row = table.firstRow; row <= last; ++row) {
         if (c.rowBlank(row)) continue;
         std::int64_t code = 0;
         TDescriptorMessPultUni d;

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMultiHash>
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -421,7 +423,7 @@ QString paramImportFilter() {
 }
 
 QString paramImportReportPath(const QString& workbook) {
-    return QDir(QFileInfo(workbook).absolutePath()).filePath(QStringLiteral("Param_Excel"));
+    return QDir(QFileInfo(workbook).absolutePath()).filePath(QStringLiteral("Param_Excel.txt"));
 }
 
 namespace {
@@ -561,6 +563,8 @@ private:
     // what the export wrote is neither.
     void notTaken(int k, const QString& tail = {}) {
         if (unchanged(k)) return;
+        // A value taken and then given back (a limit below the default) is not taken.
+        report_.removeAll(head(k) + QStringLiteral(u" заменен на ") + V(k));
         report_ << head(k) + QStringLiteral(u" не заменен на ") + V(k) + tail;
         ++tally_.refusedChanged;
     }
@@ -642,6 +646,7 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
         if (parseField(text, kFieldU16, n) == FieldFault::None) {
             tbl[j_].*field = std::uint16_t(n);
             if (pair) tbl[j_ + 1].*field = 0;
+            taken(k);
             return;
         }
         notTaken(k, QStringLiteral(u" (не номер значения списка от 0 до 65535)"));
@@ -659,6 +664,7 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
         return notTaken(k, QStringLiteral(" (") + back + u')');
     tbl[j_].*field = std::uint16_t(v & 0xFFFF);
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
+    taken(k);
 }
 
 // The limits the row took: Min above Max is refused, both new limits going
@@ -728,6 +734,7 @@ void RowImport::listRule() {
             for (std::size_t i = 0; i < list.Texts.size(); ++i)
                 if (list.Texts[i].trimmed() == text.trimmed()) {
                     p.DEFAULTSET = std::uint16_t(i);
+                    taken(kDefVal);
                     return;
                 }
             break;
@@ -747,6 +754,7 @@ void RowImport::listRule() {
             const qsizetype at = g.indexOf(text, 1);
             if (at > 0) {
                 p.DEFAULTSET = std::uint16_t(at - 1);
+                taken(kDefVal);
                 return;
             }
             break;
@@ -763,11 +771,16 @@ void RowImport::tailRule() {
     if (!unchanged(kHelp)) {
         constexpr qsizetype kHelpMax = 255;
         const QString help = V(kHelp).trimmed();
-        if (help.size() > kHelpMax)
+        if (help.isEmpty() && !p.OFSHLP.trimmed().isEmpty())
+            // A text is never erased by a cell that lost it (a logical value
+            // in an `.xls` reads as an empty cell).
+            notTaken(kHelp, QStringLiteral(u" (пустая ячейка)"));
+        else if (help.size() > kHelpMax)
             notTaken(kHelp, QStringLiteral(u" (длиннее %1 знаков: %2)").arg(kHelpMax).arg(help.size()));
-        else if (const QString lost = charsOutsideCp1251(help); lost.isEmpty())
+        else if (const QString lost = charsOutsideCp1251(help); lost.isEmpty()) {
             p.OFSHLP = help;
-        else
+            taken(kHelp);
+        } else
             notTaken(kHelp, QStringLiteral(u" (знаки «%1» не помещаются в кодовую страницу 1251)").arg(lost));
     }
     std::int64_t n = 0;
@@ -775,6 +788,7 @@ void RowImport::tailRule() {
         if (unchanged(k)) return true;
         if (parseField(V(k), kFieldU8, n) != FieldFault::None) return false;
         out = std::uint8_t(n);
+        taken(k);
         return true;
     };
     const QString notNumber = QStringLiteral(u" (не число от 0 до %1)");
@@ -785,7 +799,10 @@ void RowImport::tailRule() {
     // The sheet shows the ID unsigned, so all 32 bits come back.
     if (!unchanged(kId)) {
         if (parseField(V(kId), kFieldU32, n) != FieldFault::None) notTaken(kId, notNumber.arg(4294967295u));
-        else p.ID = std::int32_t(std::uint32_t(n));
+        else {
+            p.ID = std::int32_t(std::uint32_t(n));
+            taken(kId);
+        }
     }
     if (unchanged(kShortName)) return;
     const QString sn = V(kShortName);
@@ -794,6 +811,7 @@ void RowImport::tailRule() {
         notTaken(kShortName, QStringLiteral(u" (пустая ячейка)"));
     } else if (parseField(QString(QStringLiteral("$") + sn.trimmed()), FieldRange{0, 0x7FFFFFFF}, n) == FieldFault::None) {
         p.SHORTNAME = std::uint32_t(n);
+        taken(kShortName);
     } else {
         notTaken(kShortName, QStringLiteral(u" (не шестнадцатеричное число до 7FFFFFFF)"));
     }
@@ -844,7 +862,10 @@ void RowImport::run(std::size_t j) {
     if (flgBase(p.FLGPRM) == 0) {
         const QString name = V(kBase).trimmed();
         const int b = unchanged(kBase) || name.isEmpty() ? -1 : BaseIndexByName(name);
-        if (b != -1) p.FLGPRM = flgWithBase(p.FLGPRM, b);
+        if (b != -1) {
+            p.FLGPRM = flgWithBase(p.FLGPRM, b);
+            taken(kBase);
+        }
         else if (!name.isEmpty()) notTaken(kBase, QStringLiteral(u" (базы с таким именем нет)"));
     } else {
         notTaken(kBase, QStringLiteral(u" , непеременная степень единицы измерения"));
@@ -860,6 +881,7 @@ void RowImport::run(std::size_t j) {
                 if (t.compare(v_.texts.editTypes[std::size_t(e)].trimmed(), Qt::CaseInsensitive) == 0) et = e;
             if (et >= 0) {
                 p.FLGPRM = flgWithEditType(p.FLGPRM, et);
+                taken(kEditType);
             } else {
                 QStringList names;
                 for (const QString& e : v_.texts.editTypes) names << QStringLiteral(u"«%1»").arg(e.trimmed());
@@ -915,15 +937,21 @@ void RowImport::run(std::size_t j) {
         return;
     }
     // 17. Parameter address (the language variant has no such column).
-    if (v_.addrPar && !unchanged(-kAddrPar)) p.ADDRPAR = shortText(V(-kAddrPar).trimmed(), AddrParLen);
+    if (v_.addrPar && !unchanged(-kAddrPar)) {
+        p.ADDRPAR = shortText(V(-kAddrPar).trimmed(), AddrParLen);
+        taken(-kAddrPar);
+    }
     // 18.
     tailRule();
 }
 
+// A heading row no variant wrote (columns swapped or renamed).
+constexpr int kNoVariant = -2;
+
 // Which variant wrote the workbook: its header row names it. A language
 // whose headers match and whose abbreviation ends the file's name comes
 // first, then the parameter table's own headers, then any language whose
-// headers match; a header row none of them wrote is taken as the table's.
+// headers match; kNoVariant for a header row none of them wrote.
 int workbookVariant(const SheetCellDoor& sheet, const QString& fileName) {
     auto matches = [&](int lang) {
         const QStringList head = sheetHeaders(sheetVariant(lang));
@@ -941,7 +969,7 @@ int workbookVariant(const SheetCellDoor& sheet, const QString& fileName) {
     if (matches(-1)) return -1;
     for (std::size_t l = 0; l < langs.size(); ++l)
         if (matches(int(l))) return int(l);
-    return -1;
+    return kNoVariant;
 }
 
 QString rowsTakenText(const ImportTally& t) {
@@ -975,27 +1003,62 @@ bool ImportParamFromExcel(const QString& fileName) {
     WorkbookReader book;
     QString why;
     if (!book.open(fileName, &why)) throw ParamImportError(why);
-    if (book.sheetCount() < 2)
-        throw ParamImportError(QStringLiteral(u"в книге %1 меньше двух листов").arg(fileName));
+    FieldReport damage(fileName);
+    const auto refuse = [&] {
+        logRefusedCells(fileName, damage, QStringLiteral(u"книга не принята, таблица параметров не изменена"));
+        throw ParamImportError(QStringLiteral(u"ячеек не принято: %1 (%2)").arg(damage.size()).arg(damage.summary()));
+    };
+    // The sheets by the names the export gives them (a spreadsheet of
+    // another language names its sheets "Sheet1", "Sheet2"), never by their
+    // place: a sheet put in front is read as nothing.
+    const BookTables declaredBook = paramWorkbookTables();
+    BookSheets sheets(book, declaredBook, damage);
+    const auto sheetOf = [&](const SheetTable& t, const QString& other) {
+        const int s = sheets.find(other);
+        return s ? s : sheets.require(t.sheet);
+    };
+    // A book of just two sheets under other names (made by hand, or by a
+    // spreadsheet that names sheets otherwise) is read in the export's order.
+    const auto both = [&](const QString& texts, const QString& params) { return sheets.find(texts) && sheets.find(params); };
+    const bool byOrder = book.sheetCount() == 2 && !both(declaredBook.sheets[0].sheet, declaredBook.sheets[1].sheet) &&
+                         !both(QStringLiteral("Sheet2"), QStringLiteral("Sheet1"));
+    const int textsAt = byOrder ? 1 : sheetOf(declaredBook.sheets[0], QStringLiteral("Sheet2"));
+    const int paramsAt = byOrder ? 2 : sheetOf(declaredBook.sheets[1], QStringLiteral("Sheet1"));
+    if (!damage.clean()) {
+        sheets.nameUnread(fileName);
+        refuse();
+    }
     SheetBlock texts, sheet;
-    if (!book.readBlock(1, 1, 1, ParamImportBlockRows, ParamImportBlockCols, texts, &why)) throw ParamImportError(why);
+    if (!book.readBlock(textsAt, 1, 1, ParamImportBlockRows, ParamImportBlockCols, texts, &why)) throw ParamImportError(why);
     // The block's last row lies past the data rows: it alone tells whether rows are left over.
-    if (!book.readBlock(2, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
-    const QString sheetName = book.sheetName(2);
-    const QString textsName = book.sheetName(1);
+    if (!book.readBlock(paramsAt, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
+    const QString sheetName = book.sheetName(paramsAt);
+    const QString textsName = book.sheetName(textsAt);
+    sheets.nameUnread(fileName);
     book.close();
     const ByBaseView byBase;
-    FieldReport damage(fileName);
     const SheetTable textTable = textSheetTable(textsName);
     SheetCellDoor textDoor(texts, textTable, damage);
     const ValueGroups groups = valueGroups(textDoor);
     // The heading row tells the variant; a heading is no value of the table.
-    const SheetVariant variant = [&] {
+    // A row no variant wrote (columns swapped or renamed) refuses the book,
+    // each heading that differs from the table's named.
+    const int variantNo = [&] {
         FieldReport none;
         const SheetTable headTable = paramSheetTable(sheetName, false);
         const SheetCellDoor headings(sheet, headTable, none);
-        return sheetVariant(workbookVariant(headings, fileName));
+        const int v = workbookVariant(headings, fileName);
+        if (v == kNoVariant) {
+            const QStringList head = sheetHeaders(sheetVariant(-1));
+            for (qsizetype c = 0; c < head.size(); ++c)
+                if (!headings.heading(1, int(c) + 1).trimmed().isEmpty() && headings.heading(1, int(c) + 1) != head[c])
+                    damage.invalid(cellPlace(sheetName, 1, int(c) + 1), headings.heading(1, int(c) + 1),
+                                   QStringLiteral(u"заголовок столбца должен быть «%1»").arg(head[c].trimmed()));
+        }
+        return v;
     }();
+    if (!damage.clean()) refuse();
+    const SheetVariant variant = sheetVariant(variantNo);
     const SheetTable table = paramSheetTable(sheetName, variant.addrPar);
     SheetCellDoor door(sheet, table, damage);
 
@@ -1041,11 +1104,25 @@ bool ImportParamFromExcel(const QString& fileName) {
                 else door.text(row, c.col, unused);
             }
         }
-        if (!damage.clean()) {
-            logRefusedCells(fileName, damage, QStringLiteral(u"книга не принята, таблица параметров не изменена"));
-            throw ParamImportError(QStringLiteral(u"ячеек не принято: %1 (%2)").arg(damage.size()).arg(damage.summary()));
-        }
+        if (!damage.clean()) refuse();
     }
+    // Each row's parameter, found before any row changes one: by its name
+    // and type, and it must be the parameter the book was written for (its
+    // ID and full name); a book written before a renumbering finds the
+    // parameter of that ID and name under its new name.
+    const auto cellText = [&](int r, int col) {
+        QString t;
+        door.text(r, col, t);
+        return t;
+    };
+    QMultiHash<QString, int> byId;
+    for (std::size_t j = 0; j < tbl.size(); ++j) byId.insert(QString::number(std::uint32_t(tbl[j].ID)), int(j));
+    const auto identity = [&](std::size_t j) {
+        const QStringList e = sheetRow(variant, j);
+        return std::pair{e.value(kId + shift - 1).trimmed(), e.value(kFullName - 1).trimmed()};
+    };
+    std::vector<std::pair<int, int>> rows;  // (row, parameter)
+    std::map<int, int> rowOfParam;
     for (int r = 2; r <= last; ++r) {
         if (door.rowBlank(r)) continue;
         if (door.blank(r, 1)) {
@@ -1053,19 +1130,61 @@ bool ImportParamFromExcel(const QString& fileName) {
             ++tally.unknownRows;
             continue;
         }
-        QString name, format;
-        door.text(r, 2, name);
-        door.text(r, kFormat + shift, format);
-        name = name.trimmed();
+        const QString name = cellText(r, 2).trimmed(), format = cellText(r, kFormat + shift);
+        const QString id = cellText(r, kId + shift).trimmed(), fullName = cellText(r, kFullName).trimmed();
         const auto it = byName.constFind(name + QChar(0x1F) + format);
-        if (it == byName.cend()) {
-            report << QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице, строка не принята")
-                          .arg(r)
-                          .arg(name, format);
-            ++tally.unknownRows;
+        int j = -1;
+        // The ID is a column the book may change: the full name says whether
+        // the row is still the parameter of its name; the ID with the name
+        // finds the parameter a renumbering renamed.
+        if (it != byName.cend() && identity(std::size_t(*it)).second == fullName) {
+            j = *it;
+        } else {
+            std::vector<int> same;
+            for (auto k = byId.constFind(id); k != byId.cend() && k.key() == id; ++k)
+                if (paramFormatName(flgFormat(tbl[std::size_t(*k)].FLGPRM)) == format &&
+                    identity(std::size_t(*k)).second == fullName)
+                    same.push_back(*k);
+            if (same.size() == 1) {
+                j = same.front();
+                report << QStringLiteral(u"Строка %1: параметр %2 книги (ID %3, «%4») теперь называется %5")
+                              .arg(r)
+                              .arg(name, id, fullName, tbl[std::size_t(j)].Name);
+                // Its old name in the book is a cell not taken.
+                ++tally.refusedChanged;
+            } else if (it != byName.cend()) {
+                const auto [haveId, haveName] = identity(std::size_t(*it));
+                (void)haveId;
+                report << QStringLiteral(u"Строка %1: параметр %2 книги — «%3», а в таблице — «%4» (ID %5 в книге): "
+                                         u"книга записана для другой сборки, строка не принята")
+                              .arg(r)
+                              .arg(name, fullName, haveName, id);
+                ++tally.unknownRows;
+                continue;
+            } else {
+                report << QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице, строка не принята")
+                              .arg(r)
+                              .arg(name, format);
+                ++tally.unknownRows;
+                continue;
+            }
+        }
+        // A parameter given twice: the later row would win without a word.
+        const auto [at, fresh] = rowOfParam.emplace(j, r);
+        if (!fresh) {
+            bool same = true;
+            for (const SheetColumn& c : table.columns)
+                if (cellText(at->second, c.col) != cellText(r, c.col)) same = false;
+            if (!same)
+                damage.invalid(cellPlace(sheetName, r, 2), name,
+                               QStringLiteral(u"параметр уже задан в строке %1 другими значениями").arg(at->second));
             continue;
         }
-        RowImport(door, r, variant, groups, report, tally).run(std::size_t(*it));
+        rows.emplace_back(r, j);
+    }
+    if (!damage.clean()) refuse();
+    for (const auto& [r, j] : rows) {
+        RowImport(door, r, variant, groups, report, tally).run(std::size_t(j));
         if (tally.rowsTaken++ == 0) tally.firstRow = r;
         tally.lastRow = r;
     }

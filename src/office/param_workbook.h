@@ -85,7 +85,7 @@ private:
 };
 
 // Reads an edited parameter workbook into the parameter table and writes the
-// change report "Param_Excel" beside the workbook (CP1251, CR LF), naming it in
+// change report "Param_Excel.txt" beside the workbook (CP1251, CR LF), naming it in
 // the log pane. True also when the file does not exist (nothing is done).
 // Throws ParamImportError for a workbook it cannot import.
 bool ImportParamFromExcel(const QString& fileName);
@@ -100,7 +100,7 @@ bool ImportParamFromExcelReported(const QString& fileName);
 BookTables paramWorkbookTables();
 // The filter of the import's file dialog.
 QString paramImportFilter();
-// The report's path for a workbook: "Param_Excel" in the workbook's folder.
+// The report's path for a workbook: "Param_Excel.txt" in the workbook's folder.
 QString paramImportReportPath(const QString& workbook);
 
 }  // namespace movra

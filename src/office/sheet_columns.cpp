@@ -1,5 +1,6 @@
 #include "office/sheet_columns.h"
 
+#include <QDate>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -22,6 +23,11 @@ QString SheetColumn::blankText() const {
         case BlankCell::EmptyWhereNoText: return QStringLiteral(u"пустая ячейка — только там, где текста нет");
     }
     return {};
+}
+
+bool SheetColumn::headedBy(const QString& heading) const {
+    const QString h = heading.trimmed(), n = name.trimmed();
+    return headingPrefix ? h.startsWith(n) : h == n;
 }
 
 SheetColumn numberColumn(int col, const QString& name, FieldRange range, BlankCell blank) {
@@ -56,13 +62,82 @@ QString blankCellText(const SheetColumn& column) {
     return QStringLiteral(u"пустая ячейка в столбце «%1»").arg(column.name);
 }
 
+QString typedCellText(const SheetCell& cell) {
+    if (cell.typed == SheetCell::Boolean) return cell.number != 0 ? QStringLiteral(u"ИСТИНА") : QStringLiteral(u"ЛОЖЬ");
+    if (cell.typed == SheetCell::Date && cell.kind == SheetCell::Number && std::isfinite(cell.number) &&
+        std::abs(cell.number) < 3e6) {
+        // The serial number of a day from 30.12.1899, as the spreadsheet counts.
+        const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(cell.number)));
+        return day.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    return sheetCellText(cell);
+}
+
+QString typedCellReason(const SheetCell& cell) {
+    return cell.typed == SheetCell::Boolean ? QStringLiteral(u"логическое значение, а столбец его не хранит")
+                                            : QStringLiteral(u"дата или время, а столбец их не хранит");
+}
+
+bool blockHoldsAnything(const SheetBlock& block) { return !block.cells().empty(); }
+
+BookSheets::BookSheets(WorkbookReader& book, const BookTables& tables, FieldReport& report)
+    : book_(book), tables_(tables), report_(report) {}
+
+int BookSheets::find(const QString& sheet) const { return book_.findSheet(sheet); }
+
+int BookSheets::require(const QString& sheet) {
+    const int s = find(sheet);
+    if (!s)
+        report_.missing(QStringLiteral(u"лист «%1»").arg(sheet),
+                        QStringLiteral(u"в книге нет листа с таким именем (переименован или удален?)"));
+    return s;
+}
+
+std::vector<int> BookSheets::unknown() {
+    constexpr int kRows = 20, kCols = 40;
+    std::vector<int> found;
+    for (int s = 1; s <= book_.sheetCount(); ++s) {
+        const QString name = book_.sheetName(s);
+        if (std::any_of(tables_.sheets.cbegin(), tables_.sheets.cend(), [&](const SheetTable& t) { return t.sheet == name; }))
+            continue;
+        SheetBlock head;
+        if (book_.readBlock(s, 1, 1, kRows, kCols, head) && blockHoldsAnything(head)) found.push_back(s);
+    }
+    return found;
+}
+
+bool BookSheets::holdsUnknownSheet() { return !unknown().empty(); }
+
+void BookSheets::nameUnread(const QString& path) {
+    for (const int s : unknown()) {
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: лист «%2» не относится к книге и не прочитан").arg(path, book_.sheetName(s)),
+                              0xFFFF0000);
+    }
+}
+
 SheetCellDoor::SheetCellDoor(const SheetBlock& block, const SheetTable& table, FieldReport& report)
     : b_(block), t_(table), d_(report), declared_(isDeclaredSheetTable(table)) {
     // A table no registered importer declares is one no test damages: the
     // book is refused (Q_ASSERT is compiled out where engineers run it).
-    if (!declared_)
+    if (!declared_) {
         d_.missing(QStringLiteral(u"лист «%1»").arg(t_.sheet),
                    QStringLiteral(u"таблица листа «%1» не объявлена").arg(t_.sheet));
+        return;
+    }
+    // Each column stands under its own heading: columns swapped with their
+    // headings, or a heading changed, would put values into other fields.
+    // A heading left empty says nothing (a book made by hand, a band of a
+    // sheet the project fills fewer of): only a heading that names another
+    // column is refused.
+    if (t_.headingRow > 0 && t_.headingRow < t_.firstRow)
+        for (const SheetColumn& c : t_.columns) {
+            const QString h = b_.text(t_.headingRow, c.col);
+            if (h.trimmed().isEmpty()) continue;
+            if (!c.headedBy(h))
+                d_.invalid(cellPlace(t_.sheet, t_.headingRow, c.col), h,
+                           QStringLiteral(u"заголовок столбца должен быть «%1»").arg(c.name.trimmed()));
+        }
 }
 
 const SheetColumn& SheetCellDoor::column(int col) const {
@@ -136,6 +211,10 @@ bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& c
     }
     if (cell && cell->noValue) {
         d_.invalid(place, cell->text, noValueText());
+        return false;
+    }
+    if (cell && cell->typed != SheetCell::Plain) {
+        d_.invalid(place, typedCellText(*cell), typedCellReason(*cell));
         return false;
     }
     if (blank(row, c.col)) {
@@ -229,6 +308,10 @@ bool readCellField(FieldReport& report, const QString& sheet, int row, int col, 
                    FieldRange range, std::int64_t& out, bool blankKeeps) {
     if (cell && cell->noValue) {
         report.invalid(cellPlace(sheet, row, col), cell->text, noValueText());
+        return false;
+    }
+    if (cell && cell->typed != SheetCell::Plain) {
+        report.invalid(cellPlace(sheet, row, col), typedCellText(*cell), typedCellReason(*cell));
         return false;
     }
     if (!cell || cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty())) {

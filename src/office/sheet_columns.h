@@ -50,8 +50,14 @@ struct SheetColumn {
     // Written for the reader only (a name the netlist gives): read and
     // checked like any cell, an edit is not taken.
     bool informational = false;
+    // The heading above the column is its name (blanks around either
+    // aside; an empty heading says nothing), or starts with it when `headingPrefix` (a heading that carries
+    // a name the user gives, as "0 бит -ASU Wr" does).
+    bool headingPrefix = false;
     // What an empty cell means, for a person ("пусто: ошибка", ...).
     QString blankText() const;
+    // Whether a heading cell's text names this column.
+    bool headedBy(const QString& heading) const;
 };
 
 SheetColumn numberColumn(int col, const QString& name, FieldRange range, BlankCell blank = BlankCell::Damage);
@@ -69,6 +75,12 @@ struct SheetTable {
     // A sheet of rows of several kinds has a table per kind: the rows whose
     // first cell starts with this text (empty: the sheet's data rows).
     QString rowKey;
+    // The row of the headings above the columns: the door compares each
+    // with its column's name when it is made, so that columns swapped or
+    // renamed refuse the book rather than fill other fields. 0: the sheet
+    // has no row of such headings (rows of several kinds, a book the user
+    // lays out himself, headings in the book's language).
+    int headingRow = 0;
     const SheetColumn* column(int col) const;
 };
 
@@ -80,9 +92,42 @@ struct BookTables {
 };
 
 // Why a cell holds no value: an error, a formula without its result, a cell
-// under a merged range, an empty one.
+// under a merged range, an empty one; or a value of a type no column holds.
 QString mergedAwayText();
 QString blankCellText(const SheetColumn& column);
+// A logical value or a date: what the cell shows and why it is refused.
+QString typedCellText(const SheetCell& cell);
+QString typedCellReason(const SheetCell& cell);
+
+class WorkbookReader;
+
+// Whether a block holds any cell at all (a value, an error, a formula).
+bool blockHoldsAnything(const SheetBlock& block);
+
+// The sheets of a book, found by the names its tables declare (exactly, as
+// the export writes them), never by their place: a sheet put in front, renamed or
+// moved changes nothing that is read without a word.
+class BookSheets {
+public:
+    BookSheets(WorkbookReader& book, const BookTables& tables, FieldReport& report);
+    // The book's sheet of a declared name; 0 when it has none.
+    int find(const QString& sheet) const;
+    // The sheet the export writes for what the project holds: a book without
+    // it (renamed, deleted) is damage naming the sheet looked for.
+    int require(const QString& sheet);
+    // The book's sheets that no table declares and that hold anything in
+    // their first rows: named in the log as not read (their data would
+    // otherwise be lost without a word).
+    void nameUnread(const QString& path);
+    // Whether the book holds such a sheet (a declared one renamed, most likely).
+    bool holdsUnknownSheet();
+
+private:
+    std::vector<int> unknown();  // the sheets nameUnread names
+    WorkbookReader& book_;
+    const BookTables& tables_;
+    FieldReport& report_;
+};
 
 // Reads the cells of one sheet's block through its table; damage goes into
 // the report as "лист «…», ячейка G4". A column not in the table is a fault

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -68,8 +69,9 @@ FieldFault cellAddress(std::string_view a, int& row, int& col) {
 // its own fault is named before the damage.
 class SheetReading {
 public:
-    SheetReading(long long r0, long long c0, long long r1, long long c1, const SheetXmlCell& emit)
-        : r0_(r0), c0_(c0), r1_(r1), c1_(c1), emit_(emit) {}
+    SheetReading(long long r0, long long c0, long long r1, long long c1, const SheetXmlCell& emit,
+                 const std::vector<bool>& dateStyles)
+        : r0_(r0), c0_(c0), r1_(r1), c1_(c1), emit_(emit), dateStyles_(dateStyles) {}
 
     bool stopped() const { return stopped_; }
     const SheetXmlEnd& end() const { return end_; }
@@ -118,7 +120,7 @@ public:
                     col_ = c;
                     if (r > r1_) stop(SheetXmlEnd::Read);
                     else if (r < r0_ || c < c0_ || c > c1_) skip();
-                    else openCell(r, c, attr("t"));
+                    else openCell(r, c, attr("t"), attr("s"));
                 }
                 return;
             case Skip:
@@ -223,7 +225,7 @@ public:
 
 private:
     enum Mode { Outside, Skip, InCell, InV, InIs, InT };
-    enum Type { Plain, Shared, Str, Error, InlineStr };
+    enum Type { Plain, Shared, Str, Error, InlineStr, Bool };
 
     void skip() {
         mode_ = Skip;
@@ -233,8 +235,12 @@ private:
         collected_.clear();
         units_ = 0;
     }
-    void openCell(int r, int c, std::optional<std::string_view> type) {
+    void openCell(int r, int c, std::optional<std::string_view> type, std::optional<std::string_view> style) {
         mode_ = InCell;
+        // A style that is no index is no date style: the cell reads as it stands.
+        std::int64_t st = -1;
+        dateStyle_ = style && parseMarkupField(*style, FieldRange{0, std::int64_t(dateStyles_.size()) - 1}, st) ==
+                                  FieldFault::None && dateStyles_[std::size_t(st)];
         depth_ = 1;
         cellRow_ = r;
         cellCol_ = c;
@@ -243,6 +249,7 @@ private:
                 : *type == "str"       ? Str
                 : *type == "e"         ? Error
                 : *type == "inlineStr" ? InlineStr
+                : *type == "b"         ? Bool
                                        : Plain;
         cached_ = formula_ = inlineText_ = false;
         valueIsText_ = false;
@@ -311,6 +318,8 @@ private:
             const double most = std::numeric_limits<double>::max();
             if (parseMarkupReal(valueBytes_, -most, most, cell.number) == FieldFault::None) {
                 cell.kind = SheetCell::Number;
+                if (type_ == Bool) cell.typed = SheetCell::Boolean;
+                else if (dateStyle_) cell.typed = SheetCell::Date;
             } else {
                 cell.kind = SheetCell::Text;
                 cell.text = value();
@@ -328,6 +337,8 @@ private:
 
     const long long r0_, c0_, r1_, c1_;
     const SheetXmlCell& emit_;
+    const std::vector<bool>& dateStyles_;
+    bool dateStyle_ = false;  // the cell's style shows a date or a time
     bool stopped_ = false;
     SheetXmlEnd end_;
     Mode mode_ = Outside;
@@ -465,11 +476,82 @@ void readWithQt(QIODevice& dev, SheetReading& reading) {
 }  // namespace
 
 SheetXmlEnd readSheetXml(QIODevice& dev, SheetXmlParser parser, long long r0, long long c0, long long r1, long long c1,
-                         const SheetXmlCell& cell) {
-    SheetReading reading(r0, c0, r1, c1, cell);
+                         const SheetXmlCell& cell, const std::vector<bool>& dateStyles) {
+    SheetReading reading(r0, c0, r1, c1, cell, dateStyles);
     if (parser == SheetXmlParser::Expat) readWithExpat(dev, reading);
     else readWithQt(dev, reading);
     return reading.stopped() ? reading.end() : SheetXmlEnd{};
+}
+
+namespace {
+
+// Whether a number format's code shows a date or a time: a day, month, year,
+// hour or second letter outside quoted texts, escapes and [colour] blocks
+// (an elapsed time "[h]" is one).
+bool dateFormatCode(const QString& code) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (quoted) {
+            quoted = ch != u'"';
+            continue;
+        }
+        if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;  // the next character is shown as it stands
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            if (end < 0) return false;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty() && QStringLiteral("hms").contains(inside[0]) &&
+                std::all_of(inside.cbegin(), inside.cend(), [&](QChar c) { return c == inside[0]; }))
+                return true;
+            i = end;
+        } else if (QStringLiteral("dDmMyYhHsS").contains(ch)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The built-in number formats that show a date or a time.
+bool dateFormatId(int id) { return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58); }
+
+}  // namespace
+
+std::vector<bool> dateCellStyles(const QByteArray& stylesXml) {
+    std::vector<bool> styles;
+    std::map<int, bool> custom;
+    QXmlStreamReader x(stylesXml);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement() && x.name() == u"cellXfs") inCellXfs = false;
+        if (!x.isStartElement()) continue;
+        const QXmlStreamAttributes a = x.attributes();
+        // A format number that is none names no date format.
+        const auto formatId = [&] {
+            const QByteArray text = a.value(QStringLiteral("numFmtId")).toUtf8();
+            std::int64_t id = -1;
+            if (parseMarkupField(std::string_view(text.constData(), std::size_t(text.size())), FieldRange{0, 65535}, id) !=
+                FieldFault::None)
+                id = -1;
+            return int(id);
+        };
+        if (x.name() == u"numFmt") {
+            custom[formatId()] = dateFormatCode(a.value(QStringLiteral("formatCode")).toString());
+        } else if (x.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (inCellXfs && x.name() == u"xf") {
+            const int id = formatId();
+            const auto it = custom.find(id);
+            styles.push_back(it != custom.end() ? it->second : dateFormatId(id));
+            // A style part stated past any sheet's use is read no further.
+            if (styles.size() > 65536) break;
+        }
+    }
+    return styles;
 }
 
 }  // namespace movra

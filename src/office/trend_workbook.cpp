@@ -30,8 +30,14 @@ struct FormatError {
     QString reason;
 };
 
+// A table whose headings stand in row 1.
+SheetTable headed(SheetTable t) {
+    t.headingRow = 1;
+    return t;
+}
+
 const SheetTable& trendTable() {
-    static const SheetTable t{kTrendSheet, 2,
+    static const SheetTable t = headed({kTrendSheet, 2,
                               {numberColumn(1, QStringLiteral("ID"), kFieldU16),
                                numberColumn(2, QStringLiteral(u"Группа"), kFieldU16),
                                numberColumn(3, QStringLiteral(u"В группе"), kFieldU16),
@@ -41,12 +47,12 @@ const SheetTable& trendTable() {
                                // The kinds name a filter kind and a decoding kind the
                                // console has, as the event list's own file is read.
                                numberColumn(7, QStringLiteral(u"Тип для фильтра"), countRange(kTrendKinds - 1)),
-                               numberColumn(8, QStringLiteral(u"Тип для расшифровки"), countRange(kRashKinds - 1))}};
+                               numberColumn(8, QStringLiteral(u"Тип для расшифровки"), countRange(kRashKinds - 1))}});
     return t;
 }
 
 const SheetTable& prmTable() {
-    static const SheetTable t{kPrmSheet, 3,
+    static const SheetTable t = headed({kPrmSheet, 3,
                               {// "<symbol>{" opens an event's list, "}" closes it.
                                textColumn(1, QStringLiteral(u"Симв.обозначение тренда"), BlankCell::NoRow),
                                // A list holds at most one parameter per row of the sheet.
@@ -56,14 +62,14 @@ const SheetTable& prmTable() {
                                numberColumn(5, QStringLiteral(u"В группе"), kFieldU16),
                                shownColumn(6, QStringLiteral(u"Наименование")),
                                shownColumn(7, QStringLiteral(u"Симв.обозначение")),
-                               textColumn(8, QStringLiteral(u"Наим.столбца журнала"))}};
+                               textColumn(8, QStringLiteral(u"Наим.столбца журнала"))}});
     return t;
 }
 
 const SheetTable& filtrTable() {
-    static const SheetTable t{kFiltrSheet, 2,
+    static const SheetTable t = headed({kFiltrSheet, 2,
                               {numberColumn(1, QStringLiteral("N"), countRange(kFiltrCount - 1)),
-                               textColumn(2, QStringLiteral("Name"))}};
+                               textColumn(2, QStringLiteral("Name"))}});
     return t;
 }
 
@@ -86,6 +92,22 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vec
         c.number(r, 6, e.CountPrm);
         c.number(r, 7, e.Typ);
         c.number(r, 8, e.TypIndEvent);
+        // An event is one row: given twice, the later row would win without
+        // a word. The same row given again changes nothing.
+        const auto twice = std::find_if(buf.begin(), buf.end(), [&](const TTrend_type& x) {
+            return x.ID == e.ID && x.nGr == e.nGr && x.InGr == e.InGr;
+        });
+        if (twice != buf.end()) {
+            const int first = rows[std::size_t(twice - buf.begin())];
+            if (twice->Typ != e.Typ || twice->TypIndEvent != e.TypIndEvent || twice->CountPrm != e.CountPrm ||
+                twice->Name != e.Name || twice->Sym != e.Sym)
+                c.invalid(r, 1, QStringLiteral(u"событие ID %1 (%2/%3) уже задано в строке %4 другими значениями")
+                                    .arg(e.ID)
+                                    .arg(e.nGr)
+                                    .arg(e.InGr)
+                                    .arg(first));
+            continue;
+        }
         // Kept even when refused (the book then is): its list still finds it.
         buf.push_back(std::move(e));
         rows.push_back(r);
@@ -299,11 +321,17 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     std::array<std::optional<QString>, kFiltrCount> filters;
     std::vector<int> listed, trendRows;
     Not8BitTexts not8Bit(path);
+    const BookTables tables = trendWorkbookTables();
+    BookSheets sheets(book, tables, damage);
+    // The export writes the list and parameter sheets whenever the project
+    // has events, the filter sheet always.
+    const bool events = consoleTables().CountMassTrend > 0;
     try {
-        for (int s = 1; s <= book.sheetCount(); ++s) {
+        for (const QString& name : {kTrendSheet, kPrmSheet, kFiltrSheet}) {
+            const int s = events || name == kFiltrSheet ? sheets.require(name) : sheets.find(name);
+            if (!s) continue;
             SheetBlock b;
             if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) throw FormatError{why};
-            const QString name = book.sheetName(s);
             if (name == kTrendSheet) {
                 readTrendSheet(b, buf, trendRows, damage);
                 listed.assign(buf.size(), -1);
@@ -321,13 +349,12 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             } else if (name == kPrmSheet) {
                 listed.resize(buf.size(), -1);
                 readPrmSheet(b, buf, trendRows, listed, damage);
-            } else if (name == kFiltrSheet) {
-                readFiltrSheet(b, filters, damage);
             } else {
-                continue;
+                readFiltrSheet(b, filters, damage);
             }
             not8Bit.check(name, b);
         }
+        sheets.nameUnread(path);
         not8Bit.finish();
     } catch (const FormatError& e) {
         logUnreadWorkbook(path, e.reason);

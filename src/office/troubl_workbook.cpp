@@ -64,6 +64,7 @@ const SheetTable& routeTable() {
                      numberColumn(21, QStringLiteral("IndWind"), i32),
                      numberColumn(22, QStringLiteral("ColorBrush"), i32),
                      numberColumn(23, QStringLiteral("ColorFont"), i32)};
+        s.headingRow = 1;
         return s;
     }();
     return t;
@@ -118,6 +119,7 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     const int last = c.lastRow();
     TEventU* route = nullptr;  // the route whose windows come next
     bool nastrSeen = false;
+    int nastrRow = 0;
     std::vector<bool> inBook(t.EventU.size(), false);
     int routeRow = 0, next = 0;
     const auto routeEnds = [&](int r) {
@@ -132,7 +134,13 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     for (int r = 1; r <= last; ++r) {
         if (nastr.keyRow(r)) {
             routeEnds(r);
+            // The lengths are one row: given twice, the later would win unseen.
+            if (nastrSeen) {
+                nastr.invalid(r, 1, QStringLiteral(u"строка Nastr уже задана в строке %1").arg(nastrRow));
+                continue;
+            }
             nastrSeen = true;
+            nastrRow = r;
             nastr.number(r, 2, t.DlNameWind);
             nastr.number(r, 3, t.DlHelpWind);
             nastr.number(r, 4, t.DlNameKnWind);
@@ -266,8 +274,10 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     ConsoleTables read = t;
     FieldReport damage(path);
     Not8BitTexts not8Bit(path);
-    for (int s = 1; s <= book.sheetCount(); ++s) {
-        if (book.sheetName(s) != kSheet) continue;
+    const BookTables tables = troublWorkbookTables();
+    BookSheets sheets(book, tables, damage);
+    // The export writes the sheet whenever the project has events.
+    if (const int s = t.EventU.empty() ? sheets.find(kSheet) : sheets.require(kSheet)) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
             logUnreadWorkbook(path, why);
@@ -276,6 +286,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
         readSheet(b, read, damage);
         not8Bit.check(kSheet, b);
     }
+    sheets.nameUnread(path);
     not8Bit.finish();
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, маршруты не изменены"));

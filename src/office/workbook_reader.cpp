@@ -533,6 +533,7 @@ struct WorkbookReader::Impl {
     std::vector<QString> names;
     std::vector<QString> members;      // `.xlsx`: the zip member of each sheet
     quint64 inflated = 0;              // `.xlsx`: what all reads of the book inflated
+    std::vector<bool> dateStyles;      // `.xlsx`: the cell styles that show a date or a time
     // `.xlsx`: the shared strings, read once from the start as far as any
     // block needed them, every one kept (as UTF-8, one after another), so a
     // later sheet never reads the list again.
@@ -614,6 +615,9 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
                     members[i] = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         }
     }
+    // Without its style part a book shows every number as a number.
+    QByteArray styles;
+    if (zipMember(zip.get(), QStringLiteral("xl/styles.xml"), styles)) dateStyles = dateCellStyles(styles);
     return true;
 }
 
@@ -755,7 +759,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
             cells.clear(at);
         }
     };
-    SheetXmlEnd end = readSheetXml(*dev, SheetXmlParser::Expat, r0, c0, r1, c1, take);
+    SheetXmlEnd end = readSheetXml(*dev, SheetXmlParser::Expat, r0, c0, r1, c1, take, dateStyles);
     if (end.kind == SheetXmlEnd::DocumentType) {
         // Read again from its start by the reader whose entity rules hold,
         // a slower one: as a string list with entities of its own, only to
@@ -764,7 +768,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         dev = std::make_unique<ZipMemberDevice>(zip.get(), member, kMemberCap, &inflated);
         if (!opened(*dev)) return false;
         dev->lowerLimit(kEntityStringsCap);
-        end = readSheetXml(*dev, SheetXmlParser::QtStream, r0, c0, r1, c1, take);
+        end = readSheetXml(*dev, SheetXmlParser::QtStream, r0, c0, r1, c1, take, dateStyles);
     }
     const QString cellName = ExcelCellName(end.col - 1, end.row);
     // A number of the markup that is none is named with its place and its value.
@@ -827,10 +831,10 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     }
     CellsBuilder cells;
     for (const QByteArray& rec : records) {
-        // "N|T <row> <col> <value>"
+        // "N|T|D <row> <col> <value>" (D: a date or a time, as the text the tool makes of it)
         const QList<QByteArray> f = rec.split('\t');
         std::int64_t r = 0, c = 0;
-        if (f.size() < 4 || (f[0] != "N" && f[0] != "T") ||
+        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D") ||
             parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
             parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None) {
             out.clear();
@@ -855,7 +859,8 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
             cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
             // The tool gives an error value as the text it shows: such a text
             // may be either, so it is read as no value.
-            cell.noValue = isErrorValueText(cell.text);
+            cell.noValue = f[0] == "T" && isErrorValueText(cell.text);
+            if (f[0] == "D") cell.typed = SheetCell::Date;
         }
         if (cell.kind != SheetCell::Empty) cells.put({int(r - r0 + 1), int(c - c0 + 1)}, std::move(cell));
     }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -34,6 +36,11 @@ struct SheetCell {
     // the text it shows, a text spelled as an error value is one too: the
     // two cannot be told apart.
     bool noValue = false;
+    // A value the sheet holds as another type than a number or a text: a
+    // logical value (TRUE, FALSE; its number 1 or 0) or a number shown as a
+    // date or a time (its serial number; in an `.xls`, the text the reading
+    // tool makes of it). No column of the program holds either.
+    enum Typed : std::uint8_t { Plain, Boolean, Date } typed = Plain;
     double number = 0.0;
     QString text;
 };

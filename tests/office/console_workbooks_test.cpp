@@ -500,8 +500,13 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     const std::vector<TEventU> read = t().EventU;
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Маршруты TroublShuting ', [[], [],
         ['Nastr', 1, 2, 3], [1, 'EventU1', 'Чужое', 1, 1, 1, 1, 1, 0, 'X']])])")));
+    ui.sink.clear();
     importTroublWorkbook(kCaption);
-    EXPECT_TRUE(ui.dialogs.records().empty());
+    // Refused naming the sheet looked for: a renamed sheet is never skipped without a word.
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(S(u"лист «Маршруты TroublShuting»: отсутствует")))
+        << ui.sink.logLines().join(u'\n').toStdString();
+    ui.dialogs.clear();
     EXPECT_EQ(t().EventU, read);
     EXPECT_EQ(t().DlNameWind, 100);
 
@@ -582,7 +587,7 @@ protected:
     QString workbook() const { return path("Dostup_ASU.xlsx"); }
     TDefaultASU& asu() { return t().DefaultASU; }
     bool sheet(const QString& rows) {
-        return makeBook(workbook(), QString::fromUtf16(u"[('Лист', []), ('Параметры доступа по АСУ', [['h'], ") + rows +
+        return makeBook(workbook(), QString::fromUtf16(u"[('Лист', []), ('Параметры доступа по АСУ', [['Index_DefaultASU'], ") + rows +
                                         QStringLiteral("])]"));
     }
 };
@@ -661,12 +666,17 @@ TEST_F(AsuWorkbookTest, ADamagedRowRefusesTheBookAndAnEmptyRowEndsNothing) {
     importDostupASUWorkbook(kCaption);
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_EQ(asu(), (TDefaultASU{3, {10, 11, 12}, 1, {31}}));
-    // A sheet whose name ends in a blank is not the access sheet.
+    // A sheet whose name ends in a blank is not the access sheet: a book
+    // without it is refused naming the sheet looked for, and the other named.
     asu() = {7, {1, 2}, 9, {3}};
+    ui.sink.clear();
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Параметры доступа по АСУ ', [['h'],
         [0, 1, 0, 10], [1, 1, 0, 11]])])")));
     importDostupASUWorkbook(kCaption);
-    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"лист «Параметры доступа по АСУ»: отсутствует"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"лист «Параметры доступа по АСУ » не относится к книге"))) << log.toStdString();
     EXPECT_EQ(asu(), (TDefaultASU{7, {1, 2}, 9, {3}}));
 }
 

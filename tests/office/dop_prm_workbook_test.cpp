@@ -333,19 +333,19 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
     };
     // A row of the U/f sheet and one of the plotter sheet, numbers as numbers.
     const auto ufRows = [](int n) {
-        std::vector<QStringList> rows = {{"h"}};
+        std::vector<QStringList> rows = {{}};
         for (int i = 0; i < n; ++i) rows.push_back({N(i), "p", "n", "#" + N(10 + i), "#1", "#" + N(i), "s"});
         return rows;
     };
     const auto plotterRows = [](int n) {
-        std::vector<QStringList> rows = {{"h"}};
+        std::vector<QStringList> rows = {{}};
         for (int i = 0; i < n; ++i)
             rows.push_back({N(i), "p", "n", "#" + N(30 + i), "#1", "#" + N(i), "s", "u", "nu", "#" + N(40 + i), "#2",
                             "#" + N(i), "su"});
         return rows;
     };
     const auto many = [](int n, int cols) {
-        std::vector<QStringList> rows = {{"head"}};
+        std::vector<QStringList> rows = {{}};  // no headings: read by place
         for (int i = 0; i < n; ++i) {
             QStringList r = {N(i)};
             for (int c = 1; c < cols; ++c) r << QStringLiteral("r%1c%2").arg(i).arg(c);
@@ -396,7 +396,7 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
                return rows;
            }()}}, nothing, untouched, true},
         {"alarm journal: a word as group refuses the workbook",
-         {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "x", "", "n"}}}},
+         {{sheetName(Alarm), {{}, {"0", "", "", "", "#5", "x", "", "n"}}}},
          [](ConsoleTables& t) { t.ErrGPrmSPOZur07[0].InGrp = 4; },
          [](const ConsoleTables& t) { EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, 4); }, true},
         {"alarm journal: -7 as a group (-1 is the only none)", {{sheetName(Alarm), [&] {
@@ -404,10 +404,10 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
                rows[2][5] = QStringLiteral("#-7");
                return rows;
            }()}}, nothing, untouched, true},
-        {"U/f: an empty group", {{sheetName(UF), {{"h"}, {"0", "srch", "nm", "0x10", "", " 4", "sym"}}}}, nothing,
+        {"U/f: an empty group", {{sheetName(UF), {{}, {"0", "srch", "nm", "0x10", "", " 4", "sym"}}}}, nothing,
          untouched, true},
         {"SCADA limits: a list numbered in turn, search names kept by place",
-         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"1", "b", "#0", "#-1", "#-1", "B"}}}},
+         {{sheetName(LimitASU), {{}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"1", "b", "#0", "#-1", "#-1", "B"}}}},
          [](ConsoleTables& t) {
              t.MassLimitPrmASU_z.resize(5);
              t.MassLimitPrmASU_z[1].NameSearchPrm = QStringLiteral("s1");
@@ -418,25 +418,25 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(t.MassLimitPrmASU_z[1], (TPrmDop_type{0, -1, -1, "B", "b", "s1"}));
          }},
         {"SCADA limits: a row without its number",
-         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {"", "skip"}}}}, nothing, untouched, true},
+         {{sheetName(LimitASU), {{}, {"0", "a", "#7", "#1", "#2", "A"}, {"", "skip"}}}}, nothing, untouched, true},
         {"meter: a band's row past its group's last entry",
-         {{sheetName(Electr), {{"h"},
+         {{sheetName(Electr), {{},
                                {"0", "a", "#1", "#1", "A", "", "", "", "", "", "0", "c", "#0", "#0", "C"},
                                {"", "", "", "", "", "", "", "", "", "", "1", "d", "#0", "#0", "D"},
                                {"", "", "", "", "", "", "", "", "", "", "2", "e", "#0", "#0", "E"}}}},
          nothing, untouched, true},
         {"meter journal: the flags as the cells say",
-         {{sheetName(ElectrJournal), {{"h"}, {"1", "0", "#1", "#0", "1", "1"}}}},
+         {{sheetName(ElectrJournal), {{}, {"1", "0", "#1", "#0", "1", "1"}}}},
          nothing,
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.GurnalElectr, (std::vector<bool>{true, false, true, false, true, true}));
          }},
-        {"meter journal: a 2 is no flag", {{sheetName(ElectrJournal), {{"h"}, {"1", "2", "#1", "0", "1", "1"}}}},
+        {"meter journal: a 2 is no flag", {{sheetName(ElectrJournal), {{}, {"1", "2", "#1", "0", "1", "1"}}}},
          nothing, untouched, true},
-        {"meter journal: an empty A2", {{sheetName(ElectrJournal), {{"h"}, {"", "1", "1", "1", "1", "1"}}}},
+        {"meter journal: an empty A2", {{sheetName(ElectrJournal), {{}, {"", "1", "1", "1", "1", "1"}}}},
          nothing, untouched, true},
         {"XML: rows keep the IDs of their entries (the sheet has none), new ones get 0",
-         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {"1", "b", "#0", "#0", "B", "xb"}}}},
+         {{sheetName(XML), {{}, {"0", "a", "#1", "#0", "A", "xa"}, {"1", "b", "#0", "#0", "B", "xb"}}}},
          [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}, {7, 1, 1, {}, {}, {}}}; },
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.MassPrmXML_Mass.size(), 2u);
@@ -444,13 +444,13 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(t.MassPrmXML_Mass[1], (TPrmDop_type{8, 0, 0, "B", "b", "xb"}));
          }},
         {"XML: an empty row above the rest of the list ends nothing",
-         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {}, {"1", "b", "#0", "#0", "B", "xb"}}}},
+         {{sheetName(XML), {{}, {"0", "a", "#1", "#0", "A", "xa"}, {}, {"1", "b", "#0", "#0", "B", "xb"}}}},
          nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.MassPrmXML_Mass.size(), 2u); }},
         {"XML: a number out of turn (a row deleted)",
-         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {"2", "b", "#0", "#0", "B", "xb"}}}},
+         {{sheetName(XML), {{}, {"0", "a", "#1", "#0", "A", "xa"}, {"2", "b", "#0", "#0", "B", "xb"}}}},
          nothing, untouched, true},
         {"status words: words and their states in turn",
-         {{sheetName(SlowSost), {{"h"},
+         {{sheetName(SlowSost), {{},
                                  {"0", "#65535", "#1", "#2", "I", "#2", "0", "$FF", "on", "off"},
                                  {"", "", "", "", "", "", "1", "#9", "nine"},
                                  {},
@@ -462,17 +462,17 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(t.SlowSostSU[1], (TStructSlowSost{7, -1, -1, "", 0, {}, {}, {}}));
          }},
         {"status words: a word out of turn",
-         {{sheetName(SlowSost), {{"h"}, {"2", "#300", "#0", "#0", "I", "#0"}}}}, nothing, untouched, true},
+         {{sheetName(SlowSost), {{}, {"2", "#300", "#0", "#0", "I", "#0"}}}}, nothing, untouched, true},
         {"status words: a state out of turn",
-         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "#2", "1", "#1"}, {"", "", "", "", "", "", "0", "#3"}}}},
+         {{sheetName(SlowSost), {{}, {"0", "#1", "#0", "#0", "I", "#2", "1", "#1"}, {"", "", "", "", "", "", "0", "#3"}}}},
          nothing, untouched, true},
         {"status words: fewer state rows than the count",
-         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "#2", "0", "#1"}, {}, {"1", "#1", "#0", "#0", "", "#0"}}}},
+         {{sheetName(SlowSost), {{}, {"0", "#1", "#0", "#0", "I", "#2", "0", "#1"}, {}, {"1", "#1", "#0", "#0", "", "#0"}}}},
          nothing, untouched, true},
         {"status words: an empty count",
-         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", ""}}}}, nothing, untouched, true},
+         {{sheetName(SlowSost), {{}, {"0", "#1", "#0", "#0", "I", ""}}}}, nothing, untouched, true},
         {"SCADA protocol: the unit's empty group kept, list rows by their index",
-         {{sheetName(ProtASU), {{"h"},
+         {{sheetName(ProtASU), {{},
                                 {"MassPrmIsxPolzProtASU_1", "#1", "#99", "#1", "#1"},
                                 {"countPrmIsxProt", "#2"},
                                 {"PrmAdr", "#4", "#0", "#0"},
@@ -487,18 +487,18 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(t.NastrPolzProtASU.PrmEdIzm, (TPrmRef{6, 2, 3}));
              EXPECT_EQ(t.MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{8, 2, 3}, {99, 1, 1}}));
          }},
-        {"SCADA protocol: an empty count", {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", ""}}}}, nothing, untouched,
+        {"SCADA protocol: an empty count", {{sheetName(ProtASU), {{}, {"countPrmIsxProt", ""}}}}, nothing, untouched,
          true},
         {"SCADA protocol: an index of -7",
-         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#1"}, {"MassPrmIsxPolzProtASU_0", "#-7", "#1", "#1", "#1"}}}},
+         {{sheetName(ProtASU), {{}, {"countPrmIsxProt", "#1"}, {"MassPrmIsxPolzProtASU_0", "#-7", "#1", "#1", "#1"}}}},
          nothing, untouched, true},
-        {"SCADA protocol: a list row missing", {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#1"}}}}, nothing,
+        {"SCADA protocol: a list row missing", {{sheetName(ProtASU), {{}, {"countPrmIsxProt", "#1"}}}}, nothing,
          untouched, true},
         {"SCADA protocol: an empty ID",
-         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#1"}, {"MassPrmIsxPolzProtASU_0", "#0", "", "#1", "#1"}}}},
+         {{sheetName(ProtASU), {{}, {"countPrmIsxProt", "#1"}, {"MassPrmIsxPolzProtASU_0", "#0", "", "#1", "#1"}}}},
          nothing, untouched, true},
         {"TMC protocol: sources and values by index",
-         {{sheetName(ProtTMC), {{"h"},
+         {{sheetName(ProtTMC), {{},
                                 {"PrmEdIzm", "#6", "#0", "#0"},
                                 {"PrmAdr", "#0", "#-1", "#-1"},
                                 {"PrmSpeed", "#0", "#-1", "#-1"},
@@ -517,10 +517,10 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
                        (std::vector<TPolzProtTMCRow>{{1, -1, -1, 8, 9, 10}, {5, 6, 7, 0, -1, -1}}));
          }},
         {"TMC protocol: a pair's value row missing",
-         {{sheetName(ProtTMC), {{"h"}, {"countPrmIsxProt", "#1"}, {"MassPolzProtTMC_PrmIst0", "#0", "#1", "#1", "#1"}}}},
+         {{sheetName(ProtTMC), {{}, {"countPrmIsxProt", "#1"}, {"MassPolzProtTMC_PrmIst0", "#0", "#1", "#1", "#1"}}}},
          nothing, untouched, true},
         {"TMC protocol: an empty group on the unit row",
-         {{sheetName(ProtTMC), {{"h"}, {"PrmEdIzm", "#6", "", ""}, {"countPrmIsxProt", "#0"}}}}, nothing, untouched, true},
+         {{sheetName(ProtTMC), {{}, {"PrmEdIzm", "#6", "", ""}, {"countPrmIsxProt", "#0"}}}}, nothing, untouched, true},
         {"mechanisms: the mask of 32 bits is taken",
          {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#4000000000"}}}},
          nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 4000000000u); }},
@@ -562,49 +562,51 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
                return rows;
            }()}}, nothing, untouched, true, u"лист «Список парам.самописца», ячейка K4"},
         {"meter: a row deleted within a band no longer shifts the band",
-         {{sheetName(Electr), {{"h"}, {"0", "a", "#1", "#1", "A"}, {"2", "c", "#1", "#3", "C"}}}},
+         {{sheetName(Electr), {{}, {"0", "a", "#1", "#1", "A"}, {"2", "c", "#1", "#3", "C"}}}},
          [](ConsoleTables& t) { t.MassPrmElectr_z.assign(1, TMasPrmDop_type(3)); }, untouched, true,
          u"нет строки № 1 в столбце A"},
-        {"meter journal: -7 is no flag", {{sheetName(ElectrJournal), {{"h"}, {"1", "#-7", "1", "0", "1", "1"}}}},
+        {"meter journal: -7 is no flag", {{sheetName(ElectrJournal), {{}, {"1", "#-7", "1", "0", "1", "1"}}}},
          nothing, untouched, true, u"лист «Парам.журн.электрич.», ячейка B2"},
         {"XML: a formula «№» below the first entry",
-         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {"=1+1", "b", "#0", "#0", "B", "xb"}}}},
+         {{sheetName(XML), {{}, {"0", "a", "#1", "#0", "A", "xa"}, {"=1+1", "b", "#0", "#0", "B", "xb"}}}},
          nothing, untouched, true, u"лист «Список парам.XML», ячейка A3"},
         {"status words: a word's row without its «№» (its state no longer goes to the word above)",
-         {{sheetName(SlowSost), {{"h"},
+         {{sheetName(SlowSost), {{},
                                  {"0", "#1", "#0", "#0", "I", "#1", "0", "#1", "a"},
                                  {"", "#2", "#0", "#0", "J", "#1", "0", "#2", "b"}}}},
          nothing, untouched, true, u"лист «Словосостояние СУ», ячейка A3"},
         {"status words: a state's row without its «№»",
-         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "#2", "0", "#1"}, {"", "", "", "", "", "", "", "#2", "b"}}}},
+         {{sheetName(SlowSost), {{}, {"0", "#1", "#0", "#0", "I", "#2", "0", "#1"}, {"", "", "", "", "", "", "", "#2", "b"}}}},
          nothing, untouched, true, u"лист «Словосостояние СУ», ячейка G3"},
         {"status words: a count that is a formula without its value",
-         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "=1+1"}}}}, nothing, untouched, true,
+         {{sheetName(SlowSost), {{}, {"0", "#1", "#0", "#0", "I", "=1+1"}}}}, nothing, untouched, true,
          u"лист «Словосостояние СУ», ячейка F2"},
         {"SCADA protocol: a count that is a formula without its value",
-         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "=1+1"}}}}, nothing, untouched, true,
+         {{sheetName(ProtASU), {{}, {"countPrmIsxProt", "=1+1"}}}}, nothing, untouched, true,
          u"лист «Пользовательскиq протокол АСУ», ячейка B2"},
         {"SCADA protocol: values in a row that says not what it is",
-         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#0"}, {"", "#0", "#5", "#1", "#1"}}}}, nothing, untouched,
+         {{sheetName(ProtASU), {{}, {"countPrmIsxProt", "#0"}, {"", "#0", "#5", "#1", "#1"}}}}, nothing, untouched,
          true, u"лист «Пользовательскиq протокол АСУ», ячейка A3"},
         {"SCADA protocol: a count given twice (the last no longer wins unseen)",
-         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#0"}, {"countPrmIsxProt", "#1"},
+         {{sheetName(ProtASU), {{}, {"countPrmIsxProt", "#0"}, {"countPrmIsxProt", "#1"},
                                 {"MassPrmIsxPolzProtASU_0", "#0", "#5", "#1", "#1"}}}},
          nothing, untouched, true, u"лист «Пользовательскиq протокол АСУ», ячейка A3"},
         {"mechanisms: the mask given twice", {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#3"}, {"FiltrMexSPO", "#4"}}}},
          nothing, untouched, true, u"лист «фильтры поддер.механизмов SPO», ячейка A3"},
         {"TMC protocol: a value row past the count",
-         {{sheetName(ProtTMC), {{"h"},
+         {{sheetName(ProtTMC), {{},
                                 {"countPrmIsxProt", "#1"},
                                 {"MassPolzProtTMC_PrmIst0", "#0", "#1", "#1", "#1"},
                                 {"MassPolzProtTMC_PrmValue0", "#0", "#2", "#2", "#2"},
                                 {"MassPolzProtTMC_PrmValue1", "#1", "#3", "#3", "#3"}}}},
          nothing, untouched, true, u"лист «Пользовательскиq протокол ТМС», ячейка B5"},
+        // A sheet the export writes, under a name with a trailing blank: the
+        // book lacks it and is refused naming it.
         {"a name with a trailing blank is not a sheet of the workbook",
          {{sheetName(Mechanism) + QStringLiteral(" "), {{}, {"FiltrMexSPO", "#3"}}},
           {QStringLiteral("other"), {{}, {"FiltrMexSPO", "#4"}}}},
          [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
-         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 5u); }},
+         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 5u); }, true},
     };
     std::vector<Sheets> sets;
     for (const Case& c : cases) sets.push_back(c.sheets);
@@ -635,26 +637,26 @@ TEST_F(DopPrmWorkbookTest, AbortsChangeNoTable) {
         std::vector<QStringList> rows;
     };
     const Case cases[] = {
-        {"negative special ID", Special, {{"h"}, {"0", "", "", "", "#1"}, {"1", "", "", "", "-1"}}},
-        {"negative U/f ID", UF, {{"h"}, {"0", "", "", "#-1"}}},
-        {"negative recorder setpoint ID", Plotter, {{"h"}, {"0", "", "", "#1", "", "", "", "", "", "#-2"}}},
-        {"negative SCADA limit ID", LimitASU, {{"h"}, {"0", "", "#-3"}}},
-        {"status-word index above 254", SlowSost, {{"h"}, {"#255", "#1"}}},
-        {"negative status-word index", SlowSost, {{"h"}, {"-1", "#1"}}},
-        {"status-word ID above 65535", SlowSost, {{"h"}, {"#0", "#65536"}}},
-        {"negative state count", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#-1"}}},
-        {"state count beyond any list", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#2000000000"}}},
-        {"negative state index", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#2", "#-1"}}},
-        {"state mask above 65535", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#2", "#0", "#65536"}}},
-        {"negative SCADA protocol count", ProtASU, {{"h"}, {"countPrmIsxProt", "#-1"}}},
-        {"negative TMC pair count", ProtTMC, {{"h"}, {"countPrmIsxProt", "#-1"}}},
+        {"negative special ID", Special, {{}, {"0", "", "", "", "#1"}, {"1", "", "", "", "-1"}}},
+        {"negative U/f ID", UF, {{}, {"0", "", "", "#-1"}}},
+        {"negative recorder setpoint ID", Plotter, {{}, {"0", "", "", "#1", "", "", "", "", "", "#-2"}}},
+        {"negative SCADA limit ID", LimitASU, {{}, {"0", "", "#-3"}}},
+        {"status-word index above 254", SlowSost, {{}, {"#255", "#1"}}},
+        {"negative status-word index", SlowSost, {{}, {"-1", "#1"}}},
+        {"status-word ID above 65535", SlowSost, {{}, {"#0", "#65536"}}},
+        {"negative state count", SlowSost, {{}, {"#0", "#1", "", "", "", "#-1"}}},
+        {"state count beyond any list", SlowSost, {{}, {"#0", "#1", "", "", "", "#2000000000"}}},
+        {"negative state index", SlowSost, {{}, {"#0", "#1", "", "", "", "#2", "#-1"}}},
+        {"state mask above 65535", SlowSost, {{}, {"#0", "#1", "", "", "", "#2", "#0", "#65536"}}},
+        {"negative SCADA protocol count", ProtASU, {{}, {"countPrmIsxProt", "#-1"}}},
+        {"negative TMC pair count", ProtTMC, {{}, {"countPrmIsxProt", "#-1"}}},
     };
     // The mechanism sheet comes first and is read, yet it is not kept; nor
     // are the rows of the aborted sheet read before the bad one.
     std::vector<Sheets> sets;
     for (const Case& c : cases) sets.push_back({{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#6"}}}, {sheetName(c.sheet), c.rows}});
-    sets.push_back({{sheetName(LimitASU), {{"h"}, {"0", "a", "#1"}, {"1", "b", "#-1"}, {"2", "c", "#3"}}}});
-    sets.push_back({{sheetName(Special), {{"h"}, {"0", "a", "", "", "#1"}, {"1", "b", "", "", "#-1"}}}});
+    sets.push_back({{sheetName(LimitASU), {{}, {"0", "a", "#1"}, {"1", "b", "#-1"}, {"2", "c", "#3"}}}});
+    sets.push_back({{sheetName(Special), {{}, {"0", "a", "", "", "#1"}, {"1", "b", "", "", "#-1"}}}});
     const QStringList files = makeBooks(sets);
     ASSERT_EQ(files.size(), int(std::size(cases)) + 2);
     for (std::size_t i = 0; i < std::size(cases); ++i) {

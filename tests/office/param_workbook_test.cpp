@@ -431,7 +431,7 @@ TEST_F(ParamWorkbookTest, LibreOfficeOpensTheWorkbookAndItsCopyImportsAlike) {
     EXPECT_EQ(model().TblParam[iList], before[iList]);
     EXPECT_EQ(model().TblParam[iI32], before[iI32]);
     EXPECT_EQ(model().TblParam[iI32Hi], before[iI32Hi]);
-    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("Param_Excel"))));
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("Param_Excel.txt"))));
 }
 
 // Cells put into the exported workbook's parameter sheet (row, column, text).
@@ -458,6 +458,9 @@ QStringList reportOf(const QString& workbook) {
     EXPECT_TRUE(readTextLines(paramImportReportPath(workbook), lines));
     return lines;
 }
+
+// The lines compared as one text, so that a difference reads as text.
+#define EXPECT_LINES(a, b) EXPECT_EQ((a).join(u'\n').toStdString(), QStringList(b).join(u'\n').toStdString())
 
 QStringList linesOf(const QStringList& report, int j) {
     QStringList out;
@@ -486,8 +489,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         {"F2", S(u" мА ")},          // units 2
         {"O2", "1,25"},               // default 125
         {"P2", S(u"  Новая помощь ")},
-        {"R2", "5"}, {"S2", "7"}, {"T2", "4000000000"}, {"AC2", "0000000A"},
-        {"C2", S(u"Новое имя")},     // the name comes from the netlist: refused
+        {"R2", "5"}, {"S2", "7"}, {"AC2", "0000000A"},
         // P_LIST (row 3): limits are whole positions, default through the text sheet's group
         {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")}, {"U3", "Yes"},
         // P_LIST2 (row 4): no group of its net: the default is refused; a help
@@ -505,7 +507,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         // P_HM (row 10): another format's name: the row is skipped
         {"M10", "int16Frmt"}, {"O10", "2:00"},
         // P_MS (row 11): a name not in the table
-        {"B11", "NOPE"}, {"O11", "1:00"},
+        {"B11", "NOPE"}, {"O11", "1:00"}, {"T11", "123456"},
         // P_MD (row 19): a date keeps its point
         {"O19", "06.03"},
         // P_IP (row 25): an address keeps its points
@@ -534,7 +536,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(a.OFSHLP, S(u"Новая помощь"));
     EXPECT_EQ(a.IDGR, 5);
     EXPECT_EQ(a.IDPRM, 7);
-    EXPECT_EQ(std::uint32_t(a.ID), 4000000000u);
+    EXPECT_EQ(a.ID, before[iInt].ID);
     EXPECT_EQ(a.SHORTNAME, 10u);
 
     EXPECT_EQ(t[iList].LOWLIM, 0);    // a fraction is no position: kept
@@ -576,35 +578,38 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     // The report, worked out by hand from the rules.
     const QStringList report = reportOf(path);
     // Changes and refusals only: a cell left as the export wrote it is neither.
-    EXPECT_EQ(linesOf(report, iInt), (QStringList{
-        S(u"0. Наименование не заменен на Новое имя наименование задается в схеме, в книге не меняется"),
+    EXPECT_LINES(linesOf(report, iInt), (QStringList{
         S(u"0. Просм. Master заменен на да"), S(u"0. Просм. Techn не заменен на  (ожидается «Да» или «Нет»)"),
-        S(u"0. Степень заменен на 2"), S(u"0. Энергонез. заменен на Нет"),
+        S(u"0. Степень заменен на 2"), S(u"0. Энергонез. заменен на Нет"), S(u"0. Тип редак. заменен на ред всегда"),
+        S(u"0. Min заменен на -2.5"),
         S(u"0. Max не заменен на abc (не является значением в формате int16Frmt или вне его диапазона)"),
-        S(u"0. Размерность заменен на 2")}));
+        S(u"0. Размерность заменен на 2"), S(u"0. DefVal заменен на 1,25"), S(u"0. Help заменен на   Новая помощь "),
+        S(u"0. Группа заменен на 5"), S(u"0. В группе заменен на 7"), S(u"0. Кратк. имя заменен на 0000000A")}));
     EXPECT_EQ(a.FullName, S(u"P_INT полное"));
-    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Просм. Master не заменен на Yes (ожидается «Да» или «Нет»)"),
+    EXPECT_LINES(linesOf(report, iList), (QStringList{S(u"1. Просм. Master не заменен на Yes (ожидается «Да» или «Нет»)"),
+                                                   S(u"1. № базы заменен на Iном"),
                                                    S(u"1. Min не заменен на 1.9 (не номер значения списка от 0 до 65535)"),
-                                                   S(u"1. Max не заменен на 70000 (не номер значения списка от 0 до 65535)")}));
-    EXPECT_EQ(linesOf(report, iList2),
+                                                   S(u"1. Max не заменен на 70000 (не номер значения списка от 0 до 65535)"),
+                                                   S(u"1. DefVal заменен на Авто")}));
+    EXPECT_LINES(linesOf(report, iList2),
               (QStringList{S(u"2. DefVal не заменен на А (такого значения нет в списке NET_NONE)"),
                            S(u"2. Help не заменен на ") + QString(303, QChar(u'п')) + S(u" (длиннее 255 знаков: 303)")}));
-    EXPECT_EQ(linesOf(report, iBase), (QStringList{
+    EXPECT_LINES(linesOf(report, iBase), (QStringList{
         S(u"3. Степень не заменен на 9 (степень от 0 до 7)"),
         S(u"3. № базы не заменен на Iном , непеременная степень единицы измерения"),
-        S(u"3. Размерность не заменен на нет такой (такой размерности нет)"),
-        S(u"3. Группа не заменен на 300 (не число от 0 до 255)")}));
-    EXPECT_EQ(linesOf(report, iTek), (QStringList{
+        S(u"3. Размерность не заменен на нет такой (такой размерности нет)"), S(u"3. Help заменен на H"),
+        S(u"3. Группа не заменен на 300 (не число от 0 до 255)"), S(u"3. В группе заменен на 9")}));
+    EXPECT_LINES(linesOf(report, iTek), (QStringList{
         S(u"4. Тип редак. не заменен на Ред всегда тип переменной sec2Frmt или это параметр ТЕК"),
         S(u"4. DefVal не заменен на 9 тип переменной sec2Frmt или это параметр ТЕК")}));
-    EXPECT_EQ(linesOf(report, iI32), (QStringList{S(u"5. Min не заменен на  (пустая ячейка)")}));
-    EXPECT_EQ(linesOf(report, iVarLim), (QStringList{S(u"7. Min не заменен на $0020 (пределы задаются переменными)")}));
-    EXPECT_EQ(linesOf(report, iCfg), (QStringList{S(u"21. Min не заменен на 10 (Min «10» больше Max «5»)"),
+    EXPECT_LINES(linesOf(report, iI32), (QStringList{S(u"5. Min не заменен на  (пустая ячейка)"), S(u"5. Max заменен на 700000")}));
+    EXPECT_LINES(linesOf(report, iVarLim), (QStringList{S(u"7. Min не заменен на $0020 (пределы задаются переменными)")}));
+    EXPECT_LINES(linesOf(report, iCfg), (QStringList{S(u"21. Min не заменен на 10 (Min «10» больше Max «5»)"),
                                                   S(u"21. Max не заменен на 5 (Min «10» больше Max «5»)")}));
-    EXPECT_EQ(linesOf(report, iOs), (QStringList{S(u"22. DefVal не заменен на 50 (DefVal «50» меньше Min «60»)"),
+    EXPECT_LINES(linesOf(report, iOs), (QStringList{S(u"22. Max заменен на 100"), S(u"22. DefVal не заменен на 50 (DefVal «50» меньше Min «60»)"),
                                                  S(u"22. Min не заменен на 60 (DefVal «0» оказался бы меньше Min)")}));
     // The second record of a 32-bit value, left as it was, gives no line.
-    EXPECT_TRUE(linesOf(report, iI32Hi).isEmpty());
+    EXPECT_TRUE(linesOf(report, iI32Hi).isEmpty()) << linesOf(report, iI32Hi).join(u'\n').toStdString();
     EXPECT_TRUE(linesOf(report, iHM).isEmpty());
     EXPECT_TRUE(linesOf(report, iMS).isEmpty());
     EXPECT_TRUE(report.contains(S(u"Строка 10: параметра P_HM с типом int16Frmt нет в таблице, строка не принята")));
@@ -614,13 +619,13 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     // The log counts the changed cells that were not taken and the rows of no parameter;
     // the report names those rows.
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); измененных ячеек не "
-                                              u"принято: 20; строк с неизвестным параметром: 2")
+                                              u"принято: 19; строк с неизвестным параметром: 2")
                                                 .arg(path)))
         << ui.sink.logLines().join(u'\n').toStdString();
     // The report is CP1251 with CR LF.
     const QByteArray bytes = readAll(paramImportReportPath(path));
-    EXPECT_TRUE(bytes.startsWith(QByteArray("0. \xCD\xE0\xE8\xEC\xE5\xED\xEE\xE2\xE0\xED\xE8\xE5")));
-    EXPECT_TRUE(bytes.contains("\xED\xE5 \xEC\xE5\xED\xFF\xE5\xF2\xF1\xFF\r\n0. "));
+    // "0. Просм. Master заменен на да", then the next line.
+    EXPECT_TRUE(bytes.contains("\r\n0. ")) << bytes.left(60).toHex().toStdString();
 }
 
 // A new power alone: the limits and the default the user left as they were
@@ -648,8 +653,9 @@ TEST_F(ParamWorkbookTest, TheAddressColumnIsReadWhenTheProjectHasIt) {
     EXPECT_EQ(model().TblParam[iInt].ADDRPAR, "0x9000");
     EXPECT_EQ(model().TblParam[iInt].LOWLIM, std::uint16_t(-30));
     EXPECT_EQ(model().TblParam[iList].ADDRPAR, "A");
-    // Nothing the rules report changed or was refused in that row.
-    EXPECT_TRUE(linesOf(reportOf(path), iInt).isEmpty()) << linesOf(reportOf(path), iInt).join(u'\n').toStdString();
+    // The report lists what was taken, nothing refused.
+    EXPECT_LINES(linesOf(reportOf(path), iInt),
+                 (QStringList{S(u"0. Min заменен на -3"), S(u"0. Адрес пар. заменен на   0x9000 ")}));
 }
 
 // A workbook made by openpyxl from scratch: sheets and rows given.
@@ -681,6 +687,7 @@ QJsonArray sheetRow(const QString& name, const QString& format, const QString& i
     for (int c = 0; c < 29; ++c) row.append(QJsonValue());
     row[0] = QStringLiteral("0");
     row[1] = name;
+    row[2] = name + S(u" полное");  // the row's parameter by its full name too
     row[12] = format;
     row[17] = QStringLiteral("1");
     row[18] = QStringLiteral("1");
@@ -692,15 +699,20 @@ TEST_F(ParamWorkbookTest, RowsMatchTheFirstParameterAndOnlyTheBlockIsRead) {
     auto& t = model().TblParam;
     t = {prm("P_A", "UST", int16Frmt), prm("P_A", "UST", int16Frmt)};
     QJsonArray rows;
-    rows.append(sheetRow("compInst", S(u"Тип"), "ID"));
+    QJsonArray head = sheetRow("compInst", S(u"Тип"), "ID");
+    head[0] = S(u"Адрес");
+    head[2] = head[17] = head[18] = QJsonValue();
+    rows.append(head);
     for (int r = 2; r <= 2300; ++r) rows.append(sheetRow("P_A", "int16Frmt", QString::number(r)));
     const QString path = makeWorkbook(dir.filePath("long.xlsx"), 2, rows);
-    ASSERT_TRUE(ImportParamFromExcel(path));
-    // Every row changed the first of the two; the last one read is row 2199.
-    EXPECT_EQ(t[0].ID, 2199);
+    // Every row names the first of the two, each with another ID: which one
+    // is meant no one can tell, so the book is refused, the rows named.
+    EXPECT_THROW(ImportParamFromExcel(path), ParamImportError);
+    EXPECT_EQ(t[0].ID, 0);
     EXPECT_EQ(t[1].ID, 0);
-    EXPECT_TRUE(ui.sink.logLines().contains(
-        S(u"Книга %1: строки параметров после 2199-й не импортированы").arg(path)));
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"ячейка B3 = \"P_A\": недопустимо (параметр уже задан в строке 2 другими значениями)")))
+        << log.toStdString();
 }
 
 // An empty row ends nothing: the rows below it are read; a row of data
@@ -709,7 +721,10 @@ TEST_F(ParamWorkbookTest, AnEmptyRowAboveTheRestEndsNothing) {
     auto& t = model().TblParam;
     t = {prm("P_A", "UST", int16Frmt), prm("P_B", "UST", int16Frmt), prm("P_C", "UST", int16Frmt)};
     QJsonArray rows;
-    rows.append(sheetRow("compInst", S(u"Тип"), "ID"));
+    QJsonArray head = sheetRow("compInst", S(u"Тип"), "ID");
+    head[0] = S(u"Адрес");
+    head[2] = head[17] = head[18] = QJsonValue();
+    rows.append(head);
     rows.append(sheetRow("P_A", "int16Frmt", "5"));
     rows.append(QJsonArray{});
     rows.append(sheetRow("P_B", "int16Frmt", "7"));

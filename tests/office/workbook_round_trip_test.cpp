@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -628,6 +629,7 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
         std::function<void(const QString& dir)> run;  // exports, edits, imports
         const char16_t* logged;                        // in the log
     } cases[] = {
+        // A new name: the row is no longer the parameter's and is not taken.
         {"parameters: a default past Max, a new name", [] { model().BaseViewMode = BaseViewRaw; },
          [](const QString&) {
              QString path;
@@ -637,7 +639,7 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
                                 setWhere(sheet, 2, QStringLiteral("U_INT"), 3, QStringLiteral("'Other'")));
              EXPECT_TRUE(ImportParamFromExcel(path));
          },
-         u"измененных ячеек не принято: 2"},
+         u"строк с неизвестным параметром: 1"},
         {"extra flags: masks past 32 bits, negative, a word",
          [] {},
          [](const QString&) {
@@ -784,7 +786,11 @@ public:
     }
     void put(const std::string& name, std::string data) {
         for (auto& [n, d] : members_)
-            if (n == name) d = std::move(data);
+            if (n == name) {
+                d = std::move(data);
+                return;
+            }
+        members_.emplace_back(name, std::move(data));
     }
     bool save(const QString& path) const {
         int err = 0;
@@ -868,7 +874,29 @@ void shiftRows(pugi::xml_node data, int from, int by) {
     }
 }
 
-enum class Damage { Blank, Merged, Word, Fraction, TooLarge, Negative, FormulaNoValue, ErrorValue, EmptyRowAbove, RowDeleted };
+enum class Damage { Blank, Merged, Word, Fraction, TooLarge, Negative, FormulaNoValue, ErrorValue, EmptyRowAbove, RowDeleted, True, Date };
+
+// The cell style a book's styles get for a date (see withDateStyle).
+int dateStyleIndex = 0;
+
+// The book's style part with one more cell style, showing a number as a
+// date (the built-in format 14); its index goes to dateStyleIndex.
+std::string withDateStyle(const std::string& xml) {
+    pugi::xml_document doc;
+    doc.load_string(xml.c_str());
+    pugi::xml_node xfs = doc.document_element().child("cellXfs");
+    if (!xfs) xfs = doc.document_element().append_child("cellXfs");
+    int n = 0;
+    for (pugi::xml_node x : xfs.children("xf")) (void)x, ++n;
+    pugi::xml_node xf = xfs.append_child("xf");
+    xf.append_attribute("numFmtId") = 14;
+    xf.append_attribute("applyNumberFormat") = 1;
+    if (pugi::xml_attribute count = xfs.attribute("count")) count = n + 1;
+    dateStyleIndex = n;
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
+}
 const char* damageName(Damage d) {
     switch (d) {
         case Damage::Blank: return "blank";
@@ -881,6 +909,8 @@ const char* damageName(Damage d) {
         case Damage::ErrorValue: return "#VALUE!";
         case Damage::EmptyRowAbove: return "an empty row above";
         case Damage::RowDeleted: return "the row deleted";
+        case Damage::True: return "TRUE";
+        case Damage::Date: return "a date (15.03.2023)";
     }
     return "";
 }
@@ -930,6 +960,21 @@ std::string damaged(const std::string& xml, int row, int col, Damage d, const Sh
             clearCell(c);
             c.append_attribute("t") = "e";
             c.append_child("v").text() = "#VALUE!";
+            break;
+        }
+        case Damage::True: {
+            pugi::xml_node c = cellNode(data, row, col);
+            clearCell(c);
+            c.append_attribute("t") = "b";
+            c.append_child("v").text() = "1";
+            break;
+        }
+        case Damage::Date: {
+            pugi::xml_node c = cellNode(data, row, col);
+            clearCell(c);
+            c.remove_attribute("s");
+            c.append_attribute("s") = dateStyleIndex;
+            c.append_child("v").text() = "45000";
             break;
         }
         case Damage::EmptyRowAbove: shiftRows(data, row, 1); break;
@@ -1034,8 +1079,8 @@ struct MutatedImporter {
 // time in a book the program exported: the book is refused whole, the sheet
 // and cell named and every table as it was, or the cell is taken exactly as
 // it stands (a re-export writes it back as the damaged book has it).
-TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsItStands) {
-    const std::vector<MutatedImporter> importers = {
+std::vector<MutatedImporter> mutatedImporters(ScopedUi& ui) {
+    return {
         {"troubleshooting routes",
          [] {
              EXPECT_TRUE(ExportTroublShutingExcel());
@@ -1080,6 +1125,10 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
          }},
         {"extra flags",
          [] {
+             // Every flag named, so that the export fills each bit column.
+             // (Once: not again over a name a case emptied.)
+             for (int b = 0; DopFlagNames()[DopFlagCount - 1].isEmpty() && b < DopFlagCount; ++b)
+                 if (DopFlagNames()[std::size_t(b)].isEmpty()) DopFlagNames()[std::size_t(b)] = QStringLiteral("F%1").arg(b);
              QString written;
              EXPECT_TRUE(ExportDopFlagPrmExcel(&written));
              return written;
@@ -1125,16 +1174,20 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
         // as it was; an edited source text, a deleted row or a text past its
         // field is counted as not taken, the rest of the book taken.
         {"languages", exportMutatedLanguage,
-         [this](const QString& p) {
+         [&ui](const QString& p) {
              importMutatedLanguage(p);
              if (ui.sink.logLines().join(u'\n').contains(S(u"книга не принята, тексты языков не изменены")))
                  EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "");
          },
          [](const QString& log) { return log.contains(S(u"ячеек не принято")); }, S(u"книга не принята")},
     };
+}
+
+TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsItStands) {
+    const std::vector<MutatedImporter> importers = mutatedImporters(ui);
     const Damage cellDamages[] = {Damage::Blank,    Damage::Merged,         Damage::Word,
                                   Damage::Fraction, Damage::TooLarge,       Damage::Negative,
-                                  Damage::FormulaNoValue, Damage::ErrorValue};
+                                  Damage::FormulaNoValue, Damage::ErrorValue, Damage::True, Damage::Date};
     // A driver for a name the registry does not know drives nothing.
     for (const MutatedImporter& imp : importers)
         EXPECT_TRUE(std::any_of(workbookImporters().begin(), workbookImporters().end(),
@@ -1192,6 +1245,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                     const QString place = ExcelCellName(column.col - 1, row);
                     SCOPED_TRACE(QStringLiteral("%1 %2 (%3): %4").arg(table.sheet, place, column.name).arg(damageName(d)).toStdString());
                     BookXml mutated = book;
+                    if (d == Damage::Date) mutated.put("xl/styles.xml", withDateStyle(book.find("xl/styles.xml")));
                     mutated.put(member, damaged(book.find(member), row, column.col, d, column));
                     ASSERT_TRUE(mutated.save(exported));
                     ui.sink.clear();
@@ -1242,6 +1296,254 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
         // Every declared column is damaged: the export this driver makes
         // fills at least one cell of each.
         EXPECT_EQ(unreached.join(u", ").toStdString(), "") << "columns the exported book leaves empty";
+    }
+    EXPECT_GT(cases, 0);
+}
+
+// ---------------------------------------------------------------- the book's shape
+
+// The workbook part's XML of a book, edited through pugixml.
+template <class Edit>
+std::string editedXml(const std::string& xml, Edit edit) {
+    pugi::xml_document doc;
+    doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    edit(doc.document_element());
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
+}
+
+// The book with its sheet `from` named `to`.
+BookXml renamedSheet(const BookXml& book, const QString& from, const QString& to) {
+    BookXml b = book;
+    b.put("xl/workbook.xml", editedXml(book.find("xl/workbook.xml"), [&](pugi::xml_node wb) {
+              for (pugi::xml_node sh : wb.child("sheets").children("sheet"))
+                  if (QString::fromUtf8(sh.attribute("name").value()) == from) sh.attribute("name") = to.toUtf8().constData();
+          }));
+    return b;
+}
+
+// The book with a sheet put in front of the others, empty or with a few
+// lines of notes.
+BookXml sheetInFront(const BookXml& book, const QString& name, bool notes) {
+    BookXml b = book;
+    b.put("xl/workbook.xml", editedXml(book.find("xl/workbook.xml"), [&](pugi::xml_node wb) {
+              pugi::xml_node sheets = wb.child("sheets");
+              pugi::xml_node sh = sheets.prepend_child("sheet");
+              sh.append_attribute("name") = name.toUtf8().constData();
+              sh.append_attribute("sheetId") = 901;
+              sh.append_attribute("r:id") = "rIdFront";
+          }));
+    b.put("xl/_rels/workbook.xml.rels", editedXml(book.find("xl/_rels/workbook.xml.rels"), [](pugi::xml_node rels) {
+              pugi::xml_node r = rels.append_child("Relationship");
+              r.append_attribute("Id") = "rIdFront";
+              r.append_attribute("Type") = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+              r.append_attribute("Target") = "worksheets/front.xml";
+          }));
+    std::string data;
+    if (notes)
+        for (int r = 1; r <= 5; ++r)
+            data += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                    "\" t=\"inlineStr\"><is><t>Заметка " + std::to_string(r) + "</t></is></c></row>";
+    b.put("xl/worksheets/front.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+              data + "</sheetData></worksheet>");
+    return b;
+}
+
+int cellColumn(pugi::xml_node c) {
+    const QString a = QString::fromLatin1(c.attribute("r").value());
+    int col = 0;
+    for (const QChar ch : a) {
+        if (!ch.isLetter()) break;
+        col = col * 26 + (ch.unicode() - 'A' + 1);
+    }
+    return col;
+}
+
+// Columns `a` and `a + 1` of every row swapped, headings and all.
+std::string swappedColumns(const std::string& xml, int a) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        for (pugi::xml_node row : ws.child("sheetData").children("row")) {
+            const int r = row.attribute("r").as_int();
+            std::vector<std::pair<int, pugi::xml_node>> cells;
+            for (pugi::xml_node c : row.children("c")) {
+                int col = cellColumn(c);
+                if (col == a || col == a + 1) {
+                    col = col == a ? a + 1 : a;
+                    c.attribute("r") = cellRef(r, col).c_str();
+                }
+                cells.emplace_back(col, c);
+            }
+            std::stable_sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (const auto& [col, c] : cells) row.append_move(c);
+        }
+    });
+}
+
+// One cell set to a text.
+std::string withText(const std::string& xml, int row, int col, const QString& text) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node c = cellNode(ws.child("sheetData"), row, col);
+        clearCell(c);
+        c.append_attribute("t") = "inlineStr";
+        c.append_child("is").append_child("t").text() = text.toUtf8().constData();
+    });
+}
+
+// Row `row` given again right under it, with the cell of `col` changed to `value`.
+std::string duplicatedRow(const std::string& xml, int row, int col, const QString& value) {
+    const std::string shifted = editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node data = ws.child("sheetData");
+        shiftRows(data, row + 1, 1);
+        for (pugi::xml_node n : data.children("row"))
+            if (n.attribute("r").as_int() == row) {
+                pugi::xml_node copy = data.insert_copy_after(n, n);
+                copy.attribute("r") = row + 1;
+                for (pugi::xml_node c : copy.children("c")) c.attribute("r") = cellRef(row + 1, cellColumn(c)).c_str();
+                break;
+            }
+    });
+    return withText(shifted, row + 1, col, value);
+}
+
+// A case of the book's shape, refused or taken: refused names the sheet (and
+// the cell when one is given) with every table as it was; taken leaves every
+// table as it was (nothing the book says differs from what the project holds).
+struct ShapeCase {
+    QString what;
+    BookXml book;
+    QString sheet;  // named when refused
+    QString cell;   // named when refused, if any
+    bool mustRefuse = false;
+};
+
+// Every registered importer, its exported book changed in shape: each
+// declared sheet renamed, an empty and a notes sheet put in front, each pair
+// of adjacent declared columns swapped with their headings, each heading
+// changed, a data row of each table given twice with one value changed. And
+// no exported column stands outside the tables.
+TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
+    const std::vector<MutatedImporter> importers = mutatedImporters(ui);
+    int cases = 0;
+    for (const WorkbookImporter& registered : workbookImporters()) {
+        SCOPED_TRACE(registered.name);
+        const auto driver = std::find_if(importers.begin(), importers.end(),
+                                         [&](const MutatedImporter& m) { return std::strcmp(m.name, registered.name) == 0; });
+        ASSERT_NE(driver, importers.end()) << registered.name;
+        const MutatedImporter& imp = *driver;
+        const QString exported = imp.exportBook();
+        ASSERT_TRUE(QFile::exists(exported));
+        const QString original = exported + QStringLiteral(".orig");
+        QFile::remove(original);
+        ASSERT_TRUE(QFile::copy(exported, original));
+        const BookXml book(original);
+        const BookTables tables = registered.tables();
+        WorkbookReader reader;
+        ASSERT_TRUE(reader.open(original));
+        std::vector<ShapeCase> shape;
+        QStringList sheetNames, undeclared;
+        for (const SheetTable& t : tables.sheets)
+            if (!sheetNames.contains(t.sheet)) sheetNames << t.sheet;
+        for (const QString& sheet : sheetNames) {
+            const std::string member = book.member(sheet);
+            ASSERT_FALSE(member.empty()) << sheet.toStdString();
+            shape.push_back({QStringLiteral("sheet renamed"), renamedSheet(book, sheet, sheet + QStringLiteral(" (2)")), sheet});
+            SheetBlock b;
+            ASSERT_TRUE(reader.readBlock(reader.findSheet(sheet), 1, 1, kReadRows, kReadCols, b));
+            // Every filled column of the sheet is one a table declares.
+            QSet<int> declared;
+            for (const SheetTable& t : tables.sheets)
+                if (t.sheet == sheet)
+                    for (const SheetColumn& c : t.columns) declared.insert(c.col);
+            for (int col = 1; col <= kReadCols; ++col)
+                for (int r = 1; r <= kReadRows && !declared.contains(col); ++r)
+                    if (!b.text(r, col).trimmed().isEmpty()) {
+                        undeclared << QStringLiteral("%1 %2").arg(sheet, ExcelCellName(col - 1, r));
+                        break;
+                    }
+            for (const SheetTable& t : tables.sheets) {
+                if (t.sheet != sheet) continue;
+                const int headRow = t.headingRow > 0 ? t.headingRow : (t.rowKey.isEmpty() && t.firstRow > 1 ? 1 : 0);
+                // Adjacent declared columns swapped with their headings, and
+                // each heading changed.
+                for (std::size_t i = 0; headRow && i < t.columns.size(); ++i) {
+                    const SheetColumn& c = t.columns[i];
+                    if (b.text(headRow, c.col).trimmed().isEmpty()) continue;
+                    const QString place = ExcelCellName(c.col - 1, headRow);
+                    BookXml renamed = book;
+                    renamed.put(member, withText(book.find(member), headRow, c.col, QStringLiteral("x") + b.text(headRow, c.col)));
+                    shape.push_back({QStringLiteral("heading %1 changed").arg(place), renamed, sheet, place, t.headingRow > 0});
+                    if (i + 1 < t.columns.size() && t.columns[i + 1].col == c.col + 1 &&
+                        b.text(headRow, c.col) != b.text(headRow, c.col + 1)) {
+                        BookXml swapped = book;
+                        swapped.put(member, swappedColumns(book.find(member), c.col));
+                        shape.push_back({QStringLiteral("columns %1 and %2 swapped").arg(place, ExcelCellName(c.col, headRow)),
+                                         swapped, sheet, {}, t.headingRow > 0});
+                    }
+                }
+                // The table's first data row given twice, its last filled
+                // column changed in the copy. (The language book keys its
+                // rows by their source texts and counts what it cannot take:
+                // not driven here.)
+                // The message book lists messages, not keys: a code may stand
+                // on several rows.
+                const bool keyed = std::strcmp(registered.name, "languages") != 0 &&
+                                   std::strcmp(registered.name, "console messages") != 0;
+                for (int r = t.firstRow; keyed && r <= kReadRows; ++r) {
+                    const QString a = b.text(r, t.columns.front().col).trimmed();
+                    if (a.isEmpty() || (!t.rowKey.isEmpty() && !a.startsWith(t.rowKey))) continue;
+                    int col = 0;
+                    for (const SheetColumn& c : t.columns)
+                        if (!c.informational && !b.text(r, c.col).trimmed().isEmpty()) col = c.col;
+                    if (!col) break;
+                    bool number = false;
+                    const qlonglong v = b.text(r, col).trimmed().toLongLong(&number);
+                    const QString changed = number ? QString::number(v == 0 ? 1 : v - 1) : b.text(r, col) + QStringLiteral("x");
+                    BookXml twice = book;
+                    twice.put(member, duplicatedRow(book.find(member), r, col, changed));
+                    shape.push_back({QStringLiteral("row %1 given twice, %2 changed").arg(r).arg(ExcelCellName(col - 1, r + 1)),
+                                     twice, sheet, {}, true});
+                    break;
+                }
+            }
+        }
+        shape.push_back({QStringLiteral("an empty sheet in front"), sheetInFront(book, S(u"Пусто"), false), {}});
+        shape.push_back({QStringLiteral("a notes sheet in front"), sheetInFront(book, S(u"Заметки"), true), S(u"Заметки")});
+        EXPECT_EQ(undeclared.join(u", ").toStdString(), "") << "exported columns no table declares";
+        for (const ShapeCase& c : shape) {
+            SCOPED_TRACE(c.what.toStdString());
+            ASSERT_TRUE(c.book.save(exported));
+            ui.sink.clear();
+            ui.dialogs.clear();
+            const ConsoleTables console = consoleTables();
+            const std::vector<TParam> params = model().TblParam;
+            const auto flagNames = DopFlagNames();
+            const TMasMessPult messages = langTables().MasMessPult;
+            imp.import(exported);
+            ++cases;
+            const QString log = ui.sink.logLines().join(u'\n');
+            const bool refused = log.contains(imp.refusal);
+            if (c.mustRefuse) EXPECT_TRUE(refused) << log.toStdString();
+            if (refused) {
+                if (!c.sheet.isEmpty()) EXPECT_TRUE(log.contains(S(u"«%1»").arg(c.sheet))) << log.toStdString();
+                if (!c.cell.isEmpty()) EXPECT_TRUE(log.contains(c.cell)) << log.toStdString();
+            }
+            EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
+            EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
+            EXPECT_EQ(DopFlagNames(), flagNames);
+            // (Its flag is the project's setting, copied at every read.)
+            EXPECT_TRUE(langTables().MasMessPult.Items == messages.Items) << log.toStdString();
+            if (std::strcmp(registered.name, "languages") == 0)
+                EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "") << log.toStdString();
+            consoleTables() = console;
+            model().TblParam = params;
+            DopFlagNames() = flagNames;
+            langTables().MasMessPult = messages;
+        }
+        ASSERT_TRUE(QFile::remove(exported));
+        ASSERT_TRUE(QFile::rename(original, exported));
     }
     EXPECT_GT(cases, 0);
 }

@@ -167,10 +167,13 @@ int main(int argc, char** argv) {
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
+                    if (v.value.text_value && *v.value.text_value) fits = out.put('T', at + escaped(v.value.text_value));
+                    break;
+                // A number shown as a date or a time: told apart, as no column holds one.
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
-                    if (v.value.text_value && *v.value.text_value) fits = out.put('T', at + escaped(v.value.text_value));
+                    if (v.value.text_value && *v.value.text_value) fits = out.put('D', at + escaped(v.value.text_value));
                     break;
                 default:
                     break;

@@ -103,7 +103,7 @@ TEST_F(ParamGridToolbarTest, EveryButtonRunsItsTarget) {
     ui.dialogs.queue(book);
     press(g, "SpeedButton5");
     EXPECT_EQ(ui.dialogs.records().size(), 1u) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Param_Excel"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Param_Excel.txt"))));
 
     // Document button, "Yes": the register-map builder in the base language.
     ui.dialogs.clear();
