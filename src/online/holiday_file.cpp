@@ -129,18 +129,6 @@ HolidayList loadStateHolidays(const QString& path) {
             bad << QStringLiteral(u"Праздник без названия в файле ") + path + QLatin1Char('!');
             continue;
         }
-        // A holiday given twice (the section, or a key of it) is damage: which
-        // date is meant is not known, and a save would keep one and drop the
-        // other. Named, not loaded, and kept in the file as it stands.
-        if (ini.sectionCount(s) > 1) {
-            bad << QStringLiteral(u"Праздник \"%1\" записан в файле %2 %3 раза!").arg(s, path).arg(ini.sectionCount(s));
-            continue;
-        }
-        if (const auto twice = ini.duplicateKeys(s); !twice.isEmpty()) {
-            bad << QStringLiteral(u"Ключ %1 праздника \"%2\" записан в файле %3 дважды (второе значение \"%4\")!")
-                       .arg(twice.front().first, s, path, twice.front().second);
-            continue;
-        }
         // A month 1..12 and a day 1..31, each a number as it stands: "1 2"
         // or a word would load as a date the next save could not write back.
         std::int64_t month = 0, day = 0;

@@ -222,9 +222,9 @@ TEST_F(HolidayFileTest, AHolidayGivenTwiceIsNamedAndKeptAndUnknownKeysStay) {
         QByteArray from, to;
         const char16_t* told;
     } cases[] = {
-        {"section twice", "[C]", "[B]\r\nDay=1\r\nMonth=6\r\n[C]", u"Праздник \"B\" записан в файле "},
-        {"section twice, other case", "[C]", "[b]\r\nDay=1\r\nMonth=6\r\n[C]", u"Праздник \"B\" записан в файле "},
-        {"key twice", "Month=5\r\n", "Month=5\r\nDay=10\r\n", u"Ключ Day праздника \"B\" записан в файле "},
+        {"section twice", "[C]", "[B]\r\nDay=1\r\nMonth=6\r\n[C]", u"[B] = \"\": недопустимо (секция повторяется"},
+        {"section twice, other case", "[C]", "[b]\r\nDay=1\r\nMonth=6\r\n[C]", u"[B] = \"\": недопустимо (секция повторяется"},
+        {"key twice", "Month=5\r\n", "Month=5\r\nDay=10\r\n", u"[B] Day = \"10\": недопустимо (ключ повторяется с другим значением"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +235,7 @@ TEST_F(HolidayFileTest, AHolidayGivenTwiceIsNamedAndKeptAndUnknownKeysStay) {
         ASSERT_EQ(l.rows.size(), 2u);
         EXPECT_EQ(l.rows[0].name, QStringLiteral("A"));
         EXPECT_EQ(l.rows[1].name, QStringLiteral("C"));
-        EXPECT_TRUE(l.error.startsWith(QString::fromUtf16(c.told))) << l.error.toStdString();
+        EXPECT_TRUE(l.error.contains(QString::fromUtf16(c.told))) << l.error.toStdString();
         EXPECT_TRUE(l.error.endsWith(holidayKeptText())) << l.error.toStdString();
         std::vector<HolidayRow> rows = l.rows;
         rows[0].date = QStringLiteral(u"8 Января");
