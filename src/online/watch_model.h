@@ -97,7 +97,7 @@ struct WatchLists {
     std::vector<int> ListWatchState;
     bool watchStateExists = false;
     // The lines of <project>.wt that name no variable of the build: kept and
-    // written back after the list. refusedReason: the file could not be
+    // written back where they stood (unloadedAfter). refusedReason: the file could not be
     // read (or is in another encoding): nothing was taken and no save
     // replaces it.
     QStringList unloadedNames;
