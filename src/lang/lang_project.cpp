@@ -1,5 +1,6 @@
 #include "lang/lang_project.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -39,15 +40,27 @@ bool TakeLangFilesIntoProject() {
     const QStringList before = pf.ProjectFileList;
     QStringList langs, others, dropped;
     for (const TListLang& r : langTables().ListLang) langs << extractFileName(langFilePath(r.PageHead.Abbrev));
+    // A file the load refused has no row: it stays listed where it stood
+    // among the languages, so a save never takes from the project a language
+    // the user could not see.
+    const QStringList& unloaded = langTables().LangFilesUnloaded;
+    std::vector<std::pair<qsizetype, QString>> keptAt;  // after how many of the rows
+    qsizetype rowsBefore = 0;
     for (int i = kFirstLangEntry; i < before.size(); ++i) {
         const QString& e = before.at(i);
         if (e.trimmed().isEmpty()) continue;
         if (!isLangMember(e)) others << e;
-        else if (!langs.contains(extractFileName(e).trimmed(), Qt::CaseInsensitive)) dropped << e;
+        else if (unloaded.contains(e)) keptAt.emplace_back(rowsBefore, e);
+        else if (++rowsBefore; !langs.contains(extractFileName(e).trimmed(), Qt::CaseInsensitive)) dropped << e;
     }
     QStringList after = before.mid(0, kFirstLangEntry);
     while (after.size() < kFirstLangEntry) after << QString();
-    after << langs << others;
+    std::size_t k = 0;
+    for (qsizetype row = 0; row <= langs.size(); ++row) {
+        for (; k < keptAt.size() && (keptAt[k].first <= row || row == langs.size()); ++k) after << keptAt[k].second;
+        if (row < langs.size()) after << langs.at(row);
+    }
+    after << others;
     // Blank lines at the end say nothing: a list that differs only by them
     // (a project of two lines, no language) is the same list, and the
     // project file is not rewritten for a save that changed nothing.
@@ -118,6 +131,8 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
                                     QChar(10) + QChar(13) + QStringLiteral(u" Структура языковых данных будет нарушена."),
                                 1, 1);
     auto& langs = langTables().ListLang;
+    QStringList& unloaded = langTables().LangFilesUnloaded;
+    unloaded.clear();
     if (count <= 0) {
         if (checkOnly) return true;
         FreeListLang(langs);
@@ -130,15 +145,17 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
         int loaded = 0;
         // A listed file that cannot be taken: logged, its row dropped, the
         // entry kept so the user can mend or replace the file.
+        QString entry;
         const auto refuse = [&](const QString& path, const QString& why) {
             mainSink().addLogLine(why, LogBlack);
             allRead = false;
             if (refused) *refused << path;
+            unloaded << entry;
             count = std::max(count - 1, 0);
             langs.resize(std::size_t(count));
         };
         for (int e = 3; e < pf.ProjectFileList.size(); ++e) {
-            const QString entry = pf.ProjectFileList.at(e);
+            entry = pf.ProjectFileList.at(e);
             // Only language files are languages: a stored tree or any other
             // member after the fixed ones is not.
             if (entry.trimmed().isEmpty() || !isLangMember(entry)) continue;
@@ -226,6 +243,14 @@ void SaveAllLangFiles() {
             throw std::runtime_error(
                 QStringLiteral(u"недопустимое сокращение языка «%1»").arg(abbrev).toStdString());
         const QString path = langFilePath(abbrev);
+        // A file the load refused is the user's to mend: a row of the same
+        // language does not write over what nobody has seen.
+        for (const QString& entry : langTables().LangFilesUnloaded)
+            if (GetFullFileName(projectFileState().ProjectPath, entry.trimmed()) == path)
+                throw std::runtime_error(QStringLiteral(u"файл %1 не сохранен: при чтении он не загружен (файл "
+                                                        u"поврежден); исправьте файл или удалите его из проекта")
+                                             .arg(QDir::toNativeSeparators(path))
+                                             .toStdString());
         langs[std::size_t(i)].FileName = path;
         SaveLangFile(path, i);
         LoadLangFile(path, i);
@@ -256,9 +281,13 @@ bool WriteLanguageIni(QString* error) {
     ini.eraseSection(QStringLiteral("PathLang"));
     ini.eraseSection(QStringLiteral("KolLang"));
     const auto& langs = langTables().ListLang;
-    ini.writeInteger(QStringLiteral("KolLang"), QStringLiteral("0"), int(langs.size()));
-    for (std::size_t i = 0; i < langs.size(); ++i)
-        ini.writeString(QStringLiteral("PathLang"), QString::number(i), langs[i].FileName);
+    // Files the load refused stay listed after the rows.
+    QStringList paths;
+    for (const TListLang& r : langs) paths << r.FileName;
+    for (const QString& entry : langTables().LangFilesUnloaded)
+        paths << GetFullFileName(projectFileState().ProjectPath, entry.trimmed());
+    ini.writeInteger(QStringLiteral("KolLang"), QStringLiteral("0"), int(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) ini.writeString(QStringLiteral("PathLang"), QString::number(i), paths.at(i));
     if (ini.save()) return true;
     return failed(ini.errorString());
 }
@@ -288,7 +317,8 @@ bool SaveLanguages() {
             const QString path = langFilePath(r.PageHead.Abbrev);
             if (QFileInfo::exists(path)) LoadLangFile(path, int(i));
         }
-        PrepareLangData(true, int(t.ListLang.size()));
+        // The refused files are listed still: the load passes them again.
+        PrepareLangData(true, int(t.ListLang.size() + std::size_t(t.LangFilesUnloaded.size())));
     } catch (const std::exception& e) {
         // The writer's own words: the file and why (a failed write, or the
         // user's "Отмена" to replacing a file changed elsewhere).

@@ -206,6 +206,9 @@ struct LangTables {
     std::vector<TListLang> ListLangSaved;
     // Languages of the language editor's mask: a save does not reload them.
     QStringList LangNamesExcluded;
+    // The project's language entries (as listed) whose file the last load
+    // refused: they have no row, and a save keeps them listed and untouched.
+    QStringList LangFilesUnloaded;
     // Language entries of the project at the last build.
     std::int32_t LangCount = 0;
     // 1 while the editor saves languages or applies a language choice.
@@ -223,6 +226,7 @@ struct LangTables {
         ListLang.clear();
         ListLangSaved.clear();
         LangNamesExcluded.clear();
+        LangFilesUnloaded.clear();
         LangCount = 0;
         LangSaveBusy = 0;
         ListText = {};

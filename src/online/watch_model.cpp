@@ -385,6 +385,7 @@ void resetWatchLists() {
     w.ListWatchState.clear();
     w.watchStateExists = false;
     w.unloadedNames.clear();
+    w.unloadedAfter.clear();
     w.refusedReason.clear();
     w.listKnown = false;
 }
@@ -409,6 +410,7 @@ void loadWatchList(const QString& projectPath) {
         return;
     }
     w.unloadedNames.clear();
+    w.unloadedAfter.clear();
     w.refusedReason.clear();
     QByteArray bytes;
     QString why;
@@ -441,6 +443,7 @@ void loadWatchList(const QString& projectPath) {
         // A name the build does not know (renamed, or the netlist not yet
         // built) is kept for the next save, not dropped.
         w.unloadedNames << line;
+        w.unloadedAfter.push_back(list.size());
         unknown << QStringLiteral(u"строка %1 \"%2\"").arg(lineNo).arg(line);
     }
     if (!unknown.isEmpty())
@@ -466,9 +469,21 @@ bool saveWatchList(const QString& projectPath, QString* error) {
     }
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList lines;
-    for (int k : list)
+    // The names not loaded stand where they stood among the loaded ones.
+    qsizetype u = 0;
+    const auto keptUpTo = [&](std::size_t n) {
+        for (; u < w.unloadedNames.size(); ++u) {
+            const std::size_t after = std::size_t(u) < w.unloadedAfter.size() ? w.unloadedAfter[std::size_t(u)] : list.size();
+            if (after > n && n < list.size()) break;
+            lines << w.unloadedNames.at(u);
+        }
+    };
+    for (std::size_t n = 0; n < list.size(); ++n) {
+        keptUpTo(n);
+        const int k = list[n];
         if (k >= 0 && std::size_t(k) < vars.size()) lines << vars[std::size_t(k)].name;
-    lines << w.unloadedNames;
+    }
+    keptUpTo(list.size());
     // Written only when it changes what the file holds: opening and closing
     // the window leaves the project's files as they were (none is made).
     const QString path = watchListPath(projectPath);

@@ -111,10 +111,13 @@ struct WatchLists {
     std::vector<int> ListWatchState;
     bool watchStateExists = false;
     // The lines of <project>.wt that name no variable of the build: kept and
-    // written back after the list. refusedReason: the file could not be
+    // written back where they stood (unloadedAfter). refusedReason: the file could not be
     // read (or is in another encoding): nothing was taken and no save
     // replaces it.
     QStringList unloadedNames;
+    // For each of unloadedNames, how many loaded names came before it: a
+    // save writes it back where it stood among them.
+    std::vector<std::size_t> unloadedAfter;
     QString refusedReason;
     // ListWatch holds the user's list: read from <project>.wt (or there was
     // none), or edited since. An empty list is then saved as one; before it,
@@ -131,8 +134,8 @@ QString watchListPath(const QString& projectPath);
 // another encoding is logged and not taken at all. Only when ListWatch is
 // empty and the file exists.
 void loadWatchList(const QString& projectPath);
-// Writes the names of ListWatch, then the names not loaded, replacing the
-// file. An empty list leaves the file as it is (or absent); a list the file
+// Writes the names of ListWatch with the names not loaded where they stood
+// among them, replacing the file. An empty list leaves the file as it is (or absent); a list the file
 // already holds writes nothing. False with the reason when the write failed
 // or the file was refused at the load (it is left as it is).
 bool saveWatchList(const QString& projectPath, QString* error = nullptr);

@@ -102,6 +102,51 @@ TEST_F(LangProjectTest, RefusedFileLosesItsRowButKeepsItsEntry) {
     EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(S(u"Ошибка открытия языкового файла ")));
 }
 
+// A language file the load refused (damaged) has no row; a save of the
+// other languages keeps it as it is on disk, listed in the project and in
+// Language.ini at its place, and a new row of the same language is refused
+// rather than written over it.
+TEST_F(LangProjectTest, ASaveKeepsARefusedLanguageFileListedAndUntouched) {
+    langFile(QStringLiteral("LanguageAAA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
+    writeAll(dir.filePath(QStringLiteral("LanguageBBB.lng")), QByteArray("junk"));
+    projectFileState().ProjectFileList << QStringLiteral("LanguageBBB.lng");
+    langFile(QStringLiteral("LanguageCCC.lng"), QStringLiteral("C"), QStringLiteral("CCC"), QStringLiteral("c"));
+    const QStringList list = projectFileState().ProjectFileList;
+    const QByteArray pjk = "drive.net\r\ndrive.so\r\n\r\nLanguageAAA.lng\r\nLanguageBBB.lng\r\nLanguageCCC.lng\r\n";
+    writeAll(dir.filePath(QStringLiteral("drive.pjk")), pjk);
+    writeAll(dir.filePath(QStringLiteral("Language.ini")), QByteArray("[KolLang]\r\n0=3\r\n"));
+    ASSERT_FALSE(PrepareLangData(true, 3));
+    ASSERT_EQ(langTables().ListLang.size(), 2u);
+    EXPECT_EQ(langTables().LangFilesUnloaded, QStringList{QStringLiteral("LanguageBBB.lng")});
+
+    langTables().ListLang[1].PrmUni[0].FullName = QStringLiteral("cc");
+    ui.dialogs.clear();
+    ASSERT_TRUE(SaveLanguages()) << ui.dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageBBB.lng"))), QByteArray("junk"));
+    EXPECT_EQ(projectFileState().ProjectFileList, list);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.pjk"))), pjk);
+    TListLang c;
+    ASSERT_TRUE(parseLangFile(readAll(dir.filePath(QStringLiteral("LanguageCCC.lng"))), c));
+    EXPECT_EQ(c.PrmUni[0].FullName, QStringLiteral("cc"));
+    const IniFile ini(dir.filePath(QStringLiteral("Language.ini")));
+    EXPECT_EQ(ini.readString(QStringLiteral("KolLang"), QStringLiteral("0"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(ini.readString(QStringLiteral("PathLang"), QStringLiteral("2"), QString()),
+              dir.filePath(QStringLiteral("LanguageBBB.lng")));
+    // The reload after the save refuses it again, and keeps it listed.
+    ASSERT_EQ(langTables().ListLang.size(), 2u);
+    EXPECT_EQ(langTables().LangFilesUnloaded, QStringList{QStringLiteral("LanguageBBB.lng")});
+
+    // A row of the refused file's language: the save is refused naming it.
+    langTables().ListLang[1].PageHead.Abbrev = QStringLiteral("BBB");
+    ui.dialogs.clear();
+    EXPECT_FALSE(SaveLanguages());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageBBB.lng"))), QByteArray("junk"));
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral("LanguageBBB.lng"))) << ui.dialogs.texts().last().toStdString();
+    EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral(u"исправьте файл")));
+    EXPECT_EQ(projectFileState().ProjectFileList, list);
+}
+
 TEST_F(LangProjectTest, NoLanguagesAndTheConsoleSettingsCase) {
     langTables().ListLang.resize(2);
     EXPECT_FALSE(PrepareLangData(true, 0));

@@ -231,19 +231,19 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
 
     watchLists().ListWatch().push_back(findNetVar(vars, QStringLiteral("N_DONE")));
     ASSERT_TRUE(saveWatchList(demo.path));
-    // The name no variable has is named in the log and kept after the list.
-    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+    // The name no variable has is named in the log and kept where it stood.
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nNO_SUCH_NET\r\nN_COUNT\r\nN_DONE\r\n"));
     EXPECT_EQ(watchLists().unloadedNames, QStringList{QStringLiteral("NO_SUCH_NET")});
     // A list never read says nothing about the file: it is kept.
     resetWatchLists();
     EXPECT_TRUE(saveWatchList(demo.path));
-    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nNO_SUCH_NET\r\nN_COUNT\r\nN_DONE\r\n"));
     // An emptied list leaves the file as it is, names not loaded and all:
     // the next opening shows the old names again.
     loadWatchList(demo.path);
     watchLists().ListWatch().clear();
     EXPECT_TRUE(saveWatchList(demo.path));
-    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nNO_SUCH_NET\r\nN_COUNT\r\nN_DONE\r\n"));
     resetWatchLists();
     loadWatchList(demo.path);
     EXPECT_EQ(watchLists().ListWatch().size(), 3u);

@@ -435,6 +435,11 @@ void LangEditorWindow::FormShow() {
     pgcLang_->setTabVisible(pgcLang_->pageIndex(QStringLiteral(u"Меню Зуро")), false);
     langEditorState().LangEditorLayoutLock = false;
     FormResize();
+    // A language file the load refused has no column: the status line names
+    // it, so that its absence is not taken for the project's languages.
+    if (!t.LangFilesUnloaded.isEmpty())
+        showWarning(QStringLiteral(u"Не загружены (файл поврежден; сохранение оставит его как есть): ") +
+                    t.LangFilesUnloaded.join(QStringLiteral(", ")));
 }
 
 void LangEditorWindow::FormResize() {

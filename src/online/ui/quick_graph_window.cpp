@@ -47,6 +47,25 @@ namespace movra {
 
 namespace {
 
+// A control whose value the file holds damaged shows the default in red, its
+// tip naming the file's text, until the user sets the value: the default is
+// never taken for the file's.
+void markNotLoaded(QWidget* w, const QuickGraphSettings& s, const QString& key) {
+    const auto it = s.kept.find(key);
+    if (it == s.kept.end()) {
+        if (w->property("notLoaded").toBool()) {
+            w->setStyleSheet(QString());
+            w->setProperty("notLoaded", false);
+        }
+        return;
+    }
+    w->setProperty("notLoaded", true);
+    w->setStyleSheet(QStringLiteral("color: red;"));
+    w->setToolTip(QStringLiteral(u"Не загружено: в файле проекта %1=%2 (значение повреждено и остается в файле, "
+                                 u"пока его не изменить здесь)")
+                      .arg(key, it->second));
+}
+
 // The fixed colours of Series1..Series32.
 const QRgb kSeriesColors[QuickGraphChannels] = {
     0xFF3030, 0x00C000, 0xFFFF00, 0x3060FF, 0xFF00FF, 0x00FFFF, 0xFF8000, 0xC0C0C0, 0x80FF80, 0xFF8080, 0x8080FF,
@@ -259,6 +278,7 @@ void QuickGraphWindow::createSideControls(int c, int row) {
     connect(r.box, &QCheckBox::toggled, this, [this, c](bool on) {
         // A value the file held damaged is written back until the user sets it.
         if (settings_.channels[std::size_t(c)].shown != on) settings_.set(quickShownKey(c));
+        markNotLoaded(rowsOf_[std::size_t(c)].box, settings_, quickShownKey(c));
         settings_.channels[std::size_t(c)].shown = on;
         series1_[std::size_t(c)]->setVisible(on);
         DrawSlider();
@@ -306,6 +326,8 @@ void QuickGraphWindow::createSideControls(int c, int row) {
         paintButton(col);
     });
     for (QWidget* w : std::initializer_list<QWidget*>{r.box, r.coef, r.width, r.colour}) w->show();
+    markNotLoaded(r.box, settings_, quickShownKey(c));
+    markNotLoaded(r.coef, settings_, quickCoefKey(c));
 }
 
 // The field is narrower than a long coefficient: its start is shown (the
@@ -338,6 +360,7 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
         return;
     }
     if (e->isModified()) settings_.set(quickCoefKey(c));
+    markNotLoaded(e, settings_, quickCoefKey(c));
     settings_.channels[std::size_t(c)].coef = v;
     if (!rebuild) return;
     showCoefficient(e, v);

@@ -241,6 +241,15 @@ TEST_F(LangEditorWindowTest, SaveKeepsTheChosenOrderAndTextsReachTheirLanguage) 
     EXPECT_EQ(units->model()->index(1, greekColumn - 1).data().toString().trimmed(), S(u"Χερτζ"));
 }
 
+// A language file the load refused has no column; the status line names it.
+TEST_F(LangEditorWindowTest, ARefusedLanguageFileIsNamedAsNotLoaded) {
+    langTables().LangFilesUnloaded = {QStringLiteral("LanguageBBB.lng")};
+    open();
+    const QString hint = w->hintPanel()->text();
+    EXPECT_TRUE(hint.contains(QStringLiteral("LanguageBBB.lng"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(S(u"Не загружены"))) << hint.toStdString();
+}
+
 TEST_F(LangEditorWindowTest, LongHintsWrapAtTheOpeningSize) {
     w = std::make_unique<LangEditorWindow>();  // its own opening size
     w->show();

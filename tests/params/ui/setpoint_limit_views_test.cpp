@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTableWidget>
 
 #include "core/project_model.h"
 #include "core/project_session.h"

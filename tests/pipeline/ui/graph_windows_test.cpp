@@ -382,9 +382,13 @@ TEST_F(GraphWindowsTest, DamagedQuickGraphSettingsAreNamedAndLeftInTheFile) {
     const QString told = ui.dialogs.texts().join(QLatin1Char('\n'));
     for (const char* named : {"K1 = \"1e39\"", "K2 = \"abc\"", "Ch3 = \"x\""})
         EXPECT_TRUE(told.contains(QString::fromUtf8(named))) << named << " in " << told.toStdString();
-    // The defaults stand in on screen; closing leaves the file's text as it was.
+    // The defaults stand in on screen, marked as not loaded with the file's
+    // text; closing leaves the file's text as it was.
     EXPECT_EQ(q->coefficientEdit(1)->text(), QStringLiteral("1,000000"));
     EXPECT_TRUE(q->series(3)->isVisible());
+    EXPECT_TRUE(q->coefficientEdit(1)->toolTip().contains(QStringLiteral("K1=1e39"))) << q->coefficientEdit(1)->toolTip().toStdString();
+    EXPECT_TRUE(q->channelBox(3)->toolTip().contains(QString::fromUtf16(u"Не загружено"))) << q->channelBox(3)->toolTip().toStdString();
+    EXPECT_FALSE(q->channelBox(2)->toolTip().contains(QString::fromUtf16(u"Не загружено")));
     w.CloseAllChildren();
     QApplication::processEvents();
     const IniFile ini(projectIniPath());

@@ -391,8 +391,8 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     ASSERT_EQ(g->rowCount(), 3);
 
     main->ListWin().items()[0]->close();
-    // The name no variable has stays in the file, after the list.
-    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\nNO_SUCH\r\n"));
+    // The name no variable has stays in the file where it stood.
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nNO_SUCH\r\nN_COUNT\r\n"));
 
     // Removing every variable leaves the file as it is: the next opening
     // reads the old names again.
@@ -404,7 +404,7 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     }
     ASSERT_EQ(w->grid()->rowCount(), 1);
     main->ListWin().items()[0]->close();
-    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\nNO_SUCH\r\n"));
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nNO_SUCH\r\nN_COUNT\r\n"));
     w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->grid()->rowCount(), 3);
