@@ -194,6 +194,13 @@ bool ParseConstValue(const QString& text, std::uint8_t pinType, std::uint32_t& v
         value = position < 0 ? low : (low << 8) + static_cast<std::uint32_t>(position);
         return true;
     }
+    case nettype::Bit: {
+        // A bit net gets no word: the value is only checked, as on a word
+        // net, so that a constant saying something no bit can hold is named.
+        if (!integer(FieldRange{0, 1}, QStringLiteral(u"бит"))) return false;
+        value = 0;
+        return true;
+    }
     default:
         value = 0;
         return true;

@@ -321,7 +321,7 @@ bool collect(bool adr32) {
         if (waiting.contains(p)) continue;
         std::vector<int> found;
         if (same.findSame(p, found)) continue;
-        QString line = QStringLiteral(u"Функции ");
+        QString line = NetlistFilePrefix() + QStringLiteral(u"Функции ");
         for (int i : found) line += comps()[static_cast<std::size_t>(i)].compInst + QStringLiteral(", ");
         line.remove(line.size() - 2, 1);  // the last comma; its blank stays
         line += QStringLiteral(u" имеют одинаковый номер ") + QString::number(same.number(p)) + QStringLiteral("!");

@@ -788,7 +788,7 @@ bool Compiler<Net>::encodeFormulas() {
         st_.FormulaCode[j] = EncodeFormula(text, false);
         st_.FormulaCodeTMS[j] = EncodeFormula(text, true);
         if (st_.FormulaCode[j].isEmpty())
-            report(QStringLiteral(u"Не расшифрована формула: ") + text + QStringLiteral(u" (компонент ") +
+            report(sourcePrefix() + QStringLiteral(u"Не расшифрована формула: ") + text + QStringLiteral(u" (компонент ") +
                    comps_[st_.ListFrmComp[j]].compInst + QStringLiteral(u")!"));
     }
     return messages_.isEmpty();
@@ -811,7 +811,8 @@ bool Compiler<Net>::collectConstants() {
         const std::uint8_t type = c.PinType(1);
         std::uint32_t value = 0;
         QString refusal;
-        if (ParseConstValue(c.wholeValue(), type, value, &refusal))
+        const bool parsed = ParseConstValue(c.wholeValue(), type, value, &refusal);
+        if (parsed)
             c.ConstValue = static_cast<std::int32_t>(value);
         else if (refusal.isEmpty())
             report(sourcePrefix() + QStringLiteral(u"Не расшифровано значение константы %1 = \"%2\"!")
@@ -823,9 +824,10 @@ bool Compiler<Net>::collectConstants() {
         else if (type == nettype::S32) st_.ListConstS32.push_back(i);
         else if (type == nettype::S16) st_.ListConstS16.push_back(i);
         // A bit net gets no word in the image: the drive reads the constant as
-        // 0 whatever it says, so one that says otherwise is told.
+        // 0 whatever it says, so one that says 1 is told (any other value
+        // is refused above).
         else if (std::uint32_t said = 0;
-                 type == nettype::Bit && !(ParseConstValue(c.wholeValue(), nettype::S32, said) && said == 0))
+                 parsed && type == nettype::Bit && !(ParseConstValue(c.wholeValue(), nettype::S32, said) && said == 0))
             mainSink().addLogLine(sourcePrefix() +
                                       QStringLiteral(u"Предупреждение: константа %1 = \"%2\" на битовой цепи %3 не "
                                                      u"занимает слова в образе, в приводе она читается как 0")

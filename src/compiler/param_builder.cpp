@@ -10,6 +10,8 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "core/build_state.h"
 #include "core/project_file.h"
@@ -357,6 +359,17 @@ double orderedParamValue(const std::vector<TParam>& tbl, std::size_t i, ParamWor
 
 QString limitText(double v) { return QString::number(v, 'g', 10); }
 
+// A value as the drive orders it, and as the file wrote it where that reads
+// otherwise: "-1 (65535)" where an unsigned field holds -1 as 65535.
+QString writtenLimitText(const TParam& p, const char16_t* attr, double ordered) {
+    const QString text = limitText(ordered);
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (p.CompIndex < 0 || std::size_t(p.CompIndex) >= comps.size()) return text;
+    const QString w = GetAttrStr(QString::fromUtf16(attr), comps[std::size_t(p.CompIndex)].ListAttr);
+    if (w.isEmpty() || w == text) return text;
+    return QStringLiteral("%1 (%2)").arg(w, text);
+}
+
 }  // namespace
 
 bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages) {
@@ -377,7 +390,17 @@ bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages) {
         const double lo = orderedParamValue(tbl, i, &TParam::LOWLIM);
         const double hi = orderedParamValue(tbl, i, &TParam::HIGHLIM);
         const double def = orderedParamValue(tbl, i, &TParam::DEFAULTSET);
-        if (std::isnan(lo) || std::isnan(hi) || std::isnan(def)) continue;
+        // A bit pattern that is no number (NaN) has no order: no range can be
+        // checked with it, and the drive would compare nothing against it.
+        bool nan = false;
+        for (const auto& [value, attr] : {std::pair{lo, u"LOWLIM"}, std::pair{hi, u"HIGHLIM"}, std::pair{def, u"DEFAULTSET"}}) {
+            if (!std::isnan(value) || (attr == std::u16string_view(u"DEFAULTSET") && isTekKind(p.Kind))) continue;
+            messages << paramValuePlace(p, {attr}) +
+                            QStringLiteral(u"У параметра %1 значение %2 %3 не число (NaN)!")
+                                .arg(p.Name, QString::fromUtf16(attr), writtenLimitText(p, attr, value));
+            nan = true;
+        }
+        if (nan) continue;
         if (lo > hi) {
             messages << paramValuePlace(p, {u"LOWLIM", u"HIGHLIM"}) +
                             QStringLiteral(u"У параметра %1 нижний предел LOWLIM %2 больше верхнего HIGHLIM %3!")
@@ -385,7 +408,7 @@ bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages) {
         } else if (!isTekKind(p.Kind) && (def < lo || def > hi)) {  // a current value has no default
             messages << paramValuePlace(p, {u"DEFAULTSET", u"LOWLIM", u"HIGHLIM"}) +
                             QStringLiteral(u"У параметра %1 значение по умолчанию DEFAULTSET %2 вне пределов %3..%4!")
-                                .arg(p.Name, limitText(def), limitText(lo), limitText(hi));
+                                .arg(p.Name, writtenLimitText(p, u"DEFAULTSET", def), limitText(lo), limitText(hi));
         }
     }
     return messages.size() == before;

@@ -83,6 +83,9 @@ bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange
 
 bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, bool required) {
     std::int64_t v = out ? 1 : 0;
+    // An option flag an older file lacks takes its default: named in the
+    // build's log, as it may build another console.
+    if (!required && !has(sec, key)) noteDefaultedKey(ini_.path(), StrictIni::place(sec, key), QString::number(v));
     if (!number(sec, key, kFieldBool, v, required)) return false;
     out = v != 0;
     return true;

@@ -394,10 +394,15 @@ bool SaveProject() {
     if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
     if (refuseNonCp1251(st.ProjectPath, st.ProjectFileList)) return false;
     // A project file that already lists these members is left as it is: its
-    // line ends and time stamp stay, and a build changes nothing in it.
+    // line ends and time stamp stay, and a build changes nothing in it. A
+    // blank member line the opening closed up reads as these members too, so
+    // the file is not rewritten for it at every build.
     QStringList onDisk;
-    if (QFileInfo::exists(st.ProjectPath) && readTextLines(st.ProjectPath, onDisk) && onDisk == st.ProjectFileList)
-        return true;
+    if (QFileInfo::exists(st.ProjectPath) && readTextLines(st.ProjectPath, onDisk)) {
+        if (onDisk == st.ProjectFileList) return true;
+        applyBlankLineRule(onDisk);
+        if (onDisk == st.ProjectFileList) return true;
+    }
     QString err;
     if (!writeTextLines(st.ProjectPath, st.ProjectFileList, &err)) {
         // The writer's reason is a sentence that names the file already.

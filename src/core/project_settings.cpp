@@ -103,6 +103,21 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     if (table) readIndexProj(ini, n);
     if (table) readKeptFlag(ini, "CodAdrShbln", n.CodAdrShbln);
     else readClearedFlag(ini, "CodAdrShbln", n.CodAdrShbln);
+    // The keys that decide which product a build makes: one an older file
+    // lacks is named in the build's log with the value taken. A console
+    // project's type says the console version; without the key it builds
+    // without it.
+    const auto defaulted = [&](const char* name, std::uint8_t value) {
+        if (!file.valueExists(kNastr, key(name)))
+            noteDefaultedKey(file.path(), StrictIni::place(kNastr, key(name)), QString::number(value));
+    };
+    if (file.fileExisted()) {
+        defaulted("YesSPO_Zuro07", n.YesSPO_Zuro07);
+        defaulted("YesAddAttr", n.YesAddAttr);
+        // The settings table takes it from the type; the build's reading, a
+        // missing key as 0.
+        if (!table && (n.IndexProj == 5 || n.IndexProj == 6)) defaulted("VerForZuro07", n.VerForZuro07);
+    }
 }
 
 // Reads [Nastr] of the file into n; the damage (and a file in another

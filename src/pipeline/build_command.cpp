@@ -667,11 +667,20 @@ void disableBuiltProjectCommands() {
            false);
 }
 
+// The keys the files read so far lacked and took their default, each named
+// once in the build's log.
+void logDefaultedKeys() {
+    const QStringList lines = takeDefaultedKeys();
+    for (const QString& line : lines) mainSink().addLogLine(line, LogBlack);
+}
+
 // Reads the version file and the project's members and compiles them.
 bool readAndAssemble() {
     if (!ReadVerIni()) return false;
     mainSink().showProgress(QStringLiteral(u"Чтение файла проекта"), 1, 1);
-    return AssembleProject();
+    const bool ok = AssembleProject();
+    logDefaultedKeys();
+    return ok;
 }
 
 // A step after the assembly that failed, after its own message: the reason
@@ -817,6 +826,7 @@ bool LangFilesRefused() { return langFilesRefused(); }
 
 bool N29Click() {
     if (mainState().BuildBusy) return false;
+    resetDefaultedKeys();
     // A damaged [Nastr] value is named before the type check would blame it.
     if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return false;
     if (!projectTypeChosen()) return false;
@@ -841,7 +851,9 @@ bool N29Click() {
     const HeldCompileLog heldLog;
     resetLangTextCutLog();
     if (!readAndAssemble()) return false;
-    if (!prepareSpoData()) return false;
+    const bool spoReady = prepareSpoData();
+    logDefaultedKeys();
+    if (!spoReady) return false;
     if (!allocateSectionsAndMemory()) return false;
     if (!createJournalHeaders()) return false;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();

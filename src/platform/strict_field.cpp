@@ -389,4 +389,34 @@ bool noteEmptyIniFile(const IniFile& ini, FieldReport& report) {
     return true;
 }
 
+namespace {
+struct DefaultedKeys {
+    QStringList pending;
+    QStringList said;
+};
+DefaultedKeys& defaultedKeys() {
+    static DefaultedKeys d;
+    return d;
+}
+}  // namespace
+
+void noteDefaultedKey(const QString& file, const QString& place, const QString& value) {
+    const QString line = QStringLiteral(u"Файл %1: %2 нет в файле, взято значение по умолчанию %3")
+                             .arg(QFileInfo(file).fileName(), place, value);
+    DefaultedKeys& d = defaultedKeys();
+    // A file is read more than once in a build (the opening, then the build).
+    if (d.said.contains(line) || d.pending.contains(line)) return;
+    d.pending << line;
+}
+
+QStringList takeDefaultedKeys() {
+    DefaultedKeys& d = defaultedKeys();
+    const QStringList out = d.pending;
+    d.said << out;
+    d.pending.clear();
+    return out;
+}
+
+void resetDefaultedKeys() { defaultedKeys() = DefaultedKeys{}; }
+
 }  // namespace movra

@@ -224,4 +224,13 @@ QString foreignTextEncoding(const QByteArray& bytes);
 // "Файл X сохранен в кодировке UTF-8, а ожидается Windows-1251: сохраните его в Windows-1251."
 QString foreignEncodingMessage(const QString& file, const QString& encoding);
 
+// Keys a file lacks that took their default, as an older file does: the
+// build names each once in its log, so that a key lost from a file is seen
+// even where the default builds another product. Noted by the readers as
+// they read; takeDefaultedKeys gives the lines not given yet, and
+// resetDefaultedKeys starts a new build's list.
+void noteDefaultedKey(const QString& file, const QString& place, const QString& value);
+QStringList takeDefaultedKeys();
+void resetDefaultedKeys();
+
 }  // namespace movra

@@ -118,6 +118,7 @@ TEST(ConstValue, NumbersUnitsAndStateConstantsByPinType) {
         {u"1e3", nettype::S32, 1000},
         // BIT and TXT constants have no value.
         {u"1", nettype::Bit, 0},
+        {u"0", nettype::Bit, 0},
         {u"ARasm(5)", nettype::Txt, 0},
     };
     for (const Case& c : cases) {
@@ -153,6 +154,12 @@ TEST(ConstValue, NumbersTheNetCannotHoldAreRefused) {
         {u"kHzRasm(256)", nettype::S16, u"число старшего байта вне пределов, допустимо 0..255"},
         {u"kHzRasm(-1)", nettype::S16, u"вне пределов"},
         {u"ARasm(1.5)", nettype::S16, u"дробное число"},
+        // A bit holds 0 or 1 only, though it gets no word.
+        {u"70000", nettype::Bit, u"бит вне пределов, допустимо 0..1"},
+        {u"4294967296", nettype::Bit, u"вне пределов"},
+        {u"-1", nettype::Bit, u"вне пределов"},
+        {u"2", nettype::Bit, u"вне пределов"},
+        {u"1.5", nettype::Bit, u"дробное число"},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);

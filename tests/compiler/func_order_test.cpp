@@ -191,8 +191,8 @@ TEST_F(FuncOrderTest, DuplicateNumbersAreReportedOncePerNumber) {
           blk(QStringLiteral("U7"), QStringLiteral("0")), blk(QStringLiteral("U8"), QStringLiteral("-1"))});
 
     EXPECT_FALSE(CheckFuncOrder(false));
-    EXPECT_EQ(ui.sink.logLines(), (QStringList{QStringLiteral(u"Функции U1, U2, U3  имеют одинаковый номер 4!"),
-                                               QStringLiteral(u"Функции U5, U7  имеют одинаковый номер 0!")}));
+    EXPECT_EQ(ui.sink.logLines(), (QStringList{QStringLiteral(u"Файл drive.net: Функции U1, U2, U3  имеют одинаковый номер 4!"),
+                                               QStringLiteral(u"Файл drive.net: Функции U5, U7  имеют одинаковый номер 0!")}));
     EXPECT_TRUE(ui.sink.logPanelShown());
     EXPECT_TRUE(funcOrder().ListFuncNum.empty());
     EXPECT_TRUE(funcOrder().ListFuncNoNum.empty());
@@ -211,8 +211,8 @@ TEST_F(FuncOrderTest, InterleavedDuplicatesKeepTheOrderOfTheirFirstBlocks) {
     for (auto& c : netlist().TblOpisComponentAll) c.OrderMark = 0;
 
     EXPECT_FALSE(CollectFuncOrder());
-    EXPECT_EQ(ui.sink.logLines(), (QStringList{QStringLiteral(u"Функции U1, U3, U5  имеют одинаковый номер 5!"),
-                                               QStringLiteral(u"Функции U2, U4  имеют одинаковый номер 3!")}));
+    EXPECT_EQ(ui.sink.logLines(), (QStringList{QStringLiteral(u"Файл drive.net: Функции U1, U3, U5  имеют одинаковый номер 5!"),
+                                               QStringLiteral(u"Файл drive.net: Функции U2, U4  имеют одинаковый номер 3!")}));
 }
 
 TEST_F(FuncOrderTest, TwoNumLinesCollectionTakesTheFirstLookUpTheLast) {

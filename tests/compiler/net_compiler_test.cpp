@@ -2,6 +2,8 @@
 // function table or a table made for the case.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -483,6 +485,21 @@ TEST_F(NetCompilerTest, ANonZeroConstantOnABitNetIsTold) {
         << warnings[0].toStdString();
 }
 
+// A bit constant other than 0 or 1 is refused, as on a word net, naming the
+// component, the value and the net.
+TEST_F(NetCompilerTest, ABitConstantOtherThanZeroOrOneIsRefused) {
+    for (const char16_t* bad : {u"2", u"70000", u"-1", u"1.5"}) {
+        NetlistWriter w;
+        w.header();
+        w.component(S(u"U1"), S(u"NOT")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"ONE_BIT")).pin(2, S(u"_a"));
+        w.component(S(u"CONST1"), S(u"CONST")).value(QString::fromUtf16(bad)).pin(1, S(u"ONE_BIT"));
+        EXPECT_FALSE(compile(w)) << QString::fromUtf16(bad).toStdString();
+        const QString all = log().join(QLatin1Char('\n'));
+        EXPECT_TRUE(all.contains(S(u"Константа CONST1 = \"") + QString::fromUtf16(bad) + S(u"\" не помещается в цепь ONE_BIT")))
+            << all.toStdString();
+    }
+}
+
 // Constants with one value on two nets: the later net is absorbed, its pins
 // move to the earlier net, the absorption file is written, and the
 // compilation goes on. Formula and constant nets lead their typed list.
@@ -574,10 +591,10 @@ TEST_F(NetCompilerTest, UnknownFormulaFails) {
     w.component(S(u"U1"), S(u"Z1")).pin(1, S(u"NF")).pin(2, S(u"NO"));
     w.component(S(u"FRM1"), S(u"FRM")).value(S(u"!(A== B)")).pin(1, S(u"NF"));
     EXPECT_FALSE(compile(w));
-    EXPECT_EQ(log(), QStringList{S(u"Не расшифрована формула: !(A== B) (компонент FRM1)!")});
-    // The schematic's faults come under the name of its file.
+    EXPECT_EQ(log(), QStringList{S(u"Файл %1: Не расшифрована формула: !(A== B) (компонент FRM1)!").arg(QFileInfo(netlist().SourcePath).fileName())});
+    // The schematic's fault names its file.
     ASSERT_FALSE(ui.sink.logLines().isEmpty());
-    EXPECT_EQ(ui.sink.logLines().first(), S(u"Ошибка в схеме %1:").arg(netlist().SourcePath));
+    EXPECT_EQ(ui.sink.logLines().first(), log().first());
 }
 
 // Prototype and block checks, in both widths: kinds 11 and 12 swap between

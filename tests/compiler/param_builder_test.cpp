@@ -695,6 +695,27 @@ TEST_F(ParamStage, LimitsAndDefaultMustAgree) {
     }
 }
 
+// A float limit whose bits are no number (NaN) orders nothing: refused
+// naming it, where the range check would pass it. A default written below
+// an unsigned field's range is said as written.
+TEST_F(ParamStage, ANanLimitAndAWrappedDefaultAreNamed) {
+    netlist().SourcePath = QStringLiteral("/x/demo.net");
+    add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::Float,
+        with(with(kUst2, "HIGHLIM", "2143289344"), "DEFAULTSET", "0"));
+    EXPECT_FALSE(build());
+    EXPECT_EQ(messages, QStringList{QStringLiteral(u"Файл demo.net: компонент UST2: У параметра UST2 значение HIGHLIM "
+                                                   u"2143289344 (nan) не число (NaN)!")});
+    SetUp();
+    prm.clear();
+    netlist().SourcePath = QStringLiteral("/x/demo.net");
+    // FLGPRM 2097164: an unsigned 16-bit format, where -1 is stored as 65535.
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16,
+        with(with(kUst1, "FLGPRM", "2097164"), "DEFAULTSET", "-1"));
+    EXPECT_FALSE(build());
+    EXPECT_EQ(messages, QStringList{QStringLiteral(u"Файл demo.net: компонент UST1: У параметра UST1 значение по "
+                                                   u"умолчанию DEFAULTSET -1 (65535) вне пределов 0..1500!")});
+}
+
 // A limit, a default or a number the ECO file set is refused naming the file
 // and its line, not the netlist the build read the rest from.
 TEST_F(ParamStage, ARefusedValueFromTheEcoFileNamesItsLine) {

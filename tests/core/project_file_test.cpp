@@ -77,6 +77,16 @@ TEST_F(ProjectFileTest, SavingAnUnchangedProjectLeavesItsFileAlone) {
     projectFileState().ProjectFileList << QStringLiteral("c.lng");
     ASSERT_TRUE(SaveProject());
     EXPECT_EQ(read(QStringLiteral("p.pjk")), QByteArray("a.net\r\nb.dll\r\nc.lng\r\n"));
+    // A blank member line the opening closed up is no change: the file keeps
+    // it until the user changes the members.
+    const QByteArray gap = "a.net\r\nb.dll\r\n\r\n\r\nA.lng\r\n";
+    write(QStringLiteral("p.pjk"), gap);
+    ASSERT_TRUE(OpenProjectFile(p));
+    ASSERT_TRUE(SaveCommand());
+    EXPECT_EQ(read(QStringLiteral("p.pjk")), gap);
+    projectFileState().ProjectFileList << QStringLiteral("B.lng");
+    ASSERT_TRUE(SaveProject());
+    EXPECT_EQ(read(QStringLiteral("p.pjk")), QByteArray("a.net\r\nb.dll\r\n\r\nA.lng\r\n\r\nB.lng\r\n"));
 }
 
 TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {

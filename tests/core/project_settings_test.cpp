@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "core/project_settings.h"
+#include "platform/strict_field.h"
 #include "platform/ini_file.h"
 #include "project_fixture.h"
 
@@ -26,7 +27,16 @@ TEST_F(ProjectSettingsTest, MissingKeysKeepTheirValuesAndFlagsTakeZeroOrOne) {
     n.YesMessPult = 1;
     n.VerForPelta = 1;
     write(QStringLiteral("p.ini"), "[Nastr]\r\nLengthMess=40\r\n");
+    resetDefaultedKeys();
     ReadNastr(pjk());
+    // The keys that decide the product are named with the value taken, once
+    // however often the file is read.
+    ReadNastr(pjk());
+    EXPECT_EQ(takeDefaultedKeys(),
+              (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 нет в файле, взято значение по умолчанию 0"),
+                           QStringLiteral(u"Файл p.ini: [Nastr] YesAddAttr нет в файле, взято значение по умолчанию 1")}));
+    ReadNastr(pjk());
+    EXPECT_TRUE(takeDefaultedKeys().isEmpty());
     EXPECT_EQ(n.LengthName, 16);   // missing: unchanged
     EXPECT_EQ(n.LengthMess, 40);
     EXPECT_EQ(n.LengthHelp, 128);

@@ -156,10 +156,11 @@ int main(int argc, char** argv) {
         // messages (file missing, bad checksum or count) once.
         movra::installBaseIDHooks();
         rc = movra::N29Click() ? 0 : 1;
-        transcript.finish();
-        print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
     }
+    // A project file the opening refused is a build refused too: said so
+    // after its reason.
     transcript.finish();
+    print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
     movra::ResetProjectModel();
     movra::setDialogs(nullptr);
     movra::setMainSink(nullptr);
