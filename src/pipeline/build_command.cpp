@@ -668,7 +668,7 @@ void disableBuiltProjectCommands() {
 }
 
 // The keys the files read so far lacked and took their default, each named
-// once in the build's log.
+// once in the log of a build that got past the stage reading them.
 void logDefaultedKeys() {
     const QStringList lines = takeDefaultedKeys();
     for (const QString& line : lines) mainSink().addLogLine(line, LogBlack);
@@ -678,9 +678,10 @@ void logDefaultedKeys() {
 bool readAndAssemble() {
     if (!ReadVerIni()) return false;
     mainSink().showProgress(QStringLiteral(u"Чтение файла проекта"), 1, 1);
-    const bool ok = AssembleProject();
+    // A refused assembly tells only its own reason.
+    if (!AssembleProject()) return false;
     logDefaultedKeys();
-    return ok;
+    return true;
 }
 
 // A step after the assembly that failed, after its own message: the reason
@@ -851,9 +852,8 @@ bool N29Click() {
     const HeldCompileLog heldLog;
     resetLangTextCutLog();
     if (!readAndAssemble()) return false;
-    const bool spoReady = prepareSpoData();
+    if (!prepareSpoData()) return false;
     logDefaultedKeys();
-    if (!spoReady) return false;
     if (!allocateSectionsAndMemory()) return false;
     if (!createJournalHeaders()) return false;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();

@@ -3,6 +3,8 @@
 // with the build's ECO list applied on top.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -198,8 +200,8 @@ TEST_F(ParamCompile, UnknownFormulaAndConstantAreReported) {
     w.component(S(u"FRM1"), S(u"FRM")).value(S(u"((A-B) *C)/A")).pin(1, "F1");
     w.component(S(u"TYPE1"), S(u"TYPE_FLOAT")).pin(1, "F1");
     EXPECT_FALSE(compile(w));
-    EXPECT_EQ(ui.sink.logLines(), (QStringList{S(u"Ошибка в схеме %1:").arg(netlist().SourcePath),
-                                               S(u"Не расшифрована формула: ((A-B) *C)/A (компонент FRM1)!")}));
+    EXPECT_EQ(ui.sink.logLines(), (QStringList{S(u"Файл %1: Не расшифрована формула: ((A-B) *C)/A (компонент FRM1)!")
+                                                   .arg(QFileInfo(netlist().SourcePath).fileName())}));
 
     resetNetlist();
     resetNetCompiler();
