@@ -15,6 +15,7 @@
 #include "gen/header_writer.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
