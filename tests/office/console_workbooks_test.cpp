@@ -219,6 +219,12 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     EXPECT_EQ(std::tuple(p1.ID, p1.Gr, p1.InGr, p1.NamCool), std::tuple(12u, 1, 3, QStringLiteral("c1b")));
     ASSERT_EQ(buf[1].MassAdrPrm.size(), 1u);
     EXPECT_EQ(buf[1].MassAdrPrm[0].NamCool, QStringLiteral("cq"));
+    EXPECT_EQ(buf[1].CountPrm, 1);
+    // Both count cells say otherwise than their lists: named, not taken.
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"ячейка F2: «9» не принято"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"ячейка F4: «0» не принято"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"изменений в ячейках только для чтения не принято: 2"))) << log.toStdString();
     EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
     EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
     EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("C"));
