@@ -26,6 +26,11 @@ QString inProjectFolder(const char16_t* name) {
     return filePath(projectFileState().ProjectPath) + QString::fromUtf16(name);
 }
 
+QString& refusalNote() {
+    static QString note;
+    return note;
+}
+
 void showImportError(const QString& text, const QString& caption) {
     dialogs().messageBox(text, caption, mb::Ok | mb::IconError);
 }
@@ -34,13 +39,17 @@ void showImportError(const QString& text, const QString& caption) {
 void tellImport(ConsoleWorkbookRead r, const QString& file, const QString& caption) {
     switch (r) {
     case ConsoleWorkbookRead::NotFound: showImportError(workbookMissingText(file), caption); break;
-    case ConsoleWorkbookRead::BadFormat: showImportError(workbookFormatText(), caption); break;
+    case ConsoleWorkbookRead::BadFormat:
+        showImportError(refusalNote().isEmpty() ? workbookFormatText() : workbookRefusedText(refusalNote()),
+                        caption);
+        break;
     case ConsoleWorkbookRead::Read: break;
     }
 }
 
 // Without the office layer (tests of the editor alone) a workbook counts as missing.
 ConsoleWorkbookRead runImport(const std::function<ConsoleWorkbookRead(const QString&)>& hook, const QString& file) {
+    refusalNote().clear();
     return hook ? hook(file) : ConsoleWorkbookRead::NotFound;
 }
 
@@ -52,6 +61,13 @@ QString dostupASUWorkbookFile() { return inProjectFolder(u"Dostup_ASU.xls"); }
 
 QString workbookMissingText(const QString& file) {
     return QStringLiteral(u"Программа Excel не установлена или файл ") + file + QStringLiteral(u" не существует!!");
+}
+
+void noteWorkbookRefusal(const QString& cells) { refusalNote() = cells; }
+
+QString workbookRefusedText(const QString& cells) {
+    // Each line names the file, the sheet and the cell.
+    return QStringLiteral(u"Книга не принята, данные не изменены:\n") + cells;
 }
 
 QString workbookFormatText() {

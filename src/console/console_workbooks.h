@@ -55,5 +55,11 @@ void importDostupASUWorkbook(const QString& caption);
 // The messages of the import buttons.
 QString workbookMissingText(const QString& file);
 QString workbookFormatText();
+// An import that refused the cells of a workbook notes the first of them
+// here before it returns BadFormat: the box then names them ("Книга … не
+// принята …" and the cells) rather than asking whether the file is the right
+// one. Each import starts with no note.
+void noteWorkbookRefusal(const QString& cells);
+QString workbookRefusedText(const QString& cells);
 
 }  // namespace movra

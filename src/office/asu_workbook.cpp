@@ -28,9 +28,10 @@ const SheetTable& asuTable() {
     static const SheetTable t = [] {
       SheetTable s{kSheet, 2,
                               {numberColumn(1, QStringLiteral("Index_DefaultASU"), kFieldBool),
-                               // The count is taken from the list's length: one
-                               // left empty says nothing.
-                               numberColumn(2, QStringLiteral("Count_DefaultASU"), kFieldU16, BlankCell::Keeps),
+                               // The count is the list's length, written for the
+                               // reader: one left empty says nothing, one that
+                               // differs is counted as not taken.
+                               shownCount(numberColumn(2, QStringLiteral("Count_DefaultASU"), kFieldU16, BlankCell::Keeps)),
                                numberColumn(3, QStringLiteral("Index_Prm"), countRange(0xFFFF)),
                                numberColumn(4, QStringLiteral("AdrPrm"), kFieldU16)}};
       s.headingRow = 1;
@@ -42,18 +43,21 @@ const SheetTable& asuTable() {
 // Reads every row of the sheet (an empty row ends nothing): the addresses of
 // a list in their index order. A damaged cell or an index given twice is
 // noted; the caller then keeps both lists as they were.
-void readSheet(const SheetBlock& b, TDefaultASU& asu, FieldReport& damage) {
+void readSheet(const SheetBlock& b, TDefaultASU& asu, FieldReport& damage, QStringList& shownEdits) {
     std::map<std::int64_t, std::uint16_t> lists[2];
     std::map<std::int64_t, int> rowOf[2];
+    std::vector<std::pair<int, std::int64_t>> counts[2];  // (row, count cell) of each list's rows
     SheetCellDoor c(b, asuTable(), damage);
     const int last = c.lastRow();
     for (int r = asuTable().firstRow; r <= last; ++r) {
         if (c.rowBlank(r)) continue;
         std::int64_t list = 0, count = 0, index = 0, adr = 0;
         const bool listed = c.number(r, 1, list), indexed = c.number(r, 3, index);
-        bool ok = c.number(r, 2, count);
+        bool countBlank = false;
+        bool ok = c.number(r, 2, count, &countBlank);
         ok = c.number(r, 4, adr) && ok;
         if (!listed || !indexed) continue;
+        if (ok && !countBlank) counts[list].emplace_back(r, count);
         // The row holds its place in the list even when a cell of it is refused.
         const auto [at, fresh] = rowOf[list].emplace(index, r);
         if (!fresh) {
@@ -81,6 +85,15 @@ void readSheet(const SheetBlock& b, TDefaultASU& asu, FieldReport& damage) {
     // would make it read addresses that are not there.
     asu.CountTek = std::uint16_t(std::min<std::size_t>(asu.AdrPrmTek.size(), 0xFFFF));
     asu.CountUst = std::uint16_t(std::min<std::size_t>(asu.AdrPrmUst.size(), 0xFFFF));
+    for (int l = 0; l < 2; ++l)
+        for (const auto& [row, count] : counts[l]) {
+            const std::int64_t length = l == 0 ? asu.CountTek : asu.CountUst;
+            if (count != length)
+                shownEdits << QStringLiteral(u"%1: «%2» не принято (число адресов списка задается его строками: %3)")
+                                  .arg(cellPlace(kSheet, row, 2))
+                                  .arg(count)
+                                  .arg(length);
+        }
 }
 
 }  // namespace
@@ -119,6 +132,7 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
     FieldReport damage(path);
     const BookTables tables = dostupASUWorkbookTables();
     BookSheets sheets(book, tables, damage);
+    QStringList shownEdits;
     // The export writes the sheet whenever a list holds an address.
     const bool written = !read.AdrPrmTek.empty() || !read.AdrPrmUst.empty();
     if (const int s = written ? sheets.require(kSheet) : sheets.find(kSheet)) {
@@ -127,15 +141,17 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
             logUnreadWorkbook(path, why);
             return ConsoleWorkbookRead::BadFormat;
         }
-        readSheet(b, read, damage);
+        readSheet(b, read, damage, shownEdits);
     }
     sheets.nameUnread(path);
     // Half a list would be saved as the whole one: a damaged cell keeps both.
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, списки доступа не изменены"));
+        noteWorkbookRefusal(damage.summary(5));
         return ConsoleWorkbookRead::BadFormat;
     }
     consoleTables().DefaultASU = std::move(read);
+    logShownCellsNotTaken(path, shownEdits);
     return ConsoleWorkbookRead::Read;
 }
 

@@ -188,4 +188,14 @@ void logRefusedCells(const QString& path, const FieldReport& report, const QStri
                           0xFFFF0000);
 }
 
+void logShownCellsNotTaken(const QString& path, const QStringList& cells) {
+    if (cells.isEmpty()) return;
+    mainSink().showLogPanel();
+    for (const QString& line : firstLinesAndCount(cells)) mainSink().addLogLine(line, 0xFFFF0000);
+    mainSink().addLogLine(QStringLiteral(u"Книга %1: изменений в ячейках только для чтения не принято: %2")
+                              .arg(path)
+                              .arg(cells.size()),
+                          0xFFFF0000);
+}
+
 }  // namespace movra

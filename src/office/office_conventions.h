@@ -118,6 +118,10 @@ QString noValueText();
 // (its place, value and reason), then "Книга <path>: ячеек не принято: N"
 // and what became of them (`outcome`). Nothing when the report is clean.
 void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome);
+// Shows the cells of a book that was taken whose edits were not: cells
+// written for the reader only (a count the rows give). `cells`: one line each,
+// "лист «…», ячейка F2: «7» — why". Nothing when there are none.
+void logShownCellsNotTaken(const QString& path, const QStringList& cells);
 
 // Whether a text read from a language file (an abbreviation, a language
 // name) can be part of a file name in the project folder: no path separator

@@ -536,7 +536,10 @@ public:
         : s_(door), r_(row), shift_(variant.addrPar ? 1 : 0), v_(variant), groups_(groups), report_(report),
           tally_(tally) {}
 
-    void run(std::size_t j);
+    // `expected`: the row the export writes for the parameter as the table
+    // held it before any row ran (a 32-bit value's first row changes its
+    // second word too, whose own row must still compare with the book).
+    void run(std::size_t j, const QStringList& expected);
 
 private:
     // The cell as it stands; the book was refused before the rows ran when
@@ -577,6 +580,7 @@ private:
     void valueRule(int k, ParamWord field, bool decimalPoint);
     void listRule();
     void tailRule();
+    void shownRule();
     // The words of `field` of the record and its second word back to what
     // they were before the row.
     void restore(ParamWord field);
@@ -763,6 +767,16 @@ void RowImport::listRule() {
     notTaken(kDefVal, QStringLiteral(u" (такого значения нет в списке %1)").arg(p.TextNet));
 }
 
+// The columns written for the reader only (the flags word, the hex copies,
+// the access columns, ...): an edit there is counted as not taken. The full
+// name has a rule of its own; the address column names the row.
+void RowImport::shownRule() {
+    for (const SheetColumn& c : s_.table().columns) {
+        if (!c.informational || c.col == 1 || c.col == kFullName) continue;
+        notTaken(c.col < kMin ? c.col : c.col - shift_, QStringLiteral(u" (столбец только для чтения)"));
+    }
+}
+
 // Help, group, number, ID and short name: a cell that does not convert is
 // reported and keeps its value, the others are taken.
 void RowImport::tailRule() {
@@ -770,7 +784,9 @@ void RowImport::tailRule() {
     // The help goes to the ECO file, in CP1251: a character it cannot hold is refused.
     if (!unchanged(kHelp)) {
         constexpr qsizetype kHelpMax = 255;
-        const QString help = V(kHelp).trimmed();
+        // Taken as the cell holds it, blanks and all, like every text of a
+        // book; a cell of blanks alone is an empty one.
+        const QString help = V(kHelp).trimmed().isEmpty() ? QString() : V(kHelp);
         if (help.isEmpty() && !p.OFSHLP.trimmed().isEmpty())
             // A text is never erased by a cell that lost it (a logical value
             // in an `.xls` reads as an empty cell).
@@ -817,9 +833,9 @@ void RowImport::tailRule() {
     }
 }
 
-void RowImport::run(std::size_t j) {
+void RowImport::run(std::size_t j, const QStringList& expected) {
     j_ = j;
-    expected_ = sheetRow(v_, j);
+    expected_ = expected;
     TParam& p = prm(j);
     before_ = p;
     beforeHigh_ = j + 1 < model().TblParam.size() ? prm(j + 1) : TParam{};
@@ -931,6 +947,7 @@ void RowImport::run(std::size_t j) {
         notTaken(kDefVal, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
     }
     defaultRule();
+    shownRule();
     // 16. The second word of a 32-bit value ends here.
     if (f0) {
         for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
@@ -1006,7 +1023,8 @@ bool ImportParamFromExcel(const QString& fileName) {
     FieldReport damage(fileName);
     const auto refuse = [&] {
         logRefusedCells(fileName, damage, QStringLiteral(u"книга не принята, таблица параметров не изменена"));
-        throw ParamImportError(QStringLiteral(u"ячеек не принято: %1 (%2)").arg(damage.size()).arg(damage.summary()));
+        throw ParamImportError(QStringLiteral(u"ячеек не принято: %1 (%2)").arg(damage.size()).arg(damage.summary()),
+                               damage.summary(5));
     };
     // The sheets by the names the export gives them (a spreadsheet of
     // another language names its sheets "Sheet1", "Sheet2"), never by their
@@ -1034,7 +1052,17 @@ bool ImportParamFromExcel(const QString& fileName) {
     if (!book.readBlock(paramsAt, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
     const QString sheetName = book.sheetName(paramsAt);
     const QString textsName = book.sheetName(textsAt);
-    sheets.nameUnread(fileName);
+    // Read in their order, both sheets are read: said so, never named as
+    // not read.
+    if (byOrder) {
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: листы «%2» и «%3» прочитаны по порядку как «%4» и «%5»")
+                                  .arg(fileName, textsName, sheetName, declaredBook.sheets[0].sheet,
+                                       declaredBook.sheets[1].sheet),
+                              LogBlack);
+    } else {
+        sheets.nameUnread(fileName);
+    }
     book.close();
     const ByBaseView byBase;
     const SheetTable textTable = textSheetTable(textsName);
@@ -1183,10 +1211,32 @@ bool ImportParamFromExcel(const QString& fileName) {
         rows.emplace_back(r, j);
     }
     if (!damage.clean()) refuse();
-    for (const auto& [r, j] : rows) {
-        RowImport(door, r, variant, groups, report, tally).run(std::size_t(j));
+    std::vector<QStringList> expected;
+    expected.reserve(rows.size());
+    for (const auto& [r, j] : rows) expected.push_back(sheetRow(variant, std::size_t(j)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& [r, j] = rows[i];
+        RowImport(door, r, variant, groups, report, tally).run(std::size_t(j), expected[i]);
         if (tally.rowsTaken++ == 0) tally.firstRow = r;
         tally.lastRow = r;
+    }
+    // The netlist-text sheet is written for the reader: a cell edited there
+    // changes nothing and is counted as not taken.
+    {
+        const TextSheetBlock written = BuildTextSheet();
+        const int lastText = std::max(textDoor.lastRow(), int(written.rows.size()));
+        for (int row = textTable.firstRow; row <= lastText; ++row) {
+            const QStringList want = std::size_t(row - 1) < written.rows.size() ? written.rows[std::size_t(row - 1)]
+                                                                                  : QStringList{};
+            for (int col = 1; col <= 4; ++col) {
+                QString cell;
+                textDoor.text(row, col, cell);
+                if (cell.trimmed() == want.value(col - 1).trimmed()) continue;
+                report << QStringLiteral(u"%1!%2 не заменен на %3 (лист текстов схемы только для чтения)")
+                              .arg(textsName, ExcelCellName(col - 1, row), cell);
+                ++tally.refusedChanged;
+            }
+        }
     }
     static_assert(ParamImportBlockRows > ParamImportLastRow);
     if (beyond) {
@@ -1218,8 +1268,13 @@ bool ImportParamFromExcelReported(const QString& fileName) {
         dialogs().messageBox(excelNotInstalledText(), mainCaption(), mb::Ok | mb::IconError);
     } catch (const ParamImportError& e) {
         logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: %2").arg(fileName, e.reason()));
-        dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!"),
-                             mainCaption(), mb::Ok | mb::IconError);
+        // Refused cells are named; only a file that could not be read at all
+        // asks whether it is the right one.
+        dialogs().messageBox(
+            e.cells().isEmpty()
+                ? QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!")
+                : QStringLiteral(u"Книга не принята, таблица параметров не изменена:\n") + e.cells(),
+            mainCaption(), mb::Ok | mb::IconError);
     }
     return false;
 }

@@ -77,11 +77,15 @@ QString paramFormatName(int code);
 // number). Nothing of the table has changed when it is thrown.
 class ParamImportError : public std::runtime_error {
 public:
-    explicit ParamImportError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
+    explicit ParamImportError(const QString& reason, const QString& cells = {})
+        : std::runtime_error(reason.toStdString()), reason_(reason), cells_(cells) {}
     const QString& reason() const { return reason_; }
+    // The refused cells, one line each (empty: the file itself was not read).
+    const QString& cells() const { return cells_; }
 
 private:
     QString reason_;
+    QString cells_;
 };
 
 // Reads an edited parameter workbook into the parameter table and writes the

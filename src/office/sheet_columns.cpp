@@ -44,6 +44,11 @@ SheetColumn shownColumn(int col, const QString& name) {
     return c;
 }
 
+SheetColumn shownCount(SheetColumn number) {
+    number.informational = true;
+    return number;
+}
+
 const SheetColumn* SheetTable::column(int col) const {
     for (const SheetColumn& c : columns)
         if (c.col == col) return &c;

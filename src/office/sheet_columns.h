@@ -64,6 +64,9 @@ SheetColumn numberColumn(int col, const QString& name, FieldRange range, BlankCe
 SheetColumn textColumn(int col, const QString& name, BlankCell blank = BlankCell::EmptyText);
 // A text written for the reader only: its edits are not taken.
 SheetColumn shownColumn(int col, const QString& name);
+// A number written for the reader only (a count the rows give): read and
+// checked like any number, an edit is not taken.
+SheetColumn shownCount(SheetColumn number);
 
 // The columns of one sheet.
 struct SheetTable {

@@ -43,7 +43,9 @@ const SheetTable& trendTable() {
                                numberColumn(3, QStringLiteral(u"В группе"), kFieldU16),
                                shownColumn(4, QStringLiteral(u"Наименование")),
                                shownColumn(5, QStringLiteral(u"Симв.обозначение")),
-                               numberColumn(6, QStringLiteral(u"Кол.параметров"), kFieldU16),
+                               // The count is the length of the event's list on the
+                               // parameter sheet: an edit here is not taken.
+                               shownCount(numberColumn(6, QStringLiteral(u"Кол.параметров"), kFieldU16)),
                                // The kinds name a filter kind and a decoding kind the
                                // console has, as the event list's own file is read.
                                numberColumn(7, QStringLiteral(u"Тип для фильтра"), countRange(kTrendKinds - 1)),
@@ -320,6 +322,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     FieldReport damage(path);
     std::array<std::optional<QString>, kFiltrCount> filters;
     std::vector<int> listed, trendRows;
+    std::vector<std::uint16_t> shownCounts;  // the count cells of the list sheet, by event
     Not8BitTexts not8Bit(path);
     const BookTables tables = trendWorkbookTables();
     BookSheets sheets(book, tables, damage);
@@ -334,6 +337,8 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) throw FormatError{why};
             if (name == kTrendSheet) {
                 readTrendSheet(b, buf, trendRows, damage);
+                shownCounts.clear();
+                for (const TTrend_type& e : buf) shownCounts.push_back(e.CountPrm);
                 listed.assign(buf.size(), -1);
                 // An event of the list that the book lost (its row deleted) is named.
                 for (const TTrend_type& e : consoleTables().MassTrend_type)
@@ -365,13 +370,28 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     // every event and filter as it was.
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, список событий не изменен"));
+        noteWorkbookRefusal(damage.summary(5));
         buf.clear();
         return ConsoleWorkbookRead::BadFormat;
+    }
+    // Each event's count is the length of its list (none: 0), as the export
+    // writes it; a count cell that says otherwise is not taken.
+    QStringList shownEdits;
+    for (std::size_t i = 0; i < buf.size(); ++i) {
+        const auto length = std::uint16_t(std::min<std::size_t>(buf[i].MassAdrPrm.size(), 0xFFFF));
+        if (i < shownCounts.size() && i < trendRows.size() && shownCounts[i] != length)
+            shownEdits << QStringLiteral(u"%1: «%2» не принято (число параметров задается списком события на листе «%3»: %4)")
+                              .arg(cellPlace(kTrendSheet, trendRows[i], 6))
+                              .arg(shownCounts[i])
+                              .arg(kPrmSheet)
+                              .arg(length);
+        buf[i].CountPrm = length;
     }
     auto& names = consoleTables().FiltrTrend;
     for (int f = 0; f < kFiltrCount; ++f)
         if (filters[std::size_t(f)]) names[std::size_t(f)].Name = *filters[std::size_t(f)];
     logEventNameEdits(path, buf);
+    logShownCellsNotTaken(path, shownEdits);
     return ConsoleWorkbookRead::Read;
 }
 

@@ -290,6 +290,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     not8Bit.finish();
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, маршруты не изменены"));
+        noteWorkbookRefusal(damage.summary(5));
         return ConsoleWorkbookRead::BadFormat;
     }
     t.EventU = std::move(read.EventU);

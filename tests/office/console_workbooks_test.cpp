@@ -219,6 +219,12 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     EXPECT_EQ(std::tuple(p1.ID, p1.Gr, p1.InGr, p1.NamCool), std::tuple(12u, 1, 3, QStringLiteral("c1b")));
     ASSERT_EQ(buf[1].MassAdrPrm.size(), 1u);
     EXPECT_EQ(buf[1].MassAdrPrm[0].NamCool, QStringLiteral("cq"));
+    EXPECT_EQ(buf[1].CountPrm, 1);
+    // Both count cells say otherwise than their lists: named, not taken.
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"ячейка F2: «9» не принято"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"ячейка F4: «0» не принято"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"изменений в ячейках только для чтения не принято: 2"))) << log.toStdString();
     EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
     EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
     EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("C"));
@@ -286,7 +292,8 @@ TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
         EXPECT_TRUE(t().FiltrTrend == filters);
         EXPECT_TRUE(t().DMassTrend_type.empty());
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
-        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+        // The box names the refused cells, as the log does.
+        EXPECT_TRUE(ui.dialogs.records()[0].text.startsWith(workbookRefusedText(QString()))) << ui.dialogs.records()[0].text.toStdString();
         EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
         // Each refused cell is named in the log with its value, and counted.
         const QString log = ui.sink.logLines().join(u'\n');
@@ -552,7 +559,9 @@ TEST_F(TroublWorkbookTest, ADamagedValueLeavesEveryRouteAsItWas) {
         importTroublWorkbook(kCaption);
         // Told like the other imports' refusals, not only in the log pane.
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
-        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+        EXPECT_TRUE(ui.dialogs.records()[0].text.contains(S(u"ячейка ") + QString::fromLatin1(c.cell)))
+            << ui.dialogs.records()[0].text.toStdString();
+        EXPECT_FALSE(ui.dialogs.records()[0].text.contains(S(u"удостоверьтесь")));
         EXPECT_EQ(t().EventU, before);
         const QString log = ui.sink.logLines().join(u'\n');
         EXPECT_TRUE(log.contains(S(u"ячейка ") + QString::fromLatin1(c.cell))) << log.toStdString();
@@ -653,7 +662,7 @@ TEST_F(AsuWorkbookTest, ADamagedRowRefusesTheBookAndAnEmptyRowEndsNothing) {
         importDostupASUWorkbook(kCaption);
         EXPECT_EQ(asu(), (TDefaultASU{2, {1, 2}, 1, {3}}));
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
-        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+        EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QString::fromUtf16(c.refused))) << ui.dialogs.records()[0].text.toStdString();
         const QString log = ui.sink.logLines().join(u'\n');
         EXPECT_TRUE(log.contains(QString::fromUtf16(c.refused))) << log.toStdString();
         EXPECT_TRUE(log.contains(S(u"книга не принята, списки доступа не изменены"))) << log.toStdString();
@@ -678,6 +687,21 @@ TEST_F(AsuWorkbookTest, ADamagedRowRefusesTheBookAndAnEmptyRowEndsNothing) {
     EXPECT_TRUE(log.contains(S(u"лист «Параметры доступа по АСУ»: отсутствует"))) << log.toStdString();
     EXPECT_TRUE(log.contains(S(u"лист «Параметры доступа по АСУ » не относится к книге"))) << log.toStdString();
     EXPECT_EQ(asu(), (TDefaultASU{7, {1, 2}, 9, {3}}));
+}
+
+TEST_F(AsuWorkbookTest, ACountCellThatContradictsItsListIsNamedAndNotTaken) {
+    asu() = {2, {1, 2}, 1, {3}};
+    ui.sink.setLogLines({}, LogBlack);
+    // The list of current values has two rows, B2 says 7; the setpoint list's
+    // count is right.
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 7, 0, 10], [0, 2, 1, 11], [1, 1, 0, 12])")));
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(asu(), (TDefaultASU{2, {10, 11}, 1, {12}}));
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"ячейка B2: «7» не принято"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(S(u"ячейка B3"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"изменений в ячейках только для чтения не принято: 1"))) << log.toStdString();
 }
 
 TEST_F(AsuWorkbookTest, MissingOrUnreadableWorkbook) {

@@ -533,7 +533,8 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(a.HIGHLIM, 1000);
     EXPECT_EQ(a.UNITRAZM, 2);
     EXPECT_EQ(a.DEFAULTSET, 125);
-    EXPECT_EQ(a.OFSHLP, S(u"Новая помощь"));
+    // Taken as the cell holds it, blanks and all, like every text of a book.
+    EXPECT_EQ(a.OFSHLP, S(u"  Новая помощь "));
     EXPECT_EQ(a.IDGR, 5);
     EXPECT_EQ(a.IDPRM, 7);
     EXPECT_EQ(a.ID, before[iInt].ID);
@@ -630,6 +631,26 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
 
 // A new power alone: the limits and the default the user left as they were
 // keep the values they show, their raw numbers scaled by the power's step.
+TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken) {
+    model().TblParam[iI32].DEFAULTSET = 9;
+    const QString path = exportBase();
+    // The flags word (AA) and the text sheet are shown only; a new Max of the
+    // 32-bit value (row 7) changes its second word too, whose row (8) still
+    // holds what the export wrote for it.
+    edit(path, {{"AA2", "1"}, {"T!C2", S(u"Другой текст")}, {"E7", "700000"}});
+    ui.sink.clear();
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(model().TblParam[iI32].HIGHLIM, 0xAE60);
+    EXPECT_EQ(model().TblParam[iI32Hi].HIGHLIM, 0x000A);
+    const QStringList report = reportOf(path);
+    const QString text = report.join(u'\n');
+    EXPECT_TRUE(text.contains(S(u"0. Флаги не заменен на 1 (столбец только для чтения)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"Лист2!C2 не заменен на Другой текст"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(S(u"Max не заменен"))) << text.toStdString();
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 2;"))) << log.toStdString();
+}
+
 TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {
     const QString path = exportBase();
     edit(path, {{"G2", "2"}});
@@ -773,15 +794,22 @@ TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
     EXPECT_TRUE(ImportParamFromExcel(dir.filePath("none.xlsx")));
     EXPECT_FALSE(QFile::exists(paramImportReportPath(dir.filePath("none.xlsx"))));
 
-    // One sheet only, and a file that is no workbook: the format message.
+    // One sheet only: the box names the sheet it lacks; a file that is no
+    // workbook: the format message.
     const QString single = makeWorkbook(dir.filePath("single.xlsx"), 1, QJsonArray{QJsonValue(sheetRow("P_INT", "int16Frmt", "1"))});
     const QString junk = dir.filePath("junk.xlsx");
     writeAll(junk, "not a workbook");
     for (const QString& path : {single, junk}) {
         ui.dialogs.clear();
         EXPECT_FALSE(ImportParamFromExcelReported(path));
-        EXPECT_EQ(ui.dialogs.texts(),
-                  QStringList{S(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!")});
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        if (path == single)
+            EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(S(u"Книга не принята, таблица параметров не изменена:\n")) &&
+                        ui.dialogs.texts()[0].contains(S(u"лист «")))
+                << ui.dialogs.texts()[0].toStdString();
+        else
+            EXPECT_EQ(ui.dialogs.texts(),
+                      QStringList{S(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!")});
         EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
         EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
     }
