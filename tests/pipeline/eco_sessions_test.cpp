@@ -29,6 +29,7 @@
 #include "core/project_session.h"
 #include "core/special_param_table.h"
 #include "gen/eco_file.h"
+#include "office/param_workbook.h"
 #include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
 #include "pipeline/build_command.h"
@@ -44,7 +45,7 @@ const QString kSessionSimFw = QStringLiteral(MOVRA_SIMFW_PATH);
 // name the netlist gives it.
 struct Effective {
     std::map<QString, QString> params;
-    QString ident, bases, special;
+    QString ident, bases, special, tree;
     QStringList order;
     bool operator==(const Effective&) const = default;
 };
@@ -85,6 +86,14 @@ Effective capture(bool byBuilt = false) {
     for (const TBaseName& b : model().BaseNames) e.bases += b.Text + QLatin1Char('=') + QString::number(b.Value) + u';';
     for (const SpezRV57Row& r : kSpezRV57Rows) e.special += QString::number(model().SpezPrmRV57.*r.field) + u' ';
     for (int c : funcOrder().ListFuncNum) e.order << name(c);
+    // The console's setpoint tree: groups and journal records.
+    for (const TGroup& g : model().TblGroup)
+        e.tree += QStringLiteral("%1 %2/%3/%4/%5/%6;").arg(g.Gr).arg(g.Name, g.Help).arg(g.Flags).arg(g.VERPO).arg(g.NUMFILE);
+    const auto records = [&](const auto& recs) {
+        for (const auto& r : recs) e.tree += QStringLiteral("J%1 %2/%3/%4;").arg(r.Num).arg(r.Name, r.Help).arg(r.Flags);
+    };
+    if (model().ProjectNastr.YesPoliLang) records(model().TblJrnRecN);
+    else records(model().TblJrnRec);
     return e;
 }
 
@@ -93,6 +102,7 @@ void expectSame(const Effective& got, const Effective& want) {
     EXPECT_EQ(got.bases, want.bases);
     EXPECT_EQ(got.special, want.special);
     EXPECT_EQ(got.order, want.order);
+    EXPECT_EQ(got.tree, want.tree);
     EXPECT_EQ(got.params.size(), want.params.size());
     for (const auto& [name, text] : want.params) {
         const auto it = got.params.find(name);
@@ -117,10 +127,19 @@ void typeInto(const char* param, int column, const QString& text) {
     EXPECT_EQ(r, CommitResult::Stored) << param << " " << column << ": " << why.toStdString();
 }
 
+// The parameter book exported by an earlier session, and the default of
+// UST5 it holds, which the table no longer holds when the book is exported.
+QString& bookPath() {
+    static QString p;
+    return p;
+}
+int bookDefault = 0;
+
 class EcoSessions : public ::testing::Test {
 protected:
     void SetUp() override {
         resetAll();
+        bookPath().clear();
         buildSettings().initPauseMs = 0;
         for (const char* f : {"demo.net", "demo.ini"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/") + QLatin1String(f),
@@ -205,6 +224,41 @@ const std::map<std::string, std::function<void(int)>>& edits() {
          }},
         {"identification", [](int s) { netlist().VerSubNumber = 7 + s; }},
         {"special", [](int s) { model().SpezPrmRV57.ADR_PassUser = std::uint16_t(s % 2 ? 129 : 133); }},
+        // The engineer's book: exported holding a default the table then
+        // leaves (as if typed into the book), imported in a later session,
+        // after the numbering of a build has renamed the parameters.
+        {"book export", [](int s) {
+             const std::size_t row = std::size_t(rowOf(QStringLiteral("UST5")));
+             const TParam kept = model().TblParam[row];
+             typeInto("UST5", PgDefault, QString::number(60 + s));
+             bookDefault = model().TblParam[row].DEFAULTSET;
+             ASSERT_TRUE(ExportParamToExcel(&bookPath()));
+             model().TblParam[row] = kept;
+         }},
+        {"book import", [](int) {
+             ASSERT_FALSE(bookPath().isEmpty());
+             ASSERT_TRUE(ImportParamFromExcel(bookPath()));
+             EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST5")))].DEFAULTSET, bookDefault);
+         }},
+        // The console's setpoint tree: a group's help and file number and a
+        // journal record's help, as its windows change them.
+        {"console tree", [](int s) {
+             for (TGroup& g : model().TblGroup)
+                 if (g.HasComp && !g.IsMenu) {
+                     g.Help = QStringLiteral(u"Справка группы %1").arg(s);
+                     g.NUMFILE = std::uint16_t(3 + s);
+                     break;
+                 }
+             const QString help = QStringLiteral(u"Журнал %1").arg(s);
+             if (model().ProjectNastr.YesPoliLang) {
+                 ASSERT_FALSE(model().TblJrnRecN.empty());
+                 model().TblJrnRecN.front().Help = help;
+             } else {
+                 ASSERT_FALSE(model().TblJrnRec.empty());
+                 model().TblJrnRec.front().Help = help;
+             }
+             PultTreeChanged() = true;
+         }},
     };
     return e;
 }
@@ -216,14 +270,21 @@ struct SessionOrder {
 
 const SessionOrder kOrders[] = {
     {"GridFirst",
-     {{"grid value", "base"}, {"grid default", "order"}, {"identification", "special", "refused"}, {"flag", "help", "grid value"}}},
+     {{"grid value", "base"},
+      {"grid default", "order", "console tree"},
+      {"identification", "special", "refused"},
+      {"flag", "help", "grid value"}}},
     {"WindowsFirst",
-     {{"order", "identification", "special"}, {"base", "refused"}, {"grid value", "flag"}, {"help", "grid default", "base"}}},
+     {{"order", "identification", "special", "console tree"},
+      {"base", "refused"},
+      {"grid value", "flag"},
+      {"help", "grid default", "base", "console tree"}}},
     {"EverythingEachTime",
-     {{"grid value", "grid default", "flag", "help", "refused", "base", "order", "identification", "special"},
-      {"grid value", "base", "identification"},
+     {{"grid value", "grid default", "flag", "help", "refused", "base", "order", "identification", "special",
+       "console tree"},
+      {"grid value", "base", "identification", "console tree"},
       {},
-      {"flag", "order", "special", "grid default"}}},
+      {"flag", "order", "special", "grid default", "console tree"}}},
 };
 
 class EcoSessionOrders : public EcoSessions, public ::testing::WithParamInterface<SessionOrder> {};
@@ -481,6 +542,30 @@ TEST_F(EcoSessions, ASecondEcoMemberIsNamedAsNotApplied) {
         QStringLiteral(u"Файл проекта: ECO файл other.eco не применен: сборка берет только первый ECO файл проекта "
                        u"(demo.eco). Объедините их или исключите лишний.")))
         << ui.sink.logLines().join('\n').toStdString();
+}
+
+// The engineer's book, exported before the numbering of a build renames the
+// parameters and imported in a later session: its row lands on the parameter
+// it was exported from, and the build keeps it there.
+// Disabled: the importer takes a row by the name first, so after the
+// renaming the book's "UST7" row and the row of the parameter now called
+// UST7 meet on one parameter and the whole book is refused ("параметр уже
+// задан в строке 9 другими значениями"). Enable once rows go by identity.
+TEST_F(EcoSessions, DISABLED_AnOldBookAfterTheRenumberingLandsOnItsParameters) {
+    edits().at("book export")(1);
+    const Effective before = capture();
+    saveEco();
+    build();
+    expectSame(capture(), before);
+    edits().at("book import")(2);
+    const Effective want = capture();
+    Effective expected = before;
+    expected.params[QStringLiteral("UST5")] = want.params.at(QStringLiteral("UST5"));
+    expectSame(want, expected);
+    saveEco();
+    build();
+    expectSame(capture(), want);
+    expectSameFileAgain();
 }
 
 }  // namespace
