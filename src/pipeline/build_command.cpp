@@ -194,6 +194,12 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     const QString name = QFileInfo(path).fileName();
     if (!check.refused.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
+        // A refusal of the whole file (another project's file, one the
+        // schematic has taken in) is not about lines: it is said as it is.
+        if (check.refused.size() == 1 && !check.refused.front().contains(QStringLiteral(u": строка "))) {
+            message(check.refused.front());
+            return false;
+        }
         message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
                                u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
                                u"выгружен заново, исключите ECO файл из проекта.")

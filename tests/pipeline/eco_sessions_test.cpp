@@ -527,6 +527,10 @@ TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
                                                u"схемы: это ECO файл другого проекта")))
         << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral(u"не найден"))) << logged.toStdString();
+    // The message says it of the file, not of a count of lines.
+    const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
 }
 
 // A second ECO member is not applied, and the log says so, naming both.
