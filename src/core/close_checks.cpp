@@ -72,6 +72,10 @@ bool journalParamsChanged(const std::vector<TJrnPrm>& tbl, const std::vector<TJr
     return n || single;
 }
 
+QString ecoEditsWhereNote() {
+    return QStringLiteral(u"Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта).");
+}
+
 CloseChanges detectCloseChanges(const ProjectModel& m) {
     CloseChanges c;
     c.setpoints = setpointsChanged(m.TblParam, m.TblParamRes);
@@ -98,7 +102,7 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
         if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;
     };
-    const QString where = QStringLiteral(u"\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.");
+    const QString where = QStringLiteral(u"\n\nОни будут записаны в ECO файл. ") + ecoEditsWhereNote();
     QStringList what;
     if (changes.params) what << QStringLiteral(u"система параметров");
     if (changes.bases) what << QStringLiteral(u"значения Base");

@@ -38,6 +38,10 @@ struct CloseChanges {
     bool funcOrder = false;
 };
 CloseChanges detectCloseChanges(const ProjectModel& m);
+// Where the edits saved into an ECO file go, said the same way by every
+// question and report that speaks of it: the build takes them from the
+// project's ECO member; the schematic, once it takes the file in.
+QString ecoEditsWhereNote();
 
 // The orderly stop's questions for a changed parameter system (with the base
 // values and the function order, which go into the same ECO file: one

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/component_model.h"
+#include "core/close_checks.h"
 #include "compiler/derived_tables.h"
 #include "compiler/eco_line.h"
 #include "compiler/func_order.h"
@@ -97,6 +98,12 @@ public:
         else journals(m.TblJrnRec, model().TblJrnPrm);
         specialParams();
         return lines_;
+    }
+
+    // Only the parameters' renamings: the names they would give.
+    QStringList paramRenamesOnly() {
+        paramRenames();
+        return renamed;
     }
 
     QStringList renamed;  // "UST5 → UST3": parameters the file renumbers
@@ -561,6 +568,21 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
+    // A file of another project: not one of its lines names a component of
+    // this netlist. Said once, naming the file, rather than line by line.
+    int whole = 0, found = 0;
+    for (const EcoResolved& r : out.lines) {
+        if (!r.whole || (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute)) continue;
+        ++whole;
+        if (r.comp >= 0) ++found;
+    }
+    if (whole > 0 && found == 0) {
+        out.refused = {QStringLiteral(u"Файл %1: ни одна из его строк (%2) не называет компонент этой схемы: это ECO "
+                                      u"файл другого проекта или другой схемы. Исключите его из проекта.")
+                           .arg(name)
+                           .arg(whole)};
+        return out;
+    }
     // A file the schematic has taken in: its netlist holds every value the
     // file sets, under the names the file gives, and applying the renamings
     // again would move the values to other components.
@@ -642,6 +664,14 @@ QStringList BuildEcoLines(bool multilingual, QStringList* renamed) {
     return lines;
 }
 
+std::optional<QStringList> ParamRenamesNeeded() {
+    try {
+        return EcoWriter(false).paramRenamesOnly();
+    } catch (const EcoValueError&) {
+        return std::nullopt;
+    }
+}
+
 QString proposedEcoPath() {
     const ProjectFileState& st = projectFileState();
     QString name = QStringLiteral("Test.eco");
@@ -712,8 +742,7 @@ QString ecoWrittenNote(const QString& path) {
     const QString text = QStringLiteral(u"Изменения записаны в ECO файл ") + QDir::toNativeSeparators(path) +
                          QStringLiteral(u". ");
     if (!member.isEmpty() && QFileInfo(member).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-        return text + QStringLiteral(u"Сборка проекта берет их из этого файла; в схему они попадут, когда файл "
-                                     u"будет загружен в нее.");
+        return text + ecoEditsWhereNote();
     return text + QStringLiteral(u"Этот файл не входит в проект: сборка их не увидит, пока он не включен в проект "
                                  u"как файл *.eco или пока схема не примет его и netlist не будет выгружен заново.");
 }

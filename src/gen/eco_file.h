@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -78,6 +79,10 @@ bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* 
 // journal-parameter table of the variant by journal and number. Throws
 // EcoValueError.
 QStringList BuildEcoLines(bool multilingual, QStringList* renamed = nullptr);
+// The parameters the numbering renames from the netlist's own names ("UST5 →
+// UST3"), as a file written now would rename them: none when the netlist's
+// names already follow the numbering; nullopt when a name cannot be written.
+std::optional<QStringList> ParamRenamesNeeded();
 // Notes, after a build, the values the file's sections other than the
 // parameters' would write: a later file writes such a value only when it was
 // edited since, or the applied ECO file set it (the parameters are compared

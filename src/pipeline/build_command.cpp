@@ -194,6 +194,12 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     const QString name = QFileInfo(path).fileName();
     if (!check.refused.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
+        // A refusal of the whole file (another project's file, one the
+        // schematic has taken in) is not about lines: it is said as it is.
+        if (check.refused.size() == 1 && !check.refused.front().contains(QStringLiteral(u": строка "))) {
+            message(check.refused.front());
+            return false;
+        }
         message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
                                u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
                                u"выгружен заново, исключите ECO файл из проекта.")
@@ -562,6 +568,9 @@ QString NumberingReportText() {
     }
     if (b.FuncOrderChanged) text += QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!") + LF_CR + LF_CR;
     text += QStringLiteral(u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!");
+    // The words above are what the build has always said; where the saved
+    // edits go, in the words of every other question about the ECO file.
+    text += LF_CR + LF_CR + QStringLiteral(u"Изменения записываются в ECO файл. ") + ecoEditsWhereNote();
     return text;
 }
 
@@ -674,12 +683,45 @@ void logDefaultedKeys() {
     for (const QString& line : lines) mainSink().addLogLine(line, LogBlack);
 }
 
+// A file that only renames, which the schematic has taken in: the netlist's
+// own names already follow the numbering, so the file's renamings would move
+// the names (and every header's naming) to other parameters. The parameters'
+// order does not depend on their names, so the table built with the file
+// tells what the netlist alone would need.
+bool ecoRenamesNotTakenTwice() {
+    const BuildState& b = buildState();
+    const QString file = ecoNetlistState().file;
+    if (file.isEmpty()) return true;
+    bool renames = false;
+    for (const QString& text : b.EcoList) {
+        const EcoLine line = parseEcoLine(text);
+        if (line.kind == EcoLine::Kind::Attribute) return true;  // its values tell: checked with the file
+        if (line.kind == EcoLine::Kind::Rename) renames = true;
+    }
+    if (!renames) return true;
+    const auto& comps = netlist().TblOpisComponentAll;
+    bool paramRenamed = false;
+    for (const TParam& p : model().TblParam)
+        if (p.CompIndex >= 0 && std::size_t(p.CompIndex) < comps.size() &&
+            comps[std::size_t(p.CompIndex)].compInst != netlistCompName(p.CompIndex))
+            paramRenamed = true;
+    if (!paramRenamed) return true;
+    const std::optional<QStringList> needed = ParamRenamesNeeded();
+    if (!needed || !needed->isEmpty()) return true;
+    const QString name = QFileInfo(file).fileName();
+    message(QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл (имена параметров в netlist уже "
+                           u"пронумерованы так, как он их переименовывает); примененный снова, он переставил бы "
+                           u"имена параметров. Исключите ECO файл из проекта.")
+                .arg(name));
+    return false;
+}
+
 // Reads the version file and the project's members and compiles them.
 bool readAndAssemble() {
     if (!ReadVerIni()) return false;
     mainSink().showProgress(QStringLiteral(u"Чтение файла проекта"), 1, 1);
     // A refused assembly tells only its own reason.
-    if (!AssembleProject()) return false;
+    if (!AssembleProject() || !ecoRenamesNotTakenTwice()) return false;
     logDefaultedKeys();
     return true;
 }

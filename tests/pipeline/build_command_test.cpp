@@ -16,6 +16,7 @@
 #include "compiler/plugin_loader.h"
 #include "compiler/ram_var_name.h"
 #include "platform/text_file.h"
+#include "core/close_checks.h"
 #include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -134,7 +135,7 @@ TEST_F(BuildCommandTest, UnsavedParameterEditsAreOfferedBeforeABuild) {
     ui.dialogs.queue(id::Cancel);
     N29Click();
     EXPECT_EQ(messageTexts(ui),
-              QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.")});
+              QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл. Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта).")});
     EXPECT_EQ(model().TblParam[0].FullName, QStringLiteral("edited"));
     EXPECT_EQ(test::readAll(path), before);
     EXPECT_EQ(eco, 0);
@@ -534,13 +535,15 @@ TEST_F(BuildCommandTest, NumberingReportJoinsItsParagraphs) {
     EXPECT_EQ(NumberingReportText(),
               QStringLiteral(u"Пропуски в нумерации функций -  3, 5. Порядок функций изменен!!!\n\r"
                              u"Пропуски в нумерации уставок/параметров -  UST2. Нумерация  изменена!!!\n\r"
-                             u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!"));
+                             u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!\n\r\n\r"
+                             u"Изменения записываются в ECO файл. ") + ecoEditsWhereNote());
     b.FuncNumGaps = 0;
     b.PrmNumGaps = 0;
     b.FuncOrderChanged = 1;
     EXPECT_EQ(NumberingReportText(),
               QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!\n\r\n\r"
-                             u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!"));
+                             u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!\n\r\n\r"
+                             u"Изменения записываются в ECO файл. ") + ecoEditsWhereNote());
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -27,6 +29,7 @@
 #include "core/project_session.h"
 #include "core/special_param_table.h"
 #include "gen/eco_file.h"
+#include "office/param_workbook.h"
 #include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
 #include "pipeline/build_command.h"
@@ -42,7 +45,7 @@ const QString kSessionSimFw = QStringLiteral(MOVRA_SIMFW_PATH);
 // name the netlist gives it.
 struct Effective {
     std::map<QString, QString> params;
-    QString ident, bases, special;
+    QString ident, bases, special, tree;
     QStringList order;
     bool operator==(const Effective&) const = default;
 };
@@ -65,11 +68,15 @@ QString paramText(const std::vector<TParam>& t, std::size_t i) {
     return s;
 }
 
-Effective capture() {
+// By the netlist's own names, or by the names the build gives (byBuilt).
+Effective capture(bool byBuilt = false) {
     Effective e;
     const auto& t = model().TblParam;
+    const auto name = [&](int ci) {
+        return byBuilt ? netlist().TblOpisComponentAll.at(std::size_t(ci)).compInst : netlistCompName(ci);
+    };
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (flgFormat(t[i].FLGPRM) != 0) e.params[netlistCompName(t[i].CompIndex)] = paramText(t, i);
+        if (flgFormat(t[i].FLGPRM) != 0) e.params[name(t[i].CompIndex)] = paramText(t, i);
     const NetlistTables& n = netlist();
     e.ident = QStringLiteral("%1 %2 %3 %4 %5")
                   .arg(n.VendorName, n.ProductCode)
@@ -78,7 +85,15 @@ Effective capture() {
                   .arg(n.VerSubNumber);
     for (const TBaseName& b : model().BaseNames) e.bases += b.Text + QLatin1Char('=') + QString::number(b.Value) + u';';
     for (const SpezRV57Row& r : kSpezRV57Rows) e.special += QString::number(model().SpezPrmRV57.*r.field) + u' ';
-    for (int c : funcOrder().ListFuncNum) e.order << netlistCompName(c);
+    for (int c : funcOrder().ListFuncNum) e.order << name(c);
+    // The console's setpoint tree: groups and journal records.
+    for (const TGroup& g : model().TblGroup)
+        e.tree += QStringLiteral("%1 %2/%3/%4/%5/%6;").arg(g.Gr).arg(g.Name, g.Help).arg(g.Flags).arg(g.VERPO).arg(g.NUMFILE);
+    const auto records = [&](const auto& recs) {
+        for (const auto& r : recs) e.tree += QStringLiteral("J%1 %2/%3/%4;").arg(r.Num).arg(r.Name, r.Help).arg(r.Flags);
+    };
+    if (model().ProjectNastr.YesPoliLang) records(model().TblJrnRecN);
+    else records(model().TblJrnRec);
     return e;
 }
 
@@ -87,6 +102,7 @@ void expectSame(const Effective& got, const Effective& want) {
     EXPECT_EQ(got.bases, want.bases);
     EXPECT_EQ(got.special, want.special);
     EXPECT_EQ(got.order, want.order);
+    EXPECT_EQ(got.tree, want.tree);
     EXPECT_EQ(got.params.size(), want.params.size());
     for (const auto& [name, text] : want.params) {
         const auto it = got.params.find(name);
@@ -111,10 +127,19 @@ void typeInto(const char* param, int column, const QString& text) {
     EXPECT_EQ(r, CommitResult::Stored) << param << " " << column << ": " << why.toStdString();
 }
 
+// The parameter book exported by an earlier session, and the default of
+// UST5 it holds, which the table no longer holds when the book is exported.
+QString& bookPath() {
+    static QString p;
+    return p;
+}
+int bookDefault = 0;
+
 class EcoSessions : public ::testing::Test {
 protected:
     void SetUp() override {
         resetAll();
+        bookPath().clear();
         buildSettings().initPauseMs = 0;
         for (const char* f : {"demo.net", "demo.ini"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/") + QLatin1String(f),
@@ -199,6 +224,41 @@ const std::map<std::string, std::function<void(int)>>& edits() {
          }},
         {"identification", [](int s) { netlist().VerSubNumber = 7 + s; }},
         {"special", [](int s) { model().SpezPrmRV57.ADR_PassUser = std::uint16_t(s % 2 ? 129 : 133); }},
+        // The engineer's book: exported holding a default the table then
+        // leaves (as if typed into the book), imported in a later session,
+        // after the numbering of a build has renamed the parameters.
+        {"book export", [](int s) {
+             const std::size_t row = std::size_t(rowOf(QStringLiteral("UST5")));
+             const TParam kept = model().TblParam[row];
+             typeInto("UST5", PgDefault, QString::number(60 + s));
+             bookDefault = model().TblParam[row].DEFAULTSET;
+             ASSERT_TRUE(ExportParamToExcel(&bookPath()));
+             model().TblParam[row] = kept;
+         }},
+        {"book import", [](int) {
+             ASSERT_FALSE(bookPath().isEmpty());
+             ASSERT_TRUE(ImportParamFromExcel(bookPath()));
+             EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST5")))].DEFAULTSET, bookDefault);
+         }},
+        // The console's setpoint tree: a group's help and file number and a
+        // journal record's help, as its windows change them.
+        {"console tree", [](int s) {
+             for (TGroup& g : model().TblGroup)
+                 if (g.HasComp && !g.IsMenu) {
+                     g.Help = QStringLiteral(u"Справка группы %1").arg(s);
+                     g.NUMFILE = std::uint16_t(3 + s);
+                     break;
+                 }
+             const QString help = QStringLiteral(u"Журнал %1").arg(s);
+             if (model().ProjectNastr.YesPoliLang) {
+                 ASSERT_FALSE(model().TblJrnRecN.empty());
+                 model().TblJrnRecN.front().Help = help;
+             } else {
+                 ASSERT_FALSE(model().TblJrnRec.empty());
+                 model().TblJrnRec.front().Help = help;
+             }
+             PultTreeChanged() = true;
+         }},
     };
     return e;
 }
@@ -210,14 +270,21 @@ struct SessionOrder {
 
 const SessionOrder kOrders[] = {
     {"GridFirst",
-     {{"grid value", "base"}, {"grid default", "order"}, {"identification", "special", "refused"}, {"flag", "help", "grid value"}}},
+     {{"grid value", "base"},
+      {"grid default", "order", "console tree"},
+      {"identification", "special", "refused"},
+      {"flag", "help", "grid value"}}},
     {"WindowsFirst",
-     {{"order", "identification", "special"}, {"base", "refused"}, {"grid value", "flag"}, {"help", "grid default", "base"}}},
+     {{"order", "identification", "special", "console tree"},
+      {"base", "refused"},
+      {"grid value", "flag"},
+      {"help", "grid default", "base", "console tree"}}},
     {"EverythingEachTime",
-     {{"grid value", "grid default", "flag", "help", "refused", "base", "order", "identification", "special"},
-      {"grid value", "base", "identification"},
+     {{"grid value", "grid default", "flag", "help", "refused", "base", "order", "identification", "special",
+       "console tree"},
+      {"grid value", "base", "identification", "console tree"},
       {},
-      {"flag", "order", "special", "grid default"}}},
+      {"flag", "order", "special", "grid default", "console tree"}}},
 };
 
 class EcoSessionOrders : public EcoSessions, public ::testing::WithParamInterface<SessionOrder> {};
@@ -318,6 +385,191 @@ TEST_F(EcoSessions, AValueTheBuildComputesAnywayChangesNothing) {
     build();
     expectSame(capture(), original);
     EXPECT_EQ(test::readAll(mem), before);
+}
+
+// The schematic taking the file in, as its editor does: each renaming of the
+// file, in order, on the netlist's text (the component, its reference and its
+// nodes). The attribute edits are written into the text by the test itself.
+QByteArray renamedAsTheSchematicDoes(QByteArray net, const QStringList& eco) {
+    for (const QString& l : eco) {
+        const EcoLine e = parseEcoLine(l);
+        if (e.kind != EcoLine::Kind::Rename) continue;
+        const QByteArray from = e.fields[0].toLatin1(), to = e.fields[1].toLatin1();
+        net.replace("(compInst \"" + from + "\"", "(compInst \"" + to + "\"");
+        net.replace("(compRef \"" + from + "\")", "(compRef \"" + to + "\")");
+        net.replace("(node \"" + from + "\" ", "(node \"" + to + "\" ");
+    }
+    return net;
+}
+
+// One attribute of one component changed in the netlist's text, as a user
+// types it in the schematic.
+void setNetAttr(QByteArray& net, const char* comp, const char* attr, const char* from, const char* to) {
+    const qsizetype at = net.indexOf(QByteArray("(compInst \"") + comp + "\"");
+    ASSERT_GE(at, 0) << comp;
+    const QByteArray was = QByteArray("(attr \"") + attr + "\" \"" + from + "\"";
+    const qsizetype a = net.indexOf(was, at);
+    ASSERT_GE(a, 0) << comp << " " << attr;
+    ASSERT_LT(a, net.indexOf("\n  )", at)) << comp << " " << attr;
+    net.replace(a, was.size(), QByteArray("(attr \"") + attr + "\" \"" + to + "\"");
+}
+
+// The files a build writes into the project's folder, by name.
+std::map<QString, QByteArray> generatedFiles(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const QString ext = f.suffix().toLower();
+        if (ext == u"net" || ext == u"pjk" || ext == u"eco" || ext == u"ini" || ext == u"log") continue;
+        out[f.fileName()] = test::readAll(f.absoluteFilePath());
+    }
+    return out;
+}
+
+// The last session's outputs are those of the netlist that took the file in:
+// a build of the demo whose netlist has the typed edits written in by hand and
+// the file's renumbering done, with no ECO file, writes the same files and
+// holds the same table.
+TEST_F(EcoSessions, TheOutputsAreThoseOfTheNetlistThatTookTheEditsIn) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    saveEco();
+    build();
+    const Effective viaEco = capture(true);
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const std::map<QString, QByteArray> viaEcoFiles = generatedFiles(dir.path());
+    ASSERT_TRUE(viaEcoFiles.count(QStringLiteral("demo_Mem.h")) && viaEcoFiles.count(QStringLiteral("demo_NVRAM.h")));
+
+    QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    setNetAttr(net, "UST5", "HIGHLIM", "1000", "900");
+    setNetAttr(net, "UST1", "DEFAULTSET", "300", "301");
+    net = renamedAsTheSchematicDoes(net, eco);
+    QTemporaryDir hand;
+    test::writeAll(hand.filePath(QStringLiteral("demo.net")), net);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo.ini"), hand.filePath(QStringLiteral("demo.ini"))));
+    QFile::setPermissions(hand.filePath(QStringLiteral("demo.ini")), QFile::ReadOwner | QFile::WriteOwner);
+    test::writeAll(hand.filePath(QStringLiteral("demo.pjk")), QByteArray("demo.net\r\n") + kSessionSimFw.toUtf8() + "\r\n");
+    resetAll();
+    ASSERT_TRUE(OpenProjectFile(hand.filePath(QStringLiteral("demo.pjk"))));
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // The netlist is numbered as the file numbered it: nothing to report.
+    EXPECT_TRUE(NumberingReportText().isEmpty()) << NumberingReportText().toStdString();
+    expectSame(capture(true), viaEco);
+    const std::map<QString, QByteArray> handFiles = generatedFiles(hand.path());
+    ASSERT_EQ(handFiles.size(), viaEcoFiles.size());
+    for (const auto& [name, bytes] : viaEcoFiles) {
+        const auto it = handFiles.find(name);
+        ASSERT_NE(it, handFiles.end()) << name.toStdString();
+        EXPECT_TRUE(it->second == bytes) << name.toStdString();
+    }
+}
+
+// A file the schematic has taken in that only renumbers: with the file still
+// in the project, the build refuses it, naming it, instead of moving every
+// name; out of the project, the build names each parameter as before.
+TEST_F(EcoSessions, ARenumberingTheSchematicHasTakenInIsRefused) {
+    saveEco();
+    build();
+    const Effective numbered = capture();
+    std::map<QString, QString> builtNames;
+    for (const TParam& p : model().TblParam)
+        if (p.CompIndex >= 0) builtNames[netlistCompName(p.CompIndex)] = p.Name;
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    bool renames = false;
+    for (const QString& l : eco) {
+        ASSERT_NE(parseEcoLine(l).kind, EcoLine::Kind::Attribute) << l.toStdString();
+        renames = renames || parseEcoLine(l).kind == EcoLine::Kind::Rename;
+    }
+    ASSERT_TRUE(renames);
+    const QString net = dir.filePath(QStringLiteral("demo.net"));
+    test::writeAll(net, renamedAsTheSchematicDoes(test::readAll(net), eco));
+
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"Исключите ECO файл из проекта"))) << said.toStdString();
+
+    projectFileState().ProjectFileList[2].clear();
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(NumberingReportText().isEmpty());
+    for (const TParam& p : model().TblParam)
+        if (p.CompIndex >= 0 && flgFormat(p.FLGPRM) != 0) {
+            // The netlist's name now is the name the file gave.
+            const auto it = std::find_if(builtNames.begin(), builtNames.end(),
+                                         [&](const auto& kv) { return kv.second == p.Name; });
+            ASSERT_NE(it, builtNames.end()) << p.Name.toStdString();
+            EXPECT_EQ(numbered.params.at(it->first), capture().params.at(p.Name)) << p.Name.toStdString();
+        }
+}
+
+// A file of another project names no component of this netlist: refused
+// once, naming the file, and nothing of it is applied.
+TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
+    test::writeAll(ecoPath(), QByteArray("RefdesChange \"PAR7\" \"PAR60007\"\r\n"
+                                         "CompAttrModify \"PAR60007\" \"HIGHLIM\" \"10\"\r\n"
+                                         "CompAttrAdd \"OTHER1\" \"VALUE\" \"x\"\r\n"));
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: ни одна из его строк (3) не называет компонент этой "
+                                               u"схемы: это ECO файл другого проекта")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"не найден"))) << logged.toStdString();
+    // The message says it of the file, not of a count of lines.
+    const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+}
+
+// A second ECO member is not applied, and the log says so, naming both.
+TEST_F(EcoSessions, ASecondEcoMemberIsNamedAsNotApplied) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    test::writeAll(dir.filePath(QStringLiteral("other.eco")), QByteArray("CompAttrModify \"UST1\" \"HIGHLIM\" \"7\"\r\n"));
+    projectFileState().ProjectFileList << QStringLiteral("other.eco");
+    build();
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST5")))].HIGHLIM, 900);
+    EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 7);
+    EXPECT_TRUE(ui.sink.logLines().contains(
+        QStringLiteral(u"Файл проекта: ECO файл other.eco не применен: сборка берет только первый ECO файл проекта "
+                       u"(demo.eco). Объедините их или исключите лишний.")))
+        << ui.sink.logLines().join('\n').toStdString();
+}
+
+// The engineer's book, exported before the numbering of a build renames the
+// parameters and imported in a later session: its row lands on the parameter
+// it was exported from, and the build keeps it there.
+// Disabled: the importer takes a row by the name first, so after the
+// renaming the book's "UST7" row and the row of the parameter now called
+// UST7 meet on one parameter and the whole book is refused ("параметр уже
+// задан в строке 9 другими значениями"). Enable once rows go by identity.
+TEST_F(EcoSessions, DISABLED_AnOldBookAfterTheRenumberingLandsOnItsParameters) {
+    edits().at("book export")(1);
+    const Effective before = capture();
+    saveEco();
+    build();
+    expectSame(capture(), before);
+    edits().at("book import")(2);
+    const Effective want = capture();
+    Effective expected = before;
+    expected.params[QStringLiteral("UST5")] = want.params.at(QStringLiteral("UST5"));
+    expectSame(want, expected);
+    saveEco();
+    build();
+    expectSame(capture(), want);
+    expectSameFileAgain();
 }
 
 }  // namespace

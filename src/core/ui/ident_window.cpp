@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "core/close_checks.h"
 #include "core/project_file.h"
 #include "core/recovery_file.h"
 #include "core/ui/open_cell_edits.h"
@@ -101,7 +102,8 @@ bool IdentWindow::apply() {
     }
     const int answer = dialogs().messageBox(
         QStringLiteral(u"Сохранить изменения в ECO файле? После формирования ЕСО файла втяние его в cхему(Picad) и "
-                       u"сформируйте новый *.net."),
+                       u"сформируйте новый *.net.\n\n") +
+            ecoEditsWhereNote(),
         QStringLiteral(u"формирование ЕСО файла"), mb::YesNo | mb::IconQuestion);
     if (answer == id::Yes && createEco) createEco();
     return true;

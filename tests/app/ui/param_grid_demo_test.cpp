@@ -147,7 +147,7 @@ TEST_F(ParamGridDemoTest, RebuildKeepsTheTableOpenAndCancelKeepsTheEdit) {
     w.command(cmd::BuildAll)->trigger();
     QApplication::processEvents();
     ASSERT_FALSE(ui.dialogs.texts().isEmpty());
-    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект."));
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл. Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта)."));
     EXPECT_EQ(w.ListWin().size(), 1);
     EXPECT_TRUE(paramSystemChanged(model().TblParam, model().TblParamRes));
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/close_checks.h"
 #include "core/firmware_ident.h"
 #include "core/ui/ident_window.h"
 #include "../project_fixture.h"
@@ -93,7 +94,8 @@ TEST_F(IdentWindowTest, ApplyWritesTheVersionFileAndOffersTheEcoFile) {
     const auto rec = ui.dialogs.records().back();
     EXPECT_EQ(rec.caption, QStringLiteral(u"формирование ЕСО файла"));
     EXPECT_EQ(rec.text, QStringLiteral(u"Сохранить изменения в ECO файле? После формирования ЕСО файла втяние его в "
-                                       u"cхему(Picad) и сформируйте новый *.net."));
+                                       u"cхему(Picad) и сформируйте новый *.net.\n\n") +
+                            ecoEditsWhereNote());
     EXPECT_EQ(eco, 1);
 
     edit(w, "EditVersion")->setText(QStringLiteral("37.000"));

@@ -115,7 +115,7 @@ TEST(CloseChecks, OfferToSaveParamChanges) {
     ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(id::No);
     EXPECT_TRUE(offerToSaveParamChanges(both, QStringLiteral("T"), false));
-    EXPECT_EQ(ui.dialogs.texts(), (QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект."),
+    EXPECT_EQ(ui.dialogs.texts(), (QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл. Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта)."),
                                                QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")}));
     EXPECT_EQ(eco, 1);
     EXPECT_EQ(baseId, 1);

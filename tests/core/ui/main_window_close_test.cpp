@@ -216,7 +216,7 @@ TEST_F(OrderlyStopTest, ACancelledSaveKeepsTheProjectOnOpenCreateAndReset) {
         QApplication::processEvents();
         const auto r = ui.dialogs.records();
         ASSERT_EQ(r.size(), 1u);  // no open or save-as dialog follows
-        EXPECT_EQ(r[0].text, QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект."));
+        EXPECT_EQ(r[0].text, QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл. Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта)."));
         EXPECT_EQ(calls, QStringList{QStringLiteral("WriteEcoFile")});
         EXPECT_EQ(model().TblParam.size(), 2u);
         EXPECT_EQ(model().TblParam[1].HIGHLIM, 1);
@@ -266,7 +266,7 @@ TEST_F(OrderlyStopTest, ChangedSecondHalfOfA32BitParameterAsksForTheParameterSys
     EXPECT_TRUE(closeWindow());
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].text,
-              QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект."));
+              QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл. Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта)."));
     EXPECT_TRUE(calls.contains(QStringLiteral("WriteEcoFile")));
     EXPECT_TRUE(calls.contains(QStringLiteral("SaveBaseIDFile:3")));
 }

@@ -31,7 +31,7 @@
 namespace movra::test {
 namespace {
 
-const QString kAskParams = QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.");
+const QString kAskParams = QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл. Сборка берет их из ECO файла, включенного в проект; в схему они попадут, когда схема примет этот ECO файл и netlist будет выгружен заново (тогда исключите ECO файл из проекта).");
 
 class OpenCellEditsDemoTest : public MainWindowTest {
 protected:
