@@ -754,7 +754,11 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                 return Received::Dropped;
             }
             const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
-            if (!fitsCurrent(buf + 6, int(len))) {
+            // A unit asked by its address answers with that address; 0 and
+            // 0xFF ask whatever stands behind the connection.
+            const std::uint8_t unitAsked = current_.Tx[current_.HeaderLen];
+            const bool otherUnit = unitAsked != 0 && unitAsked != 0xFF && buf[6] != unitAsked;
+            if (otherUnit || !fitsCurrent(buf + 6, int(len))) {
                 // Its own transaction, but the fields it echoes are another
                 // request's: a wrong answer, and the request waits on.
                 countTcp(2);
