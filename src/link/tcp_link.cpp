@@ -1088,6 +1088,8 @@ void TReceiveDataServerTCP::round() {
         return;
     }
     if (nowMs() < sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs)) return;
+    // A transmission left unanswered is an error of the exchange.
+    countTcp(2);
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;

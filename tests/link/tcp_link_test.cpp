@@ -1156,7 +1156,7 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     EXPECT_EQ(identification(), 6);
     server.mode = FakeTcpServer::Mode::Silent;
     server.stopListeningAt = server.requests + 4;
-    const unsigned sentBefore = tcpCounter(0);
+    const unsigned sentBefore = tcpCounter(0), errorsBefore = tcpCounter(2);
     movra::Event ev(false, false);
     const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 80, false);
@@ -1164,6 +1164,8 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     // The fourth time-out closes the socket; connects fail while the server is away.
     ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 5000));
     EXPECT_EQ(tcpCounter(0) - sentBefore, 4u);
+    // Each unanswered transmission is an error of the exchange.
+    EXPECT_EQ(tcpCounter(2) - errorsBefore, 4u);
     server.mode = FakeTcpServer::Mode::Answer;
     ASSERT_TRUE(server.comeBack());
     ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));
