@@ -13,6 +13,7 @@
 #include "core/param_lookup.h"
 #include "core/project_file.h"
 #include "gen/header_writer.h"
+#include "platform/text_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"

@@ -88,8 +88,23 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
     movra::Event event(false, false);
     const std::uint8_t addr = linkState().DevAddr;
 
+    if (count == 0) {
+        // Nothing to send is no write: the drive's file stays as it was.
+        fail(opt, QStringLiteral(u"Файл пуст: в привод ничего не отправлено."));
+        return -1;
+    }
     for (const FileBlock& b : blocks) {
-        if (stopped(opt)) return -1;
+        if (stopped(opt)) {
+            // Stopped between blocks: the ones confirmed are in the drive.
+            const std::size_t confirmed = static_cast<std::size_t>(&b - blocks.data());
+            fail(opt, QStringLiteral(u"Запись прервана пользователем") +
+                          (confirmed == 0 ? QString()
+                                          : QLatin1Char('\n') + partialWriteText(confirmed, count,
+                                                                                  static_cast<std::size_t>(b.byteOffset),
+                                                                                  static_cast<std::size_t>(source.size()),
+                                                                                  false)));
+            return -1;
+        }
         const QByteArray data = blockBytes(source, b);
         const DriveRequest req = writeFileRequest(addr, opt.file, b.wordOffset,
                                                   reinterpret_cast<const std::uint8_t*>(data.constData()),

@@ -754,7 +754,11 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                 return Received::Dropped;
             }
             const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
-            if (!fitsCurrent(buf + 6, int(len))) {
+            // A unit asked by its address answers with that address; 0 and
+            // 0xFF ask whatever stands behind the connection.
+            const std::uint8_t unitAsked = current_.Tx[current_.HeaderLen];
+            const bool otherUnit = unitAsked != 0 && unitAsked != 0xFF && buf[6] != unitAsked;
+            if (otherUnit || !fitsCurrent(buf + 6, int(len))) {
                 // Its own transaction, but the fields it echoes are another
                 // request's: a wrong answer, and the request waits on.
                 countTcp(2);
@@ -1084,6 +1088,8 @@ void TReceiveDataServerTCP::round() {
         return;
     }
     if (nowMs() < sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs)) return;
+    // A transmission left unanswered is an error of the exchange.
+    countTcp(2);
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;

@@ -233,12 +233,14 @@ TEST_F(DriveFileThreadsTest, ReadBackDifferenceAndEmptyBody) {
     differs.Start();
     differs.WaitFor();
     EXPECT_EQ(differs.Status, -2);
-    // An empty body for a file other than 8 sends nothing and counts as written.
+    // An empty body for a file other than 8 sends nothing and is never told
+    // as written: the drive's file is as it was.
     const std::size_t before = drive.frames().size();
     TTread_WriteFile empty(3, QByteArray(), 0, 0);
     empty.Start();
     empty.WaitFor();
-    EXPECT_EQ(empty.Status, 0);
+    EXPECT_EQ(empty.Status, -1);
+    EXPECT_EQ(empty.Failure, QStringLiteral(u"Файл пуст: в привод ничего не отправлено."));
     EXPECT_EQ(drive.frames().size(), before);
 }
 

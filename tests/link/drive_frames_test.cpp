@@ -314,5 +314,40 @@ TEST_F(LinkTest, BlockWriteWithReadBack) {
     for (int s = 1; s <= kPoolSlots; ++s) EXPECT_EQ(requestPool().slots[static_cast<std::size_t>(s)].Busy, 0);
 }
 
+// A write stopped by the user after the drive took its first block says the
+// drive's file is now mixed, as a refusal there does; an empty file sends
+// nothing and is never told as written.
+TEST_F(LinkTest, BlockWriteStoppedOrEmptyIsNeverToldAsWrittenOrUntouched) {
+    linkState().DebugEnabled = true;
+    auto drive = std::make_shared<FakeDriveFiles>();
+    std::atomic<bool> stop{false};
+    setLocalExchangeEntry([drive, &stop](std::uint8_t* b, std::uint8_t l, std::uint8_t a) {
+        const int n = (*drive)(b, l, a);
+        if (drive->writes == 1) stop = true;  // "Отмена" while the first block is answered
+        return n;
+    });
+    QByteArray src(301, '\x5A');
+    std::atomic<int> status{99};
+    QString failure;
+    BlockTransferOptions opt;
+    opt.file = 8;
+    opt.status = &status;
+    opt.failure = &failure;
+    opt.stop = &stop;
+    EXPECT_EQ(writeFileBlocks(src, opt), -1);
+    EXPECT_EQ(drive->writes, 1);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral(u"Запись прервана пользователем\n"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral(u"Подтверждено блоков: 1 из 3"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral(u"смешанный"))) << failure.toStdString();
+
+    stop = false;
+    failure.clear();
+    drive->writes = 0;
+    EXPECT_EQ(writeFileBlocks(QByteArray(), opt), -1);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(drive->writes, 0);
+    EXPECT_EQ(failure, QStringLiteral(u"Файл пуст: в привод ничего не отправлено."));
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -47,7 +47,9 @@ public:
         // the connection stays open (a line that never stops trickling).
         Trickle,
         // RTU frames: every answer's CRC does not hold.
-        BadCrc
+        BadCrc,
+        // Modbus TCP: every answer names another unit than the one asked.
+        OtherUnit
     };
 
     explicit FakeTcpServer(bool rtu) : rtu_(rtu) {
@@ -206,6 +208,7 @@ private:
                 if (m == Mode::BadCrc) out.back() ^= 0x55;
             } else {
                 if (m == Mode::OtherTransaction) header[0] ^= 0x80;  // far from any recent transaction
+                if (m == Mode::OtherUnit) a[0] = std::uint8_t(a[0] + 1);
                 out = header;
                 out.push_back(std::uint8_t(a.size() >> 8));
                 out.push_back(std::uint8_t(a.size()));

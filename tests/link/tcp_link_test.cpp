@@ -22,6 +22,7 @@
 #include "link/drive_frames.h"
 #include "link/exchange_journal.h"
 #include "link/link_control.h"
+#include "link/scale_readers.h"
 #include "link/tcp_link.h"
 #include "platform/cp1251.h"
 #include "platform/workstation_dir.h"
@@ -347,6 +348,101 @@ TEST_F(TcpLinkTest, AnswerFaultsAreToldAsWhatTheyWereByRequestAndLinkKind) {
             EXPECT_TRUE(tcpLinkRunning());
             const std::vector<int> p = posted();
             EXPECT_EQ(std::count(p.begin(), p.end(), 7), 0);
+            StopLink();
+        }
+    }
+}
+
+// The class by construction on the two TCP link kinds: each answer fault of
+// a drive that answered (its refusal, a damaged CRC where the frame has one)
+// × each request kind (the identification, a setpoint read, a setpoint write,
+// the base table, a file block) is told as what it was, never as a silence,
+// with the value marks it leaves, an error counted, and the link kept.
+TEST_F(TcpLinkTest, EveryAnswerFaultIsToldByRequestAndLinkKind) {
+    struct Fault {
+        const char* what;
+        QStringList args;
+        bool rtuOnly;
+        QString told;       // the start of why a request failed
+        QString writeText;  // the start of the write's result
+        DriveValueState written;
+    };
+    const QString bad = QStringLiteral(u"Неверный ответ привода");
+    const Fault faults[] = {
+        {"refusal", {QStringLiteral("--exception"), QStringLiteral("*:4")}, false,
+         QStringLiteral(u"Отказ привода: исключение 4"), QStringLiteral(u"Отказ записи"), DriveValueState::Old},
+        {"bad CRC", {QStringLiteral("--bad-crc")}, true, bad, bad, DriveValueState::Unconfirmed},
+    };
+    QTemporaryDir dir;
+    for (const int type : {1, 2}) {
+        for (const Fault& f : faults) {
+            if (f.rtuOnly && type == 1) continue;
+            SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP, " : "RTU over TCP, ") + f.what);
+            Drivesim sim;
+            ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                                   QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
+                                                                   QStringLiteral("--faults-on-signal")} + f.args));
+            events.clear();
+            ui.sink.clear();
+            linkState().LastExchangeStampMs = 0;
+            ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+            ASSERT_EQ(identification(), 6);
+            makeParams(12);
+            for (auto& p : model().TblParam) p.ValDrive = 0xFFFF;
+            ASSERT_TRUE(StartReadUstFromControll(0));
+            WaitReadUstFromControll();
+            ASSERT_EQ(setpointValueState(3), DriveValueState::Fresh);
+            sim.process().signal(SIGUSR1);
+            QThread::msleep(50);
+            const unsigned errorsBefore = tcpCounter(2);
+            // A setpoint read: the value is marked not refreshed, and why.
+            StartReadUstFromControll(0);
+            WaitReadUstFromControll();
+            QString why;
+            EXPECT_NE(setpointValueState(3, &why), DriveValueState::Fresh);
+            EXPECT_TRUE(why.contains(f.told)) << "read: " << why.toStdString();
+            // A setpoint write.
+            model().TblParam[3].Changed = 1;
+            model().TblParam[3].ValNew = 777;
+            EXPECT_FALSE(StartWriteUstToControl(0));
+            EXPECT_TRUE(setpointWriter().LastResultText.startsWith(f.writeText))
+                << "write: " << setpointWriter().LastResultText.toStdString();
+            EXPECT_EQ(setpointValueState(3), f.written);
+            model().TblParam[3].Changed = 0;
+            // The base table.
+            {
+                TThread_ReadBase bases;
+                bases.Start();
+                bases.WaitFor();
+                EXPECT_FALSE(bases.complete());
+                EXPECT_TRUE(bases.failure().startsWith(f.told)) << "bases: " << bases.failure().toStdString();
+            }
+            // A file block: the PC file stays untouched.
+            {
+                const QString path = dir.filePath(QStringLiteral("f7-%1-%2.bin").arg(type).arg(QString::fromLatin1(f.what)));
+                TTread_ReadFile r(7, path, 64);
+                r.Start();
+                r.WaitFor();
+                EXPECT_EQ(r.Status, -1);
+                EXPECT_TRUE(r.Failure.contains(f.told)) << "file: " << r.Failure.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(path));
+            }
+            // Every failed exchange is an error of the link.
+            EXPECT_GT(tcpCounter(2), errorsBefore);
+            // The link: a drive that answered keeps it.
+            QCoreApplication::processEvents();
+            const std::vector<int> p = posted();
+            EXPECT_TRUE(tcpLinkRunning());
+            EXPECT_EQ(std::count(p.begin(), p.end(), 7), 0);
+            StopLink();
+            // The identification of a drive reached again.
+            events.clear();
+            linkState().LastExchangeStampMs = 0;
+            ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+            EXPECT_EQ(identification(), 27);
+            EXPECT_TRUE(panels[3].startsWith(QStringLiteral(u"СУ не обнаружена"))) << panels[3].toStdString();
+            EXPECT_TRUE(panels[3].contains(f.told)) << "identification: " << panels[3].toStdString();
+            expectPingRowCompleted(QString());
             StopLink();
         }
     }
@@ -721,6 +817,19 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
     ASSERT_EQ(a.RxLen, 7u);
     EXPECT_EQ(a.word(1), 0x11);
 
+    // An answer from another unit than the one asked is no answer to it.
+    server.mode = FakeTcpServer::Mode::OtherUnit;
+    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 40, false, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_NE(a.ErrorCode, 0u);
+    StopLink();
+    events.clear();
+    server.mode = FakeTcpServer::Mode::Answer;
+    linkState().LastExchangeStampMs = 0;
+    ASSERT_TRUE(connect(1, server.port()));
+    EXPECT_EQ(identification(), 6);
+    ui.sink.clear();
+
     // Answers that belong to no transmission of the request are dropped: it
     // goes unanswered, fails with 64 and the link is reported down.
     server.mode = FakeTcpServer::Mode::OtherTransaction;
@@ -1047,7 +1156,7 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     EXPECT_EQ(identification(), 6);
     server.mode = FakeTcpServer::Mode::Silent;
     server.stopListeningAt = server.requests + 4;
-    const unsigned sentBefore = tcpCounter(0);
+    const unsigned sentBefore = tcpCounter(0), errorsBefore = tcpCounter(2);
     movra::Event ev(false, false);
     const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 80, false);
@@ -1055,6 +1164,8 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     // The fourth time-out closes the socket; connects fail while the server is away.
     ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 5000));
     EXPECT_EQ(tcpCounter(0) - sentBefore, 4u);
+    // Each unanswered transmission is an error of the exchange.
+    EXPECT_EQ(tcpCounter(2) - errorsBefore, 4u);
     server.mode = FakeTcpServer::Mode::Answer;
     ASSERT_TRUE(server.comeBack());
     ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));

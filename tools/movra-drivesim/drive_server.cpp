@@ -232,8 +232,14 @@ int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {
         buf[0] = unit_;
         appendModbusCRC(buf, len - 2);
     }
-    const int n = exchange_(buf, static_cast<std::uint8_t>(len));
+    int n = exchange_(buf, static_cast<std::uint8_t>(len));
     if (n < 5 || n > static_cast<int>(kFrameMax)) return 0;
+    if (faults_.shortAnswer && faults_.on() && n > 5) {
+        // A frame correct in itself (its CRC, its MBAP length) that ends two
+        // bytes early: what the master must find by the function's own shape.
+        n -= 2;
+        appendModbusCRC(buf, std::size_t(n) - 2);
+    }
     return n;
 }
 

@@ -16,6 +16,7 @@ struct Faults {
     bool split = false;     // send each answer in two pieces
     int splitPauseMs = 50;  // pause between the pieces
     bool badCrc = false;    // RTU answers carry a wrong CRC
+    bool shortAnswer = false;  // answers lack their last two bytes, framed as whole
     int delayMs = 0;        // wait before each answer
     int repeatMs = -1;      // send each answer again this long after it (-1: once only)
     // When set, the faults above hold only while it is true (a drive that

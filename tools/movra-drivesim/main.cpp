@@ -53,6 +53,7 @@ const char* kHelp =
     "  --silence           never answer\n"
     "  --split             send every answer in two pieces (--split-pause MS, default 50)\n"
     "  --bad-crc           RTU answers carry a wrong CRC\n"
+    "  --short             answers end two bytes early, framed (CRC, length) as whole\n"
     "  --exception FN:CODE answer function FN (hex, or *) with exception CODE (hex)\n"
     "  --delay MS          wait MS before every answer\n"
     "  --repeat MS         send every answer a second time MS after it\n"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
         } else if (a == "--split-pause") {
             if (!toInt(value("--split-pause"), 0, 60000, v)) return usage("bad --split-pause");
             faults.splitPauseMs = int(v);
+        } else if (a == "--short") {
+            faults.shortAnswer = true;
         } else if (a == "--bad-crc") {
             faults.badCrc = true;
         } else if (a == "--delay") {

@@ -488,6 +488,16 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
     // leaving the editor, drops what was typed.
     const bool commit = how == UstCellEditors::End::Enter;
     if (!commit) {
+        // Esc is the user's own choice; a value left behind by the focus or
+        // by the window's close is said, so none is taken for written.
+        if (how == UstCellEditors::End::Leave && setpointRecord(p)) {
+            const QString typed = kind == UstEditor::List || kind == UstEditor::DateTime ? QString() : editors_->text().trimmed();
+            mainSink().addLogLine(QStringLiteral(u"Уставка %1: введенное значение%2 не записано в привод (ввод не подтвержден "
+                                                 u"клавишей Enter)")
+                                      .arg(setpointRecord(p)->Name,
+                                           typed.isEmpty() ? QString() : QStringLiteral(u" «%1»").arg(typed)),
+                                  LogBlack);
+        }
         refreshGrid();
         grid_->setFocus();
         return;

@@ -227,6 +227,30 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_EQ(again->list(), (std::vector<int>{5, 2}));
 }
 
+// A value typed and left without Enter when the window closes goes nowhere,
+// and the log says so: nothing is taken for written.
+TEST_F(SetpointWindowTest, AValueTypedWithoutEnterIsSaidNotWrittenOnClose) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->addParameter(2);
+    w->readOnce();
+    ASSERT_TRUE(waitUntil([&] { return w->readFlag(); }));
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    const std::uint16_t before = model().TblParam[2].ValDrive;
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("1234"));
+        window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
+    EXPECT_EQ(model().TblParam[2].ValDrive, before);
+    const QString name = model().TblParam[2].Name;
+    EXPECT_TRUE(mainSink().logLines().contains(QStringLiteral(u"Уставка %1: введенное значение «1234» не записано в привод "
+                                                           u"(ввод не подтвержден клавишей Enter)")
+                                                .arg(name)))
+        << mainSink().logLines().join(QLatin1Char('\n')).toStdString();
+}
+
 // At the size the window opens in, no button is squeezed below its text and
 // the tree keeps a readable width.
 TEST_F(SetpointWindowTest, OpensWithTheWholeBarAndTheTreeVisible) {
