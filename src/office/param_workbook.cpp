@@ -1151,6 +1151,8 @@ bool ImportParamFromExcel(const QString& fileName) {
     };
     std::vector<std::pair<int, int>> rows;  // (row, parameter)
     std::map<int, int> rowOfParam;
+    int prevParam = -1;  // the parameter of the row above, when it was found
+    QString prevName;
     for (int r = 2; r <= last; ++r) {
         if (door.rowBlank(r)) continue;
         if (door.blank(r, 1)) {
@@ -1162,10 +1164,22 @@ bool ImportParamFromExcel(const QString& fileName) {
         const QString id = cellText(r, kId + shift).trimmed(), fullName = cellText(r, kFullName).trimmed();
         const auto it = byName.constFind(name + QChar(0x1F) + format);
         int j = -1;
+        // A 32-bit parameter's second word has no full name of its own: it
+        // is the row under its first word, whatever the parameter is called
+        // now (after a renumbering its old name may be another's).
+        const bool secondWord = fullName.isEmpty() && prevParam >= 0 && name == prevName &&
+                                std::size_t(prevParam) + 1 < tbl.size() &&
+                                tbl[std::size_t(prevParam) + 1].Name == tbl[std::size_t(prevParam)].Name &&
+                                paramFormatName(flgFormat(tbl[std::size_t(prevParam) + 1].FLGPRM)) == format;
+        const int above = prevParam;
+        prevParam = -1;
+        prevName = name;
         // The ID is a column the book may change: the full name says whether
         // the row is still the parameter of its name; the ID with the name
         // finds the parameter a renumbering renamed.
-        if (it != byName.cend() && identity(std::size_t(*it)).second == fullName) {
+        if (secondWord) {
+            j = above + 1;
+        } else if (it != byName.cend() && identity(std::size_t(*it)).second == fullName) {
             j = *it;
         } else {
             std::vector<int> same;
@@ -1197,6 +1211,7 @@ bool ImportParamFromExcel(const QString& fileName) {
                 continue;
             }
         }
+        prevParam = j;
         // A parameter given twice: the later row would win without a word.
         const auto [at, fresh] = rowOfParam.emplace(j, r);
         if (!fresh) {

@@ -555,7 +555,7 @@ TEST_F(EcoSessions, ASecondEcoMemberIsNamedAsNotApplied) {
 // renaming the book's "UST7" row and the row of the parameter now called
 // UST7 meet on one parameter and the whole book is refused ("параметр уже
 // задан в строке 9 другими значениями"). Enable once rows go by identity.
-TEST_F(EcoSessions, DISABLED_AnOldBookAfterTheRenumberingLandsOnItsParameters) {
+TEST_F(EcoSessions, AnOldBookAfterTheRenumberingLandsOnItsParameters) {
     edits().at("book export")(1);
     const Effective before = capture();
     saveEco();
