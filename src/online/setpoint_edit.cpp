@@ -93,9 +93,34 @@ QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi) {
     return t;
 }
 
+namespace {
+bool basedRegister(int index);
+}  // namespace
+
 bool ustImageValueFromText(int index, const QString& text, std::uint32_t& value) {
     if (!validIndex(index)) return false;
-    return StrToPrmValueByDrive(text, value, std::uint16_t(index), ustImageUnsigned(index));
+    std::uint32_t image = 0;
+    if (!StrToPrmValueByDrive(text, image, std::uint16_t(index), ustImageUnsigned(index))) return false;
+    value = image;
+    // The drive gets a based register in its base's units, so the nearest
+    // image word alone would round twice (1,5 % of base 100: 61,44 -> 61 ->
+    // 1). The register the read/write window makes of the same text in the
+    // same view is the one to send: take the image word nearest the typed
+    // value that the drive reads as that register. Only a neighbour of the
+    // nearest word is taken; otherwise (a base past 4096 that the register
+    // cannot be told by, or a text the window reads otherwise) it stays.
+    const ProjectModel& m = model();
+    if (!basedRegister(index)) return true;
+    const int k = flgBase(m.TblParam[std::size_t(index)].FLGPRM);
+    if (k > BaseSlotCount || m.BaseSpoValue[std::size_t(k - 1)] == 0) return true;
+    std::uint32_t reg = 0;
+    if (!ustRegisterFromText(index, text, reg)) return true;
+    const std::uint16_t want = std::uint16_t(reg);
+    std::uint32_t v = image;
+    for (int step = 0; step < 4 && driveValueOf(index, std::uint16_t(v)) < want && v < 0xFFFF; ++step) ++v;
+    for (int step = 0; step < 4 && driveValueOf(index, std::uint16_t(v)) > want && v > 0; ++step) --v;
+    if (driveValueOf(index, std::uint16_t(v)) == want) value = v;
+    return true;
 }
 
 std::uint16_t ustDriveWordOf(int index, std::uint16_t image) {

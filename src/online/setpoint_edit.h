@@ -147,7 +147,10 @@ QString ustImageUnit(int index, const QString& ownUnit);
 QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi);
 // The inverse of ustImageValueText: a text typed in the file editor back
 // into the image value, through the view, bases and decimals it is shown
-// with. False when it does not convert or does not fit the image word.
+// with. A based register takes the image word the drive reads as the
+// register the read/write window makes of the same text in the same view
+// (ustRegisterFromText), so both windows send the same word. False when it
+// does not convert or does not fit the image word.
 bool ustImageValueFromText(int index, const QString& text, std::uint32_t& value);
 // The word the drive holds for an image value: a based setpoint's register is
 // in its base's units (image x base / 4096, ties to even), with the drive's

@@ -226,6 +226,70 @@ TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
     }
 }
 
+// The same text typed in the same view sends the same register from the
+// setpoint file editor as from the read/write window: the file editor's image
+// word is the one the drive reads as the window's register, not the image
+// word nearest the text rounded once more. Base 1 is 100, no decimals; one
+// image word is 100 / 4096 of a register unit (a register unit is 40,96
+// image words). Ties go to even.
+TEST_F(SetpointEditTest, BothWindowsSendTheSameRegisterForTheSameText) {
+    model().BaseSpoValue[0] = 100;
+    const struct {
+        int view;
+        const char16_t* text;
+        int image;  // the file editor's image word; -1: refused as past the image word
+        std::uint16_t sent;
+    } cases[] = {
+        // "Проценты": the register is Round(x x 100 / 100).
+        // 1,5 -> 2; image 61,44: 61 is 1,489 (1), 62 is 1,514 (2).
+        {BaseViewPercent, u"1,5", 62, 2},
+        // 3,5 -> 4; image 143,36: 143 is 3,491 (3), 144 is 3,516 (4).
+        {BaseViewPercent, u"3,5", 144, 4},
+        // 0,5 -> 0 and 2,5 -> 2 (ties to even); 20 is 0,488, 102 is 2,490.
+        {BaseViewPercent, u"0,5", 20, 0},
+        {BaseViewPercent, u"2,5", 102, 2},
+        // The top: 1599,9 -> 1600, image 65531,9 -> 65532 (1599,90).
+        {BaseViewPercent, u"1599,9", 65532, 1600},
+        // 1600,0 is image 65536: past the word, refused by the file editor.
+        {BaseViewPercent, u"1600,0", -1, 1600},
+        // Negative: the window sends -2 (Round(-1,5)); a based image word is
+        // 0..65535, so the file editor refuses it.
+        {BaseViewPercent, u"-1,5", -1, std::uint16_t(-2)},
+        // "по Base": the register as typed, 1,5 -> 2; image 61,44 -> 62.
+        {BaseViewByBase, u"1,5", 62, 2},
+        {BaseViewByBase, u"2,5", 102, 2},
+        // 1599 is image 65495,04 -> 65495 (1599,0).
+        {BaseViewByBase, u"1599", 65495, 1599},
+        {BaseViewByBase, u"1600", -1, 1600},
+        // "Без пересчета": the image word itself, the register Round(x x 100 / 4096).
+        {BaseViewRaw, u"61", 61, 1},
+        {BaseViewRaw, u"62", 62, 2},
+        {BaseViewRaw, u"65535", 65535, 1600},
+        {BaseViewRaw, u"65536", -1, 1600},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString() + " view " + std::to_string(c.view));
+        model().TblParam.clear();
+        model().TblParamRes.clear();
+        model().TblPrmUnitPow.clear();
+        const int p = add(QStringLiteral("UST_B"), 3, 0, 1, 0);
+        model().BaseViewMode = c.view;
+        // The read/write window.
+        ASSERT_TRUE(markTextEdit(p, text));
+        EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, c.sent);
+        model().TblParam = model().TblParamRes;
+        // The file editor.
+        std::uint32_t image = 0;
+        ASSERT_EQ(ustImageValueFromText(p, text, image), c.image >= 0);
+        if (c.image < 0) continue;
+        EXPECT_EQ(image, std::uint32_t(c.image));
+        EXPECT_EQ(ustDriveWordOf(p, std::uint16_t(image)), c.sent);
+        ASSERT_TRUE(fileTextEdit(p, text, UstFileEditTarget::Drive).changed);
+        EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, c.sent);
+    }
+}
+
 TEST_F(SetpointEditTest, FileEditorValueEqualToTheShownOneChangesNothing) {
     const int p = add(QStringLiteral("UST_A"), 3);
     model().TblParamRes[std::size_t(p)].ValFile = 40;
