@@ -8,6 +8,8 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 
+#include <QFileInfo>
+
 namespace movra {
 
 namespace {
@@ -56,6 +58,20 @@ TProtSetupSPO setup(const TProtSetup& s) {
     const TPrmRef* refs[4] = {&s.PrmAdr, &s.PrmSpeed, &s.PrmStopByte, &s.PrmEdIzm};
     for (int i = 0; i < 4; ++i) out[i] = ref(refs[i]->ID, refs[i]->Gr, refs[i]->InGr);
     return out;
+}
+
+// A journal graph's column is named in <project>_SPO.ini by (part of) its
+// head text. A blank name means "no column" and goes in as 0xFFFF; a name
+// that matches no head would reach the console as that same "no column"
+// while the file asks for one, so it stops the preparation naming file, key
+// and name.
+std::uint16_t graphColumn(const TPrmGrnSPOZur07& g, const char* section, std::size_t row) {
+    const std::uint16_t index = FindHeadColumn(g.NameColumn);
+    if (index == 0xFFFF && !trimCtl(g.NameColumn).isEmpty())
+        throw ConsoleImageError(QStringLiteral(u"%1: [%2] NameColumn_%3 = \"%4\": нет столбца журнала с таким именем")
+                                    .arg(QFileInfo(consoleIniPath(QStringLiteral("_SPO.ini"))).fileName(),
+                                         QString::fromLatin1(section), QString::number(row), g.NameColumn));
+    return index;
 }
 
 TPrmGraf graf(const TPrmGrnSPOZur07& g, std::uint16_t index) {
@@ -147,15 +163,17 @@ void PrepareSPOData() {
     r.Count_ParLEv = kErrGPrmCount;
     count += 1;
     r.MasParLEv.clear();
-    for (const TPrmGrnSPOZur07& g : t.ErrGPrmSPOZur07) {
-        r.MasParLEv.push_back(graf(g, FindHeadColumn(g.NameColumn)));
+    for (std::size_t i = 0; i < t.ErrGPrmSPOZur07.size(); ++i) {
+        const TPrmGrnSPOZur07& g = t.ErrGPrmSPOZur07[i];
+        r.MasParLEv.push_back(graf(g, graphColumn(g, "ErrGPrmSPOZur07", i)));
         count += 8;
     }
     r.Count_ParPEv = kPuskGPrmCount;
     count += 1;
     r.MasParPEv.clear();
-    for (const TPrmGrnSPOZur07& g : t.PuskGPrmSPOZur07) {
-        r.MasParPEv.push_back(graf(g, FindHeadColumn(g.NameColumn)));
+    for (std::size_t i = 0; i < t.PuskGPrmSPOZur07.size(); ++i) {
+        const TPrmGrnSPOZur07& g = t.PuskGPrmSPOZur07[i];
+        r.MasParPEv.push_back(graf(g, graphColumn(g, "PuskGPrmSPOZur07", i)));
         count += 8;
     }
 

@@ -8,9 +8,11 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <tuple>
 
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "image_bytes.h"
@@ -87,7 +89,7 @@ protected:
         t.ErrGPrmSPOZur07[0].NameColumn = QStringLiteral(" Fout ");  // a part of "Fout Hz"
         t.ErrGPrmSPOZur07[1].NameColumn = QStringLiteral("Ud");
         t.ErrGPrmSPOZur07[2].NameColumn = QStringLiteral("  ");
-        t.ErrGPrmSPOZur07[3].NameColumn = QStringLiteral("xyz");
+        t.ErrGPrmSPOZur07[3].NameColumn = QString();
         t.PrmUF_SPOZur07[0].NameSym = QStringLiteral("Fout");
         t.PrmUF_SPOZur07[1].NameSym = QStringLiteral("Ud\t");
         t.MassPlotter[0] = {};
@@ -414,6 +416,35 @@ TEST_F(SpoDataTest, RangeErrorsStopThePreparation) {
     resetConsoleTables();
     consoleTables().DopPrmSPOZur07[3].InGrp = 255;
     EXPECT_NO_THROW(PrepareSPOData());
+}
+
+// A graph column named but matching no journal head stops the preparation,
+// naming the file, the key and the name; a blank name is "no column".
+TEST_F(SpoDataTest, AGraphColumnNameMatchingNoHeadIsRefused) {
+    const QString keptPath = projectFileState().ProjectPath;
+    projectFileState().ProjectPath = QStringLiteral("/tmp/p/demo.pjk");
+    const std::vector<std::tuple<const char*, std::function<void(ConsoleTables&)>, QString>> cases = {
+        {"alarm journal", [](ConsoleTables& t) { t.ErrGPrmSPOZur07[3].NameColumn = QStringLiteral("xyz"); },
+         QStringLiteral(u"demo_SPO.ini: [ErrGPrmSPOZur07] NameColumn_3 = \"xyz\"")},
+        {"start journal, case counts", [](ConsoleTables& t) { t.PuskGPrmSPOZur07[5].NameColumn = QStringLiteral("fout"); },
+         QStringLiteral(u"demo_SPO.ini: [PuskGPrmSPOZur07] NameColumn_5 = \"fout\"")},
+    };
+    for (const auto& [name, make, text] : cases) {
+        SCOPED_TRACE(name);
+        smallProject();
+        make(consoleTables());
+        try {
+            PrepareSPOData();
+            ADD_FAILURE() << "not refused";
+        } catch (const ConsoleImageError& e) {
+            EXPECT_TRUE(e.text().startsWith(text)) << e.text().toStdString();
+        }
+    }
+    smallProject();
+    consoleTables().PuskGPrmSPOZur07[5].NameColumn = QStringLiteral(" \t");
+    EXPECT_NO_THROW(PrepareSPOData());
+    EXPECT_EQ(PrmSPOZur07().MasParPEv[5].Index, 0xFFFF);
+    projectFileState().ProjectPath = keptPath;
 }
 
 TEST_F(SpoDataTest, OptionBitsFollowTheStoredFlags) {
