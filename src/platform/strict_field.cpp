@@ -263,6 +263,24 @@ int utf8Sequence(const QByteArray& b, qsizetype i, bool& cyrillic) {
     return len;
 }
 
+// True when `bytes` is valid UTF-8; `multi` says whether it held a character
+// past ASCII, `cyrillic` whether one of them was a Cyrillic letter.
+bool validUtf8(const QByteArray& bytes, bool& multi, bool& cyrillic) {
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        bool cyr = false;
+        const int len = utf8Sequence(bytes, i, cyr);
+        if (len == 0) return false;
+        multi = true;
+        cyrillic = cyrillic || cyr;
+        i += len;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString foreignTextEncoding(const QByteArray& bytes) {
@@ -279,18 +297,8 @@ QString foreignTextEncoding(const QByteArray& bytes) {
     }
     // Valid UTF-8 that holds Cyrillic letters: CP1251 Cyrillic text is never
     // valid UTF-8 (its letters 0xE0..0xFF stand alone), so this is unmistakable.
-    bool sawCyrillic = false;
-    for (qsizetype i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        bool cyr = false;
-        const int len = utf8Sequence(bytes, i, cyr);
-        if (len == 0) return {};
-        sawCyrillic = sawCyrillic || cyr;
-        i += len;
-    }
+    bool multi = false, sawCyrillic = false;
+    if (!validUtf8(bytes, multi, sawCyrillic)) return {};
     return sawCyrillic ? QStringLiteral("UTF-8") : QString();
 }
 
@@ -301,20 +309,9 @@ QString foreignEncodingMessage(const QString& file, const QString& encoding) {
 }
 
 bool utf8TextLine(QByteArrayView line) {
-    bool multi = false;
+    bool multi = false, cyr = false;
     const QByteArray bytes = QByteArray::fromRawData(line.data(), line.size());
-    for (qsizetype i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        bool cyr = false;
-        const int len = utf8Sequence(bytes, i, cyr);
-        if (len == 0) return false;
-        multi = true;
-        i += len;
-    }
-    if (!multi) return false;
+    if (!validUtf8(bytes, multi, cyr) || !multi) return false;
     // Text this file could hold as CP1251: a line of CP1251 that happens to
     // be valid UTF-8 decodes to letters CP1251 has not.
     const QString text = QString::fromUtf8(bytes);
