@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/console_tables.h"
 #include "core/project_lock.h"
@@ -117,6 +119,34 @@ void applyBlankLineRule(QStringList& lines) {
     }
 }
 
+namespace {
+
+// The first language file named by two member lines (the same file, however
+// its name is spelt: case, "./", another separator), as the damage to tell;
+// "" when every language is listed once.
+QString languageGivenTwice(const QString& path, const QStringList& lines) {
+    std::vector<std::pair<QString, int>> seen;  // the file, the line that named it first
+    for (int i = 3; i < lines.size(); ++i) {
+        const QString member = lines.at(i).trimmed();
+        if (member.isEmpty() || fileExt(member).compare(QStringLiteral(".lng"), Qt::CaseInsensitive) != 0) continue;
+        const QString file = GetFullFileName(path, member).toLower();
+        const auto first = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == file; });
+        if (first == seen.end()) {
+            seen.emplace_back(file, i + 1);
+            continue;
+        }
+        return QStringLiteral(u"Файл проекта %1 поврежден: строка %2 \"%3\" называет тот же языковой файл, что и "
+                              u"строка %4: язык был бы собран дважды. Удалите одну из строк.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(i + 1)
+            .arg(lines.at(i))
+            .arg(first->second);
+    }
+    return QString();
+}
+
+}  // namespace
+
 QString projectFileDamage(const QString& path, const QByteArray& bytes, const QStringList& lines) {
     // Members read in the wrong encoding would name files that do not exist,
     // and a save would write the misread names back.
@@ -132,6 +162,10 @@ QString projectFileDamage(const QString& path, const QByteArray& bytes, const QS
                 .arg(i + 1)
                 .arg(QString(line).replace(QChar(0), QLatin1Char('?')));
     }
+    // A language is one section of every console image: the same file listed
+    // twice would build as two languages, and the editor's save would write
+    // one file for both rows.
+    if (const QString twice = languageGivenTwice(path, lines); !twice.isEmpty()) return twice;
     // The program ends every line: a last line without its end that names no
     // file is the rest of a file cut short.
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r')) {

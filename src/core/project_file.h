@@ -85,7 +85,8 @@ bool loadProjectLines(const QString& path, QStringList& lines, QString* error = 
 // when they can: saved in another encoding than CP1251 (UTF-8 with Cyrillic,
 // UTF-16, a byte-order mark); a line holding control characters (a cut file
 // filled up with zero bytes); a last line without its line end naming no
-// existing file (the file was cut mid-name). `lines`: the bytes split into
+// existing file (the file was cut mid-name); a language file named by two
+// member lines (it would build as two languages). `lines`: the bytes split into
 // lines (splitTextLines), as the reader takes them.
 QString projectFileDamage(const QString& path, const QByteArray& bytes, const QStringList& lines);
 

@@ -134,6 +134,23 @@ LocaleInfo localeInfo(std::uint16_t localeId) {
     return {};
 }
 
+QString langHeadFault(const TLangPageHead& head) {
+    QStringList codePages, faults;
+    bool pageKnown = false, abbrevKnown = false;
+    for (const LocaleRow& r : kLocales) {
+        const QString page = QString::number(r.codePage);
+        if (!codePages.contains(page)) codePages << page;
+        pageKnown = pageKnown || head.CodePageAnsi == page;
+        abbrevKnown = abbrevKnown || head.Abbrev == QStringView(r.abbrev);
+    }
+    if (!pageKnown)
+        faults << QStringLiteral(u"кодовая страница (CodPageAnsi) \"%1\" не известна (известны %2)")
+                      .arg(head.CodePageAnsi, codePages.join(QStringLiteral(", ")));
+    if (!abbrevKnown)
+        faults << QStringLiteral(u"сокращение языка (Acronym) \"%1\" не из каталога языков").arg(head.Abbrev);
+    return faults.join(QStringLiteral("; "));
+}
+
 std::vector<TLangPageHead>& LangPageHeads() {
     static std::vector<TLangPageHead> heads;
     return heads;

@@ -75,6 +75,14 @@ QString WStrFromUnitArray(const char16_t* units, std::size_t count);
 // code page and back, equals the text by SameTrimmedWideText.
 bool ListHasText(const QString& text, const QStringList& list);
 
+// What of a language file's header a console image cannot take, field by
+// field ("" when it can): a code page that is none of the catalogue's, an
+// abbreviation of no language of the catalogue. Both go into every console
+// image as they stand (the section's CodPageAnsi and Acronym), where the
+// console finds the language by them. The editor and the loading take such a
+// file, so the texts in it stay the user's to mend.
+QString langHeadFault(const TLangPageHead& head);
+
 // The handle of a layout id text ("00000409"): the first table entry of that
 // locale, else the locale id in both halves; 0 for a text that is no id.
 std::uint32_t layoutHandleFromId(const QString& layoutId);

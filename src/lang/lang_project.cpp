@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/project_file.h"
+#include "lang/lang_catalogue.h"
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
 #include "platform/file_access.h"
@@ -180,16 +181,17 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
                 refuse(path, QStringLiteral(u"Языковой файл проекта не прочитан: ") + path);
                 continue;
             }
+            // A check that fails is a file not taken, as one the reader
+            // refused: its row goes, its entry stays where the user put it.
             if (!checkOnly) {
                 try {
                     CheckLangRow(loaded, withSnapshot);
                 } catch (const std::exception& ex) {
-                    mainSink().addLogLine(QStringLiteral(u"Языковой файл %1 не прочитан: %2").arg(path, QString::fromLocal8Bit(ex.what())),
-                                          LogBlack);
-                    pf.ProjectFileList[e] = QString();
+                    refuse(path, QStringLiteral(u"Языковой файл %1 не прочитан: %2").arg(path, QString::fromLocal8Bit(ex.what())));
+                    continue;
                 } catch (...) {
-                    mainSink().addLogLine(QStringLiteral(u"Языковой файл %1 не прочитан").arg(path), LogBlack);
-                    pf.ProjectFileList[e] = QString();
+                    refuse(path, QStringLiteral(u"Языковой файл %1 не прочитан").arg(path));
+                    continue;
                 }
             }
             ++loaded;
@@ -205,6 +207,32 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
         return false;
     }
     return allRead;
+}
+
+void SetAsideProjectLanguages() {
+    LangTables& t = langTables();
+    FreeListLang(t.ListLang);
+    FreeListLang(t.ListLangSaved);
+    t.LangFilesUnloaded.clear();
+    const QStringList& list = projectFileState().ProjectFileList;
+    for (int i = kFirstLangEntry; i < list.size(); ++i)
+        if (!list.at(i).trimmed().isEmpty() && isLangMember(list.at(i))) t.LangFilesUnloaded << list.at(i);
+}
+
+QStringList projectLangHeadFaults() {
+    const LangTables& t = langTables();
+    const ProjectFileState& pf = projectFileState();
+    QStringList lines;
+    // The rows follow the loaded entries in the list's order.
+    std::size_t row = 0;
+    for (int i = kFirstLangEntry; i < pf.ProjectFileList.size() && row < t.ListLang.size(); ++i) {
+        const QString& entry = pf.ProjectFileList.at(i);
+        if (entry.trimmed().isEmpty() || !isLangMember(entry) || t.LangFilesUnloaded.contains(entry)) continue;
+        if (const QString fault = langHeadFault(t.ListLang[row++].PageHead); !fault.isEmpty())
+            lines << QStringLiteral(u"Языковой файл %1: %2")
+                         .arg(QDir::toNativeSeparators(GetFullFileName(pf.ProjectPath, entry)), fault);
+    }
+    return lines;
 }
 
 void ResizeListLang(bool withSnapshot) {
@@ -237,6 +265,16 @@ QString langFilePath(const QString& abbrev) {
 void SaveAllLangFiles() {
     auto& langs = langTables().ListLang;
     const int rows = int(langs.size());
+    // Two rows of one abbreviation would write one file, the second over the
+    // first, and list it twice in the project, which then does not open.
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < i; ++k)
+            if (langs[std::size_t(i)].PageHead.Abbrev.compare(langs[std::size_t(k)].PageHead.Abbrev, Qt::CaseInsensitive) == 0)
+                throw std::runtime_error(QStringLiteral(u"языки «%1» и «%2» записываются в один файл %3; ничего не "
+                                                        u"сохранено: выберите язык одной из строк заново")
+                                             .arg(langs[std::size_t(k)].PageHead.NameLang, langs[std::size_t(i)].PageHead.NameLang,
+                                                  QDir::toNativeSeparators(langFilePath(langs[std::size_t(i)].PageHead.Abbrev)))
+                                             .toStdString());
     for (int i = 0; i < rows; ++i) {
         const QString abbrev = langs[std::size_t(i)].PageHead.Abbrev;
         if (!isValidLangAbbrev(abbrev))

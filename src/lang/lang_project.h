@@ -29,6 +29,13 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused = nullpt
 // full name), each reported; a full-name difference asks whether to go on, and
 // Yes resets the parameter texts of every row (ResizeListLang).
 void CheckLangRow(int row, bool withSnapshot);
+// After loading that failed part way: no row is kept, and every language file
+// the project lists counts as not loaded, so that a save from the editor keeps
+// each listed and as it is on disk.
+void SetAsideProjectLanguages();
+// Each loaded language whose header a console image cannot take
+// (langHeadFault), one line naming its file and the fields; empty when all can.
+QStringList projectLangHeadFaults();
 // Every row's parameter records (and its snapshot's) back to the current table.
 void ResizeListLang(bool withSnapshot);
 // The file of a language row: the project folder, "Language", Abbrev, ".lng".

@@ -409,10 +409,12 @@ bool assemble() {
             const bool prepared = PrepareLangData(true, b.CountLangFile, &refused);
             // A language the project lists and the build could not read (its
             // reader said why) would be missing from every console image.
+            // The languages that were read stay loaded: the editor opens on
+            // them after the refusal, and a save from it keeps every listed
+            // file (the refused ones as they are on disk).
             if (!refused.isEmpty()) {
                 langFilesRefused() = true;
                 b.CountLangFile = 0;
-                FreeListLang();
                 QStringList names;
                 for (const QString& path : refused) names << QFileInfo(path).fileName();
                 return refuseUnreadLanguages(names);
@@ -420,17 +422,33 @@ bool assemble() {
             if (!prepared && b.CountLangFile > 0) {
                 langFilesRefused() = true;
                 b.CountLangFile = 0;
-                FreeListLang();
+                SetAsideProjectLanguages();
                 message(redo);
+                return false;
+            }
+            // The header fields the console finds a language by go into the
+            // image as they stand: a code page or an abbreviation it does not
+            // know is refused here, not at the loading, so the file's texts
+            // stay open in the editor.
+            if (const QStringList faults = projectLangHeadFaults(); !faults.isEmpty()) {
+                langFilesRefused() = true;
+                b.CountLangFile = 0;
+                mainSink().showLogPanel();
+                for (const QString& line : faults) mainSink().addLogLine(line, LogBlack);
+                mainSink().addLogLine(QStringLiteral(u"Такие языки не записываются в образ пульта. Исправьте или "
+                                                     u"замените языковые файлы и соберите проект снова."),
+                                      LogBlack);
                 return false;
             }
         } catch (const std::exception& e) {
             langFilesRefused() = true;
+            SetAsideProjectLanguages();
             // The reason goes with the advice: it may name the file at fault.
             message(QString::fromLocal8Bit(e.what()) + QLatin1Char('\n') + redo);
             return false;
         } catch (...) {
             langFilesRefused() = true;
+            SetAsideProjectLanguages();
             message(redo);
             return false;
         }

@@ -18,7 +18,9 @@
 # REPLACE_TO is a line end, "\r\n", and "'" in either a double quote, which
 # a test's command line would not keep), ICONV_FILE (that file of the copy
 # converted from Windows-1251 to UTF-8, as an editor saving it so would),
-# WRITE_FILE2 and WRITE_TEXT2 (a second such file),
+# WRITE_FILE2 and WRITE_TEXT2 (a second such file), COPY_FILE ("path=name": a
+# file of the source tree put into the copy under that name, for a binary file
+# the text options cannot write),
 # UNCHANGED (when set: the build must leave every file of the copy as it
 # found it, byte for byte, and add none; the compile log <project>.log and
 # the project file, which the build saves first, excepted), UNCHANGED_ALL
@@ -83,6 +85,12 @@ endif()
 if(WRITE_FILE2)
   string(REPLACE "|" "\r\n" text "${WRITE_TEXT2}")
   file(WRITE "${WORK_DIR}/${WRITE_FILE2}" "${text}")
+endif()
+if(COPY_FILE)
+  string(REPLACE "=" ";" copy "${COPY_FILE}")
+  list(GET copy 0 copy_from)
+  list(GET copy 1 copy_to)
+  configure_file("${copy_from}" "${WORK_DIR}/${copy_to}" COPYONLY)
 endif()
 get_filename_component(project_base "${PROJECT}" NAME_WE)
 if(UNCHANGED_ALL)

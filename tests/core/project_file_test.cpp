@@ -134,6 +134,9 @@ TEST_F(ProjectFileTest, ADamagedProjectFileIsRefusedNamingFileAndLine) {
         {"filled up with zero bytes", good + QByteArray(6, '\0'), "управляющие символы"},
         {"a member in UTF-8", "a.net\r\n\r\n\r\n\xD0\xAF\xD0\xB7\xD1\x8B\xD0\xBA.lng\r\n", "UTF-8"},
         {"UTF-16", QByteArray("\xFF\xFE" "a\0.\0n\0e\0t\0\r\0\n\0", 16), "UTF-16"},
+        {"a language given twice", good + "LanguageENU.lng\r\n", "строка 5 \"LanguageENU.lng\" называет тот же языковой файл, что и строка 4"},
+        {"a language given twice, spelt otherwise", "a.net\r\n\r\n\r\n./languageenu.LNG\r\n\r\nLanguageENU.lng\r\n",
+         "строка 6 \"LanguageENU.lng\" называет тот же языковой файл, что и строка 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

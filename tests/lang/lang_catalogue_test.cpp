@@ -132,6 +132,42 @@ TEST(LangCatalogue, TextHelpers) {
     EXPECT_EQ(layoutHandleFromId(QStringLiteral("junk")), 0u);
 }
 
+// The console finds a language by the code page and abbreviation of its
+// section: every line the catalogue offers is taken, anything else is named by
+// field and value.
+TEST(LangCatalogue, AHeaderOutsideTheCatalogueIsNamedByField) {
+    LangCatalogue c;
+    FillLangPageHeads(c);
+    for (const TLangPageHead& h : LangPageHeads()) EXPECT_EQ(langHeadFault(h), QString()) << h.Abbrev.toStdString();
+    const struct {
+        const char* page;
+        const char* abbrev;
+        const char16_t* says;  // nullptr: taken
+    } cases[] = {
+        {"1251", "RUS", nullptr},
+        {"936", "CHS", nullptr},
+        {"1252", "RUS", nullptr},  // each known: the pair is the user's choice
+        {"xxxx", "ENU", u"кодовая страница (CodPageAnsi) \"xxxx\" не известна (известны 1251, 1252, 1250"},
+        {"7000", "ENU", u"кодовая страница (CodPageAnsi) \"7000\" не известна"},
+        {"", "ENU", u"кодовая страница (CodPageAnsi) \"\" не известна"},
+        {" 1252", "ENU", u"кодовая страница (CodPageAnsi) \" 1252\" не известна"},
+        {"1252", "xxx", u"сокращение языка (Acronym) \"xxx\" не из каталога языков"},
+        {"1252", "enu", u"сокращение языка (Acronym) \"enu\" не из каталога языков"},
+        {"1252", "EN", u"сокращение языка (Acronym) \"EN\""},
+        {"7000", "xxx", u"\"7000\" не известна (известны 1251, 1252, 1250, 1253, 1257, 1254, 936, 950); "
+                        u"сокращение языка (Acronym) \"xxx\""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.page) + " / " + k.abbrev);
+        TLangPageHead h;
+        h.CodePageAnsi = QString::fromLatin1(k.page);
+        h.Abbrev = QString::fromLatin1(k.abbrev);
+        const QString fault = langHeadFault(h);
+        if (!k.says) EXPECT_EQ(fault, QString());
+        else EXPECT_TRUE(fault.contains(QString::fromUtf16(k.says))) << fault.toStdString();
+    }
+}
+
 class KeyboardLayoutsTest : public LangTest {
 protected:
     void SetUp() override {

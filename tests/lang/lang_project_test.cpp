@@ -402,6 +402,26 @@ TEST_F(LangProjectTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(langTables().LangSaveBusy, 0);
 }
 
+// Two rows of one abbreviation would be one file listed twice: the save
+// writes nothing, and the project keeps its list.
+TEST_F(LangProjectTest, TwoRowsOfOneFileAreNotSaved) {
+    langFile(QStringLiteral("LanguageENU.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    langFile(QStringLiteral("LanguageDEU.lng"), QStringLiteral("Deutsch"), QStringLiteral("DEU"), QStringLiteral("Frequenz"));
+    ASSERT_TRUE(PrepareLangData(true, 2));
+    ASSERT_TRUE(SaveLanguages());
+    const QStringList list = projectFileState().ProjectFileList;
+    const QByteArray enu = readAll(dir.filePath(QStringLiteral("LanguageENU.lng")));
+    const QByteArray deu = readAll(dir.filePath(QStringLiteral("LanguageDEU.lng")));
+    langTables().ListLang[1].PageHead.Abbrev = QStringLiteral("enu");
+    EXPECT_FALSE(SaveLanguages());
+    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(
+        S(u"Ошибка сохранения языкового файла!\nязыки «English» и «Deutsch» записываются в один файл ")))
+        << ui.dialogs.texts().last().toStdString();
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageENU.lng"))), enu);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageDEU.lng"))), deu);
+    EXPECT_EQ(projectFileState().ProjectFileList, list);
+}
+
 TEST_F(LangProjectTest, ResizeRebuildsParameterRecordsAndSnapshot) {
     langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
     ASSERT_TRUE(PrepareLangData(true, 1));

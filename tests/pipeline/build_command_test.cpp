@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "pipeline/build_command.h"
 #include "compiler/component_model.h"
@@ -25,6 +26,7 @@
 #include "gen/eco_file.h"
 #include "pipeline/generation_pass.h"
 #include "lang/lang_file.h"
+#include "lang/lang_project.h"
 #include "lang/lang_tables.h"
 #include "netlist_writer.h"
 #include "core/base_id_lists.h"
@@ -198,6 +200,7 @@ TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
     TListLang en;
     en.PageHead.NameLang = QStringLiteral("English");
     en.PageHead.Abbrev = QStringLiteral("ENU");
+    en.PageHead.CodePageAnsi = QStringLiteral("1252");
     en.DopInf[0] = QStringLiteral("Address");
     en.DopInf[1] = QStringLiteral(u"Οδός");  // outside CP1251
     test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
@@ -225,12 +228,73 @@ TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
     EXPECT_EQ(langTables().DopInfSrc[0], QStringLiteral(u"Адрес"));
 }
 
+// A build stopped at the languages keeps the ones it read: the editor opens
+// on them, and its save keeps every listed file, with its bytes, whether the
+// build refused a file it could not read or a header the console cannot
+// take (a code page or an abbreviation outside the catalogue).
+TEST_F(BuildCommandTest, ASaveAfterALanguageWasRefusedKeepsEveryLanguage) {
+    for (const char* abbrev : {"ENU", "DEU"}) {
+        TListLang r;
+        r.PageHead.NameLang = QString::fromLatin1(abbrev);
+        r.PageHead.Abbrev = QString::fromLatin1(abbrev);
+        r.PageHead.CodePageAnsi = QStringLiteral("1252");
+        test::writeAll(dir.filePath(QStringLiteral("Language%1.lng").arg(QLatin1String(abbrev))), langFileBytes(r));
+    }
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("LanguageENU.lng"),
+                                      QStringLiteral("LanguageDEU.lng")});
+    const QString enu = dir.filePath(QStringLiteral("LanguageENU.lng")), deu = dir.filePath(QStringLiteral("LanguageDEU.lng"));
+    const auto build = [&] {
+        EXPECT_TRUE(open(path));
+        model().ProjectNastr.YesPoliLang = 1;
+        return AssembleProject();
+    };
+    // The files as the editor writes them for this project.
+    ASSERT_TRUE(build()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(SaveLanguages()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    const QByteArray pjk = test::readAll(path), enuBytes = test::readAll(enu), deuBytes = test::readAll(deu);
+
+    // A file the build cannot read.
+    test::writeAll(deu, QByteArray("junk"));
+    ui.dialogs.clear();
+    ASSERT_FALSE(build());
+    ASSERT_EQ(langTables().ListLang.size(), 1u);
+    EXPECT_EQ(langTables().LangFilesUnloaded, QStringList{QStringLiteral("LanguageDEU.lng")});
+    ASSERT_TRUE(SaveLanguages()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(test::readAll(path), pjk);
+    EXPECT_EQ(test::readAll(enu), enuBytes);
+    EXPECT_EQ(test::readAll(deu), QByteArray("junk"));
+
+    // A header the console cannot take: each field named with its file.
+    for (const auto& [page, abbrev, says] :
+         {std::tuple{"7000", "DEU", u"кодовая страница (CodPageAnsi) \"7000\" не известна"},
+          std::tuple{"1252", "xxx", u"сокращение языка (Acronym) \"xxx\" не из каталога языков"}}) {
+        SCOPED_TRACE(std::string(page) + " " + abbrev);
+        TListLang bad;
+        ASSERT_TRUE(parseLangFile(deuBytes, bad));
+        bad.PageHead.CodePageAnsi = QString::fromLatin1(page);
+        bad.PageHead.Abbrev = QString::fromLatin1(abbrev);
+        const QByteArray badBytes = langFileBytes(bad);
+        test::writeAll(deu, badBytes);
+        ui.sink.clear();
+        ASSERT_FALSE(build());
+        EXPECT_FALSE(ProjectBuilt());
+        const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"Языковой файл ") + deu + QStringLiteral(": "));
+        ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(named[0].contains(QString::fromUtf16(says))) << named[0].toStdString();
+        EXPECT_EQ(langTables().ListLang.size(), 2u);
+        EXPECT_TRUE(langTables().LangFilesUnloaded.isEmpty());
+        EXPECT_EQ(test::readAll(deu), badBytes);
+        EXPECT_EQ(test::readAll(path), pjk);
+    }
+}
+
 // A language file on the ECO file's line is no language of the build: it is
 // named, not silently left out of the images.
 TEST_F(BuildCommandTest, ALanguageOnTheEcoLineIsNamedAsNotTaken) {
     TListLang en;
     en.PageHead.NameLang = QStringLiteral("English");
     en.PageHead.Abbrev = QStringLiteral("ENU");
+    en.PageHead.CodePageAnsi = QStringLiteral("1252");
     test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
     test::writeAll(dir.filePath(QStringLiteral("LanguageDEU.lng")), langFileBytes(en));
     const QString path = makeProject(

@@ -468,9 +468,6 @@ const Allowed kAllowed[] = {
     {".pjk", "member line [3-9]", {Kind::LineDeleted, Kind::LinesSwapped},
      "after the netlist and the library, the members are the ECO file and the languages in their order: "
      "without one, or with two languages in the other order, the project is another valid project"},
-    {".pjk", "member line [4-9]", {Kind::LineDoubled},
-     "not the same product, left open: a language listed twice is taken as two languages; the project "
-     "file's members are not yet read for a name given twice"},
     {".eco", "line line \\d+", {Kind::LineUtf8},
      "the ECO's only line with Cyrillic: re-encoded, the whole file is UTF-8 and is refused naming the file "
      "and the encoding (no line of it is CP1251 to tell the UTF-8 one by)"},

@@ -437,9 +437,16 @@ void LangEditorWindow::FormShow() {
     FormResize();
     // A language file the load refused has no column: the status line names
     // it, so that its absence is not taken for the project's languages.
+    QStringList warnings;
     if (!t.LangFilesUnloaded.isEmpty())
-        showWarning(QStringLiteral(u"Не загружены (файл поврежден; сохранение оставит его как есть): ") +
-                    t.LangFilesUnloaded.join(QStringLiteral(", ")));
+        warnings << QStringLiteral(u"Не загружены (файл поврежден; сохранение оставит его как есть): ") +
+                        t.LangFilesUnloaded.join(QStringLiteral(", "));
+    // A header the build refuses: the texts are here to mend, the language
+    // does not go into a console image as it stands.
+    const QStringList heads = projectLangHeadFaults();
+    if (!heads.isEmpty())
+        warnings << QStringLiteral(u"Не пойдут в образ пульта: ") + heads.join(QStringLiteral("; "));
+    if (!warnings.isEmpty()) showWarning(warnings.join(QStringLiteral(". ")));
 }
 
 void LangEditorWindow::FormResize() {
