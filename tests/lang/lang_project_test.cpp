@@ -402,6 +402,28 @@ TEST_F(LangProjectTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(langTables().LangSaveBusy, 0);
 }
 
+// A loading that failed part way leaves no row; every listed language counts
+// as not loaded, so a save from the editor writes no language file and keeps
+// the project's list and Language.ini as they were.
+TEST_F(LangProjectTest, SetAsideLanguagesAreKeptByASave) {
+    langFile(QStringLiteral("LanguageENU.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    langFile(QStringLiteral("LanguageDEU.lng"), QStringLiteral("Deutsch"), QStringLiteral("DEU"), QStringLiteral("Frequenz"));
+    const QByteArray pjk = "drive.net\r\ndrive.so\r\n\r\nLanguageENU.lng\r\nLanguageDEU.lng\r\n";
+    writeAll(dir.filePath(QStringLiteral("drive.pjk")), pjk);
+    const QStringList list = projectFileState().ProjectFileList;
+    const QByteArray enu = readAll(dir.filePath(QStringLiteral("LanguageENU.lng")));
+    const QByteArray deu = readAll(dir.filePath(QStringLiteral("LanguageDEU.lng")));
+    ASSERT_TRUE(PrepareLangData(true, 2));
+    SetAsideProjectLanguages();
+    EXPECT_TRUE(langTables().ListLang.empty());
+    EXPECT_EQ(langTables().LangFilesUnloaded, (QStringList{QStringLiteral("LanguageENU.lng"), QStringLiteral("LanguageDEU.lng")}));
+    ASSERT_TRUE(SaveLanguages()) << ui.dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(projectFileState().ProjectFileList, list);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.pjk"))), pjk);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageENU.lng"))), enu);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageDEU.lng"))), deu);
+}
+
 // Two rows of one abbreviation would be one file listed twice: the save
 // writes nothing, and the project keeps its list.
 TEST_F(LangProjectTest, TwoRowsOfOneFileAreNotSaved) {
