@@ -13,6 +13,4 @@ void BuildListTextFromStr(int index, const char16_t* langName) {
 
 void CopyConsoleFixedTexts() { langTables().DopInfSrc = DopInfDefault(); }
 
-void FreeListLang() { FreeListLang(langTables().ListLang); }
-
 }  // namespace movra

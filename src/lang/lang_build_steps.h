@@ -12,7 +12,5 @@ void BuildListTextFromStr(int index, const char16_t* langName);
 void CopyConsoleFixedTexts();
 // ListLang from the project's language files; false when that failed.
 bool PrepareLangData(bool check, int countLangFile);
-// Releases ListLang.
-void FreeListLang();
 
 }  // namespace movra

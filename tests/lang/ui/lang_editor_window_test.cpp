@@ -250,6 +250,21 @@ TEST_F(LangEditorWindowTest, ARefusedLanguageFileIsNamedAsNotLoaded) {
     EXPECT_TRUE(hint.contains(S(u"Не загружены"))) << hint.toStdString();
 }
 
+// A language the build refused for its header (a code page the console does
+// not know) is open here with its texts; the status line says why it does not
+// go into the console image.
+TEST_F(LangEditorWindowTest, AHeaderTheBuildRefusesIsNamed) {
+    projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString(),
+                                          QStringLiteral("LanguageRUS.lng"), QStringLiteral("LanguageENU.lng")};
+    work().PageHead.CodePageAnsi = QStringLiteral("7000");
+    open();
+    const QString hint = w->hintPanel()->text();
+    EXPECT_TRUE(hint.contains(S(u"Не пойдут в образ пульта: Языковой файл ") + dir.filePath(QStringLiteral("LanguageENU.lng")) +
+                              S(u": кодовая страница (CodPageAnsi) \"7000\" не известна")))
+        << hint.toStdString();
+    EXPECT_FALSE(hint.contains(QStringLiteral("LanguageRUS.lng"))) << hint.toStdString();
+}
+
 TEST_F(LangEditorWindowTest, LongHintsWrapAtTheOpeningSize) {
     w = std::make_unique<LangEditorWindow>();  // its own opening size
     w->show();
