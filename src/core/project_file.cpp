@@ -121,6 +121,12 @@ void applyBlankLineRule(QStringList& lines) {
 
 namespace {
 
+// What a member line names, however it is spelt (letter case, "./", either
+// separator): two lines with one key name one file.
+QString memberFileKey(const QString& projectPath, const QString& member) {
+    return GetFullFileName(projectPath, member.trimmed()).toLower();
+}
+
 // The first language file named by two member lines (the same file, however
 // its name is spelt: case, "./", another separator), as the damage to tell;
 // "" when every language is listed once.
@@ -129,7 +135,7 @@ QString languageGivenTwice(const QString& path, const QStringList& lines) {
     for (int i = 3; i < lines.size(); ++i) {
         const QString member = lines.at(i).trimmed();
         if (member.isEmpty() || fileExt(member).compare(QStringLiteral(".lng"), Qt::CaseInsensitive) != 0) continue;
-        const QString file = GetFullFileName(path, member).toLower();
+        const QString file = memberFileKey(path, member);
         const auto first = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == file; });
         if (first == seen.end()) {
             seen.emplace_back(file, i + 1);
@@ -673,8 +679,13 @@ bool AddMemberFile(const ProjectWindowSelection* window) {
         return false;
     }
     if (ext == QStringLiteral(".lng")) {
-        const int at = st.ProjectFileList.indexOf(member);
-        if (at >= 0) {
+        // The same file under another spelling is the same language: listed
+        // twice, the project would no longer open.
+        const QString key = memberFileKey(st.ProjectPath, member);
+        const auto same = std::find_if(st.ProjectFileList.begin(), st.ProjectFileList.end(), [&](const QString& m) {
+            return !m.trimmed().isEmpty() && memberFileKey(st.ProjectPath, m) == key;
+        });
+        if (const int at = int(same - st.ProjectFileList.begin()); same != st.ProjectFileList.end()) {
             const int answer = dialogs().messageBox(
                 QStringLiteral(u"В проект файл с расширением ") + ext + QStringLiteral(u" уже включен. Хотите заменить?"),
                 QStringLiteral(u"Предупреждение"), mb::OkCancel | mb::IconWarning);

@@ -309,6 +309,15 @@ TEST_F(MemberCommandTest, ListedLanguageFileAsksFirst) {
     ui.dialogs.queue(id::Ok);
     EXPECT_TRUE(AddMemberFile(&sel));
     EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "", "", "A.lng"}));
+
+    // The same file spelt otherwise is the same language: asked about, and
+    // taken in its new place only once.
+    projectFileState().ProjectFileList = {"a.net", "b.dll", "", "./a.LNG"};
+    ui.dialogs.queue(path(QStringLiteral("A.lng")));
+    ui.dialogs.queue(id::Ok);
+    EXPECT_TRUE(AddMemberFile(&sel));
+    EXPECT_EQ(ui.dialogs.records().back().text, question);
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "", "", "A.lng"}));
 }
 
 TEST_F(MemberCommandTest, RefusesUnsupportedFilesAndAClosedWindow) {
