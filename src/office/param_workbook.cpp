@@ -1319,7 +1319,19 @@ bool ImportParamFromExcel(const QString& fileName) {
     }
     tally.textSheet = textsName;
     tally.textSheetRefused = reportTextSheetEdits(textDoor, textsName, report);
-    tally.refusedChanged += tally.textSheetRefused;
+    // A column put in beside what the export wrote is read by nothing.
+    const auto columnsBeyond = [&](const SheetCellDoor& d, const QString& name) {
+        int cells = 0;
+        for (const SheetCellDoor::ColumnBeyond& c : d.columnsBeyond()) {
+            report << QStringLiteral(u"%1: столбец %2 «%3» не читается, его заполненных ячеек не принято: %4")
+                          .arg(name, ExcelColumnName(c.col - 1), c.heading.trimmed())
+                          .arg(c.cells);
+            cells += c.cells;
+        }
+        return cells;
+    };
+    tally.textSheetRefused += columnsBeyond(textDoor, textsName);
+    tally.refusedChanged += tally.textSheetRefused + columnsBeyond(door, sheetName);
     static_assert(ParamImportBlockRows > ParamImportLastRow);
     if (beyond) {
         mainSink().showLogPanel();

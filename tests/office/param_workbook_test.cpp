@@ -637,7 +637,7 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     // The flags word (AA) and the text sheet are shown only; a new Max of the
     // 32-bit value (row 7) changes its second word too, whose row (8) still
     // holds what the export wrote for it.
-    edit(path, {{"AA2", "1"}, {"T!C2", S(u"Другой текст")}, {"E7", "700000"}});
+    edit(path, {{"AA2", "1"}, {"T!C2", S(u"Другой текст")}, {"E7", "700000"}, {"AM1", S(u"Заметка")}, {"AM4", "x"}});
     ui.sink.clear();
     ASSERT_TRUE(ImportParamFromExcel(path));
     EXPECT_EQ(model().TblParam[iI32].HIGHLIM, 0xAE60);
@@ -646,9 +646,12 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     const QString text = report.join(u'\n');
     EXPECT_TRUE(text.contains(S(u"0. Флаги не заменен на 1 (столбец только для чтения)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(S(u"Лист2!C2 (TEXT1) не заменен на Другой текст"))) << text.toStdString();
+    // A column put in beside the export's is read by nothing: said so.
+    EXPECT_TRUE(text.contains(S(u"Лист1: столбец AM «Заметка» не читается, его заполненных ячеек не принято: 1")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(S(u"Max не заменен"))) << text.toStdString();
     const QString log = ui.sink.logLines().join(u'\n');
-    EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 2;"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 3;"))) << log.toStdString();
 }
 
 TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {
@@ -800,6 +803,7 @@ TEST_F(ParamWorkbookTest, EveryEditOfTheTextSheetIsNamedByItsComponentAndNotTake
         const char* name;
         std::vector<std::pair<QString, QString>> cells;
         QStringList lines;
+        qsizetype notTaken = 0;  // cells not taken, when the lines do not count them one each
     } cases[] = {
         {"a text edited", {{"T!C3", S(u"Ход")}}, {S(u"Лист2!C3 (TEXT2) не заменен на Ход") + ro}},
         {"a net edited under a row put in above",
@@ -814,6 +818,10 @@ TEST_F(ParamWorkbookTest, EveryEditOfTheTextSheetIsNamedByItsComponentAndNotTake
         {"a row of another component added",
          {{"T!A6", "TEXT9"}, {"T!C6", S(u"Новый")}, {"T!D6", "NET_B"}},
          {S(u"Лист2, строка 6: компонента TEXT9 нет среди текстовых компонентов netlist, строка не принята") + ro}},
+        {"a column put in beside",
+         {{"T!E1", S(u"Примечание")}, {"T!E3", S(u"мое")}, {"T!E4", S(u"и это")}},
+         {S(u"Лист2: столбец E «Примечание» не читается, его заполненных ячеек не принято: 2")},
+         2},
         {"a component given twice",
          {{"T!A6", "TEXT1"}, {"T!B6", "0"}, {"T!C6", S(u"Стоп")}, {"T!D6", "NET_MODE"}},
          {S(u"Лист2, строка 6: компонент TEXT1 уже указан в строке 2, строка не принята") + ro}},
@@ -837,7 +845,7 @@ TEST_F(ParamWorkbookTest, EveryEditOfTheTextSheetIsNamedByItsComponentAndNotTake
         EXPECT_EQ(log.contains(S(u"Книга %1: лист «Лист2» только для чтения (тексты задаются в netlist), изменений на "
                                  u"нем не принято: %2")
                                    .arg(path)
-                                   .arg(c.lines.size())),
+                                   .arg(c.notTaken ? c.notTaken : c.lines.size())),
                   !c.lines.isEmpty())
             << log.toStdString();
         QFile::remove(path);
