@@ -149,6 +149,13 @@ TEST_F(TrendSessionTest, AnEventParameterIsKeptByEveryLaterBuildOrRefusedWhereIt
         SCOPED_TRACE(session);
         reopen(pjk);
         if (HasFatalFailure()) return;
+        // Reopened, before a build: the saved choices are what was taken.
+        const auto& saved = consoleTables().DMassTrend_type;
+        ASSERT_GE(saved.size(), 2u);
+        EXPECT_EQ(saved[0].Typ, 8);
+        EXPECT_TRUE(saved[0].MassAdrPrm.empty());
+        ASSERT_EQ(saved[1].MassAdrPrm.size(), 1u);
+        EXPECT_EQ(saved[1].MassAdrPrm[0].NamCool, QStringLiteral(u"Iогр"));
         build();
         if (HasFatalFailure()) return;
         expectTheSessionsEdits();
