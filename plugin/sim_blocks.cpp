@@ -42,6 +42,14 @@ const unsigned char pEvents[31] = {B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, 
 // what a console project's event list and troubleshooting tree are made from.
 const unsigned char pEventWords[31] = {W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W,
                                        W, W, W, W, W, W, W, W, W, W, W, W, W, W, W};
+// A trend block: the constants on pins 1..32 give the addresses (group * 128
+// + number) of the parameters it records, those on pins 65..96 the event
+// states (event number * 256 + value index) that start it. The console
+// stores those parameters with the events; the firmware runs nothing.
+constexpr unsigned char pTrend[96] = {
+    W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W,
+    W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W,
+    W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W};
 
 enum Fn : std::uint32_t {
     fUstW, fUstF, fUstL, fUst4, fUstText, fUstLim, fTekW, fTekF, fTekL, fTek4, fTekText,
@@ -49,7 +57,7 @@ enum Fn : std::uint32_t {
     fText, fGrp, fMgrp, fMenu, fJrn, fJprmW, fJprmF,
     fAnd, fOr, fXor, fNot, fAddW, fAddF, fSub, fMul, fDiv, fGtW, fGtF, fTon, fPi, fCounter, fDelay,
     fEvents, fI2F, fF2I, fScaleW, fScaleF, fMsg,
-    fUst4F, fTek4F, fEventWords,
+    fUst4F, fTek4F, fEventWords, fTrend,
     fCount
 };
 
@@ -115,6 +123,7 @@ OpisFuncMicroProg_type functionTable[] = {
     ENTRY("UST_4BYTE", "Уставка 32 бита", pOutF, 0, 0, 0),
     ENTRY("TEK_4BYTE", "Текущий параметр 32 бита", pInF, 0, 0, 0),
     ENTRY("EVENTS", "Группа событий", pEventWords, 0, 0, 1),
+    ENTRY("TREND", "Тренд журнала", pTrend, 0, 0, 1),
 };
 #undef ENTRY
 
@@ -304,6 +313,7 @@ std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& 
     }
     case fEvents:
     case fEventWords: break;  // the console reads the event bits and words itself
+    case fTrend: break;       // the console records the trend itself
     case fI2F: c.setF(2, float(c.w(1))); break;
     case fF2I: {
         const float v = c.f(1);

@@ -306,6 +306,31 @@ void ConsoleEventPage::RadioButton20Click(int tag) {
 
 bool KindMayHavePrm(int kind) { return kind >= 8 && kind <= 13; }
 
+QString prmNotKeptText(const TTrend_type& event, int group, int number) {
+    // The build rebuilds each event's parameters from the netlist and keeps
+    // of the list only the column names of those it gives: a parameter
+    // entered here that the netlist does not give the event would be
+    // accepted now, reach the journal heads and a language file, and be gone
+    // after the next build.
+    const std::optional<TrendPrmRefs> given = NetlistTrendPrms(event);
+    if (!given)
+        return QStringLiteral(u"Параметр не принят: события %1 «%2» нет в netlist последней сборки, и следующая "
+                              u"сборка не сохранила бы его параметры. Соберите проект.")
+            .arg(event.ID)
+            .arg(event.Name);
+    if (std::find(given->cbegin(), given->cend(), std::pair{group, number}) != given->cend()) return QString();
+    QString sym = GetNamePrmGrNum(group, number);
+    if (!sym.isEmpty()) sym += QLatin1Char(' ');
+    return QStringLiteral(u"Параметр %1(группа %2, № %3) не принят: netlist не дает его событию %4 «%5». Сборка "
+                          u"берет параметры событий из netlist (блоки JT) и удалила бы его; добавьте параметр "
+                          u"событию в схеме.")
+        .arg(sym)
+        .arg(group)
+        .arg(number)
+        .arg(event.ID)
+        .arg(event.Name);
+}
+
 void ConsoleEventPage::Button3Click() {
     const int top = trend_.topRow(), row = trend_.row();
     locks_.grids = true;
@@ -373,6 +398,10 @@ bool ConsoleEventPage::Button6Click() {
             }
         group = GetGrPrmID(id);
         number = GetNumPrmID(id);
+        if (const QString why = prmNotKeptText(events()[std::size_t(e)], group, number); !why.isEmpty()) {
+            message(why);
+            return done(false);
+        }
         prm_.setRowTexts(row, {QString::number(row - 1), QString::number(id), QString::number(group),
                                QString::number(number), monG, GetNamePrmID(id), name});
     } else {
@@ -383,6 +412,10 @@ bool ConsoleEventPage::Button6Click() {
                 message(QString::fromUtf16(kPrmAlreadyChosen));
                 return done(false);
             }
+        if (const QString why = prmNotKeptText(events()[std::size_t(e)], group, number); !why.isEmpty()) {
+            message(why);
+            return done(false);
+        }
         prm_.setRowTexts(row, {QString::number(row - 1), QString::number(GetIDPrmGrNum(group, number)),
                                QString::number(group), QString::number(number), monG,
                                GetNamePrmGrNum(group, number), name});

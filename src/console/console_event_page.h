@@ -30,6 +30,10 @@ int TrendKindOfName(const QString& name);
 int RashKindOfName(const QString& name);
 // Only the event kinds 8 to 13 carry parameters; the others are trends.
 bool KindMayHavePrm(int kind);
+// Why the next build would not keep the parameter (group, number) on the
+// event: the netlist does not give it that parameter, or has no such event.
+// Empty when it would keep it.
+QString prmNotKeptText(const TTrend_type& event, int group, int number);
 
 // Legend colours of the decoding kinds as 0xRRGGBB, and the fill of a
 // selected row. A row whose decoding text names no kind keeps the grid's own

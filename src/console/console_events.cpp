@@ -69,6 +69,31 @@ void SetFiltrDefault() {
     }
 }
 
+namespace {
+
+// Each event of the netlist's event groups in the list's order, with its
+// position there (its ID after a rebuild) and its net; `netDone` after the
+// events of each net.
+template <class Fn, class NetDone>
+void forEachNetlistEvent(Fn&& fn, NetDone&& netDone) {
+    std::size_t position = 0;
+    for (const TGGEventNet& g : eventTables().MassGEventNet)
+        for (const TEventNet& net : g.MassGrEvent) {
+            for (const TREvt& ev : net.MassValue) fn(position++, net, ev);
+            netDone();
+        }
+}
+
+// The group and number of parameter j of an event as the rebuild lists them:
+// the project lists them last-first; a count past the list gives zeroes.
+std::pair<std::int32_t, std::int32_t> netlistPrmRef(const TREvt& ev, std::size_t j) {
+    if (j >= ev.MassPrm.size()) return {0, 0};
+    const TTrendPrm& ref = ev.MassPrm[ev.MassPrm.size() - 1 - j];
+    return {ref.Gr, ref.InGr};
+}
+
+}  // namespace
+
 void CreateMassTrend() {
     const auto& params = model().TblParam;
     if (params.empty()) {
@@ -77,34 +102,39 @@ void CreateMassTrend() {
     }
     auto& t = consoleTables();
     t.MassTrend_type.clear();
-    for (const TGGEventNet& g : eventTables().MassGEventNet) {
-        for (const TEventNet& net : g.MassGrEvent) {
-            for (const TREvt& ev : net.MassValue) {
-                TTrend_type e;
-                e.ID = word16(static_cast<std::int64_t>(t.MassTrend_type.size()));
-                e.Name = ev.ValueText;
-                e.Sym = QStringLiteral("Tend") + QString::number(e.ID);
-                e.nGr = word16(net.EventNum);
-                e.InGr = word16(ev.ValueIndex);
-                e.CountPrm = word16(ev.countPrm);
-                e.MassAdrPrm.resize(e.CountPrm);
-                // The project lists the parameters last-first.
-                for (std::size_t j = 0; j < e.MassAdrPrm.size() && j < ev.MassPrm.size(); ++j) {
-                    const TTrendPrm& ref = ev.MassPrm[ev.MassPrm.size() - 1 - j];
-                    TPrm_type& p = e.MassAdrPrm[j];
-                    p.Gr = word16(ref.Gr);
-                    p.InGr = word16(ref.InGr);
-                    const int idx = IndexPrmGrNum(p.Gr, p.InGr);
-                    p.ID = idx >= 0 ? static_cast<std::uint32_t>(params[static_cast<std::size_t>(idx)].ID) : 0;
-                    p.Sym = GetNamePrmGrNum(p.Gr, p.InGr);
-                    p.Name = GetTextPrmGrNum(p.Gr, p.InGr);
-                }
-                t.MassTrend_type.push_back(std::move(e));
-            }
-            t.CountMassTrend = static_cast<std::int32_t>(t.MassTrend_type.size());
+    forEachNetlistEvent([&](std::size_t position, const TEventNet& net, const TREvt& ev) {
+        TTrend_type e;
+        e.ID = word16(static_cast<std::int64_t>(position));
+        e.Name = ev.ValueText;
+        e.Sym = QStringLiteral("Tend") + QString::number(e.ID);
+        e.nGr = word16(net.EventNum);
+        e.InGr = word16(ev.ValueIndex);
+        e.CountPrm = word16(ev.countPrm);
+        e.MassAdrPrm.resize(e.CountPrm);
+        for (std::size_t j = 0; j < e.MassAdrPrm.size() && j < ev.MassPrm.size(); ++j) {
+            TPrm_type& p = e.MassAdrPrm[j];
+            const auto [gr, n] = netlistPrmRef(ev, j);
+            p.Gr = word16(gr);
+            p.InGr = word16(n);
+            const int idx = IndexPrmGrNum(p.Gr, p.InGr);
+            p.ID = idx >= 0 ? static_cast<std::uint32_t>(params[static_cast<std::size_t>(idx)].ID) : 0;
+            p.Sym = GetNamePrmGrNum(p.Gr, p.InGr);
+            p.Name = GetTextPrmGrNum(p.Gr, p.InGr);
         }
-    }
+        t.MassTrend_type.push_back(std::move(e));
+    }, [&] { t.CountMassTrend = static_cast<std::int32_t>(t.MassTrend_type.size()); });
     t.CountMassTrend = static_cast<std::int32_t>(t.MassTrend_type.size());
+}
+
+std::optional<TrendPrmRefs> NetlistTrendPrms(const TTrend_type& event) {
+    std::optional<TrendPrmRefs> found;
+    forEachNetlistEvent([&](std::size_t position, const TEventNet& net, const TREvt& ev) {
+        if (found || position != event.ID || net.EventNum != event.nGr || ev.ValueIndex != event.InGr) return;
+        TrendPrmRefs refs;
+        for (std::int32_t j = 0; j < ev.countPrm && j <= 0xFFFF; ++j) refs.push_back(netlistPrmRef(ev, std::size_t(j)));
+        found = std::move(refs);
+    }, [] {});
+    return found;
 }
 
 void EditType_MassTend() {

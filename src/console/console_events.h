@@ -6,6 +6,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/console_tables.h"
 
 namespace movra {
 
@@ -34,6 +39,13 @@ void EditType_MassTend();
 // dropped.
 enum class SavedTrendParams { ColumnNames, Whole };
 void AddMassTend(SavedTrendParams params = SavedTrendParams::ColumnNames);
+
+// The parameters (group, number) the netlist gives an event of the list, in
+// the order the rebuild lists them: the only ones a rebuild keeps. None when
+// the netlist has no such event (found, as the rebuild finds it again, by
+// its ID, net and index in the net).
+using TrendPrmRefs = std::vector<std::pair<int, int>>;
+std::optional<TrendPrmRefs> NetlistTrendPrms(const TTrend_type& event);
 
 // The journal column heads (only with VerForZuro07). Never throws: a failure
 // keeps the heads made so far.

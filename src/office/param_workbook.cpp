@@ -493,9 +493,13 @@ SheetTable paramSheetTable(const QString& sheet, bool addrPar) {
 // The netlist-text sheet: written for the reader, but its texts are what a
 // list parameter's default is looked up in.
 SheetTable textSheetTable(const QString& sheet) {
-    return SheetTable(sheet, 2,
-                      {shownColumn(1, QStringLiteral("compInst")), shownColumn(2, QStringLiteral("Value")),
-                       shownColumn(3, QStringLiteral("Text")), shownColumn(4, QStringLiteral("pinNetName"))});
+    SheetTable t(sheet, 2,
+                 {shownColumn(1, QStringLiteral("compInst")), shownColumn(2, QStringLiteral("Value")),
+                  shownColumn(3, QStringLiteral("Text")), shownColumn(4, QStringLiteral("pinNetName"))});
+    // Columns swapped with their headings would make the lists of values of
+    // other columns' texts.
+    t.headingRow = 1;
+    return t;
 }
 
 // The lists of value texts on the netlist-text sheet: the net name (column D,
@@ -516,6 +520,76 @@ ValueGroups valueGroups(SheetCellDoor& door) {
     return groups;
 }
 
+// The netlist-text sheet is written for the reader: its texts are the
+// netlist's text components (a list parameter's value texts among them), so
+// nothing edited there is taken. Each row is found again by its component,
+// wherever it stands, and compared with what the export writes for it now:
+// an edited cell, a row of a component the netlist has not (or has once
+// already), a row without its component and a component's row deleted are
+// each named in the report as not taken; a row moved is no edit. Returns
+// how many were named.
+int reportTextSheetEdits(SheetCellDoor& door, const QString& sheetName, QStringList& report) {
+    const QString why = QStringLiteral(u" (лист текстов схемы только для чтения: тексты задаются в netlist)");
+    const TextSheetBlock written = BuildTextSheet();
+    QHash<QString, std::vector<std::size_t>> rowsOf;  // compInst -> its rows of `written`, in order
+    for (std::size_t i = 1; i < written.rows.size(); ++i) rowsOf[written.rows[i].value(0).trimmed()].push_back(i);
+    std::vector<int> bookRowOf(written.rows.size(), 0);  // the book's row each written row was found in
+    int named = 0;
+    const int last = door.lastRow();
+    for (int r = door.table().firstRow; r <= last; ++r) {
+        if (door.rowBlank(r)) continue;
+        QStringList cells;
+        for (int col = 1; col <= 4; ++col) {
+            QString cell;
+            door.text(r, col, cell);
+            cells << cell;
+        }
+        const QString comp = cells[0].trimmed();
+        const QString place = QStringLiteral(u"%1, строка %2: ").arg(sheetName).arg(r);
+        if (comp.isEmpty()) {
+            report << place + QStringLiteral(u"пустая ячейка %1, строка не принята").arg(ExcelCellName(0, r)) + why;
+            ++named;
+            continue;
+        }
+        const auto it = rowsOf.constFind(comp);
+        std::size_t at = 0;
+        if (it != rowsOf.cend())
+            for (const std::size_t i : *it)
+                if (bookRowOf[i] == 0) {
+                    at = i;
+                    break;
+                }
+        if (at == 0) {
+            report << place +
+                          (it == rowsOf.cend()
+                               ? QStringLiteral(u"компонента %1 нет среди текстовых компонентов netlist, строка не принята")
+                                     .arg(comp)
+                               : QStringLiteral(u"компонент %1 уже указан в строке %2, строка не принята")
+                                     .arg(comp)
+                                     .arg(bookRowOf[it->back()])) +
+                          why;
+            ++named;
+            continue;
+        }
+        bookRowOf[at] = r;
+        for (int col = 2; col <= 4; ++col) {
+            if (cells[col - 1].trimmed() == written.rows[at].value(col - 1).trimmed()) continue;
+            report << QStringLiteral(u"%1!%2 (%3) не заменен на %4")
+                              .arg(sheetName, ExcelCellName(col - 1, r), comp, cells[col - 1]) +
+                          why;
+            ++named;
+        }
+    }
+    for (std::size_t i = 1; i < written.rows.size(); ++i) {
+        if (bookRowOf[i] != 0) continue;
+        report << QStringLiteral(u"%1: строки компонента %2 («%3») в книге нет, удаление не принято")
+                          .arg(sheetName, written.rows[i].value(0), written.rows[i].value(2)) +
+                      why;
+        ++named;
+    }
+    return named;
+}
+
 // Texts that must not have their point taken for a decimal point: dates,
 // times and addresses use it as their own separator.
 bool keepsPoint(int f) { return f == UTimeFrmt || f == MonDayFrmt || f == IPv4Frmt; }
@@ -527,6 +601,8 @@ struct ImportTally {
     int firstRow = 0, lastRow = 0;
     int refusedChanged = 0;
     int unknownRows = 0;
+    int textSheetRefused = 0;  // of refusedChanged, on the netlist-text sheet
+    QString textSheet;
 };
 
 class RowImport {
@@ -1000,17 +1076,23 @@ void writeImportReport(const QString& fileName, const QStringList& report, const
     const QString reportPath = paramImportReportPath(fileName);
     QString why;
     mainSink().showLogPanel();
-    if (!writeTextLines(reportPath, report, &why)) {
-        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров не записан: ") + why, LogBlack);
-        return;
-    }
-    mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров записан в файл ") + reportPath, LogBlack);
+    if (writeTextLines(reportPath, report, &why))
+        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров записан в файл ") + reportPath, LogBlack);
+    else
+        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров не записан: ") + why, LogColor(0xFFFF0000));
+    // What was not taken is said here too, report or not.
     mainSink().addLogLine(QStringLiteral(u"Книга %1: %2; измененных ячеек не принято: %3; строк с неизвестным "
                                          u"параметром: %4")
                               .arg(fileName, rowsTakenText(tally))
                               .arg(tally.refusedChanged)
                               .arg(tally.unknownRows),
                           tally.refusedChanged + tally.unknownRows > 0 ? LogColor(0xFFFF0000) : LogBlack);
+    if (tally.textSheetRefused > 0)
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: лист «%2» только для чтения (тексты задаются в netlist), "
+                                             u"изменений на нем не принято: %3")
+                                  .arg(fileName, tally.textSheet)
+                                  .arg(tally.textSheetRefused),
+                              LogColor(0xFFFF0000));
 }
 
 }  // namespace
@@ -1235,24 +1317,21 @@ bool ImportParamFromExcel(const QString& fileName) {
         if (tally.rowsTaken++ == 0) tally.firstRow = r;
         tally.lastRow = r;
     }
-    // The netlist-text sheet is written for the reader: a cell edited there
-    // changes nothing and is counted as not taken.
-    {
-        const TextSheetBlock written = BuildTextSheet();
-        const int lastText = std::max(textDoor.lastRow(), int(written.rows.size()));
-        for (int row = textTable.firstRow; row <= lastText; ++row) {
-            const QStringList want = std::size_t(row - 1) < written.rows.size() ? written.rows[std::size_t(row - 1)]
-                                                                                  : QStringList{};
-            for (int col = 1; col <= 4; ++col) {
-                QString cell;
-                textDoor.text(row, col, cell);
-                if (cell.trimmed() == want.value(col - 1).trimmed()) continue;
-                report << QStringLiteral(u"%1!%2 не заменен на %3 (лист текстов схемы только для чтения)")
-                              .arg(textsName, ExcelCellName(col - 1, row), cell);
-                ++tally.refusedChanged;
-            }
+    tally.textSheet = textsName;
+    tally.textSheetRefused = reportTextSheetEdits(textDoor, textsName, report);
+    // A column put in beside what the export wrote is read by nothing.
+    const auto columnsBeyond = [&](const SheetCellDoor& d, const QString& name) {
+        int cells = 0;
+        for (const SheetCellDoor::ColumnBeyond& c : d.columnsBeyond()) {
+            report << QStringLiteral(u"%1: столбец %2 «%3» не читается, его заполненных ячеек не принято: %4")
+                          .arg(name, ExcelColumnName(c.col - 1), c.heading.trimmed())
+                          .arg(c.cells);
+            cells += c.cells;
         }
-    }
+        return cells;
+    };
+    tally.textSheetRefused += columnsBeyond(textDoor, textsName);
+    tally.refusedChanged += tally.textSheetRefused + columnsBeyond(door, sheetName);
     static_assert(ParamImportBlockRows > ParamImportLastRow);
     if (beyond) {
         mainSink().showLogPanel();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "office/office_conventions.h"
 #include "office/workbook_importers.h"
@@ -170,6 +171,18 @@ int SheetCellDoor::lastRow() const {
     for (const auto& [at, cell] : b_.cells())
         if (at.first > last && t_.column(at.second) && !blank(at.first, at.second)) last = at.first;
     return last;
+}
+
+std::vector<SheetCellDoor::ColumnBeyond> SheetCellDoor::columnsBeyond() const {
+    int lastCol = 0;
+    for (const SheetColumn& c : t_.columns) lastCol = std::max(lastCol, c.col);
+    std::map<int, int> cells;  // column -> filled cells in the table's rows
+    for (const auto& [at, cell] : b_.cells())
+        if (at.first >= t_.firstRow && at.second > lastCol && !blank(at.first, at.second)) ++cells[at.second];
+    std::vector<ColumnBeyond> out;
+    for (const auto& [col, n] : cells)
+        out.push_back({col, t_.firstRow > 1 ? b_.text(t_.firstRow - 1, col) : QString(), n});
+    return out;
 }
 
 void SheetCellDoor::refuseEmptyRows(int from, int to) {

@@ -182,6 +182,16 @@ public:
     // it names a sheet's layout or language and is never taken as a value.
     QString heading(int row, int col) const;
 
+    // A column right of the table's last one with something in the table's
+    // rows (a value, an error, a formula): nothing the export wrote, and
+    // nothing the importer reads, so an importer names it as not read.
+    struct ColumnBeyond {
+        int col = 0;
+        QString heading;  // the text above the rows (row firstRow - 1), as it stands
+        int cells = 0;    // its cells in the table's rows that hold anything
+    };
+    std::vector<ColumnBeyond> columnsBeyond() const;
+
     // Whether the row is one of this table's kind: the first cell of the
     // table's first column holds the table's row key (blanks around it
     // aside). A sheet of rows of several kinds tells them apart by it.

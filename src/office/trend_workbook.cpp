@@ -243,6 +243,36 @@ void logEventNameEdits(const QString& path, const std::vector<TTrend_type>& read
                           edited > 0 ? LogColor(0xFFFF0000) : LogBlack);
 }
 
+// A parameter the book lists with an event that the event has not (by ID,
+// group and number) gets nothing: the merge gives column names only to the
+// parameters the netlist gives the event. Each is named as not taken.
+QStringList prmsNotOfTheirEvent(const std::vector<TTrend_type>& read) {
+    QStringList lines;
+    const auto& now = consoleTables().MassTrend_type;
+    for (const TTrend_type& e : read) {
+        const auto it = std::find_if(now.begin(), now.end(), [&](const TTrend_type& c) {
+            return c.ID == e.ID && c.nGr == e.nGr && c.InGr == e.InGr;
+        });
+        if (it == now.end()) continue;
+        for (std::size_t j = 0; j < e.MassAdrPrm.size(); ++j) {
+            const TPrm_type& p = e.MassAdrPrm[j];
+            if (std::any_of(it->MassAdrPrm.begin(), it->MassAdrPrm.end(),
+                            [&](const TPrm_type& x) { return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr; }))
+                continue;
+            lines << QStringLiteral(u"лист «%1», список %2, № %3: параметр ID %4 (группа %5, № %6) «%7» не принят: "
+                                    u"netlist не дает его событию %8, параметры событий задаются в схеме")
+                         .arg(kPrmSheet, e.Sym)
+                         .arg(j)
+                         .arg(p.ID)
+                         .arg(p.Gr)
+                         .arg(p.InGr)
+                         .arg(p.NamCool)
+                         .arg(e.ID);
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 int FindTrendBySym(const QString& sym) {
@@ -391,6 +421,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     for (int f = 0; f < kFiltrCount; ++f)
         if (filters[std::size_t(f)]) names[std::size_t(f)].Name = *filters[std::size_t(f)];
     logEventNameEdits(path, buf);
+    shownEdits << prmsNotOfTheirEvent(buf);
     logShownCellsNotTaken(path, shownEdits);
     return ConsoleWorkbookRead::Read;
 }

@@ -3,6 +3,9 @@
 // every event, the update by reference, the searches and the row colours.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "compiler/netlist_events.h"
 #include "console/console_event_page.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
@@ -40,6 +43,7 @@ protected:
     void SetUp() override {
         model().reset();
         resetConsoleTables();
+        resetEventTables();
         langTables().reset();
         model().ProjectNastr.VerForZuro07 = 1;
         addParam(QStringLiteral("I"), QStringLiteral(u"Ток статора"), 5, 3, 53, QStringLiteral(u"Ток фазы"));
@@ -50,8 +54,11 @@ protected:
         g.Gr = 5;
         model().TblGroup = {g};
     }
-    // The languages are shared by every test of the program.
-    void TearDown() override { langTables().reset(); }
+    // The languages and the netlist's events are shared by every test of the program.
+    void TearDown() override {
+        langTables().reset();
+        resetEventTables();
+    }
     void addParam(const QString& name, const QString& full, int gr, int n, int id, const QString& help) {
         TParam p;
         p.Name = name;
@@ -62,7 +69,32 @@ protected:
         p.OFSHLP = help;
         model().TblParam.push_back(p);
     }
-    void setEvents(std::vector<TTrend_type> list) {
+    // The netlist's events as a build read them: one net per event, in the
+    // list's order, each giving the event the parameters the list has
+    // (listed last-first, as a project lists them).
+    static GGEventNet netlistOf(const std::vector<TTrend_type>& list) {
+        TGGEventNet group;
+        for (const TTrend_type& e : list) {
+            TREvt ev;
+            ev.ValueText = e.Name;
+            ev.ValueIndex = e.InGr;
+            ev.countPrm = std::int32_t(e.MassAdrPrm.size());
+            for (auto p = e.MassAdrPrm.rbegin(); p != e.MassAdrPrm.rend(); ++p) {
+                TTrendPrm ref;
+                ref.Gr = p->Gr;
+                ref.InGr = p->InGr;
+                ev.MassPrm.push_back(ref);
+            }
+            TEventNet net;
+            net.EventNum = e.nGr;
+            net.MassValue = {ev};
+            group.MassGrEvent.push_back(net);
+        }
+        return {group};
+    }
+    // The list a build made of the netlist (netlistOf the list, unless given).
+    void setEvents(std::vector<TTrend_type> list, std::optional<GGEventNet> netlist = std::nullopt) {
+        eventTables().MassGEventNet = netlist ? *netlist : netlistOf(list);
         consoleTables().MassTrend_type = std::move(list);
         consoleTables().CountMassTrend = std::int32_t(consoleTables().MassTrend_type.size());
         page.RefrMassTrend();
@@ -247,26 +279,68 @@ TEST_F(ConsoleEventPageTest, RepeatedColumnNameOrParameterIsRefused) {
     }
 }
 
-TEST_F(ConsoleEventPageTest, EditingTheEmptyRowGivesTheEventOneParameter) {
-    for (const bool ids : {false, true}) {
-        SCOPED_TRACE(ids);
-        model().ProjectNastr.YesBaseID = ids;
-        setEvents({event(0, QStringLiteral("a"), 8)});
-        ASSERT_EQ(page.prmGrid().rowCount(), 2);
-        if (ids) page.prmId.setValue(54);
+// The build takes each event's parameters from the netlist: an edit on the
+// page keeps to them. A parameter the netlist gives the event goes into an
+// empty row or gets its column name; one it does not give (typed into the
+// empty row of an event without any, or replacing one it gives) is refused
+// where it is entered, saying why, and nothing changes.
+TEST_F(ConsoleEventPageTest, AParameterTheNetlistDoesNotGiveTheEventIsRefusedWhereItIsEntered) {
+    const std::vector<TTrend_type> none = {event(0, QStringLiteral("a"), 8)};
+    const std::vector<TTrend_type> withI = {event(0, QStringLiteral("a"), 13, {prm(5, 3, 53, "I", QStringLiteral("Ia"))})};
+    struct Case {
+        const char* what;
+        std::vector<TTrend_type> list;
+        GGEventNet netlist;
+        bool ids;
+        int group, number, id;
+        bool taken;
+        const char16_t* message;
+    };
+    const TTrend_type withU = event(0, QStringLiteral("a"), 8, {prm(5, 4, 54, "U")});
+    const Case cases[] = {
+        {"empty row, netlist gives none", none, netlistOf(none), false, 5, 4, 0, false,
+         u"Параметр U (группа 5, № 4) не принят: netlist не дает его событию 0 «a»."},
+        {"empty row by ID, netlist gives none", none, netlistOf(none), true, 0, 0, 54, false,
+         u"Параметр U (группа 5, № 4) не принят: netlist не дает его событию 0 «a»."},
+        {"the netlist's parameter replaced", withI, netlistOf(withI), false, 5, 4, 0, false,
+         u"Параметр U (группа 5, № 4) не принят: netlist не дает его событию 0 «a»."},
+        {"event the netlist no longer has", none, GGEventNet{}, false, 5, 4, 0, false,
+         u"Параметр не принят: события 0 «a» нет в netlist последней сборки"},
+        {"empty row, netlist gives it", none, netlistOf({withU}), false, 5, 4, 0, true, nullptr},
+        {"empty row by ID, netlist gives it", none, netlistOf({withU}), true, 0, 0, 54, true, nullptr},
+        {"the netlist's own parameter, a column name", withI, netlistOf(withI), false, 5, 3, 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model().ProjectNastr.YesBaseID = c.ids;
+        ui.dialogs.clear();
+        setEvents(c.list, c.netlist);
+        const TTrend_type before = list()[0];
+        const auto heads = consoleTables().HeadTable;
+        select(1);
+        if (c.ids) page.prmId.setValue(c.id);
         else {
-            page.prmGroup.setValue(5);
-            page.prmNumber.setValue(4);
+            page.prmGroup.setValue(c.group);
+            page.prmNumber.setValue(c.number);
         }
-        EXPECT_EQ(page.monG, QStringLiteral(u"Напряжение сети"));
         page.columnEdit = QStringLiteral("U1");
-        ASSERT_TRUE(page.Button6Click());
+        EXPECT_EQ(page.Button6Click(), c.taken);
+        EXPECT_FALSE(locks.grids);
         const TTrend_type& e = list()[0];
+        if (!c.taken) {
+            ASSERT_EQ(ui.dialogs.texts().size(), 1);
+            EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(QString::fromUtf16(c.message))) << ui.dialogs.texts()[0].toStdString();
+            EXPECT_EQ(e, before);
+            EXPECT_EQ(consoleTables().HeadTable, heads);
+            EXPECT_EQ(page.prmGrid().cell(1, 6), before.MassAdrPrm.empty() ? QString() : before.MassAdrPrm[0].NamCool);
+            continue;
+        }
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
         ASSERT_EQ(e.CountPrm, 1);
         ASSERT_EQ(e.MassAdrPrm.size(), 1u);
-        EXPECT_EQ(e.MassAdrPrm[0], (TPrm_type{5, 4, 54, QStringLiteral("U"), QStringLiteral(u"Напряжение сети"),
-                                              QStringLiteral("U1")}));
-        EXPECT_TRUE(IsHeadTableName(QStringLiteral("U")));
+        EXPECT_EQ(e.MassAdrPrm[0].Gr, 5);
+        EXPECT_EQ(e.MassAdrPrm[0].NamCool, QStringLiteral("U1"));
+        EXPECT_TRUE(IsHeadTableName(e.MassAdrPrm[0].Sym));
     }
 }
 
@@ -278,7 +352,9 @@ TEST_F(ConsoleEventPageTest, ParameterForATrendKindIsRefusedWhereItIsEntered) {
     for (int kind = 0; kind < 15; ++kind) {
         SCOPED_TRACE(kind);
         ui.dialogs.clear();
-        setEvents({event(0, QStringLiteral("a"), kind)});
+        // The netlist gives the event the parameter: only the kind decides.
+        setEvents({event(0, QStringLiteral("a"), kind)},
+                  netlistOf({event(0, QStringLiteral("a"), kind, {prm(5, 4, 54, "U")})}));
         const auto heads = consoleTables().HeadTable.size();
         select(1);
         page.prmGroup.setValue(5);

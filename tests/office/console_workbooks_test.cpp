@@ -193,6 +193,32 @@ wb['Фильтры событий']['B3'] = 'Аварии'
         << log.toStdString();
 }
 
+// The event's parameters are the netlist's: a parameter the book re-points
+// or adds to an event's list gets nothing, and is named as not taken with
+// the column name it carried; the event keeps its own parameters and names.
+TEST_F(TrendWorkbookTest, AParameterTheEventHasNotIsNamedAsNotTaken) {
+    exportTrendListWorkbook();
+    const std::vector<TTrend_type> before = t().MassTrend_type;
+    ASSERT_TRUE(editBook(workbook(), QString::fromUtf16(uR"(
+p = wb['Параметры трендов']
+p['E5'] = 3; p['H5'] = 'Uвх'
+p.insert_rows(6)
+for c, v in zip('BCDEFGH', [2, 21, 2, 1, 'f', 'p21', 'Fвых']): p[c + '6'] = v
+)")));
+    ui.sink.clear();
+    importTrendListWorkbook(kCaption);
+    EXPECT_EQ(t().MassTrend_type, before);
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* line :
+         {u"лист «Параметры трендов», список Ust, № 1: параметр ID 9 (группа 1, № 3) «Uвх» не принят: netlist не дает "
+          u"его событию 0, параметры событий задаются в схеме",
+          u"лист «Параметры трендов», список Ust, № 2: параметр ID 21 (группа 2, № 1) «Fвых» не принят: netlist не дает "
+          u"его событию 0, параметры событий задаются в схеме",
+          // The count beside the longer list, and the event without a symbol, whose list is not written.
+          u"ячейка F2: «2» не принято", u"изменений в ячейках только для чтения не принято: 4"})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << log.toStdString();
+}
+
 TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     // A book of other events than the list's (the editor merges them).
     t().MassTrend_type.clear();

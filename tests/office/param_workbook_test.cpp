@@ -637,7 +637,7 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     // The flags word (AA) and the text sheet are shown only; a new Max of the
     // 32-bit value (row 7) changes its second word too, whose row (8) still
     // holds what the export wrote for it.
-    edit(path, {{"AA2", "1"}, {"T!C2", S(u"Другой текст")}, {"E7", "700000"}});
+    edit(path, {{"AA2", "1"}, {"T!C2", S(u"Другой текст")}, {"E7", "700000"}, {"AM1", S(u"Заметка")}, {"AM4", "x"}});
     ui.sink.clear();
     ASSERT_TRUE(ImportParamFromExcel(path));
     EXPECT_EQ(model().TblParam[iI32].HIGHLIM, 0xAE60);
@@ -645,10 +645,13 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     const QStringList report = reportOf(path);
     const QString text = report.join(u'\n');
     EXPECT_TRUE(text.contains(S(u"0. Флаги не заменен на 1 (столбец только для чтения)"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(S(u"Лист2!C2 не заменен на Другой текст"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"Лист2!C2 (TEXT1) не заменен на Другой текст"))) << text.toStdString();
+    // A column put in beside the export's is read by nothing: said so.
+    EXPECT_TRUE(text.contains(S(u"Лист1: столбец AM «Заметка» не читается, его заполненных ячеек не принято: 1")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(S(u"Max не заменен"))) << text.toStdString();
     const QString log = ui.sink.logLines().join(u'\n');
-    EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 2;"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 3;"))) << log.toStdString();
 }
 
 TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {
@@ -786,6 +789,77 @@ TEST_F(ParamWorkbookTest, AListDefaultIsTakenOnlyFromTheParametersOwnList) {
         if (c.report) EXPECT_TRUE(reportOf(path).contains(QString::fromUtf16(c.report))) << reportOf(path).join(u'\n').toStdString();
         QFile::remove(path);
     }
+}
+
+// The text sheet lists the netlist's text components, whose texts the
+// import never changes: each edit there is named in the report as not
+// taken, row by row found by its component wherever it stands, so that a
+// row deleted or put in names that row alone, and rows moved name nothing.
+// The parameter sheet's edits in the same book are taken; the log says how
+// many were not taken on the text sheet. Headings swapped refuse the book.
+TEST_F(ParamWorkbookTest, EveryEditOfTheTextSheetIsNamedByItsComponentAndNotTaken) {
+    const QString ro = S(u" (лист текстов схемы только для чтения: тексты задаются в netlist)");
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QString>> cells;
+        QStringList lines;
+        qsizetype notTaken = 0;  // cells not taken, when the lines do not count them one each
+    } cases[] = {
+        {"a text edited", {{"T!C3", S(u"Ход")}}, {S(u"Лист2!C3 (TEXT2) не заменен на Ход") + ro}},
+        {"a net edited under a row put in above",
+         {{"T!3", "INSERT-ROW"}, {"T!D5", "NET_X"}},
+         {S(u"Лист2!D5 (TEXT3) не заменен на NET_X") + ro}},
+        {"two rows swapped",
+         {{"T!A2", "TEXT4"}, {"T!B2", ""}, {"T!C2", S(u"Просто текст")}, {"T!D2", "NET_B"},
+          {"T!A5", "TEXT1"}, {"T!B5", "0"}, {"T!C5", S(u"Стоп")}, {"T!D5", "NET_MODE"}},
+         {}},
+        {"a row deleted", {{"T!3", "DELETE-ROW"}},
+         {S(u"Лист2: строки компонента TEXT2 («Пуск») в книге нет, удаление не принято") + ro}},
+        {"a row of another component added",
+         {{"T!A6", "TEXT9"}, {"T!C6", S(u"Новый")}, {"T!D6", "NET_B"}},
+         {S(u"Лист2, строка 6: компонента TEXT9 нет среди текстовых компонентов netlist, строка не принята") + ro}},
+        {"a column put in beside",
+         {{"T!E1", S(u"Примечание")}, {"T!E3", S(u"мое")}, {"T!E4", S(u"и это")}},
+         {S(u"Лист2: столбец E «Примечание» не читается, его заполненных ячеек не принято: 2")},
+         2},
+        {"a component given twice",
+         {{"T!A6", "TEXT1"}, {"T!B6", "0"}, {"T!C6", S(u"Стоп")}, {"T!D6", "NET_MODE"}},
+         {S(u"Лист2, строка 6: компонент TEXT1 уже указан в строке 2, строка не принята") + ro}},
+    };
+    const auto before = model().TblParam;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().TblParam = before;
+        const QString path = exportBase();
+        auto cells = c.cells;
+        cells.push_back({"T2", "5"});  // the parameter sheet's ID of P_INT
+        edit(path, cells);
+        ui.sink.clear();
+        ASSERT_TRUE(ImportParamFromExcel(path));
+        EXPECT_EQ(model().TblParam[iInt].ID, 5);
+        QStringList sheetLines;
+        for (const QString& l : reportOf(path))
+            if (l.startsWith(S(u"Лист2"))) sheetLines << l;
+        EXPECT_LINES(sheetLines, c.lines);
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_EQ(log.contains(S(u"Книга %1: лист «Лист2» только для чтения (тексты задаются в netlist), изменений на "
+                                 u"нем не принято: %2")
+                                   .arg(path)
+                                   .arg(c.notTaken ? c.notTaken : c.lines.size())),
+                  !c.lines.isEmpty())
+            << log.toStdString();
+        QFile::remove(path);
+    }
+
+    // Columns swapped with their headings: the book is refused, naming the heading.
+    model().TblParam = before;
+    const QString path = exportBase();
+    edit(path, {{"T!C1", "pinNetName"}, {"T!D1", "Text"}, {"T2", "5"}});
+    ui.sink.clear();
+    EXPECT_FALSE(ImportParamFromExcelReported(path));
+    EXPECT_EQ(model().TblParam, before);
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"лист «Лист2», ячейка C1"))) << log.toStdString();
 }
 
 TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
