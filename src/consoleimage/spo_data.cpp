@@ -60,18 +60,24 @@ TProtSetupSPO setup(const TProtSetup& s) {
     return out;
 }
 
-// A journal graph's column is named in <project>_SPO.ini by (part of) its
-// head text. A blank name means "no column" and goes in as 0xFFFF; a name
-// that matches no head would reach the console as that same "no column"
-// while the file asks for one, so it stops the preparation naming file, key
-// and name.
-std::uint16_t graphColumn(const TPrmGrnSPOZur07& g, const char* section, std::size_t row) {
-    const std::uint16_t index = FindHeadColumn(g.NameColumn);
-    if (index == 0xFFFF && !trimCtl(g.NameColumn).isEmpty())
-        throw ConsoleImageError(QStringLiteral(u"%1: [%2] NameColumn_%3 = \"%4\": нет столбца журнала с таким именем")
+// A reference by name in <project>_SPO.ini: a blank name means "none" and
+// goes in as 0xFFFF; a name that matches nothing would reach the console as
+// that same "none" while the file asks for something, so it stops the
+// preparation naming file, key and name.
+std::uint16_t byName(std::uint16_t index, const QString& name, const char* section, const char* key, std::size_t row,
+                     const QString& what) {
+    if (index == 0xFFFF && !trimCtl(name).isEmpty())
+        throw ConsoleImageError(QStringLiteral(u"%1: [%2] %3%4 = \"%5\": %6")
                                     .arg(QFileInfo(consoleIniPath(QStringLiteral("_SPO.ini"))).fileName(),
-                                         QString::fromLatin1(section), QString::number(row), g.NameColumn));
+                                         QString::fromLatin1(section), QString::fromLatin1(key), QString::number(row),
+                                         name, what));
     return index;
+}
+
+// A journal graph's column, named by (part of) its head text.
+std::uint16_t graphColumn(const TPrmGrnSPOZur07& g, const char* section, std::size_t row) {
+    return byName(FindHeadColumn(g.NameColumn), g.NameColumn, section, "NameColumn_", row,
+                  QStringLiteral(u"нет столбца журнала с таким именем"));
 }
 
 TPrmGraf graf(const TPrmGrnSPOZur07& g, std::uint16_t index) {
@@ -199,8 +205,11 @@ void PrepareSPOData() {
     r.countPrmUF = kPrmUFCount;
     count += 1;
     r.MassPrmUF.clear();
-    for (const TPrmGrnSPOZur07& g : t.PrmUF_SPOZur07) {
-        r.MassPrmUF.push_back(graf(g, spo::FindParamByName(g.NameSym)));
+    for (std::size_t i = 0; i < t.PrmUF_SPOZur07.size(); ++i) {
+        const TPrmGrnSPOZur07& g = t.PrmUF_SPOZur07[i];
+        const std::uint16_t param = byName(spo::FindParamByName(g.NameSym), g.NameSym, "PrmUF_SPOZur07", "NameSym_", i,
+                                           QStringLiteral(u"нет параметра с таким именем"));
+        r.MassPrmUF.push_back(graf(g, param));
         count += 8;
     }
 

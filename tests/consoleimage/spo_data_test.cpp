@@ -418,9 +418,9 @@ TEST_F(SpoDataTest, RangeErrorsStopThePreparation) {
     EXPECT_NO_THROW(PrepareSPOData());
 }
 
-// A graph column named but matching no journal head stops the preparation,
-// naming the file, the key and the name; a blank name is "no column".
-TEST_F(SpoDataTest, AGraphColumnNameMatchingNoHeadIsRefused) {
+// A graph column or U/f parameter named but matching nothing stops the
+// preparation, naming the file, the key and the name; a blank name is "none".
+TEST_F(SpoDataTest, ANameMatchingNothingIsRefused) {
     const QString keptPath = projectFileState().ProjectPath;
     projectFileState().ProjectPath = QStringLiteral("/tmp/p/demo.pjk");
     const std::vector<std::tuple<const char*, std::function<void(ConsoleTables&)>, QString>> cases = {
@@ -428,9 +428,12 @@ TEST_F(SpoDataTest, AGraphColumnNameMatchingNoHeadIsRefused) {
          QStringLiteral(u"demo_SPO.ini: [ErrGPrmSPOZur07] NameColumn_3 = \"xyz\"")},
         {"start journal, case counts", [](ConsoleTables& t) { t.PuskGPrmSPOZur07[5].NameColumn = QStringLiteral("fout"); },
          QStringLiteral(u"demo_SPO.ini: [PuskGPrmSPOZur07] NameColumn_5 = \"fout\"")},
+        {"U/f point parameter", [](ConsoleTables& t) { t.PrmUF_SPOZur07[6].NameSym = QStringLiteral("NoSuch"); },
+         QStringLiteral(u"demo_SPO.ini: [PrmUF_SPOZur07] NameSym_6 = \"NoSuch\"")},
     };
     for (const auto& [name, make, text] : cases) {
         SCOPED_TRACE(name);
+        resetConsoleTables();
         smallProject();
         make(consoleTables());
         try {
@@ -440,6 +443,7 @@ TEST_F(SpoDataTest, AGraphColumnNameMatchingNoHeadIsRefused) {
             EXPECT_TRUE(e.text().startsWith(text)) << e.text().toStdString();
         }
     }
+    resetConsoleTables();
     smallProject();
     consoleTables().PuskGPrmSPOZur07[5].NameColumn = QStringLiteral(" \t");
     EXPECT_NO_THROW(PrepareSPOData());
