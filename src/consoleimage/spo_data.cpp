@@ -159,7 +159,8 @@ QStringList SpoNamesMatchingNothing() {
         const TStructSlowSost& w = t.SlowSostSU[i];
         if (trimCtl(w.compInst).isEmpty()) continue;
         const QString n = QString::number(i);
-        if (baseId ? index.indexID(w.ID) >= 0 : index.indexGrNum(w.IDGr, w.IDPrm) >= 0) continue;
+        // ID 0 is no ID.
+        if (baseId ? w.ID != 0 && index.indexID(w.ID) >= 0 : index.indexGrNum(w.IDGr, w.IDPrm) >= 0) continue;
         out << (baseId ? matchesNothing("SlowSostSU", QStringLiteral("ID_") + n, QString::number(w.ID),
                                         QStringLiteral(u"нет параметра с таким ID (слово состояния %1)").arg(w.compInst))
                        : matchesNothing("SlowSostSU", QStringLiteral("IDGr_%1, IDPrm_%1").arg(n),

@@ -449,6 +449,14 @@ TEST_F(SpoDataTest, ANameMatchingNothingIsRefused) {
              statusWordOf(t, 1, 2, QStringLiteral("Ud"));  // the pair is Ud's: with Base IDs the ID counts
          },
          {QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] ID_0 = \"32769\": нет параметра с таким ID (слово состояния Ud)")}},
+        {"status word by Base ID 0, which is no ID",
+         [&](ConsoleTables& t) {
+             model().ProjectNastr.YesBaseID = 1;
+             model().TblParam[1].ID = 0;
+             statusWordOf(t, 1, 2, QStringLiteral("Ud"));
+             t.SlowSostSU[0].ID = 0;
+         },
+         {QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] ID_0 = \"0\": нет параметра с таким ID (слово состояния Ud)")}},
         {"each of several",
          [](ConsoleTables& t) {
              t.ErrGPrmSPOZur07[1].NameColumn = QStringLiteral("A");
