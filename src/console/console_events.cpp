@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include "compiler/netlist_events.h"
@@ -155,17 +156,40 @@ std::uint64_t eventKey(const TTrend_type& e) {
 // parameter table and may have changed since the list was saved.
 std::uint32_t pairKey(const TPrm_type& p) { return (std::uint32_t(p.Gr) << 16) | p.InGr; }
 
+QString prmSymbol(const TPrm_type& p) {
+    const QString sym = GetNamePrmGrNum(p.Gr, p.InGr);
+    return sym.isEmpty() ? p.Sym : sym;
+}
+
 QString prmLabel(const TPrm_type& p) {
-    QString sym = GetNamePrmGrNum(p.Gr, p.InGr);
-    if (sym.isEmpty()) sym = p.Sym;
+    const QString sym = prmSymbol(p);
     const QString pair = QStringLiteral("(%1, %2)").arg(p.Gr).arg(p.InGr);
     return sym.isEmpty() ? pair : sym + QLatin1Char(' ') + pair;
 }
 
+// What the saved list could not carry is named by file and key: the saved
+// event at `row` is the event <row> of <project>_Trend.ini.
+QString trendFilePlace() {
+    return QStringLiteral(u"Файл %1: [MassTrend_type] ")
+        .arg(QFileInfo(consoleIniPath(QStringLiteral("_Trend.ini"))).fileName());
+}
+
+// A saved parameter no parameter of the rebuilt event matches: its keys, its
+// group and number, and what it named (its symbol and column name).
+QString droppedPrmLabel(const TPrm_type& p, std::size_t row, std::size_t j) {
+    QStringList named;
+    if (const QString sym = prmSymbol(p); !sym.isEmpty()) named << sym;
+    if (!p.NamCool.isEmpty()) named << QStringLiteral(u"столбец \"%1\"").arg(p.NamCool);
+    QString label = QStringLiteral("MassAdrPrm%1Gr%2/InGr%2 = %3, %4").arg(row).arg(j).arg(p.Gr).arg(p.InGr);
+    if (!named.isEmpty()) label += QStringLiteral(" (") + named.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return label;
+}
+
 // The rebuilt event c keeps its parameters as the netlist gives them; those
-// the saved list also has take their saved column names. Returns the log line
-// that names what the netlist added and dropped, empty when nothing did.
-QString mergeSavedParams(TTrend_type& c, const TTrend_type& s) {
+// the saved list (its event at `row`) also has take their saved column names.
+// Returns the log line that names what the netlist added and dropped, empty
+// when nothing did.
+QString mergeSavedParams(TTrend_type& c, const TTrend_type& s, std::size_t row) {
     std::unordered_map<std::uint32_t, const TPrm_type*> saved;
     saved.reserve(s.MassAdrPrm.size());
     for (const TPrm_type& p : s.MassAdrPrm) saved.emplace(pairKey(p), &p);
@@ -178,17 +202,28 @@ QString mergeSavedParams(TTrend_type& c, const TTrend_type& s) {
         if (f == saved.end()) added << prmLabel(q);
         else q.NamCool = f->second->NamCool;
     }
-    for (const TPrm_type& p : s.MassAdrPrm)
-        if (!rebuilt.count(pairKey(p))) dropped << prmLabel(p);
+    for (std::size_t j = 0; j < s.MassAdrPrm.size(); ++j)
+        if (!rebuilt.count(pairKey(s.MassAdrPrm[j]))) dropped << droppedPrmLabel(s.MassAdrPrm[j], row, j);
     if (added.isEmpty() && dropped.isEmpty()) return QString();
-    QString line = QStringLiteral(u"Событие %1 \"%2\" (группа %3, № %4): параметры тренда взяты из netlist")
-                       .arg(c.ID)
-                       .arg(c.Name)
-                       .arg(c.nGr)
-                       .arg(c.InGr);
+    QString line = trendFilePlace() + QStringLiteral(u"событие %1 \"%2\" (группа %3, № %4): параметры тренда взяты из netlist")
+                                          .arg(c.ID)
+                                          .arg(c.Name)
+                                          .arg(c.nGr)
+                                          .arg(c.InGr);
     if (!added.isEmpty()) line += QStringLiteral(u"; добавлены: ") + added.join(QStringLiteral(", "));
     if (!dropped.isEmpty()) line += QStringLiteral(u"; удалены: ") + dropped.join(QStringLiteral(", "));
     return line;
+}
+
+// A saved event the netlist no longer has: its choices are not carried.
+QString droppedEventLine(const TTrend_type& s, std::size_t row) {
+    return trendFilePlace() + QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: в схеме нет такого события, "
+                                             u"выбранные для него вид (%5) и столбцы не перенесены")
+                                  .arg(row)
+                                  .arg(s.ID)
+                                  .arg(s.nGr)
+                                  .arg(s.InGr)
+                                  .arg(s.Typ);
 }
 
 }  // namespace
@@ -200,9 +235,14 @@ void AddMassTend(SavedTrendParams params) {
     index.reserve(t.MassTrend_type.size());
     for (std::size_t i = 0; i < t.MassTrend_type.size(); ++i) index.emplace(eventKey(t.MassTrend_type[i]), i);
     QStringList changes;
-    for (const TTrend_type& s : t.DMassTrend_type) {
+    for (std::size_t row = 0; row < t.DMassTrend_type.size(); ++row) {
+        const TTrend_type& s = t.DMassTrend_type[row];
         const auto found = index.find(eventKey(s));
-        if (found == index.end()) continue;
+        if (found == index.end()) {
+            // Read from <project>_Trend.ini: a choice that is not carried is said.
+            if (params == SavedTrendParams::Whole) changes << droppedEventLine(s, row);
+            continue;
+        }
         TTrend_type& c = t.MassTrend_type[found->second];
         c.Typ = s.Typ;
         c.TypIndEvent = s.TypIndEvent;
@@ -211,7 +251,7 @@ void AddMassTend(SavedTrendParams params) {
             // gives them back their column names. An event that gained its
             // first parameters or lost its last takes the kinds that go with
             // that, as a fresh event would.
-            const QString line = mergeSavedParams(c, s);
+            const QString line = mergeSavedParams(c, s, row);
             if (line.isEmpty()) continue;
             changes << line;
             const bool had = !s.MassAdrPrm.empty(), has = !c.MassAdrPrm.empty();

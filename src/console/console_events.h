@@ -36,7 +36,8 @@ void EditType_MassTend();
 // and <project>_Trend.ini, the netlist's parameters with the saved column
 // names of those still there (by group and number); each event whose
 // parameters the netlist changed is named in the log with what was added and
-// dropped.
+// dropped (by its keys in the file), and so is each saved event the netlist
+// no longer has.
 enum class SavedTrendParams { ColumnNames, Whole };
 void AddMassTend(SavedTrendParams params = SavedTrendParams::ColumnNames);
 

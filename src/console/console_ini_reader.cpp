@@ -41,8 +41,10 @@ IniFile::KeyAt ConsoleIniReader::take(const QString& sec, const QString& key) co
         const auto i = std::size_t(at.line);
         if (i >= l.lines.size()) l.lines.resize(std::max(i + 1, l.lines.size() * 2));
         l.lines[i] = true;
-    } else if (hasDigit(key)) {
-        l.absentShapes.insert(rowShape(key.toCaseFolded()));
+    } else {
+        const QString folded = key.toCaseFolded();
+        if (hasDigit(key)) l.absentShapes.insert(rowShape(folded));
+        l.absentKeys.insert(folded);
     }
     return at;
 }
@@ -125,10 +127,50 @@ void ConsoleIniReader::endSection(const QString& sec, std::size_t mark) const {
     if (report_.size() > mark) throw ConsoleIniStop{sec};
 }
 
+bool ConsoleIniReader::afterTaken(const Looked& l, qsizetype at) const {
+    for (std::size_t i = std::size_t(at); i < l.lines.size(); ++i)
+        if (l.lines[i]) return false;
+    return true;
+}
+
+void ConsoleIniReader::reportLost(const LostKey& k) {
+    report_.invalid(QLatin1Char('[') + k.lost + QLatin1Char(']'), QString(),
+                    QStringLiteral(u"секции нет в файле, а ее ключ %1 стоит еще раз в секции [%2], строка %3: "
+                                   u"потерян заголовок секции [%4]?")
+                        .arg(k.again.key, k.again.section)
+                        .arg(k.again.line)
+                        .arg(k.lost));
+}
+
+void ConsoleIniReader::noteLostHeader(const QString& sec, const Looked& l) {
+    if (l.absentKeys.isEmpty() || ini_.sectionExists(sec)) return;
+    for (const IniFile::KeyAgain& a : ini_.keysGivenAgain(l.absentKeys)) {
+        const auto read = looked_.find(a.section.toCaseFolded());
+        if (read == looked_.end()) {
+            lostKeys_.push_back({sec, a});  // told when that section is read
+        } else if (afterTaken(read->second, a.at)) {
+            reportLost({sec, a});
+            return;
+        }
+    }
+}
+
+// The keys of a lost section that stand again in this one, read now.
+void ConsoleIniReader::noteLostKeys(const QString& sec, const Looked& l) {
+    for (auto it = lostKeys_.begin(); it != lostKeys_.end(); ++it)
+        if (it->again.section.compare(sec, Qt::CaseInsensitive) == 0 && afterTaken(l, it->again.at)) {
+            reportLost(*it);
+            lostKeys_.erase(it);
+            return;
+        }
+}
+
 void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
     noteShape(sec);
     noteIniStrayLines(ini_, sec, report_);
     const Looked& l = looked(sec);
+    noteLostHeader(sec, l);
+    noteLostKeys(sec, l);
     // The numbered keys the reader did not look at: none in a file read
     // whole, so the shapes of the keys it did look at are made only when
     // there are some.

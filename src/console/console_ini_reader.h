@@ -83,8 +83,9 @@ public:
     // damage of the section too, noted once.
     void endSection(const QString& sec, std::size_t mark) const;
     // The end of a section read whole: its lines that are not "key=value",
-    // a cut last line, and rows past its counts are damage too; then as
-    // endSection. A row past a count is a key the reader did not look at
+    // a cut last line, rows past its counts, and (for a section the file
+    // lacks) its keys standing again in another section are damage too; then
+    // as endSection. A row past a count is a key the reader did not look at
     // whose name, digits aside, is that of a key it read (a later row of the
     // same list), or any unread numbered key of a section whose count read 0.
     void closeSection(const QString& sec, std::size_t mark);
@@ -96,10 +97,28 @@ private:
     struct Looked {
         std::vector<bool> lines;
         QSet<QString> absentShapes;
+        // Every key asked for that the file lacks (case-folded): of a section
+        // the file lacks, they tell whether its header was lost.
+        QSet<QString> absentKeys;
         bool has(qsizetype line) const { return std::size_t(line) < lines.size() && lines[std::size_t(line)]; }
     };
     Looked& looked(const QString& sec) const;
     void noteShape(const QString& sec) const;
+    // A section the file lacks while a key asked for in it stands again in
+    // another section, after every line that section's reader took: its
+    // header was lost, and its keys joined the section before it, where the
+    // first of the same names is read in their place. Told when both
+    // sections are read, whichever comes first.
+    struct LostKey {
+        QString lost;     // the section the file lacks
+        IniFile::KeyAgain again;
+    };
+    void noteLostHeader(const QString& sec, const Looked& l);
+    void noteLostKeys(const QString& sec, const Looked& l);
+    bool afterTaken(const Looked& l, qsizetype at) const;
+    void reportLost(const LostKey& k);
+    // Keys a lost section asked for that stand again in a section not read yet.
+    std::vector<LostKey> lostKeys_;
     // Sections (case-folded) whose shape is noted.
     mutable QSet<QString> shapeNoted_;
     // The key looked up and noted as looked at.

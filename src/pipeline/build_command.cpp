@@ -773,6 +773,14 @@ bool prepareSpoData() {
         for (const QString& line : firstLinesAndCount(dead)) mainSink().addLogLine(line, LogBlack);
         return stopAfterAssembly(QStringLiteral(u"в списках доступа по АСУ есть адреса без параметров"));
     }
+    // A name in the console settings that matches nothing of this build (a
+    // journal column, a parameter) would reach the console as "none" while
+    // the file asks for something. (A route's transition to no window of its
+    // route is refused by the reader of its file.)
+    if (const QStringList nothing = SpoNamesMatchingNothing(); !nothing.isEmpty()) {
+        for (const QString& line : firstLinesAndCount(nothing)) mainSink().addLogLine(line, LogBlack);
+        return stopAfterAssembly(QStringLiteral(u"в файлах данных пульта есть имена, которым в проекте ничего не отвечает"));
+    }
     QString reason;
     try {
         PrepareSPOData();

@@ -749,6 +749,24 @@ QList<IniFile::Repeat> IniFile::repeats(const QString& section) const {
     return out;
 }
 
+QList<IniFile::KeyAgain> IniFile::keysGivenAgain(const QSet<QString>& foldedKeys) const {
+    QList<KeyAgain> out;
+    if (foldedKeys.isEmpty()) return out;
+    const std::vector<int> headers = headerLines();
+    for (std::size_t n = 0; n < sections_.size(); ++n) {
+        const Section& s = sections_[n];
+        if (find(s.name) != &s) continue;  // a header given again: repeats() tells it
+        if (!s.keysIndexed) indexKeys(s);
+        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
+            QString k;
+            if (s.firstKey[std::size_t(i)] || !parseKeyLine(lineAt(s, i), k) || !foldedKeys.contains(k.toCaseFolded()))
+                continue;
+            out.append(KeyAgain{s.name, k, headers[n] + 1 + int(i), i});
+        }
+    }
+    return out;
+}
+
 QList<int> IniFile::utf8Lines(const QString& section) const {
     QList<int> out;
     const std::vector<int> headers = headerLines();

@@ -5,6 +5,7 @@
 // can be read in order, erasing a section removes it, rewriting keeps the other
 // sections and their order, new sections are appended. Files are CP1251 with
 // CR LF and are written through a temporary file and a rename.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -88,6 +89,18 @@ public:
     // keys or values are not those of the first. The same value twice, or
     // a section copied whole, is not a repetition.
     QList<Repeat> repeats(const QString& section) const;
+    // The lines no look-up reads because their key stands earlier in the
+    // same section (the first of duplicates wins), for the keys named
+    // (case-folded), in file order. A section whose header was lost lends
+    // its keys to the one before it, after that one's own: where that one
+    // has keys of the same names, these are the lines that tell it.
+    struct KeyAgain {
+        QString section;
+        QString key;
+        int line = 0;          // numbered as in Repeat
+        qsizetype at = 0;      // the line's position in its section, as KeyAt::line
+    };
+    QList<KeyAgain> keysGivenAgain(const QSet<QString>& foldedKeys) const;
     // The lines of the section (all its occurrences) that are UTF-8 text
     // (see utf8TextLine) in a file read as CP1251.
     QList<int> utf8Lines(const QString& section) const;

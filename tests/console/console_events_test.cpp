@@ -4,6 +4,7 @@
 #include "compiler/netlist_events.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "lang/lang_tables.h"
 #include "test_support.h"
@@ -105,7 +106,10 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     consoleTables().DMassTrend_type = {saved, plain, start, gone};
 
     ScopedUi ui;
+    const QString keptPath = projectFileState().ProjectPath;
+    projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
     InitMassTrend();
+    projectFileState().ProjectPath = keptPath;
     const auto& list = consoleTables().MassTrend_type;
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(consoleTables().CountMassTrend, 3);
@@ -138,14 +142,22 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     EXPECT_EQ(list[0].CountPrm, 0);
     EXPECT_TRUE(list[0].MassAdrPrm.empty());
     EXPECT_TRUE(consoleTables().DMassTrend_type.empty());
-    // The log names each changed event and what changed, in list order of the saved events.
+    // The log names each changed event and what changed, in list order of the
+    // saved events, each dropped parameter and the event the netlist lost by
+    // their keys in the file.
     EXPECT_EQ(ui.sink.logLines(),
-              (QStringList{QStringLiteral(u"Событие 1 \"Авария\" (группа 0, № 1): параметры тренда взяты из netlist; "
-                                          u"добавлены: UST1 (1, 1); удалены: UST2 (1, 2), UST3 (1, 3)"),
-                           QStringLiteral(u"Событие 0 \"Норма\" (группа 0, № 0): параметры тренда взяты из netlist; "
-                                          u"удалены: UST1 (1, 1)"),
-                           QStringLiteral(u"Событие 2 \"Пуск\" (группа 5, № 0): параметры тренда взяты из netlist; "
-                                          u"добавлены: UST3 (1, 3); удалены: GONE (1, 5)")}));
+              (QStringList{QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] событие 1 \"Авария\" (группа 0, № 1): "
+                                          u"параметры тренда взяты из netlist; добавлены: UST1 (1, 1); удалены: "
+                                          u"MassAdrPrm0Gr0/InGr0 = 1, 2 (UST2, столбец \"Ud\"), "
+                                          u"MassAdrPrm0Gr1/InGr1 = 1, 3 (UST3)"),
+                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] событие 0 \"Норма\" (группа 0, № 0): "
+                                          u"параметры тренда взяты из netlist; удалены: "
+                                          u"MassAdrPrm1Gr0/InGr0 = 1, 1 (UST1, столбец \"I\")"),
+                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] событие 2 \"Пуск\" (группа 5, № 0): "
+                                          u"параметры тренда взяты из netlist; добавлены: UST3 (1, 3); удалены: "
+                                          u"MassAdrPrm2Gr2/InGr2 = 1, 5 (GONE, столбец \"G\")"),
+                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID3/nGr3/InGr3 = 9, 0, 1: в схеме нет "
+                                          u"такого события, выбранные для него вид (9) и столбцы не перенесены")}));
 
     // An unchanged netlist logs nothing.
     ui.sink.clear();

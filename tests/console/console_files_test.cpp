@@ -234,6 +234,42 @@ TEST_F(ConsoleFilesTest, ATransitionNotANumberIsToldOnce) {
     EXPECT_FALSE(text.contains(QStringLiteral(u"нет окна"))) << text.toStdString();
 }
 
+// A transition is a window's number: one that no window of the route bears
+// leads nowhere and refuses the file, naming the key and the number; the
+// numbers of a route's last window lead nowhere by design and are read.
+TEST_F(ConsoleFilesTest, ATransitionToNoWindowOfTheRouteIsRefused) {
+    const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
+    const QByteArray good = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char16_t* told;  // nullptr: read
+    } cases[] = {
+        {"1MassWind0NomWindYes=1\r\n", "1MassWind0NomWindYes=5\r\n",
+         u"[EventU] 1MassWind0NomWindYes = \"5\": недопустимо (в маршруте нет окна с этим номером)"},
+        {"1MassWind0NomWindNot=2\r\n", "1MassWind0NomWindNot=40\r\n",
+         u"[EventU] 1MassWind0NomWindNot = \"40\": недопустимо (в маршруте нет окна с этим номером)"},
+        {"1MassWind1NomWindYes=0\r\n", "1MassWind1NomWindYes=9\r\n", nullptr},  // window 1 ends the route
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        writeAll(file, bytes);
+        ui.dialogs.clear();
+        ReadIniTroublShuting();
+        if (!c.told) {
+            EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
+            EXPECT_TRUE(damagedConsoleIniFiles().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QString::fromUtf16(c.told))) << ui.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(damagedConsoleIniFiles(), QStringList{file});
+    }
+}
+
 // The routes of a file that could not be loaded stay in it at a save: kept
 // while the table is as the read left it; a change of them refuses the save,
 // naming the section, with no question; only the command of its own

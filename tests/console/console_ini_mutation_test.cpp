@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -286,6 +287,68 @@ TEST_P(ConsoleIniMutationTest, EmptyOrCutFileIsDamage) {
         const IniFile before = IniFile::fromBytes(bytes);
         const IniFile after(path(r.suffix));
         for (const QString& s : unloaded) EXPECT_EQ(after.readSectionRaw(s), before.readSectionRaw(s)) << s.toStdString();
+    }
+}
+
+// A section header deleted: its keys join the section before it. Whether
+// they are strangers there, repeat its keys with other values, or repeat
+// them with the same values (two protocol set-ups alike), the reading names
+// the lost section or the one that took its keys, and does not take the
+// file as one that lacks the section.
+TEST_P(ConsoleIniMutationTest, EverySectionHeaderDeletedIsNamed) {
+    const Reader& r = kReaders[GetParam()];
+    QByteArray good = r.goodFile();
+    // The telemechanics set-up like the SCADA one and right after it (no
+    // SCADA rows): its keys repeat those before them with the same values.
+    if (QLatin1String(r.suffix) == QLatin1String("_SPO.ini")) {
+        const qsizetype rows = good.indexOf("[MassPrmIsxPolzProtASU]");
+        good.remove(rows, good.indexOf("[NastrPolzProtTMC]") - rows);
+        good.replace(good.indexOf("countPrmIsxProt=2"), 17, "countPrmIsxProt=0");
+        for (const char* k : {"PrmAdr", "PrmSpeed", "PrmStopByte", "PrmEdIzm"}) {
+            const QByteArray asu = "[NastrPolzProtASU]", tmc = "[NastrPolzProtTMC]";
+            for (const char* f : {"_ID=", "_Gr=", "_InGr="}) {
+                const QByteArray key = QByteArray(k) + f;
+                const qsizetype a = good.indexOf(key, good.indexOf(asu)), t = good.indexOf(key, good.indexOf(tmc));
+                const QByteArray value = good.mid(a + key.size(), good.indexOf('\r', a) - a - key.size());
+                good.replace(t + key.size(), good.indexOf('\r', t) - t - key.size(), value);
+            }
+        }
+    }
+    ASSERT_TRUE(readFile(r, good).isEmpty()) << readFile(r, good).join(u'\n').toStdString();
+    const QList<QByteArray> lines = good.split('\n');
+    QString before;
+    int tried = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString l = QString::fromLatin1(lines[i]).trimmed();
+        if (!l.startsWith(QLatin1Char('['))) continue;
+        const QString section = l.mid(1, l.indexOf(QLatin1Char(']')) - 1);
+        QList<QByteArray> m = lines;
+        m.removeAt(i);
+        const QStringList shown = readFile(r, m.join('\n'));
+        SCOPED_TRACE(section.toStdString());
+        ++tried;
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+        // The first section's keys stand before any section: named by their line.
+        const QStringList names = {QLatin1Char('[') + section + QLatin1Char(']'),
+                                   before.isEmpty() ? QStringLiteral(u"строка") : QLatin1Char('[') + before + QLatin1Char(']')};
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& n) { return shown[0].contains(n); }))
+            << shown[0].toStdString();
+        EXPECT_FALSE(damagedConsoleIniFiles().isEmpty());
+        before = section;
+    }
+    EXPECT_GT(tried, 0);
+    // The set-ups alike: the lost header is named with the line its first key stands at again.
+    if (QLatin1String(r.suffix) == QLatin1String("_SPO.ini")) {
+        QByteArray lost = good;
+        lost.replace("[NastrPolzProtTMC]\r\n", "");
+        const QStringList shown = readFile(r, lost);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral(u"[NastrPolzProtTMC]")) &&
+                    shown[0].contains(QStringLiteral(u"секции нет в файле, а ее ключ PrmAdr_ID стоит еще раз в секции "
+                                                     u"[NastrPolzProtASU], строка ")))
+            << shown[0].toStdString();
+        EXPECT_TRUE(unloadedSections(QLatin1String(r.suffix)).contains(QStringLiteral("NastrPolzProtTMC")))
+            << unloadedSections(QLatin1String(r.suffix)).join(u',').toStdString() << shown[0].toStdString();
     }
 }
 

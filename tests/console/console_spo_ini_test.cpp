@@ -121,7 +121,7 @@ TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
     EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 3000000001u);  // above 2^31: kept as the unsigned ID it is
     EXPECT_EQ(t.MassPlotter[0].IDprm, 4294967295u);
     EXPECT_EQ(t.DopPrmSPOZur07[1].ID, 2147483649u);
-    EXPECT_EQ(t.PrmUF_SPOZur07[7].NameSym, QStringLiteral("UF_SYM7"));
+    EXPECT_EQ(t.PrmUF_SPOZur07[7].NameSym, QStringLiteral("UST8"));
     EXPECT_EQ(t.SlowSostSU.size(), 2u);
     EXPECT_EQ(t.SlowSostSU[0].CombNamSost1[1], QStringLiteral(u"Авария"));
     EXPECT_EQ(t.MassPrmElectr_z[1][27].Sym, QStringLiteral("E1_27"));

@@ -471,10 +471,6 @@ const Allowed kAllowed[] = {
     {".eco", "line line \\d+", {Kind::LineUtf8},
      "the ECO's only line with Cyrillic: re-encoded, the whole file is UTF-8 and is refused naming the file "
      "and the encoding (no line of it is CP1251 to tell the UTF-8 one by)"},
-    {"_SPO.ini", "\\[NastrPolzProtTMC\\]  line \\d+", {Kind::LineDeleted},
-     "not the same product, left open: without its header the user protocol's keys join the section "
-     "before, which holds the same keys with the same values (taken as a value given twice), and the "
-     "section reads as absent, as an older file without it"},
     {".pjk", "stray line \\d+", {Kind::StrayLine},
      "a member line names a file of the project: one that is not there is refused naming that file"},
     {".ini", "\\[(Nastr|Ver)\\] .* line \\d+", {Kind::LineDeleted},
