@@ -8,10 +8,10 @@
 // The switch MOVRA_SIMFW_GRAF_NAN=1 puts one NaN into "voltage" (sample
 // 75,000), for the window's refusal of bad data.
 //
-// The samples are worked out once per load of the library and copied at each
-// load and Init (a record read by IndividualFunc replaces them until then):
-// a build loads and starts the firmware once, and a test builds hundreds of
-// times.
+// The samples are worked out once per load of the library; each load and
+// Init points the channels at them again (a record read by IndividualFunc
+// replaces them until then). The program only reads them. A build loads and
+// starts the firmware once, and a test builds hundreds of times.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -78,11 +78,14 @@ void fillGraphChannels() {
     f.GrafMode = 0;
     f.GrafChannelCount = kUsed;
     for (int c = 0; c < kUsed; ++c) {
-        s.graf[c] = samples(c);
-        f.GrafChannels[c].Data = s.graf[c].data();
+        f.GrafChannels[c].Data = const_cast<double*>(samples(c).data());
         std::snprintf(f.GrafChannels[c].Name, sizeof f.GrafChannels[c].Name, "%s", kNames[c]);
     }
-    if (switchValue("MOVRA_SIMFW_GRAF_NAN") == "1") s.graf[2][75000] = std::numeric_limits<double>::quiet_NaN();
+    if (switchValue("MOVRA_SIMFW_GRAF_NAN") == "1") {
+        s.graf[2] = samples(2);
+        s.graf[2][75000] = std::numeric_limits<double>::quiet_NaN();
+        f.GrafChannels[2].Data = s.graf[2].data();
+    }
 }
 
 }  // namespace simfw
