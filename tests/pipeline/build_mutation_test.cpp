@@ -595,8 +595,8 @@ bool isShape(Kind k) {
 
 // Each case builds in a fresh copy of its project, in memory where the
 // machine has a RAM file system: thousands of builds each create and delete
-// a folder of files, and the build syncs each file it writes to the disk,
-// which is most of a case's time on a disk (and nothing a case checks).
+// a folder of files, and the build syncs each file it writes to the disk:
+// on a disk that is a third of a case's time, and nothing a case checks.
 QString scratchTemplate() {
     static const QString dir = [] {
         const QFileInfo shm(QStringLiteral("/dev/shm"));
