@@ -7,6 +7,12 @@
 //   3 "torque"  a damped sine of amplitude 400.
 // The switch MOVRA_SIMFW_GRAF_NAN=1 puts one NaN into "voltage" (sample
 // 75,000), for the window's refusal of bad data.
+//
+// The samples are worked out once per load of the library; each load and
+// Init points the channels at them again (a record read by IndividualFunc
+// replaces them until then). The program only reads them. A build loads and
+// starts the firmware once, and a test builds hundreds of times.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +37,32 @@ double sample(int channel, std::uint32_t i) {
     default: return 400.0 * std::exp(-t / 40.0) * std::sin(2.0 * M_PI * t / 5.0);
     }
 }
+// A host that ran AVX code and left the upper halves of the vector registers
+// in use (a Qt GUI application does) makes the SSE arithmetic below some ten
+// times slower on x86: they are cleared first.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void clearUpperHalves() { __builtin_ia32_vzeroupper(); }
+bool canClearUpperHalves() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+#else
+void clearUpperHalves() {}
+bool canClearUpperHalves() { return false; }
+#endif
+
+const std::vector<double>& samples(int channel) {
+    static const auto all = [] {
+        if (canClearUpperHalves()) clearUpperHalves();
+        std::array<std::vector<double>, kUsed> out;
+        for (int c = 0; c < kUsed; ++c) {
+            out[std::size_t(c)].resize(kSamples);
+            for (std::uint32_t i = 0; i < kSamples; ++i) out[std::size_t(c)][i] = sample(c, i);
+        }
+        return out;
+    }();
+    return all[std::size_t(channel)];
+}
 }  // namespace
 
 void fillGraphChannels() {
@@ -46,12 +78,14 @@ void fillGraphChannels() {
     f.GrafMode = 0;
     f.GrafChannelCount = kUsed;
     for (int c = 0; c < kUsed; ++c) {
-        s.graf[c].resize(kSamples);
-        for (std::uint32_t i = 0; i < kSamples; ++i) s.graf[c][i] = sample(c, i);
-        f.GrafChannels[c].Data = s.graf[c].data();
+        f.GrafChannels[c].Data = const_cast<double*>(samples(c).data());
         std::snprintf(f.GrafChannels[c].Name, sizeof f.GrafChannels[c].Name, "%s", kNames[c]);
     }
-    if (switchValue("MOVRA_SIMFW_GRAF_NAN") == "1") s.graf[2][75000] = std::numeric_limits<double>::quiet_NaN();
+    if (switchValue("MOVRA_SIMFW_GRAF_NAN") == "1") {
+        s.graf[2] = samples(2);
+        s.graf[2][75000] = std::numeric_limits<double>::quiet_NaN();
+        f.GrafChannels[2].Data = s.graf[2].data();
+    }
 }
 
 }  // namespace simfw

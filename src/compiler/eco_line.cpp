@@ -19,6 +19,7 @@ EcoLine parseEcoLine(const QString& line) {
             }
         } else if (c == QLatin1Char('"')) {
             open = k;
+            bare += QLatin1Char(' ');  // a field parts the words around it
         } else if (c == QLatin1Char(';')) {
             end = k;
             break;
@@ -30,12 +31,33 @@ EcoLine parseEcoLine(const QString& line) {
     // line lacks it.
     out.text = line.left(end).trimmed();
     if (out.text.isEmpty()) return out;
-    if (bare.contains(u"RefdesChange"))
-        out.kind = EcoLine::Kind::Rename;
-    else if (bare.contains(u"CompAttrModify") || bare.contains(u"CompAttrAdd"))
-        out.kind = EcoLine::Kind::Attribute;
-    else
-        out.kind = EcoLine::Kind::Unknown;
+    // The command is a word of its own; other words outside the fields, a
+    // second command, or a field past those the command takes make a stray
+    // line.
+    const QStringList words = bare.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto kindOf = [](const QString& word) {
+        if (word == u"RefdesChange") return EcoLine::Kind::Rename;
+        if (word == u"CompAttrModify" || word == u"CompAttrAdd") return EcoLine::Kind::Attribute;
+        return EcoLine::Kind::Unknown;
+    };
+    out.kind = EcoLine::Kind::Unknown;
+    for (const QString& w : words)
+        if (const EcoLine::Kind k = kindOf(w); k != EcoLine::Kind::Unknown) {
+            out.kind = k;
+            break;
+        }
+    if (out.kind == EcoLine::Kind::Unknown) return out;
+    bool command = false;
+    for (const QString& w : words) {
+        if (!command && kindOf(w) != EcoLine::Kind::Unknown) {
+            command = true;
+            continue;
+        }
+        out.stray = w;
+        return out;
+    }
+    const qsizetype takes = out.kind == EcoLine::Kind::Rename ? 2 : 3;
+    if (out.fields.size() > takes) out.stray = QLatin1Char('"') + out.fields.at(takes) + QLatin1Char('"');
     return out;
 }
 
@@ -54,7 +76,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         if (kind == EcoLine::Kind::Rename || kind == EcoLine::Kind::Attribute) {
             const QStringList& f = r.line.fields;
             const bool rename = kind == EcoLine::Kind::Rename;
-            r.whole = f.size() >= (rename ? 2 : 3) && !f[0].isEmpty() && !f[1].isEmpty();
+            r.whole = f.size() >= (rename ? 2 : 3) && !f[0].isEmpty() && !f[1].isEmpty() && r.line.stray.isEmpty();
             if (r.whole) {
                 r.comp = byName.value(f[0], -1);
                 r.taken = rename && r.comp >= 0 && f[1] != f[0] && byName.contains(f[1]);

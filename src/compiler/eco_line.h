@@ -7,7 +7,11 @@
 // A field is the text between a double quote and the next one, taken as it
 // stands (blanks, semicolons and all). A semicolon outside a field starts a
 // comment. The command is the word outside the fields; a command word inside
-// a quoted value does not make the line that command.
+// a quoted value does not make the line that command. Outside its fields a
+// line holds its command and blanks only, and as many fields as its command
+// takes: any other text, or a field more, is not a line the program wrote
+// (a line pasted into another, two lines run together), and the writer,
+// which writes the whole file anew, would drop it.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,6 +27,10 @@ struct EcoLine {
     Kind kind = Kind::Blank;
     QString text;        // the line up to its comment, trimmed: what a message quotes
     QStringList fields;  // the closed quoted fields, in order
+    // Of a command line: the first text outside its fields that is not its
+    // command, or its first field past those its command takes ("" when
+    // none). Such a line is never applied.
+    QString stray;
 };
 
 EcoLine parseEcoLine(const QString& line);

@@ -1032,7 +1032,12 @@ bool ReadProducerAttr(FieldReport* damage) {
     return true;
 }
 
-bool ReadNetList(const QString& path) {
+bool ReadNetList(const QString& path, bool* refusalNamesFile) {
+    if (refusalNamesFile) *refusalNamesFile = true;
+    const auto unnamed = [&] {
+        if (refusalNamesFile) *refusalNamesFile = false;
+        return false;
+    };
     // What an ECO file changed belongs to the records read before.
     resetEcoNetlistState();
     // A dangling link is there: the read names it as what it is.
@@ -1285,7 +1290,7 @@ bool ReadNetList(const QString& path) {
             if (!left) continue;
             dialogs().messageBox(QStringLiteral(u"Порядок функций с префиксом MB нарушен!"), projectCaption(),
                                  mb::IconError);
-            return false;
+            return unnamed();
         }
 
         progress();  // 9
@@ -1296,7 +1301,7 @@ bool ReadNetList(const QString& path) {
             dialogs().messageBox(QStringLiteral(u"Количество функций с прототипом BASE16 более 1 (") +
                                      QString::number(base16) + QStringLiteral(u")!"),
                                  projectCaption(), mb::IconError);
-            return false;
+            return unnamed();
         }
 
         progress();  // 10
@@ -1321,7 +1326,7 @@ bool ReadNetList(const QString& path) {
 
     QStringList trendFaults;
     ResolveJTConsts(&trendFaults);
-    return FormNetToTrend(trendFaults);
+    return FormNetToTrend(trendFaults) || unnamed();
 }
 
 }  // namespace movra

@@ -8,11 +8,13 @@ namespace movra {
 
 class FieldReport;
 
-// Reads the netlist at `path`. True only when every step passed; a missing
-// file, a bad MB numbering, a second BASE16 and read errors are reported by
-// message boxes; a file without header, components or nets gives false
-// without a message. Progress goes to the progress panel.
-bool ReadNetList(const QString& path);
+// Reads the netlist at `path`. True only when every step passed; every
+// refusal is reported by a message box. *refusalNamesFile (when given) tells
+// whether that box named the file (a missing file, the encoding, a file with
+// no schematic, and every fault of a line or a component do; a bad MB
+// numbering, a second BASE16 and a fault of the journal trends do not).
+// Progress goes to the progress panel.
+bool ReadNetList(const QString& path, bool* refusalNamesFile = nullptr);
 
 // Sets the firmware identity (VendorName, ProductCode, VerNumber,
 // VerSubNumber, VerDigits) from the attribute components (kind ATR), after

@@ -546,6 +546,10 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             else refuse(n, QStringLiteral(u"неизвестная команда: ") + line.text);
             continue;
         }
+        if (!line.stray.isEmpty()) {
+            refuse(n, QStringLiteral(u"лишний текст «%1» в строке команды: %2").arg(line.stray, line.text));
+            continue;
+        }
         if (!r.whole) {
             cut(n, line);
             continue;

@@ -54,7 +54,8 @@ private:
 // the default -32768..65535, or -2^31..2^32-1 on a 32-bit parameter).
 //
 // A line the build cannot apply is refused, one "строка N: …" each: a
-// command it does not know, and a component the netlist does not have once
+// command it does not know, a command line with other text outside its fields
+// or a field too many, and a component the netlist does not have once
 // the renamings before the line are done (an edit that would be lost, or land
 // on another component).
 struct EcoCheck {

@@ -287,8 +287,11 @@ bool assemble() {
     }
     {
         const QString path = GetFullFileName(projectPath, members.at(net));
-        if (!ReadNetList(path)) {
-            message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
+        // The reader's own refusal names the file and the line or component:
+        // the file is named again only after one that does not.
+        bool named = false;
+        if (!ReadNetList(path, &named)) {
+            if (!named) message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
             return false;
         }
     }

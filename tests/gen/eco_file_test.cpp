@@ -550,6 +550,33 @@ TEST_F(EcoCheckTest, EveryLineNotAppliedIsToldWithItsNumberAndReason) {
         };
         EcoCheck c = check(misspelt);
         EXPECT_TRUE(toldFor(c).startsWith(head.arg(n) + QStringLiteral(u"неизвестная команда: "))) << toldFor(c).toStdString();
+        // Text beside the command, a field too many, or the next line run
+        // into this one: not a line the writer makes, never applied.
+        const QString next = k + 1 < kGood.size() ? kGood[k + 1] : QString();
+        const std::pair<QString, QString> strays[] = {
+            {QStringLiteral("x ") + good, QStringLiteral("x")},
+            {good.left(good.lastIndexOf(QLatin1Char('"')) + 1) + QStringLiteral(" x"), QStringLiteral("x")},
+            {good.left(good.lastIndexOf(QLatin1Char('"')) + 1) + QStringLiteral(" \"x\""), QStringLiteral("\"x\"")},
+            {QString(good).replace(QStringLiteral("CompAttrAdd"), QStringLiteral("CompAttrAdd CompAttrAdd")),
+             QStringLiteral("CompAttrAdd")},
+        };
+        for (const auto& [line, stray] : strays) {
+            if (line == good) continue;
+            QStringList lines = kGood;
+            lines[k] = line;
+            c = check(lines);
+            EXPECT_EQ(toldFor(c), head.arg(n) + QStringLiteral(u"лишний текст «%1» в строке команды: %2")
+                                                    .arg(stray, parseEcoLine(line).text));
+            EXPECT_TRUE(c.damage.clean()) << line.toStdString();
+        }
+        if (!good.contains(QLatin1Char(';')) &&
+            (next.startsWith(QStringLiteral("Comp")) || next.startsWith(QStringLiteral("Refdes")))) {
+            QStringList joined = kGood;
+            joined[k] = good + QLatin1Char(' ') + next;
+            joined.removeAt(k + 1);
+            EXPECT_TRUE(toldFor(check(joined)).startsWith(head.arg(n) + QStringLiteral(u"лишний текст «")))
+                << joined[k].toStdString();
+        }
         // The line cut before its last field ends: damage, the file lost
         // what followed.
         QStringList cut = kGood;

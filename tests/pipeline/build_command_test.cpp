@@ -326,6 +326,45 @@ TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {
     EXPECT_FALSE(BuildBusy());
 }
 
+// A netlist the reader refuses naming the file and the line is said once; a
+// refusal of the reader that names no file (the MB numbering) is followed by
+// the box that names it.
+TEST_F(BuildCommandTest, ARefusedNetlistIsSaidOnce) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    const QString net = QDir::cleanPath(dir.filePath(QStringLiteral("p.net")));
+    const QByteArray good = test::readAll(net);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList boxes;  // each box's text starts so
+    };
+    QByteArray stray = good;
+    stray.insert(stray.indexOf("  (net "), "  (node \"UST1\" \"1\")\r\n");
+    QByteArray mb = good;
+    mb.replace("\"TEK1\"", "\"MB2\"");
+    const Case cases[] = {
+        {"a line outside its block", stray, {QStringLiteral(u"Ошибка чтения файла ") + net + QStringLiteral(u": строка ")}},
+        {"a bracket too many", good + "  )\r\n", {QStringLiteral(u"Ошибка чтения файла ") + net + QStringLiteral(u": лишняя")}},
+        {"no schematic", "(netlist \"N\"\r\n)\r\n", {QStringLiteral(u"Файл ") + net + QStringLiteral(u" не является")}},
+        {"the MB numbering", mb,
+         {QStringLiteral(u"Порядок функций с префиксом MB нарушен!"),
+          QStringLiteral(u"Файл:") + net + QStringLiteral(u" не расшифрован")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeAll(net, c.bytes);
+        ASSERT_TRUE(open(path));
+        ui.dialogs.clear();
+        N29Click();
+        EXPECT_FALSE(ProjectBuilt());
+        const QStringList texts = messageTexts(ui);
+        ASSERT_EQ(texts.size(), c.boxes.size()) << texts.join(QLatin1Char('|')).toStdString();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts[i].startsWith(c.boxes[i])) << texts[i].toStdString();
+        resetAll();
+    }
+}
+
 TEST_F(BuildCommandTest, MemberRolesAndMissingNetlistLine) {
     // A netlist named with a capital extension is no netlist.
     test::NetlistWriter w;

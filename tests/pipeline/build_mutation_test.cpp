@@ -14,7 +14,9 @@
 //
 // The builds share the program's global state, so they run one after another
 // in a process; CTest runs the cases in shards (MOVRA_BUILD_MUTATIONS set, see
-// CMakeLists.txt): without the variable the cases are skipped.
+// CMakeLists.txt): without the variable the cases are skipped. When the run
+// ends, a table tells how the shape cases of each file ended (a shard's
+// share, or all of them in a run of every part).
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -272,7 +275,8 @@ void ecoMutations(const QString& file, const QByteArray& good, std::vector<Mutat
 // stray line put at each level of the file (before the first section and
 // in each section of an INI file; at the netlist's level, in a component
 // block, in a net block and after the netlist's end; among an ECO file's
-// lines; at the end of the project file). Blank lines are left alone:
+// lines, after a command's fields, and the next command run into a command
+// line; at the end of the project file). Blank lines are left alone:
 // deleting or doubling one changes no shape. A mutation that gives the
 // bytes of one before it (two equal lines swapped, a line doubled next to
 // its twin) is tried once. Such a mutation is refused naming the file and
@@ -403,7 +407,26 @@ void shapeMutations(const QString& file, const QByteArray& good, std::vector<Mut
     } else if (pjk) {
         strayAt(lines.size(), "stray.txt", {QStringLiteral("stray.txt")});
     } else {
+        // An ECO file: a stray word among its lines; a word after a
+        // command's fields, and the next command run into it (a line end
+        // lost), on the first command line of its second half.
         strayAt(lines.size() / 2, "stray", {});
+        const auto command = [](const QByteArray& l) {
+            const QByteArray t = l.trimmed();
+            return t.startsWith("Comp") || t.startsWith("Refdes");
+        };
+        for (qsizetype i = lines.size() / 2; i + 1 < lines.size(); ++i) {
+            if (!command(lines[i]) || !command(lines[i + 1]) || lines[i].contains(';')) continue;
+            const QByteArray own = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+            QList<QByteArray> m = lines;
+            m[i] = own + " stray\r";
+            add(Kind::StrayLine, int(i + 1), m, {});
+            m = lines;
+            m[i] = own + ' ' + lines[i + 1];
+            m.removeAt(i + 1);
+            add(Kind::StrayLine, int(i + 1), m, {});
+            break;
+        }
     }
 }
 
@@ -514,12 +537,66 @@ std::vector<Mutation> shapeMutationsOf(const ProjectKind& p, const Files& files)
     return out;
 }
 
+// How the shape cases ended, per file and kind, over every project of the
+// process: printed when the run ends (a CTest shard prints its share; one run
+// of every part prints the whole table).
+enum class End { Refused, Same, Allowed, Fault, Count };
+using Summary = std::map<QString, std::map<Kind, std::array<int, int(End::Count)>>>;
+Summary& shapeSummary() {
+    static Summary s;
+    return s;
+}
+
+class ShapeSummaryPrinter : public ::testing::Environment {
+public:
+    void TearDown() override {
+        const Summary& s = shapeSummary();
+        if (s.empty()) return;
+        const Kind kinds[] = {Kind::LineDeleted, Kind::LineDoubled, Kind::LinesSwapped, Kind::LineUtf8, Kind::StrayLine};
+        std::printf("\nShape cases per file: refused naming the file / built the same / allowlisted (built "
+                    "otherwise, or refused naming no file)\n| file | cases |");
+        for (Kind k : kinds) std::printf(" %s |", kindName(k));
+        std::printf("\n|---|---|");
+        for (std::size_t i = 0; i < std::size(kinds); ++i) std::printf("---|");
+        std::printf("\n");
+        std::array<int, int(End::Count)> total{};
+        for (const auto& [file, byKind] : s) {
+            int cases = 0;
+            for (const auto& [kind, ends] : byKind)
+                for (int i = 0; i < int(End::Count); ++i) cases += ends[std::size_t(i)], total[std::size_t(i)] += ends[std::size_t(i)];
+            std::printf("| %s | %d |", qPrintable(file), cases);
+            for (Kind k : kinds) {
+                const auto it = byKind.find(k);
+                if (it == byKind.end()) std::printf(" - |");
+                else if (it->second[3] == 0) std::printf(" %d / %d / %d |", it->second[0], it->second[1], it->second[2]);
+                else std::printf(" %d / %d / %d, %d faults |", it->second[0], it->second[1], it->second[2], it->second[3]);
+            }
+            std::printf("\n");
+        }
+        std::printf("Total: %d cases, %d refused, %d built the same, %d allowlisted, %d faults\n",
+                    total[0] + total[1] + total[2] + total[3], total[0], total[1], total[2], total[3]);
+    }
+};
+const auto* const kShapeSummaryPrinter = ::testing::AddGlobalTestEnvironment(new ShapeSummaryPrinter);
+
 bool isShape(Kind k) {
     return k == Kind::LineDeleted || k == Kind::LineDoubled || k == Kind::LinesSwapped || k == Kind::LineUtf8 ||
            k == Kind::StrayLine;
 }
 
 // --- builds ------------------------------------------------------------------
+
+// Each case builds in a fresh copy of its project, in memory where the
+// machine has a RAM file system: thousands of builds each create and delete
+// a folder of files, and the build syncs each file it writes to the disk:
+// on a disk that is a third of a case's time, and nothing a case checks.
+QString scratchTemplate() {
+    static const QString dir = [] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    }();
+    return dir + QStringLiteral("/movra-mutation-XXXXXX");
+}
 
 // The folder's files, without the project file ("Собрать все" saves it
 // before it builds, whatever follows). The compile log is one of the
@@ -579,7 +656,7 @@ protected:
         consoleImageSettings() = ConsoleImageSettings{};
         buildSettings().initPauseMs = 0;
         ScopedUi ui;
-        QTemporaryDir dir;
+        QTemporaryDir dir(scratchTemplate());
         const QString pjk = QLatin1String(p.pjk);
         for (const auto& [name, bytes] : files) writeAll(dir.filePath(name), bytes);
         writeAll(dir.filePath(pjk), projectFileText(p));
@@ -627,7 +704,7 @@ protected:
     // naming its file and place, writing nothing, or builds the unmutated
     // outputs; an allowed one (kAllowed) may build others.
     QStringList judge(const ProjectKind& p, const Files& files, const Files& goodOutputs,
-                      const std::vector<Mutation>& mutations, std::map<QString, std::map<QString, int>>* ends = nullptr);
+                      const std::vector<Mutation>& mutations, Summary* ends = nullptr);
 
     std::function<void()> readConsoleData;
 };
@@ -669,57 +746,56 @@ TEST_P(BuildMutationTest, EveryLineOfTheBuild) {
         if (int(i % kParts) == part) mutations.push_back(all[i]);
     RecordProperty("mutations", int(mutations.size()));
     // How each kind of each file ended, for the record.
-    std::map<QString, std::map<QString, int>> ends;
-    const QStringList faults = judge(p, files, goodOutputs, mutations, &ends);
-    for (const auto& [what, counts] : ends) {
-        QStringList line;
-        for (const auto& [end, n] : counts) line << end + QLatin1Char(' ') + QString::number(n);
-        std::printf("%s: %s\n", qPrintable(what), qPrintable(line.join(QStringLiteral(", "))));
-    }
+    const QStringList faults = judge(p, files, goodOutputs, mutations, &shapeSummary());
     EXPECT_TRUE(faults.isEmpty()) << mutations.size() << " mutations, " << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 QStringList BuildMutationTest::judge(const ProjectKind& p, const Files& files, const Files& goodOutputs,
-                                     const std::vector<Mutation>& mutations,
-                                     std::map<QString, std::map<QString, int>>* ends) {
+                                     const std::vector<Mutation>& mutations, Summary* ends) {
     static const QRegularExpression lineNumber(QStringLiteral(u"строк[а-я]* \\d+"));
     QStringList faults;
     for (const Mutation& m : mutations) {
         const BuildResult r = build(p, files, &m);
         const QString head = m.what() + QStringLiteral(": ");
-        const auto end = [&](const char* how) {
-            if (ends) ++(*ends)[m.file + QLatin1Char(' ') + QLatin1String(kindName(m.kind))][QLatin1String(how)];
-        };
-        if (r.built) end(written(r.before, r.after) == goodOutputs ? "built the same" : "built otherwise");
-        else end(r.after == r.before ? "refused" : "refused, wrote");
-        if (allowed(m)) {
-            // Another valid input: built from it, or refused for what it asks.
-            if (!r.built && r.after != r.before)
-                faults << head + QStringLiteral("refused, but wrote ") + names(written(r.before, r.after));
-            continue;
-        }
-        if (r.built) {
-            if (written(r.before, r.after) == goodOutputs) continue;
+        const Files out = r.built ? written(r.before, r.after) : Files{};
+        // What a case proves: refused naming file and place, writing
+        // nothing; or built the unmutated outputs byte for byte.
+        QString fault;
+        if (r.built && out != goodOutputs) {
             QStringList differ;
-            const Files out = written(r.before, r.after);
             for (const auto& [name, bytes] : out)
                 if (!goodOutputs.count(name) || goodOutputs.at(name) != bytes) differ << name;
             for (const auto& [name, bytes] : goodOutputs)
                 if (!out.count(name)) differ << name;
-            faults << head + QStringLiteral("built, and the outputs differ: ") + differ.join(QStringLiteral(", "));
-            continue;
+            fault = QStringLiteral("built, and the outputs differ: ") + differ.join(QStringLiteral(", "));
+        } else if (!r.built) {
+            const bool placeNamed =
+                (m.places.isEmpty() && !isShape(m.kind)) ||
+                std::any_of(m.places.begin(), m.places.end(),
+                            [&](const QString& place) { return r.messages.contains(place, Qt::CaseInsensitive); }) ||
+                (isShape(m.kind) && lineNumber.match(r.messages).hasMatch());
+            if (!r.messages.contains(m.file, Qt::CaseInsensitive))
+                fault = QStringLiteral("refused without naming the file: ") + r.messages.left(400);
+            else if (!placeNamed)
+                fault = QStringLiteral("refused without naming the place: ") + r.messages.left(400);
         }
-        if (r.after != r.before) faults << head + QStringLiteral("refused, but wrote ") + names(written(r.before, r.after));
-        const bool placeNamed =
-            (m.places.isEmpty() && !isShape(m.kind)) ||
-            std::any_of(m.places.begin(), m.places.end(),
-                        [&](const QString& place) { return r.messages.contains(place, Qt::CaseInsensitive); }) ||
-            (isShape(m.kind) && lineNumber.match(r.messages).hasMatch());
-        if (!r.messages.contains(m.file, Qt::CaseInsensitive))
-            faults << head + QStringLiteral("refused without naming the file: ") + r.messages.left(400);
-        else if (!placeNamed)
-            faults << head + QStringLiteral("refused without naming the place: ") + r.messages.left(400);
+        // A refused build never writes, allowlisted or not.
+        const bool wrote = !r.built && r.after != r.before;
+        if (wrote) faults << head + QStringLiteral("refused, but wrote ") + names(written(r.before, r.after));
+        // An allowlisted case is another valid input: built from it, or
+        // refused for what it asks.
+        const bool allowedEnd = !fault.isEmpty() && allowed(m);
+        if (!fault.isEmpty() && !allowedEnd) faults << head + fault;
+        if (ends) {
+            // An allowlisted refusal that names the file counts as refused
+            // (a deleted node line refused naming the component, not the net).
+            const End e = wrote || (!fault.isEmpty() && !allowedEnd) ? End::Fault
+                          : r.built                                 ? (out == goodOutputs ? End::Same : End::Allowed)
+                          : r.messages.contains(m.file, Qt::CaseInsensitive) ? End::Refused
+                                                                             : End::Allowed;
+            ++(*ends)[m.file][m.kind][std::size_t(e)];
+        }
     }
     return faults;
 }
