@@ -777,7 +777,10 @@ void TTreadCommunication::serveOne() {
                 }
             }
         }
-        if (length > 0 && !answerEchoesRequest(req.Tx.data() + req.HeaderLen, req.TxLen - req.HeaderLen, rx, static_cast<std::uint32_t>(length))) {
+        // A frame that ends before the fields it echoes is this request's
+        // answer cut short: the pool's checks tell it as a bad answer.
+        if (length > 0 && compareAnswerEcho(req.Tx.data() + req.HeaderLen, req.TxLen - req.HeaderLen, rx,
+                                            static_cast<std::uint32_t>(length), 2) == AnswerEcho::Other) {
             // A whole frame whose echoed fields are another request's (an answer
             // come late): dropped, and the request goes out again.
             if (control) answerText += QStringLiteral(u" - ответ на другой запрос");

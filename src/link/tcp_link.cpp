@@ -658,7 +658,11 @@ bool TReceiveDataServerTCP::answersCurrent(const std::uint8_t* rx, int len) cons
 
 bool TReceiveDataServerTCP::fitsCurrent(const std::uint8_t* rx, int len) const {
     const std::uint32_t h = current_.HeaderLen;
-    return answerEchoesRequest(current_.Tx.data() + h, current_.TxLen - h, rx, std::uint32_t(len));
+    // A frame that ends before the fields it echoes, agreeing as far as it
+    // goes, is this request's answer come short: a bad answer to tell, not
+    // another request's to pass over (which would leave this one to time out).
+    return compareAnswerEcho(current_.Tx.data() + h, current_.TxLen - h, rx, std::uint32_t(len), type_ == 2 ? 2 : 0) !=
+           AnswerEcho::Other;
 }
 
 void TReceiveDataServerTCP::markRepeating() {

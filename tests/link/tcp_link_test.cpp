@@ -372,6 +372,9 @@ TEST_F(TcpLinkTest, EveryAnswerFaultIsToldByRequestAndLinkKind) {
         {"refusal", {QStringLiteral("--exception"), QStringLiteral("*:4")}, false,
          QStringLiteral(u"Отказ привода: исключение 4"), QStringLiteral(u"Отказ записи"), DriveValueState::Old},
         {"bad CRC", {QStringLiteral("--bad-crc")}, true, bad, bad, DriveValueState::Unconfirmed},
+        // Whole in its own framing (CRC, header length), two bytes short of
+        // what its function carries: this request's answer, and a bad one.
+        {"short answer", {QStringLiteral("--short")}, false, bad, bad, DriveValueState::Unconfirmed},
     };
     QTemporaryDir dir;
     for (const int type : {1, 2}) {
