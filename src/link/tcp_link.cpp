@@ -23,6 +23,7 @@
 #include "core/shell_services.h"
 #include "link/drive_frames.h"
 #include "link/exchange_journal.h"
+#include "link/link_control.h"
 #include "link/link_state.h"
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
@@ -601,6 +602,14 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
             lastExpected_ = current_.ExactLen ? current_.RxExpected : 255;
         }
     }
+    if (code == 0 && rx && rxLen > 0) {
+        // Answered through one transmission: the others' answers, should they
+        // still come, belong to no request any more, so their rows end now.
+        std::unique_lock jl(exchangeJournal().ExchJournalLock);
+        const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
+        for (const std::uint64_t serial : sentEntries_)
+            if (serial != current_.JournalEntry) JournalUnanswered(fn, serial);
+    }
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
     transmissions_ = 0;
@@ -920,7 +929,16 @@ void TReceiveDataServerTCP::failPending() {
     }
 }
 
+void TReceiveDataServerTCP::endUnansweredRows() {
+    if (!hasCurrent_) return;
+    const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
+    std::unique_lock jl(exchangeJournal().ExchJournalLock);
+    for (const std::uint64_t serial : sentEntries_) JournalUnanswered(fn, serial);
+}
+
 void TReceiveDataServerTCP::reconnect() {
+    // No answer to what went out on the connection being closed can come now.
+    endUnansweredRows();
     TcpLinkState& tl = tcpLink();
     {
         std::unique_lock lock(shellLocks().SocketLock);
@@ -1092,8 +1110,10 @@ void TReceiveDataServerTCP::round() {
         return;
     }
     if (nowMs() < sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs)) return;
-    // A transmission left unanswered is an error of the exchange.
+    // A transmission left unanswered is an error of the exchange, and its
+    // journal row says so rather than waiting on.
     countTcp(2);
+    endUnansweredRows();
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;
@@ -1299,8 +1319,9 @@ void StopLink() {
     ls.LinkUp = 0;
     ls.LastExchangeAlive = false;
     hook(tl.ProcessMessages);
-    panel(0, link_panel::kPortOff);
-    panel(1, link_panel::kSpeedOff);
+    // The link a connect would open again, as before the first connection.
+    panel(0, linkPanelText(0));
+    panel(1, linkPanelText(1));
     if (tcpUp) stopReceiveThread();
     {
         std::unique_lock lock(shellLocks().SocketLock);

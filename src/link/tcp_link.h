@@ -201,6 +201,9 @@ private:
     void markRepeating();
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
+    // The journal rows of the current request's transmissions that no answer
+    // completed end as unanswered.
+    void endUnansweredRows();
     // Connects anew, after the unanswered request or for the next request:
     // the reconnection's attempts and events; the link goes down when all fail.
     void connectAgain();

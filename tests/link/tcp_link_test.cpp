@@ -245,6 +245,9 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
         EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
         EXPECT_FALSE(tcpLinkRunning());
         EXPECT_EQ(panels[5], QStringLiteral(u"Cокет закрыт"));
+        // The link a connect would open again, never an empty "Порт: : ".
+        EXPECT_EQ(panels[0], type == 1 ? QStringLiteral("Modbus TCP") : QStringLiteral("Modbus RTU TCP"));
+        EXPECT_EQ(panels[1], QStringLiteral("127.000.000.001:%1").arg(type == 1 ? sim.tcpPort() : sim.rtuPort()));
         QFile f(protocol);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = fromCp1251(f.readAll());
@@ -859,7 +862,7 @@ std::vector<ExchJournalEntry> journalledExchanges() {
 // its answer came in, not when the thread next looked. And with the answer
 // (300 ms) later than the time-out (120 ms), the request goes out again
 // before the answer comes: the journal pairs the answer with the
-// transmission it answers (the first), and the repetitions stay unanswered.
+// transmission it answers (the first), and the repetitions end unanswered.
 TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmission) {
     noProbes();
     const auto simulator = [](Drivesim& sim, const char* delay) {
@@ -905,9 +908,12 @@ TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmissio
         ASSERT_TRUE(e[0].answerStored);
         EXPECT_GE(e[0].requestTime.msecsTo(e[0].answerTime), 290);
         EXPECT_EQ(e[0].statusText, QStringLiteral(u"Норма"));
+        // The transmissions whose answer never came end as unanswered,
+        // none of them left waiting.
         for (std::size_t i = 1; i < e.size(); ++i) {
-            EXPECT_FALSE(e[i].answerStored) << i;
-            EXPECT_EQ(e[i].answerText, QStringLiteral(u"Ожидание ответа")) << i;
+            EXPECT_TRUE(e[i].answerStored) << i;
+            EXPECT_NE(e[i].answerText, QStringLiteral(u"Ожидание ответа")) << i;
+            EXPECT_EQ(e[i].statusText, QStringLiteral(u"Истекло время ожидания ответа")) << i;
         }
         StopLink();
     }
@@ -1179,6 +1185,48 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     EXPECT_EQ(tcpCounter(0) - sentBefore, 5u);
     EXPECT_EQ(server.accepted, 2);
     StopLink();
+}
+
+// A drive that never answers the identification, on both framings: every
+// transmission of the probe has its journal row ended as unanswered, none of
+// them left "Ожидание ответа", in the journal and in the protocol file.
+TEST_F(TcpLinkTest, AnUnansweredProbeLeavesNoRowWaiting) {
+    tcpLink().timing.probeTimeoutMs = 60;
+    tcpLink().timing.reconnectsPerRequest = 1;
+    for (const bool rtu : {false, true}) {
+        SCOPED_TRACE(rtu ? "RTU over TCP" : "Modbus TCP");
+        FakeTcpServer server(rtu);
+        server.mode = FakeTcpServer::Mode::Silent;
+        events.clear();
+        ResetExchJournal();
+        linkState().LastExchangeStampMs = 0;
+        const QDateTime start = QDateTime::currentDateTime().addMSecs(-1);
+        ASSERT_TRUE(connect(rtu ? 2 : 1, server.port()));
+        EXPECT_EQ(identification(), 27);
+        {
+            std::shared_lock lock(exchangeJournal().ExchJournalLock);
+            const ExchJournal& r = exchangeJournal().rings[DrivePing];
+            // Four transmissions on each of two connections.
+            EXPECT_EQ(r.fillCount, 8);
+            for (int i = 0; i < r.fillCount; ++i) {
+                const ExchJournalEntry& e = r.entries[std::size_t(i)];
+                EXPECT_TRUE(e.answerStored) << i;
+                EXPECT_NE(e.answerText, QStringLiteral(u"Ожидание ответа")) << i;
+                EXPECT_EQ(e.statusText, QStringLiteral(u"Истекло время ожидания ответа")) << i;
+            }
+        }
+        // The protocol file (kept across runs of the day) has a line for each.
+        const QString protocol = protocolText();
+        StopLink();
+        int told = 0;
+        for (const QString& line : protocol.split(QStringLiteral("\r\n"))) {
+            const QDateTime at = QDateTime::fromString(line.left(23), QStringLiteral("yyyy.MM.dd;HH:mm:ss.zzz"));
+            if (at.isValid() && at >= start && line.contains(QStringLiteral(u"Пинг СУ")) &&
+                line.contains(QStringLiteral(u";Истекло время ожидания ответа;")))
+                ++told;
+        }
+        EXPECT_EQ(told, 8) << protocol.toStdString();
+    }
 }
 
 TEST_F(TcpLinkTest, ServerThatStaysAwayFailsTheRequestWith64) {
