@@ -81,6 +81,16 @@ void DriveThread::WaitFor(bool userInput) {
     const std::shared_ptr<Core> core = core_;
     QCoreApplication* app = QCoreApplication::instance();
     const bool mainThread = app && QThread::currentThread() == app->thread();
+    // Told to the main window for as long as the wait lasts.
+    struct BusyMark {
+        bool on;
+        explicit BusyMark(bool mark) : on(mark) {
+            if (on) ++mainState().DriveWaitBusy;
+        }
+        ~BusyMark() {
+            if (on) --mainState().DriveWaitBusy;
+        }
+    } busy(mainThread);
     for (;;) {
         std::unique_lock lk(core->doneMutex);
         if (core->doneCv.wait_for(lk, std::chrono::milliseconds(mainThread ? 5 : 100),
