@@ -529,6 +529,8 @@ bool TReceiveDataServerTCP::SendRequest() {
     }
     const int len = static_cast<int>(current_.TxLen);
     requestText_ = exchangeHexText(current_.Tx.data(), len);
+    answerCounted_ = false;
+    errorCounted_ = false;
     if (transmissions_ == 0) sentEntries_.clear();
     QDateTime sentAt;
     try {
@@ -614,6 +616,18 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
     hasCurrent_ = false;
     transmissions_ = 0;
     reconnects_ = 0;
+}
+
+void TReceiveDataServerTCP::countAnswer() {
+    if (answerCounted_) return;
+    answerCounted_ = true;
+    countTcp(1);
+}
+
+void TReceiveDataServerTCP::countError() {
+    if (errorCounted_) return;
+    errorCounted_ = true;
+    countTcp(2);
 }
 
 // Reads up to maxBytes of what is waiting, without waiting for more; returns the count.
@@ -736,7 +750,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                 got += readSome(buf + 6, static_cast<int>(len), timeLeft());
                 st = checkModbusTcpAnswer(buf, static_cast<std::size_t>(got), frameLen);
             }
-            countTcp(1);
+            countAnswer();
             answerText_ = exchangeHexText(buf, got);
             {
                 std::lock_guard pl(requestPool().PoolLock);
@@ -744,26 +758,26 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             }
             if (got == 0) {
                 code = 60;
-                countTcp(2);
+                countError();
                 return Received::Failed;
             }
             if (st == TcpAnswerState::Bad) {
                 // Another protocol, or a length no answer has: what follows
                 // cannot be framed, so what is waiting goes.
                 dropWaiting(timing_.strayBytesPerRound);
-                countTcp(2);
+                countError();
                 return Received::Dropped;
             }
             if (st == TcpAnswerState::NeedMore) {
                 code = 63;
-                countTcp(2);
+                countError();
                 return Received::Failed;
             }
             const std::uint16_t id = static_cast<std::uint16_t>((buf[0] << 8) | buf[1]);
             if (static_cast<std::uint16_t>(id - firstTxId_) > static_cast<std::uint16_t>(lastTxId_ - firstTxId_)) {
                 // Not an answer to a transmission of this request: one to an
                 // earlier request, come late.
-                countTcp(2);
+                countError();
                 return Received::Dropped;
             }
             const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
@@ -774,7 +788,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             if (otherUnit || !fitsCurrent(buf + 6, int(len))) {
                 // Its own transaction, but the fields it echoes are another
                 // request's: a wrong answer, and the request waits on.
-                countTcp(2);
+                countError();
                 return Received::Dropped;
             }
             std::memcpy(rx_, buf + 6, len);
@@ -829,10 +843,10 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             if (restOpen) break;
             settled = true;
         }
-        countTcp(1);
+        countAnswer();
         if (got == 0) {
             code = 60;
-            countTcp(2);
+            countError();
             return Received::Failed;
         }
         answerText_ = exchangeHexText(buf, got);
@@ -842,7 +856,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         }
         if (outOfTime) {
             code = 63;
-            countTcp(2);
+            countError();
             return Received::Failed;
         }
         if (pick >= 0) {
@@ -871,13 +885,13 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         }
         if (split.restAt >= std::size_t(got)) {
             // Whole frames, none of them this request's.
-            countTcp(2);
+            countError();
             return Received::Dropped;
         }
         // Bytes that make no frame: the answer came damaged.
         if (got > kFrameMax) {
             code = 62;
-            countTcp(2);
+            countError();
             return Received::Failed;
         }
         std::memcpy(rx_, buf, std::size_t(got));
@@ -887,6 +901,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         return Received::Answer;
     } catch (...) {
         code = 61;
+        countError();
         return Received::Failed;
     }
 }
@@ -1064,8 +1079,8 @@ void TReceiveDataServerTCP::round() {
         int code = 0;
         const Received got = ReceiveAnswer(waiting, code);
         if (got == Received::Failed) {
+            // Counted where it failed: one error for the transmission.
             complete(static_cast<std::uint32_t>(code), QString(), nullptr, 0);
-            countTcp(2);
             return;
         }
         if (got == Received::Answer) {
@@ -1073,7 +1088,7 @@ void TReceiveDataServerTCP::round() {
             if (current_.AddCRC && !checkModbusCRC(rx_, rxLen)) {
                 rxLen = 0;
                 lastAnswerLength_ = 0;
-                countTcp(2);
+                countError();
                 QString text;
                 int errCode = 0;
                 if (MatchErrorText(rx_, rxCount_, text, errCode)) {
@@ -1087,7 +1102,7 @@ void TReceiveDataServerTCP::round() {
                 // A next request on the same connection waits out the guard time.
                 if (type_ == 2 && !freshNeeded_) keepLineQuiet();
             } else {
-                countTcp(2);
+                countError();
                 complete(kDamagedAnswerErrorCode, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr,
                          0);
             }
@@ -1112,7 +1127,7 @@ void TReceiveDataServerTCP::round() {
     if (nowMs() < sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs)) return;
     // A transmission left unanswered is an error of the exchange, and its
     // journal row says so rather than waiting on.
-    countTcp(2);
+    countError();
     endUnansweredRows();
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {

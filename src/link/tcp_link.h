@@ -199,6 +199,10 @@ private:
     void keepLineQuiet();
     // From now on every request goes out on a new connection.
     void markRepeating();
+    // "Ответов" and "Ошибок" count each transmission once at most, however
+    // many pieces, stray frames or reads its answer took.
+    void countAnswer();
+    void countError();
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
     // The journal rows of the current request's transmissions that no answer
@@ -244,6 +248,9 @@ private:
     std::int64_t connectedAtMs_ = 0;
     bool down_ = false;            // link reported down: nothing is sent any more
     int lastAnswerLength_ = 0;
+    // The current transmission's answer and error were counted.
+    bool answerCounted_ = false;
+    bool errorCounted_ = false;
     bool freshNeeded_ = false;
     int guardMs_ = 0;
     // The peer was caught sending an answer twice (RTU over TCP).

@@ -1116,6 +1116,7 @@ TEST_F(TcpLinkTest, TricklingPeerEndsEveryReadAtItsDeadline) {
         ASSERT_TRUE(connect(type, server.port()));
         EXPECT_EQ(identification(), 6);
         server.mode = FakeTcpServer::Mode::Trickle;
+        const unsigned sent = tcpCounter(0), answers = tcpCounter(1), errors = tcpCounter(2);
         movra::Event ev(false, false);
         const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x02};
         const int slot = QueueRequest(&ev, sizeof pdu, 9, pdu, true, false, 400, type == 2);
@@ -1127,6 +1128,13 @@ TEST_F(TcpLinkTest, TricklingPeerEndsEveryReadAtItsDeadline) {
         ReleaseRequest(slot);
         EXPECT_EQ(a.RxLen, 0u);
         EXPECT_NE(a.ErrorCode, 0u);
+        // "Запросов/Ответов/Ошибок": each transmission is one request, came
+        // to one answer at most and to one error, however many pieces the
+        // trickle made of it.
+        const unsigned sentNow = tcpCounter(0) - sent;
+        EXPECT_GE(sentNow, 1u);
+        EXPECT_LE(tcpCounter(1) - answers, sentNow);
+        EXPECT_EQ(tcpCounter(2) - errors, sentNow);
         StopLink();
     }
 }
