@@ -996,7 +996,9 @@ void TReceiveDataServerTCP::connectAgain() {
             reconnectNotified_ = true;
         }
         if (attempt + 1 < timing_.reconnectAttempts) {
-            for (int waited = 0; waited < timing_.reconnectPauseMs && !Terminated(); waited += timing_.reconnectStepMs)
+            const std::int64_t grown = std::int64_t(std::max(1, timing_.reconnectFirstPauseMs)) << std::min(attempt, 20);
+            const int pause = int(std::min<std::int64_t>(grown, timing_.reconnectPauseMs));
+            for (int waited = 0; waited < pause && !Terminated(); waited += timing_.reconnectStepMs)
                 clock().sleepFor(Millis(std::max(1, timing_.reconnectStepMs)));
         }
     }

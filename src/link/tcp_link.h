@@ -74,7 +74,12 @@ struct TcpLinkTiming {
     int shortConnectionsMax = 3;
     // Stray bytes read in one round at most (the rest follows next round).
     int strayBytesPerRound = 65536;
-    int reconnectPauseMs = 60000;     // between two connect attempts
+    // Between two connect attempts: the first pause is short and each next
+    // one twice as long, up to reconnectPauseMs, so that a drive back after a
+    // restart is connected again within seconds, while one that stays away
+    // is not asked more often than once a minute.
+    int reconnectFirstPauseMs = 1000;
+    int reconnectPauseMs = 60000;
     int reconnectStepMs = 30;         // slices of that pause
     int rtuPieceGapMs = 100;          // RTU over TCP: the pause that ends an answer sent in pieces
     int rtuRepeatSettleMs = 50;       // RTU over TCP: how long a repeated answer waits for a frame after it

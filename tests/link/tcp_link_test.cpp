@@ -5,6 +5,7 @@
 // another transaction; identification and supervision. Time-outs are short.
 #include "serial_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -1265,6 +1266,36 @@ TEST_F(TcpLinkTest, ServerClosingTheConnectionIsReconnected) {
     EXPECT_EQ(a.RxLen, 5u);
     EXPECT_EQ(server.accepted, 2);
     StopLink();
+}
+
+// A drive that restarts: the first connect attempt finds it still away; once
+// it listens again, the link is back within a few short pauses that double,
+// not after the minute that separates the attempts to a drive that stays away.
+TEST_F(TcpLinkTest, ADriveBackAfterARestartIsConnectedAgainWithinSeconds) {
+    TcpLinkTiming& t = tcpLink().timing;
+    t.reconnectAttempts = 15;
+    t.reconnectPauseMs = 60000;
+    t.reconnectFirstPauseMs = 200;
+    for (const bool rtu : {false, true}) {
+        SCOPED_TRACE(rtu ? "RTU over TCP" : "Modbus TCP");
+        FakeTcpServer server(rtu);
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(rtu ? 2 : 1, server.port()));
+        EXPECT_EQ(identification(), 6);
+        ui.sink.clear();
+        server.goAway();
+        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
+        QThread::msleep(300);
+        ASSERT_TRUE(server.comeBack());
+        QElapsedTimer back;
+        back.start();
+        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 5000));
+        EXPECT_LT(back.elapsed(), 3000);
+        const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, rtu, true);
+        EXPECT_EQ(a.RxLen, rtu ? 7u : 5u);
+        StopLink();
+    }
 }
 
 TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
