@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
 
     // A stop signal (logout, Ctrl+C, a closed terminal) closes the main window
     // as the user would, so the orderly stop writes the settings, whatever box is open.
-    movra::SignalStop stop([] { return movra::mainState().BuildBusy != 0; });
+    // A build, or a drive operation the main thread waits for, is let end first.
+    movra::SignalStop stop(
+        [] { return movra::mainState().BuildBusy != 0 || movra::mainState().DriveWaitBusy != 0; });
     movra::installStopSignalHandlers(&app, [&stop] { stop.request(); });
 
     movra::QtDialogs dialogs;

@@ -17,6 +17,10 @@ struct MainState {
     std::atomic<int> AppClosing{0};
     // Set while a build runs; closing the main window is then refused silently.
     std::atomic<int> BuildBusy{0};
+    // Drive operations the main thread is waiting for (the wait handles
+    // events meanwhile): the main window is not closed under one, which would
+    // free the window that waits.
+    std::atomic<int> DriveWaitBusy{0};
     // Set at the end of a successful build.
     std::atomic<int> ProjectBuilt{0};
 

@@ -222,26 +222,40 @@ std::array<std::uint8_t, 4> functionalWordPayload(std::uint16_t word) {
     return {hi(word), lo(word), hi(crc), lo(crc)};
 }
 
-bool answerEchoesRequest(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen) {
-    if (txLen < 2 || rxLen < 2 || (rx[1] & 0x80)) return true;
+AnswerEcho compareAnswerEcho(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen,
+                             std::uint32_t crcLen) {
+    if (txLen < 2 || rxLen < 2 || (rx[1] & 0x80)) return AnswerEcho::Same;
+    // The answer's own bytes: its CRC echoes nothing.
+    const std::uint32_t own = rxLen > crcLen ? rxLen - crcLen : 0;
+    bool cut = false;
+    // Compares what the answer holds of the field; a field it ends before is cut.
     const auto same = [&](std::uint32_t from, std::uint32_t count) {
-        return txLen >= from + count && rxLen >= from + count && std::memcmp(tx + from, rx + from, count) == 0;
+        if (txLen < from + count) return false;
+        const std::uint32_t held = own > from ? std::min(count, own - from) : 0;
+        if (held < count) cut = true;
+        return std::memcmp(tx + from, rx + from, held) == 0;
     };
+    const auto verdict = [&](bool held) { return !held ? AnswerEcho::Other : cut ? AnswerEcho::CutShort : AnswerEcho::Same; };
     switch (tx[1]) {
         case fn::ReadRegisters:
         case fn::ReadPowersUnits: {
-            if (txLen < 6 || rxLen < 3) return false;
+            if (txLen < 6) return AnswerEcho::Other;
+            if (own < 3) return AnswerEcho::CutShort;
             const unsigned count = unsigned(tx[4]) << 8 | tx[5];
-            return rx[2] == std::uint8_t(2 * count);
+            return rx[2] == std::uint8_t(2 * count) ? AnswerEcho::Same : AnswerEcho::Other;
         }
         case fn::WriteCoil:
         case fn::WriteRegister:
-        case fn::WriteRegisters: return same(2, 4);
-        case fn::ReadMemory: return same(2, 2);
-        case fn::ReadFile: return same(2, 5);
-        case fn::DeviceIdent: return same(2, 2);
-        default: return true;
+        case fn::WriteRegisters: return verdict(same(2, 4));
+        case fn::ReadMemory: return verdict(same(2, 2));
+        case fn::ReadFile: return verdict(same(2, 5));
+        case fn::DeviceIdent: return verdict(same(2, 2));
+        default: return AnswerEcho::Same;
     }
+}
+
+bool answerEchoesRequest(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen) {
+    return compareAnswerEcho(tx, txLen, rx, rxLen, 0) == AnswerEcho::Same;
 }
 
 }  // namespace movra

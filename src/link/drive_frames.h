@@ -93,6 +93,14 @@ QString writeExceptionText(int code);
 // request's, come late or repeated.
 bool answerEchoesRequest(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen);
 
+// The same comparison, telling an answer that ends before the fields it
+// echoes (a frame cut short: this request's, and a bad answer) from one whose
+// fields differ (another request's). `crcLen`: the CRC bytes that end `rx`
+// (2 for an RTU frame, 0 for a Modbus TCP answer), never compared.
+enum class AnswerEcho { Same, CutShort, Other };
+AnswerEcho compareAnswerEcho(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen,
+                             std::uint32_t crcLen);
+
 // Block split of a file of `sourceBytes` bytes for 0x69 (66 words a block). An odd
 // last byte is sent in a last word padded with 0.
 struct FileBlock {

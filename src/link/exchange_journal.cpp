@@ -235,6 +235,30 @@ void JournalResult(bool good, int code, const QString& text) {
     s.JournalChanged = true;
 }
 
+void JournalUnanswered(int function, std::uint64_t serial) {
+    ExchangeJournalState& s = exchangeJournal();
+    ExchJournal& r = s.rings[function == 0x2B ? DrivePing : DriveExchange];
+    for (int i = 0; i < r.fillCount; ++i) {
+        ExchJournalEntry& e = r.entries[static_cast<std::size_t>(i)];
+        if (serial == 0 || e.serial != serial) continue;
+        if (e.answerStored) return;
+        // Written as the failure of a whole request with no answer is.
+        e.answerTime = journalNow();
+        e.answerStored = true;
+        e.answerLength = 0;
+        e.answerText = cut(QStringLiteral("  ") + FunctionText(function));
+        e.statusText = cut(JournalStatusText(false, 64, QString()));
+        writeExchangeLine(e);
+        // Its outcome is told: the request's own end does not tell it again.
+        if (r.current == i) {
+            r.current = -1;
+            r.outcomeAwaited = false;
+        }
+        s.JournalChanged = true;
+        return;
+    }
+}
+
 void ResetExchJournal() {
     ExchangeJournalState& s = exchangeJournal();
     std::unique_lock lock(s.ExchJournalLock);

@@ -104,6 +104,11 @@ QString JournalStatusText(bool good, int code, const QString& text);
 std::uint64_t JournalExchange(JournalDirection dir, int function, int length, const QString* text = nullptr,
                               const QDateTime& at = QDateTime(), std::uint64_t serial = 0);
 void JournalResult(bool good, int code, const QString& text);
+// A transmission whose time ran out with no answer: its entry (by serial)
+// ends as unanswered, in the ring and the protocol file, unless an answer
+// completed it already or the ring no longer holds it. The caller holds
+// ExchJournalLock exclusively.
+void JournalUnanswered(int function, std::uint64_t serial);
 // Empties the rings; takes ExchJournalLock itself.
 void ResetExchJournal();
 

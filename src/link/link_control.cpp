@@ -94,8 +94,9 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         panel(2, link_panel::kNoLink);
         panel(3, QString());
         if (hooks.processEvents) hooks.processEvents();
-        panel(0, link_panel::kPortOff);
-        panel(1, link_panel::kSpeedOff);
+        // The link the program would connect again, as before the first
+        // connection: never an empty port description.
+        showLinkPanels();
         SetModemButtons(0);
         break;
     }
@@ -251,8 +252,8 @@ QStringList linkPanelTexts(int index) {
     using namespace link_panel;
     const QString longPort = QStringLiteral("/dev/ttyUSB10");
     switch (index) {
-    case 0: return {kPortOff, kModbusTcp, kModbusRtuTcp, longPort};
-    case 1: return {kSpeedOff, QStringLiteral("255.255.255.255:65535"), QStringLiteral("115200")};
+    case 0: return {kModbusTcp, kModbusRtuTcp, longPort};
+    case 1: return {QStringLiteral("255.255.255.255:65535"), QStringLiteral("115200")};
     case 2:
         return {kDeviceOnline, kNoLink, kLost, kLostRestoring, kLinkOn, kLinkOff, kLinkOn + kNotAnswering,
                 kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), badAnswerInARow(99999), kSocketOff};

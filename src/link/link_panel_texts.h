@@ -9,8 +9,6 @@ namespace movra {
 // They live in one place so the window can reserve room for the widest of
 // each panel (linkPanelTexts) and the code that shows them cannot drift.
 namespace link_panel {
-inline const QString kPortOff = QStringLiteral(u"Порт: : ");
-inline const QString kSpeedOff = QStringLiteral(u"Скорость: : ");
 inline const QString kDeviceOnline = QStringLiteral(u"Устройство на связи");
 inline const QString kNoLink = QStringLiteral(u"Нет связи ");
 inline const QString kLost = QStringLiteral(u"Связь с контроллером потеряна!");

@@ -4,6 +4,7 @@
 #include "link/drive_frames.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
+#include "link/rtu_frames.h"
 #include "link/serial_link.h"
 #include "core/main_state.h"
 #include "platform/modbus_crc.h"
@@ -47,6 +48,13 @@ QString answerFault(const TPool& s, std::uint32_t crcLen) {
     } else {
         lengthOk = len > 3 + crcLen || exceptionLen;
     }
+    // A standard function's answer says its own length (a read's byte count,
+    // a write's echo, the identification's objects): a frame whole in its
+    // framing that ends sooner or later than that came cut or padded.
+    if (!(rxFn & 0x80)) {
+        const int shape = rtuAnswerLength(s.Rx.data(), len, fn, 255);
+        if (shape == 0 || (shape > 0 && std::uint32_t(shape) != len + (2 - crcLen))) lengthOk = false;
+    }
     // A request to one drive is answered by that drive only: an answer from
     // another unit (a gateway with several drives behind it) is refused.
     if (addr != 0 && s.Rx[0] != addr)
@@ -56,8 +64,9 @@ QString answerFault(const TPool& s, std::uint32_t crcLen) {
         return QStringLiteral(u"функция %1 вместо %2").arg(IntToHex(rxFn, 2), IntToHex(fn, 2));
     if (!lengthOk) return lengthFault();
     // An answer whose echoed fields are another request's never completes this one.
-    if (!answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len))
-        return QStringLiteral(u"ответ на другой запрос");
+    const AnswerEcho echo = compareAnswerEcho(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len, crcLen);
+    if (echo == AnswerEcho::CutShort) return lengthFault();
+    if (echo == AnswerEcho::Other) return QStringLiteral(u"ответ на другой запрос");
     // An identification that does not read is no answer to it either.
     if (fn == 0x2B && !(rxFn & 0x80)) {
         DeviceIdent id;

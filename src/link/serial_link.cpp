@@ -81,6 +81,16 @@ void DriveThread::WaitFor(bool userInput) {
     const std::shared_ptr<Core> core = core_;
     QCoreApplication* app = QCoreApplication::instance();
     const bool mainThread = app && QThread::currentThread() == app->thread();
+    // Told to the main window for as long as the wait lasts.
+    struct BusyMark {
+        bool on;
+        explicit BusyMark(bool mark) : on(mark) {
+            if (on) ++mainState().DriveWaitBusy;
+        }
+        ~BusyMark() {
+            if (on) --mainState().DriveWaitBusy;
+        }
+    } busy(mainThread);
     for (;;) {
         std::unique_lock lk(core->doneMutex);
         if (core->doneCv.wait_for(lk, std::chrono::milliseconds(mainThread ? 5 : 100),
@@ -777,7 +787,10 @@ void TTreadCommunication::serveOne() {
                 }
             }
         }
-        if (length > 0 && !answerEchoesRequest(req.Tx.data() + req.HeaderLen, req.TxLen - req.HeaderLen, rx, static_cast<std::uint32_t>(length))) {
+        // A frame that ends before the fields it echoes is this request's
+        // answer cut short: the pool's checks tell it as a bad answer.
+        if (length > 0 && compareAnswerEcho(req.Tx.data() + req.HeaderLen, req.TxLen - req.HeaderLen, rx,
+                                            static_cast<std::uint32_t>(length), 2) == AnswerEcho::Other) {
             // A whole frame whose echoed fields are another request's (an answer
             // come late): dropped, and the request goes out again.
             if (control) answerText += QStringLiteral(u" - ответ на другой запрос");

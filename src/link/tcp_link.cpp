@@ -23,6 +23,7 @@
 #include "core/shell_services.h"
 #include "link/drive_frames.h"
 #include "link/exchange_journal.h"
+#include "link/link_control.h"
 #include "link/link_state.h"
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
@@ -528,6 +529,8 @@ bool TReceiveDataServerTCP::SendRequest() {
     }
     const int len = static_cast<int>(current_.TxLen);
     requestText_ = exchangeHexText(current_.Tx.data(), len);
+    answerCounted_ = false;
+    errorCounted_ = false;
     if (transmissions_ == 0) sentEntries_.clear();
     QDateTime sentAt;
     try {
@@ -601,10 +604,30 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
             lastExpected_ = current_.ExactLen ? current_.RxExpected : 255;
         }
     }
+    if (code == 0 && rx && rxLen > 0) {
+        // Answered through one transmission: the others' answers, should they
+        // still come, belong to no request any more, so their rows end now.
+        std::unique_lock jl(exchangeJournal().ExchJournalLock);
+        const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
+        for (const std::uint64_t serial : sentEntries_)
+            if (serial != current_.JournalEntry) JournalUnanswered(fn, serial);
+    }
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
     transmissions_ = 0;
     reconnects_ = 0;
+}
+
+void TReceiveDataServerTCP::countAnswer() {
+    if (answerCounted_) return;
+    answerCounted_ = true;
+    countTcp(1);
+}
+
+void TReceiveDataServerTCP::countError() {
+    if (errorCounted_) return;
+    errorCounted_ = true;
+    countTcp(2);
 }
 
 // Reads up to maxBytes of what is waiting, without waiting for more; returns the count.
@@ -658,7 +681,11 @@ bool TReceiveDataServerTCP::answersCurrent(const std::uint8_t* rx, int len) cons
 
 bool TReceiveDataServerTCP::fitsCurrent(const std::uint8_t* rx, int len) const {
     const std::uint32_t h = current_.HeaderLen;
-    return answerEchoesRequest(current_.Tx.data() + h, current_.TxLen - h, rx, std::uint32_t(len));
+    // A frame that ends before the fields it echoes, agreeing as far as it
+    // goes, is this request's answer come short: a bad answer to tell, not
+    // another request's to pass over (which would leave this one to time out).
+    return compareAnswerEcho(current_.Tx.data() + h, current_.TxLen - h, rx, std::uint32_t(len), type_ == 2 ? 2 : 0) !=
+           AnswerEcho::Other;
 }
 
 void TReceiveDataServerTCP::markRepeating() {
@@ -723,7 +750,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                 got += readSome(buf + 6, static_cast<int>(len), timeLeft());
                 st = checkModbusTcpAnswer(buf, static_cast<std::size_t>(got), frameLen);
             }
-            countTcp(1);
+            countAnswer();
             answerText_ = exchangeHexText(buf, got);
             {
                 std::lock_guard pl(requestPool().PoolLock);
@@ -731,26 +758,26 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             }
             if (got == 0) {
                 code = 60;
-                countTcp(2);
+                countError();
                 return Received::Failed;
             }
             if (st == TcpAnswerState::Bad) {
                 // Another protocol, or a length no answer has: what follows
                 // cannot be framed, so what is waiting goes.
                 dropWaiting(timing_.strayBytesPerRound);
-                countTcp(2);
+                countError();
                 return Received::Dropped;
             }
             if (st == TcpAnswerState::NeedMore) {
                 code = 63;
-                countTcp(2);
+                countError();
                 return Received::Failed;
             }
             const std::uint16_t id = static_cast<std::uint16_t>((buf[0] << 8) | buf[1]);
             if (static_cast<std::uint16_t>(id - firstTxId_) > static_cast<std::uint16_t>(lastTxId_ - firstTxId_)) {
                 // Not an answer to a transmission of this request: one to an
                 // earlier request, come late.
-                countTcp(2);
+                countError();
                 return Received::Dropped;
             }
             const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
@@ -761,7 +788,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             if (otherUnit || !fitsCurrent(buf + 6, int(len))) {
                 // Its own transaction, but the fields it echoes are another
                 // request's: a wrong answer, and the request waits on.
-                countTcp(2);
+                countError();
                 return Received::Dropped;
             }
             std::memcpy(rx_, buf + 6, len);
@@ -816,10 +843,10 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             if (restOpen) break;
             settled = true;
         }
-        countTcp(1);
+        countAnswer();
         if (got == 0) {
             code = 60;
-            countTcp(2);
+            countError();
             return Received::Failed;
         }
         answerText_ = exchangeHexText(buf, got);
@@ -829,7 +856,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         }
         if (outOfTime) {
             code = 63;
-            countTcp(2);
+            countError();
             return Received::Failed;
         }
         if (pick >= 0) {
@@ -858,13 +885,13 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         }
         if (split.restAt >= std::size_t(got)) {
             // Whole frames, none of them this request's.
-            countTcp(2);
+            countError();
             return Received::Dropped;
         }
         // Bytes that make no frame: the answer came damaged.
         if (got > kFrameMax) {
             code = 62;
-            countTcp(2);
+            countError();
             return Received::Failed;
         }
         std::memcpy(rx_, buf, std::size_t(got));
@@ -874,6 +901,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         return Received::Answer;
     } catch (...) {
         code = 61;
+        countError();
         return Received::Failed;
     }
 }
@@ -916,7 +944,16 @@ void TReceiveDataServerTCP::failPending() {
     }
 }
 
+void TReceiveDataServerTCP::endUnansweredRows() {
+    if (!hasCurrent_) return;
+    const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
+    std::unique_lock jl(exchangeJournal().ExchJournalLock);
+    for (const std::uint64_t serial : sentEntries_) JournalUnanswered(fn, serial);
+}
+
 void TReceiveDataServerTCP::reconnect() {
+    // No answer to what went out on the connection being closed can come now.
+    endUnansweredRows();
     TcpLinkState& tl = tcpLink();
     {
         std::unique_lock lock(shellLocks().SocketLock);
@@ -959,7 +996,9 @@ void TReceiveDataServerTCP::connectAgain() {
             reconnectNotified_ = true;
         }
         if (attempt + 1 < timing_.reconnectAttempts) {
-            for (int waited = 0; waited < timing_.reconnectPauseMs && !Terminated(); waited += timing_.reconnectStepMs)
+            const std::int64_t grown = std::int64_t(std::max(1, timing_.reconnectFirstPauseMs)) << std::min(attempt, 20);
+            const int pause = int(std::min<std::int64_t>(grown, timing_.reconnectPauseMs));
+            for (int waited = 0; waited < pause && !Terminated(); waited += timing_.reconnectStepMs)
                 clock().sleepFor(Millis(std::max(1, timing_.reconnectStepMs)));
         }
     }
@@ -1042,8 +1081,8 @@ void TReceiveDataServerTCP::round() {
         int code = 0;
         const Received got = ReceiveAnswer(waiting, code);
         if (got == Received::Failed) {
+            // Counted where it failed: one error for the transmission.
             complete(static_cast<std::uint32_t>(code), QString(), nullptr, 0);
-            countTcp(2);
             return;
         }
         if (got == Received::Answer) {
@@ -1051,7 +1090,7 @@ void TReceiveDataServerTCP::round() {
             if (current_.AddCRC && !checkModbusCRC(rx_, rxLen)) {
                 rxLen = 0;
                 lastAnswerLength_ = 0;
-                countTcp(2);
+                countError();
                 QString text;
                 int errCode = 0;
                 if (MatchErrorText(rx_, rxCount_, text, errCode)) {
@@ -1065,7 +1104,7 @@ void TReceiveDataServerTCP::round() {
                 // A next request on the same connection waits out the guard time.
                 if (type_ == 2 && !freshNeeded_) keepLineQuiet();
             } else {
-                countTcp(2);
+                countError();
                 complete(kDamagedAnswerErrorCode, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr,
                          0);
             }
@@ -1088,8 +1127,10 @@ void TReceiveDataServerTCP::round() {
         return;
     }
     if (nowMs() < sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs)) return;
-    // A transmission left unanswered is an error of the exchange.
-    countTcp(2);
+    // A transmission left unanswered is an error of the exchange, and its
+    // journal row says so rather than waiting on.
+    countError();
+    endUnansweredRows();
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;
@@ -1295,8 +1336,9 @@ void StopLink() {
     ls.LinkUp = 0;
     ls.LastExchangeAlive = false;
     hook(tl.ProcessMessages);
-    panel(0, link_panel::kPortOff);
-    panel(1, link_panel::kSpeedOff);
+    // The link a connect would open again, as before the first connection.
+    panel(0, linkPanelText(0));
+    panel(1, linkPanelText(1));
     if (tcpUp) stopReceiveThread();
     {
         std::unique_lock lock(shellLocks().SocketLock);

@@ -74,7 +74,12 @@ struct TcpLinkTiming {
     int shortConnectionsMax = 3;
     // Stray bytes read in one round at most (the rest follows next round).
     int strayBytesPerRound = 65536;
-    int reconnectPauseMs = 60000;     // between two connect attempts
+    // Between two connect attempts: the first pause is short and each next
+    // one twice as long, up to reconnectPauseMs, so that a drive back after a
+    // restart is connected again within seconds, while one that stays away
+    // is not asked more often than once a minute.
+    int reconnectFirstPauseMs = 1000;
+    int reconnectPauseMs = 60000;
     int reconnectStepMs = 30;         // slices of that pause
     int rtuPieceGapMs = 100;          // RTU over TCP: the pause that ends an answer sent in pieces
     int rtuRepeatSettleMs = 50;       // RTU over TCP: how long a repeated answer waits for a frame after it
@@ -199,8 +204,15 @@ private:
     void keepLineQuiet();
     // From now on every request goes out on a new connection.
     void markRepeating();
+    // "Ответов" and "Ошибок" count each transmission once at most, however
+    // many pieces, stray frames or reads its answer took.
+    void countAnswer();
+    void countError();
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
+    // The journal rows of the current request's transmissions that no answer
+    // completed end as unanswered.
+    void endUnansweredRows();
     // Connects anew, after the unanswered request or for the next request:
     // the reconnection's attempts and events; the link goes down when all fail.
     void connectAgain();
@@ -241,6 +253,9 @@ private:
     std::int64_t connectedAtMs_ = 0;
     bool down_ = false;            // link reported down: nothing is sent any more
     int lastAnswerLength_ = 0;
+    // The current transmission's answer and error were counted.
+    bool answerCounted_ = false;
+    bool errorCounted_ = false;
     bool freshNeeded_ = false;
     int guardMs_ = 0;
     // The peer was caught sending an answer twice (RTU over TCP).

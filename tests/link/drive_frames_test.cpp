@@ -95,6 +95,38 @@ TEST(DriveFrames, AnswersEchoTheirRequests) {
     }
 }
 
+// An answer that ends before the fields it echoes, agreeing as far as it
+// goes, is its request's answer cut short; one that differs within what it
+// holds is another request's. The CRC that ends an RTU frame is no field.
+TEST(DriveFrames, AnswerCutShortIsToldFromAnotherRequestsAnswer) {
+    struct Case {
+        const char* name;
+        Bytes tx, rx;
+        std::uint32_t crcLen;
+        AnswerEcho echo;
+    };
+    const Bytes write = {1, 0x06, 0x40, 0x03, 0x03, 0x09};
+    const Bytes file = {1, 0x68, 0x07, 0x00, 0x00, 0x00, 0x84, 0x42};
+    const Bytes read = {1, 0x03, 0x40, 0x05, 0x00, 0x02};
+    const std::vector<Case> cases = {
+        {"write echoed whole", write, {1, 0x06, 0x40, 0x03, 0x03, 0x09}, 0, AnswerEcho::Same},
+        {"write two bytes short (TCP)", write, {1, 0x06, 0x40, 0x03}, 0, AnswerEcho::CutShort},
+        {"write two bytes short (RTU, CRC 0x12 0x34)", write, {1, 0x06, 0x40, 0x03, 0x12, 0x34}, 2, AnswerEcho::CutShort},
+        {"write of another register, short", write, {1, 0x06, 0x40, 0x02}, 0, AnswerEcho::Other},
+        {"write of another value, whole (RTU)", write, {1, 0x06, 0x40, 0x03, 0x03, 0x08, 0x12, 0x34}, 2, AnswerEcho::Other},
+        {"file block short of its offset", file, {1, 0x68, 0x07, 0x00, 0x00}, 0, AnswerEcho::CutShort},
+        {"file block of another file, short", file, {1, 0x68, 0x08, 0x00}, 0, AnswerEcho::Other},
+        {"read without its byte count", read, {1, 0x03}, 0, AnswerEcho::CutShort},
+        {"read of another count", read, {1, 0x03, 0x02, 0, 1}, 0, AnswerEcho::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(compareAnswerEcho(c.tx.data(), std::uint32_t(c.tx.size()), c.rx.data(), std::uint32_t(c.rx.size()),
+                                    c.crcLen),
+                  c.echo);
+    }
+}
+
 TEST(DriveFrames, RegisterAddresses) {
     EXPECT_EQ(linearRegister(0), 0x4000);
     EXPECT_EQ(linearRegister(0x123), 0x4123);

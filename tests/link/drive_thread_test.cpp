@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/main_state.h"
 #include "link/serial_link.h"
 
 namespace movra::test {
@@ -53,6 +54,35 @@ TEST(DriveThreadStop, AThreadFreedByAnEventDuringTheWaitEndsTheWaitCleanly) {
     raw->WaitFor();  // `raw` is freed under this wait by the event above
     EXPECT_TRUE(innerRan);
     EXPECT_EQ(slot, nullptr);
+}
+
+// While the main thread waits for a drive operation, the main window knows
+// (it is not closed under the waiting window, by the user or by a stop
+// signal); a nested wait counts as one more, and each wait's end lets go.
+TEST(DriveThreadStop, AWaitOnTheMainThreadIsToldWhileItLasts) {
+    ASSERT_EQ(mainState().DriveWaitBusy, 0);
+    SlowToStop outer, inner;
+    int seenOuter = -1, seenInner = -1;
+    postToMainThread([&] {
+        seenOuter = mainState().DriveWaitBusy;
+        inner.Start();
+        inner.WaitFor();
+        seenInner = mainState().DriveWaitBusy;
+    });
+    outer.Start();
+    outer.WaitFor();
+    EXPECT_EQ(seenOuter, 1);
+    EXPECT_EQ(seenInner, 1);  // the inner wait over, the outer one still on
+    EXPECT_EQ(mainState().DriveWaitBusy, 0);
+    // A wait on another thread holds the main window back in nothing.
+    SlowToStop elsewhere;
+    elsewhere.Start();
+    int seenElsewhere = -1;
+    std::thread waiter([&] { elsewhere.WaitFor(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    seenElsewhere = mainState().DriveWaitBusy;
+    waiter.join();
+    EXPECT_EQ(seenElsewhere, 0);
 }
 
 }  // namespace

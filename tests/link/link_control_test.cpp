@@ -56,8 +56,8 @@ TEST_F(LinkControlTest, DownWithoutTcpLinkOnlyResetsPanelsAndButtons) {
     EXPECT_EQ(linkState().LinkUp, 0);
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(log, (QStringList{QStringLiteral("HandleDown"), QStringLiteral(u"panel2=Нет связи "),
-                                QStringLiteral("panel3="), QStringLiteral(u"panel0=Порт: : "),
-                                QStringLiteral(u"panel1=Скорость: : "), QStringLiteral("modem0")}));
+                                QStringLiteral("panel3="), QStringLiteral(u"panel0=Modbus TCP"),
+                                QStringLiteral(u"panel1=127.000.000.001:502"), QStringLiteral("modem0")}));
     // 27 (drive not found) and unknown events change nothing.
     log.clear();
     linkControl().WMLinkState(0, LinkEventNotFound);

@@ -187,7 +187,7 @@ TEST_F(SerialTest, StopWhileSearchingAMissingPort) {
 }
 
 // How the drive answers one attempt of the served request.
-enum class Reply { Whole, TwoPieces, ShortSecondPiece, FirstPieceOnly, BadCrc, Silence, Exception };
+enum class Reply { Whole, TwoPieces, ShortSecondPiece, FirstPieceOnly, BadCrc, Silence, Exception, FramedShort };
 
 TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
     // 0x03, two registers from 0x4000: 9 bytes expected.
@@ -209,6 +209,8 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
             case Reply::BadCrc: return {{bad, 0}};
             case Reply::Silence: return {};
             case Reply::Exception: return {{exception, 0}};
+            // Two bytes short of its byte count, with a CRC that holds over what came.
+            case Reply::FramedShort: return {{crcFrame({0x01, 0x03, 0x04, 0x00, 0x0A}), 0}};
         }
         return {};
     });
@@ -240,6 +242,9 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
         {"first piece only", Reply::FirstPieceOnly, Reply::FirstPieceOnly, false, 0, kDamagedAnswerErrorCode, 2, 2, 2,
          "Длина 0 вместо 4", "Неверный ответ привода: принято байт: 4 из 9"},
         {"silence", Reply::Silence, Reply::Silence, false, 0, 255, 2, 0, 0, nullptr, nullptr},
+        // This request's answer come short, not another request's: told once as what it is.
+        {"short, framed whole", Reply::FramedShort, Reply::Whole, false, 0, 255, 1, 1, 1, nullptr,
+         "Неверный ответ привода: длина ответа 7 байт вместо 9"},
         // An exception answer is the drive's refusal: an error of the exchange, counted.
         {"exception accepted", Reply::Exception, Reply::Whole, true, 5, 0, 1, 1, 1, nullptr, nullptr},
         {"exception refused", Reply::Exception, Reply::Exception, false, 0, kRefusedErrorCode, 1, 1, 1, nullptr,
@@ -277,7 +282,7 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
     const auto msgs = ui.sink.messages();
     EXPECT_TRUE(std::any_of(msgs.begin(), msgs.end(), [](const auto& m) { return m.msg == WM_ExchangeStat; }));
     // No request is served twice after its answer: one frame per attempt reached the drive.
-    EXPECT_EQ(peer.driveRequests().size(), 14u);
+    EXPECT_EQ(peer.driveRequests().size(), 15u);
 }
 
 // A whole frame with a good CRC whose echo is another request's (an answer

@@ -5,6 +5,7 @@
 // another transaction; identification and supervision. Time-outs are short.
 #include "serial_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -245,6 +246,9 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
         EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
         EXPECT_FALSE(tcpLinkRunning());
         EXPECT_EQ(panels[5], QStringLiteral(u"Cокет закрыт"));
+        // The link a connect would open again, never an empty "Порт: : ".
+        EXPECT_EQ(panels[0], type == 1 ? QStringLiteral("Modbus TCP") : QStringLiteral("Modbus RTU TCP"));
+        EXPECT_EQ(panels[1], QStringLiteral("127.000.000.001:%1").arg(type == 1 ? sim.tcpPort() : sim.rtuPort()));
         QFile f(protocol);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = fromCp1251(f.readAll());
@@ -372,6 +376,9 @@ TEST_F(TcpLinkTest, EveryAnswerFaultIsToldByRequestAndLinkKind) {
         {"refusal", {QStringLiteral("--exception"), QStringLiteral("*:4")}, false,
          QStringLiteral(u"Отказ привода: исключение 4"), QStringLiteral(u"Отказ записи"), DriveValueState::Old},
         {"bad CRC", {QStringLiteral("--bad-crc")}, true, bad, bad, DriveValueState::Unconfirmed},
+        // Whole in its own framing (CRC, header length), two bytes short of
+        // what its function carries: this request's answer, and a bad one.
+        {"short answer", {QStringLiteral("--short")}, false, bad, bad, DriveValueState::Unconfirmed},
     };
     QTemporaryDir dir;
     for (const int type : {1, 2}) {
@@ -856,7 +863,7 @@ std::vector<ExchJournalEntry> journalledExchanges() {
 // its answer came in, not when the thread next looked. And with the answer
 // (300 ms) later than the time-out (120 ms), the request goes out again
 // before the answer comes: the journal pairs the answer with the
-// transmission it answers (the first), and the repetitions stay unanswered.
+// transmission it answers (the first), and the repetitions end unanswered.
 TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmission) {
     noProbes();
     const auto simulator = [](Drivesim& sim, const char* delay) {
@@ -902,9 +909,12 @@ TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmissio
         ASSERT_TRUE(e[0].answerStored);
         EXPECT_GE(e[0].requestTime.msecsTo(e[0].answerTime), 290);
         EXPECT_EQ(e[0].statusText, QStringLiteral(u"Норма"));
+        // The transmissions whose answer never came end as unanswered,
+        // none of them left waiting.
         for (std::size_t i = 1; i < e.size(); ++i) {
-            EXPECT_FALSE(e[i].answerStored) << i;
-            EXPECT_EQ(e[i].answerText, QStringLiteral(u"Ожидание ответа")) << i;
+            EXPECT_TRUE(e[i].answerStored) << i;
+            EXPECT_NE(e[i].answerText, QStringLiteral(u"Ожидание ответа")) << i;
+            EXPECT_EQ(e[i].statusText, QStringLiteral(u"Истекло время ожидания ответа")) << i;
         }
         StopLink();
     }
@@ -1107,6 +1117,7 @@ TEST_F(TcpLinkTest, TricklingPeerEndsEveryReadAtItsDeadline) {
         ASSERT_TRUE(connect(type, server.port()));
         EXPECT_EQ(identification(), 6);
         server.mode = FakeTcpServer::Mode::Trickle;
+        const unsigned sent = tcpCounter(0), answers = tcpCounter(1), errors = tcpCounter(2);
         movra::Event ev(false, false);
         const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x02};
         const int slot = QueueRequest(&ev, sizeof pdu, 9, pdu, true, false, 400, type == 2);
@@ -1118,6 +1129,13 @@ TEST_F(TcpLinkTest, TricklingPeerEndsEveryReadAtItsDeadline) {
         ReleaseRequest(slot);
         EXPECT_EQ(a.RxLen, 0u);
         EXPECT_NE(a.ErrorCode, 0u);
+        // "Запросов/Ответов/Ошибок": each transmission is one request, came
+        // to one answer at most and to one error, however many pieces the
+        // trickle made of it.
+        const unsigned sentNow = tcpCounter(0) - sent;
+        EXPECT_GE(sentNow, 1u);
+        EXPECT_LE(tcpCounter(1) - answers, sentNow);
+        EXPECT_EQ(tcpCounter(2) - errors, sentNow);
         StopLink();
     }
 }
@@ -1178,6 +1196,48 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     StopLink();
 }
 
+// A drive that never answers the identification, on both framings: every
+// transmission of the probe has its journal row ended as unanswered, none of
+// them left "Ожидание ответа", in the journal and in the protocol file.
+TEST_F(TcpLinkTest, AnUnansweredProbeLeavesNoRowWaiting) {
+    tcpLink().timing.probeTimeoutMs = 60;
+    tcpLink().timing.reconnectsPerRequest = 1;
+    for (const bool rtu : {false, true}) {
+        SCOPED_TRACE(rtu ? "RTU over TCP" : "Modbus TCP");
+        FakeTcpServer server(rtu);
+        server.mode = FakeTcpServer::Mode::Silent;
+        events.clear();
+        ResetExchJournal();
+        linkState().LastExchangeStampMs = 0;
+        const QDateTime start = QDateTime::currentDateTime().addMSecs(-1);
+        ASSERT_TRUE(connect(rtu ? 2 : 1, server.port()));
+        EXPECT_EQ(identification(), 27);
+        {
+            std::shared_lock lock(exchangeJournal().ExchJournalLock);
+            const ExchJournal& r = exchangeJournal().rings[DrivePing];
+            // Four transmissions on each of two connections.
+            EXPECT_EQ(r.fillCount, 8);
+            for (int i = 0; i < r.fillCount; ++i) {
+                const ExchJournalEntry& e = r.entries[std::size_t(i)];
+                EXPECT_TRUE(e.answerStored) << i;
+                EXPECT_NE(e.answerText, QStringLiteral(u"Ожидание ответа")) << i;
+                EXPECT_EQ(e.statusText, QStringLiteral(u"Истекло время ожидания ответа")) << i;
+            }
+        }
+        // The protocol file (kept across runs of the day) has a line for each.
+        const QString protocol = protocolText();
+        StopLink();
+        int told = 0;
+        for (const QString& line : protocol.split(QStringLiteral("\r\n"))) {
+            const QDateTime at = QDateTime::fromString(line.left(23), QStringLiteral("yyyy.MM.dd;HH:mm:ss.zzz"));
+            if (at.isValid() && at >= start && line.contains(QStringLiteral(u"Пинг СУ")) &&
+                line.contains(QStringLiteral(u";Истекло время ожидания ответа;")))
+                ++told;
+        }
+        EXPECT_EQ(told, 8) << protocol.toStdString();
+    }
+}
+
 TEST_F(TcpLinkTest, ServerThatStaysAwayFailsTheRequestWith64) {
     FakeTcpServer server(true);
     ASSERT_TRUE(connect(2, server.port()));
@@ -1206,6 +1266,36 @@ TEST_F(TcpLinkTest, ServerClosingTheConnectionIsReconnected) {
     EXPECT_EQ(a.RxLen, 5u);
     EXPECT_EQ(server.accepted, 2);
     StopLink();
+}
+
+// A drive that restarts: the first connect attempt finds it still away; once
+// it listens again, the link is back within a few short pauses that double,
+// not after the minute that separates the attempts to a drive that stays away.
+TEST_F(TcpLinkTest, ADriveBackAfterARestartIsConnectedAgainWithinSeconds) {
+    TcpLinkTiming& t = tcpLink().timing;
+    t.reconnectAttempts = 15;
+    t.reconnectPauseMs = 60000;
+    t.reconnectFirstPauseMs = 200;
+    for (const bool rtu : {false, true}) {
+        SCOPED_TRACE(rtu ? "RTU over TCP" : "Modbus TCP");
+        FakeTcpServer server(rtu);
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(rtu ? 2 : 1, server.port()));
+        EXPECT_EQ(identification(), 6);
+        ui.sink.clear();
+        server.goAway();
+        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
+        QThread::msleep(300);
+        ASSERT_TRUE(server.comeBack());
+        QElapsedTimer back;
+        back.start();
+        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 5000));
+        EXPECT_LT(back.elapsed(), 3000);
+        const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, rtu, true);
+        EXPECT_EQ(a.RxLen, rtu ? 7u : 5u);
+        StopLink();
+    }
 }
 
 TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {

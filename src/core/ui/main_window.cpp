@@ -1467,15 +1467,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 // The orderly stop
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    // No close while a build runs (it works on the project); the user is
+    // No close while a build runs (it works on the project), nor while the
+    // drive is being talked to on behalf of a window that waits for the
+    // answer (the close would free that window under its wait); the user is
     // told why the window stays.
-    if (mainState().BuildBusy) {
+    QString busy;
+    if (mainState().BuildBusy)
+        busy = QStringLiteral(u"Идет сборка проекта: программа не закрыта. Дождитесь окончания сборки и закройте ее снова.");
+    else if (mainState().DriveWaitBusy)
+        busy = QStringLiteral(u"Идет обмен с приводом: программа не закрыта. Дождитесь окончания обмена и закройте ее снова.");
+    if (!busy.isEmpty()) {
         e->ignore();
-        const QString text = QStringLiteral(u"Идет сборка проекта: программа не закрыта. Дождитесь окончания сборки и закройте ее снова.");
-        appendLogLine(text, kErrorLogColor);
+        appendLogLine(busy, kErrorLogColor);
         ShowLogPanel();
-        panels_[3]->setText(text);
-        panels_[3]->setToolTip(text);
+        panels_[3]->setText(busy);
+        panels_[3]->setToolTip(busy);
         return;
     }
     // The window's close: a text still open in a cell editor is stored

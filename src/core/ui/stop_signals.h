@@ -29,13 +29,14 @@ bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop
 // close it, so the orderly stop writes the settings. A box open at the signal,
 // or one the close itself opens (a question, a file that could not be read
 // after the link-wait window went), is answered as Esc answers it, for as
-// long as the stop goes on; while a build runs the close waits for it; a close
-// a dismissed question cancelled is tried again. A close cancelled every time
-// ends the program without it (giveUp). Every signal starts the stop afresh.
+// long as the stop goes on; while a build or a drive operation runs the close
+// waits for it; a close a dismissed question cancelled is tried again. A close
+// cancelled every time ends the program without it (giveUp). Every signal
+// starts the stop afresh.
 // A request made before the window exists is kept until it is set.
 class SignalStop {
 public:
-    // `busy`: a build runs (the close is tried again later).
+    // `busy`: a build or a drive operation runs (the close is tried again later).
     explicit SignalStop(std::function<bool()> busy = {}) : busy_(std::move(busy)) {}
     void setWindow(QWidget* window);
     // One signal delivered.

@@ -1,5 +1,6 @@
 #include "online/ui/setpoint_base_params_window.h"
 
+#include <QPointer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -134,9 +135,14 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
 void SetpointBaseParamsWindow::StartWriteUst() {
     status_->clear();
     status_->hide();
-    if (StartWriteUstToControl(1)) {
+    // The write waits for the drive with the events handled: whatever closed
+    // this window meanwhile, nothing of it is touched after.
+    const QPointer<SetpointBaseParamsWindow> self(this);
+    const bool written = StartWriteUstToControl(1);
+    if (!self) return;
+    if (written) {
         ustStartMicroProgAndRead(false);
-        ShowStringGrid1();
+        if (self) ShowStringGrid1();
         return;
     }
     // A refused or unanswered value goes back to what the drive holds: say why

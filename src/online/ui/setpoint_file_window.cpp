@@ -1,5 +1,6 @@
 #include "online/ui/setpoint_file_window.h"
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
@@ -405,8 +406,11 @@ void SetpointFileWindow::send() {
     // the writer gives them to the file once the drive confirms them.
     for (int i = 0; i < int(model().TblParam.size()); ++i)
         if (model().TblParam[std::size_t(i)].Changed == 1) markUstFileValueOwn(i, false);
+    // The write waits for the drive with the events handled: whatever closed
+    // this window meanwhile, nothing of it is touched after.
+    const QPointer<SetpointFileWindow> self(this);
     if (StartWriteUstToControl(1)) ustStartMicroProgAndRead(false);
-    refreshGrid();
+    if (self) refreshGrid();
 }
 
 QString SetpointFileWindow::chooseSetpointFile(bool forSave) {

@@ -1,6 +1,7 @@
 #include "core/commands.h"
 #include "online/ui/setpoint_window.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -536,9 +537,15 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
 void SetpointWindow::afterCommit() {
     refreshGrid();
     status_->clear();
-    if (StartWriteUstToControl(0) && projectSettings().Read67Command) {
+    // The write waits for the drive with the events handled: whatever closed
+    // this window meanwhile, nothing of it is touched after.
+    const QPointer<SetpointWindow> self(this);
+    const bool written = StartWriteUstToControl(0);
+    if (!self) return;
+    if (written && projectSettings().Read67Command) {
         QThread::msleep(100);
         ustStartReadVariableParams(0);
+        if (!self) return;
     }
     refreshGrid();
     grid_->setFocus();

@@ -65,19 +65,30 @@ protected:
     bool ecoWritten = true;  // false: the ECO file dialog is cancelled
 };
 
-// No close while a build runs; no box either (the build goes on), but the
-// log and the status bar say why the program stayed.
-TEST_F(OrderlyStopTest, RefusedDuringABuildAndSaysWhy) {
+// No close while a build runs, nor while a window waits for the drive's
+// answer (the close would free that window under its wait); no box either
+// (the work goes on), but the log and the status bar say why the program stayed.
+TEST_F(OrderlyStopTest, RefusedDuringABuildOrADriveExchangeAndSaysWhy) {
     start();
-    mainState().BuildBusy = 1;
-    EXPECT_FALSE(closeWindow());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(ui.dialogs.records().empty());
-    EXPECT_TRUE(window->closeMarkers().isEmpty());
-    ASSERT_NE(window->statusPanel(3), nullptr);
-    EXPECT_TRUE(window->statusPanel(3)->text().startsWith(QStringLiteral(u"Идет сборка проекта: программа не закрыта")))
-        << window->statusPanel(3)->text().toStdString();
-    mainState().BuildBusy = 0;
+    const struct {
+        std::atomic<int>& busy;
+        const char16_t* told;
+    } cases[] = {
+        {mainState().BuildBusy, u"Идет сборка проекта: программа не закрыта"},
+        {mainState().DriveWaitBusy, u"Идет обмен с приводом: программа не закрыта"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.told).toStdString());
+        c.busy = 1;
+        EXPECT_FALSE(closeWindow());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        EXPECT_TRUE(window->closeMarkers().isEmpty());
+        ASSERT_NE(window->statusPanel(3), nullptr);
+        EXPECT_TRUE(window->statusPanel(3)->text().startsWith(QString::fromUtf16(c.told)))
+            << window->statusPanel(3)->text().toStdString();
+        c.busy = 0;
+    }
 }
 
 // "Нет" to the setpoint question lets the values go, so the setpoint file
