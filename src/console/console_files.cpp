@@ -242,8 +242,6 @@ void ReadIniTrend() {
         at = QStringLiteral("FiltrMexSPO");
         mark = r.mark();
         std::uint32_t mask = 0;
-        if (!r.has(at, QStringLiteral("Value")))
-            noteDefaultedKey(path, StrictIni::place(at, QStringLiteral("Value")), QString::number(mask));
         r.number(at, QStringLiteral("Value"), kField32, mask, false);
         r.closeSection(at, mark);
         t.DMassTrend_type = std::move(list);

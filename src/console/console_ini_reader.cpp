@@ -25,7 +25,11 @@ bool hasDigit(QStringView key) {
 }  // namespace
 
 ConsoleIniReader::ConsoleIniReader(const IniFile& ini, FieldReport& report)
-    : ini_(ini), report_(report), strict_(ini, report) {}
+    : ini_(ini), report_(report), strict_(ini, report) {
+    // A key or section an older file lacks keeps its default: the build
+    // names it, as it may build another console.
+    strict_.nameDefaults();
+}
 
 ConsoleIniReader::Looked& ConsoleIniReader::looked(const QString& sec) const {
     if (last_ && sec == lastSec_) return *last_;
@@ -85,9 +89,6 @@ bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange
 
 bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, bool required) {
     std::int64_t v = out ? 1 : 0;
-    // An option flag an older file lacks takes its default: named in the
-    // build's log, as it may build another console.
-    if (!required && !has(sec, key)) noteDefaultedKey(ini_.path(), StrictIni::place(sec, key), QString::number(v));
     if (!number(sec, key, kFieldBool, v, required)) return false;
     out = v != 0;
     return true;
@@ -100,6 +101,7 @@ bool ConsoleIniReader::text(const QString& sec, const QString& key, QString& out
         return true;
     }
     if (required) report_.missing(StrictIni::place(sec, key));
+    else defaulted(sec, key, quotedDefault(out));
     return !required;
 }
 
@@ -108,6 +110,12 @@ bool ConsoleIniReader::rowPresent(const QString& sec, const QStringList& keys, c
     report_.missing(QStringLiteral(u"[%1] строка %2").arg(sec, row), QStringLiteral(u"обещана счетчиком строк"));
     return false;
 }
+
+void ConsoleIniReader::defaulted(const QString& sec, const QString& key, const QString& value) const {
+    noteDefaultedValue(ini_, sec, key, value);
+}
+
+QString ConsoleIniReader::quotedDefault(const QString& text) { return QStringLiteral(u"«%1»").arg(text); }
 
 void ConsoleIniReader::invalid(const QString& sec, const QString& key, const QString& reason) {
     report_.invalid(StrictIni::place(sec, key), raw(sec, key), reason);

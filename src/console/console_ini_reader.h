@@ -69,6 +69,11 @@ public:
     bool flag(const QString& sec, const QString& key, bool& out, bool required);
     // A text: taken when present; absent is damage when `required`.
     bool text(const QString& sec, const QString& key, QString& out, bool required);
+    // A key the file lacks kept `value` (a number, or a text as
+    // quotedDefault gives it): named in the build's log, as every number and
+    // text the reader takes absent is.
+    void defaulted(const QString& sec, const QString& key, const QString& value) const;
+    static QString quotedDefault(const QString& text);
     // A counted row whose keys are all absent is noted once as missing
     // ("[sec] строка N"), and false tells the caller to read none of its keys.
     bool rowPresent(const QString& sec, const QStringList& keys, const QString& row);

@@ -110,8 +110,12 @@ void readField(SpoReader& r, const QString& sec, const QString& k, const SpoFiel
             using T = std::remove_reference_t<decltype(v)>;
             if constexpr (std::is_same_v<T, QString>) {
                 if (f.take == Take::Never) return;
-                if (f.take == Take::AsRead && !required && !r.has(sec, k)) v = QStringLiteral("?");
-                else r.text(sec, k, v, required);
+                if (f.take == Take::AsRead && !required && !r.has(sec, k)) {
+                    v = QStringLiteral("?");
+                    r.defaulted(sec, k, SpoReader::quotedDefault(v));
+                } else {
+                    r.text(sec, k, v, required);
+                }
             } else if constexpr (std::is_same_v<T, bool>) {
                 r.flag(sec, k, v, required);
             } else if constexpr (std::is_same_v<T, std::uint32_t>) {
@@ -124,6 +128,7 @@ void readField(SpoReader& r, const QString& sec, const QString& k, const SpoFiel
             } else if (f.take == Take::RowCount) {
                 // Checked before it is stored: the record never claims rows it has not got.
                 if (r.has(sec, k) || required) v = r.count(sec, k, kMaxRows, {}, required);
+                else r.defaulted(sec, k, QString::number(v));
             } else {
                 r.number(sec, k, kGroupField, v, required);
             }

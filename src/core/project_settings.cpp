@@ -58,7 +58,11 @@ void readKeptFlag(StrictIni& ini, const char* name, std::uint8_t& field) {
 
 // IndexProj: missing (or damaged) leaves it; a project type also decides VerForZuro07.
 void readIndexProj(StrictIni& ini, TProjectNastr& n) {
-    if (!ini.ini().valueExists(kNastr, QStringLiteral("IndexProj"))) return;
+    if (!ini.ini().valueExists(kNastr, QStringLiteral("IndexProj"))) {
+        if (ini.namesDefaults())
+            noteDefaultedValue(ini.ini(), kNastr, QStringLiteral("IndexProj"), QString::number(n.IndexProj));
+        return;
+    }
     std::int32_t x = n.IndexProj;
     if (!ini.optional(kNastr, QStringLiteral("IndexProj"), kProjectType, x)) return;
     n.IndexProj = x;
@@ -78,8 +82,12 @@ void readLengths(StrictIni& ini, TProjectNastr& n) {
 // decides VerForZuro07). Every other key is read alike.
 enum class NastrReader { Table, Loader };
 
-void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldReport& report) {
+// `nameDefaults`: each key the file lacks is named in the build's log with
+// the value it kept (the build's own reading names them, once).
+void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldReport& report,
+               bool nameDefaults = false) {
     StrictIni ini(file, report);
+    ini.nameDefaults(nameDefaults);
     const bool table = reader == NastrReader::Table;
     // The program's writers never leave the settings file empty: a file of
     // zero bytes lost its settings, and a build from the defaults would not
@@ -103,21 +111,6 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     if (table) readIndexProj(ini, n);
     if (table) readKeptFlag(ini, "CodAdrShbln", n.CodAdrShbln);
     else readClearedFlag(ini, "CodAdrShbln", n.CodAdrShbln);
-    // The keys that decide which product a build makes: one an older file
-    // lacks is named in the build's log with the value taken. A console
-    // project's type says the console version; without the key it builds
-    // without it.
-    const auto defaulted = [&](const char* name, std::uint8_t value) {
-        if (!file.valueExists(kNastr, key(name)))
-            noteDefaultedKey(file.path(), StrictIni::place(kNastr, key(name)), QString::number(value));
-    };
-    if (file.fileExisted()) {
-        defaulted("YesSPO_Zuro07", n.YesSPO_Zuro07);
-        defaulted("YesAddAttr", n.YesAddAttr);
-        // The settings table takes it from the type; the build's reading, a
-        // missing key as 0.
-        if (!table && (n.IndexProj == 5 || n.IndexProj == 6)) defaulted("VerForZuro07", n.VerForZuro07);
-    }
 }
 
 // Reads [Nastr] of the file into n; the damage (and a file in another
@@ -127,7 +120,7 @@ void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     st.NastrDamage = FieldReport(ini.path());
     st.ProjectIniEncoding = ini.foreignEncoding();
     if (!st.ProjectIniEncoding.isEmpty()) return;
-    readNastr(ini, n, reader, st.NastrDamage);
+    readNastr(ini, n, reader, st.NastrDamage, reader == NastrReader::Loader);
     if (st.NastrDamage.clean()) return;
     // The settings table reads the file again right after the project is
     // opened: the same damage of the same file is said once per opening.
@@ -284,10 +277,15 @@ void ReadProjectIni(const QString& projectPath) {
         ProjectSettingsState& st = projectSettings();
         st.SpezPrmDamage = FieldReport(path);
         StrictIni spez(ini, st.SpezPrmDamage);
+        // The special words go into every console image; the PC tool's
+        // lists only into a Velmar data area.
+        const TProjectNastr& n = m.ProjectNastr;
+        spez.nameDefaults();
         readSpezPrm(spez, m.ProjectNastr.IndexProj, m.SpezPrmU07, m.SpezPrmRV57);
         mainSink().showProgress(text, 3, 6);
         FieldReport velmar(path);
         StrictIni velmarIni(ini, velmar);
+        velmarIni.nameDefaults(!n.VerForZuro07 && n.YesVelmar && !n.YesSPO_Zuro07);
         readPrmVelmar(velmarIni, st.PrmVelmarMonitor, st.PrmVelmarEdit);
         mainSink().showProgress(text, 4, 6);
         // Lists read only in part are not offered for an edit, and their

@@ -120,7 +120,10 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     TEventU* route = nullptr;  // the route whose windows come next
     bool nastrSeen = false;
     int nastrRow = 0;
-    std::vector<bool> inBook(t.EventU.size(), false);
+    // Per event, the row of its route in the book (0: none yet) and the
+    // route's name there, to name both rows of a route given twice.
+    std::vector<int> inBook(t.EventU.size(), 0);
+    std::vector<QString> bookName(t.EventU.size());
     int routeRow = 0, next = 0;
     const auto routeEnds = [&](int r) {
         if (route && next < route->contWind)
@@ -169,14 +172,22 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
                 c.invalid(r, col, QStringLiteral(u"строка не называет событие списка (%1 событий)").arg(t.EventU.size()));
                 continue;
             }
-            if (inBook[std::size_t(index)]) {
-                c.invalid(r, 1, QStringLiteral(u"маршрут события задан второй раз"));
+            const auto at = std::size_t(index);
+            if (inBook[at]) {
+                QString again = t.EventU[at].Name;
+                if (c.text(r, 3, again) && again.trimmed().isEmpty()) again = t.EventU[at].Name;
+                c.invalid(r, 1, QStringLiteral(u"маршрут события задан второй раз: «%1» в строке %2, «%3» в строке %4")
+                                    .arg(bookName[at])
+                                    .arg(inBook[at])
+                                    .arg(again)
+                                    .arg(r));
                 continue;
             }
-            inBook[std::size_t(index)] = true;
-            TEventU e = t.EventU[std::size_t(index)];
+            inBook[at] = r;
+            TEventU e = t.EventU[at];
             c.text(r, 3, e.Name);
-            if (e.Name.trimmed().isEmpty()) e.Name = t.EventU[std::size_t(index)].Name;
+            if (e.Name.trimmed().isEmpty()) e.Name = t.EventU[at].Name;
+            bookName[at] = e.Name;
             c.number(r, 4, e.Gr);
             c.number(r, 5, e.InGr);
             c.number(r, 6, e.AdrPrm);

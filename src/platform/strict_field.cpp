@@ -1,6 +1,7 @@
 #include "platform/strict_field.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -208,7 +209,10 @@ bool StrictIni::parsed(const QString& section, const QString& key, QStringView t
 bool StrictIni::number(const QString& section, const QString& key, std::optional<QStringView> text, FieldRange range,
                        std::int64_t& out, bool required) {
     if (text) return parsed(section, key, *text, range, out);
-    if (!required) return true;
+    if (!required) {
+        if (nameDefaults_) noteDefaultedValue(ini_, section, key, QString::number(out));
+        return true;
+    }
     report_.missing(place(section, key));
     return false;
 }
@@ -387,29 +391,56 @@ bool noteEmptyIniFile(const IniFile& ini, FieldReport& report) {
 }
 
 namespace {
+// The lines of one build, each under its file and place (case-folded): a
+// line not said yet is replaced by a later read of the same place.
 struct DefaultedKeys {
-    QStringList pending;
-    QStringList said;
+    std::vector<std::pair<QString, QString>> pending;
+    QSet<QString> said;
 };
 DefaultedKeys& defaultedKeys() {
     static DefaultedKeys d;
     return d;
 }
+
+void noteDefaulted(const QString& file, const QString& place, const QString& line) {
+    DefaultedKeys& d = defaultedKeys();
+    const QString at = (file + QLatin1Char('\n') + place).toCaseFolded();
+    if (d.said.contains(at)) return;
+    for (auto& [where, text] : d.pending)
+        if (where == at) {
+            text = line;
+            return;
+        }
+    d.pending.emplace_back(at, line);
+}
 }  // namespace
 
 void noteDefaultedKey(const QString& file, const QString& place, const QString& value) {
-    const QString line = QStringLiteral(u"Файл %1: %2 нет в файле, взято значение по умолчанию %3")
-                             .arg(QFileInfo(file).fileName(), place, value);
-    DefaultedKeys& d = defaultedKeys();
-    // A file is read more than once in a build (the opening, then the build).
-    if (d.said.contains(line) || d.pending.contains(line)) return;
-    d.pending << line;
+    const QString name = QFileInfo(file).fileName();
+    noteDefaulted(name, place,
+                  QStringLiteral(u"Файл %1: %2 нет в файле, взято значение по умолчанию %3").arg(name, place, value));
+}
+
+void noteDefaultedSection(const QString& file, const QString& section) {
+    const QString name = QFileInfo(file).fileName();
+    const QString place = QLatin1Char('[') + section + QLatin1Char(']');
+    noteDefaulted(name, place,
+                  QStringLiteral(u"Файл %1: %2 нет в файле, взяты значения по умолчанию").arg(name, place));
+}
+
+void noteDefaultedValue(const IniFile& ini, const QString& section, const QString& key, const QString& value) {
+    if (!ini.fileExisted()) return;
+    if (!ini.sectionExists(section)) noteDefaultedSection(ini.path(), section);
+    else noteDefaultedKey(ini.path(), StrictIni::place(section, key), value);
 }
 
 QStringList takeDefaultedKeys() {
     DefaultedKeys& d = defaultedKeys();
-    const QStringList out = d.pending;
-    d.said << out;
+    QStringList out;
+    for (const auto& [at, line] : d.pending) {
+        out << line;
+        d.said.insert(at);
+    }
     d.pending.clear();
     return out;
 }

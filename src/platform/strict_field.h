@@ -148,6 +148,10 @@ public:
     StrictIni(const IniFile& ini, FieldReport& report);
     const IniFile& ini() const { return ini_; }
     FieldReport& report() { return report_; }
+    // A reader of a file the build reads names in the build's log each key
+    // absent from the file that kept its default (noteDefaultedValue).
+    void nameDefaults(bool on = true) { nameDefaults_ = on; }
+    bool namesDefaults() const { return nameDefaults_; }
 
     // A key that older files (or the program's own writer) may leave out:
     // absent keeps `out` and is true; present and a number of the field sets
@@ -188,6 +192,7 @@ private:
     bool parsed(const QString& section, const QString& key, QStringView text, FieldRange range, std::int64_t& out);
     const IniFile& ini_;
     FieldReport& report_;
+    bool nameDefaults_ = false;
 };
 
 // The lines of an INI section that are not "key=value" (nor blank nor a
@@ -228,8 +233,16 @@ QString foreignEncodingMessage(const QString& file, const QString& encoding);
 // build names each once in its log, so that a key lost from a file is seen
 // even where the default builds another product. Noted by the readers as
 // they read; takeDefaultedKeys gives the lines not given yet, and
-// resetDefaultedKeys starts a new build's list.
+// resetDefaultedKeys starts a new build's list. A file read again in one
+// build names a key once, with the value its last read took.
 void noteDefaultedKey(const QString& file, const QString& place, const QString& value);
+// A section the file lacks whole, whose keys all took their defaults: named
+// once ("[Sec] нет в файле, взяты значения по умолчанию"), its keys not.
+void noteDefaultedSection(const QString& file, const QString& section);
+// Key `key` of `section`, absent from the file `ini`, took `value`: the
+// section is named when the file lacks it, else the key. Nothing for a file
+// that does not exist (a reader that reads one names it itself).
+void noteDefaultedValue(const IniFile& ini, const QString& section, const QString& key, const QString& value);
 QStringList takeDefaultedKeys();
 void resetDefaultedKeys();
 

@@ -352,6 +352,74 @@ TEST_P(ConsoleIniMutationTest, EverySectionHeaderDeletedIsNamed) {
     }
 }
 
+// What an older file lacks takes its default, and the build names it: each
+// key removed in turn (the first and the last row of each shape) and each
+// section removed whole either is refused, or reads naming exactly that key
+// ("[Sec] Key нет в файле, взято значение по умолчанию N") or that section
+// ("[Sec] нет в файле, взяты значения по умолчанию"), once however often the
+// file is read. A key the reader does not take back names nothing and
+// changes nothing. The whole file names nothing.
+TEST_P(ConsoleIniMutationTest, EveryAbsentKeyOrSectionThatTakesItsDefaultIsNamed) {
+    const Reader& r = kReaders[GetParam()];
+    const QByteArray good = r.goodFile();
+    resetDefaultedKeys();
+    ASSERT_TRUE(readFile(r, good).isEmpty());
+    EXPECT_EQ(takeDefaultedKeys(), QStringList{});
+    const QByteArray baseline = savedTables(r);
+    const QString file = QStringLiteral("Pump") + QLatin1String(r.suffix);
+    const QList<QByteArray> lines = good.split('\n');
+    // What is removed: a key's line, or a section's header with its lines.
+    struct Cut {
+        QString section, key;
+        qsizetype from, to;  // lines [from, to)
+    };
+    std::vector<Cut> cuts;
+    std::set<QString> seen;
+    const std::vector<Line> keys = keyLines(lines);
+    for (const Line& l : keys)
+        if (seen.insert(shape(l)).second) cuts.push_back({l.section, l.key, l.index, l.index + 1});
+    seen.clear();
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        if (seen.insert(shape(*it)).second) cuts.push_back({it->section, it->key, it->index, it->index + 1});
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith('[')) continue;
+        qsizetype end = i + 1;
+        while (end < lines.size() && !lines[end].startsWith('[')) ++end;
+        if (end == lines.size() && lines.last().isEmpty()) --end;  // the last line end stays
+        const QString l = QString::fromLatin1(lines[i]).trimmed();
+        cuts.push_back({l.mid(1, l.indexOf(QLatin1Char(']')) - 1), QString(), i, end});
+    }
+    int named = 0, sections = 0;
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(QStringLiteral("%1 [%2] %3").arg(QLatin1String(r.name), c.section, c.key).toStdString());
+        QList<QByteArray> m = lines;
+        m.remove(c.from, c.to - c.from);
+        // A file of one section keeps a comment: one of zero bytes is refused.
+        QByteArray cut = m.join('\n');
+        if (cut.trimmed().isEmpty()) cut = "; older file\r\n";
+        resetDefaultedKeys();
+        if (!readFile(r, cut).isEmpty()) continue;  // refused: the damage is named instead
+        readFile(r, cut);  // read again in the same build
+        const QStringList said = takeDefaultedKeys();
+        const QString place = QLatin1Char('[') + c.section + QLatin1Char(']');
+        if (c.key.isEmpty()) {
+            EXPECT_EQ(said, QStringList{QStringLiteral(u"Файл %1: %2 нет в файле, взяты значения по умолчанию")
+                                            .arg(file, place)});
+            ++sections;
+        } else if (said.isEmpty()) {
+            EXPECT_EQ(savedTables(r), baseline) << "a key taken with its default, unnamed";
+        } else {
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(said[0].startsWith(QStringLiteral(u"Файл %1: %2 %3 нет в файле, взято значение по умолчанию ")
+                                               .arg(file, place, c.key)))
+                << said[0].toStdString();
+            ++named;
+        }
+    }
+    // Every reader has keys or sections an older file may lack.
+    EXPECT_GT(named + sections, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, ConsoleIniMutationTest, ::testing::Range(0, int(std::size(kReaders))),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(kReaders[i.param].id); });
 

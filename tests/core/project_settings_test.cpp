@@ -28,13 +28,7 @@ TEST_F(ProjectSettingsTest, MissingKeysKeepTheirValuesAndFlagsTakeZeroOrOne) {
     n.VerForPelta = 1;
     write(QStringLiteral("p.ini"), "[Nastr]\r\nLengthMess=40\r\n");
     resetDefaultedKeys();
-    ReadNastr(pjk());
-    // The keys that decide the product are named with the value taken, once
-    // however often the file is read.
-    ReadNastr(pjk());
-    EXPECT_EQ(takeDefaultedKeys(),
-              (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 нет в файле, взято значение по умолчанию 0"),
-                           QStringLiteral(u"Файл p.ini: [Nastr] YesAddAttr нет в файле, взято значение по умолчанию 1")}));
+    // The settings window's reading names nothing: the build's does.
     ReadNastr(pjk());
     EXPECT_TRUE(takeDefaultedKeys().isEmpty());
     EXPECT_EQ(n.LengthName, 16);   // missing: unchanged
@@ -46,6 +40,73 @@ TEST_F(ProjectSettingsTest, MissingKeysKeepTheirValuesAndFlagsTakeZeroOrOne) {
     EXPECT_EQ(n.VerForPelta, 0);
     EXPECT_TRUE(projectSettings().NastrDamage.clean());
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// The build's reading of the settings names each key the file lacks with
+// the value it took, and a section the file lacks whole once: every key and
+// section removed in turn from a full file gives exactly its line, however
+// often the file is read in the build; the full file names nothing. The
+// special words go into every console image and are named always; the PC
+// tool's lists only where the build writes them (a Velmar project).
+TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading) {
+    const QList<QByteArray> full = QByteArray(
+        "[Nastr]\r\nLengthName=16\r\nLengthMess=40\r\nLengthEdIzm=8\r\nLengthHelp=128\r\nYesMessPult=0\r\n"
+        "YesPoliLang=0\r\nYesAddAttr=1\r\nYesLedName=0\r\nVerForPelta=0\r\nVerForZuro07=0\r\nYesSPO_Zuro07=0\r\n"
+        "YesVelmar=1\r\nYesUnicod=0\r\nIndexProj=1\r\nYesBaseID=0\r\nCodAdrShbln=0\r\n"
+        "[SpezPrm]\r\nSwapDan=1\r\nnumLogFile=2\r\nKodPuskStop=3\r\nKodBeginEndLog1=4\r\nKodBeginEndLog2=5\r\n"
+        "KodBeginEndLog3=6\r\nKodBeginEndLog4=7\r\nKodBeginEndLog5=8\r\nMaskLogN=9\r\n"
+        "[PrmVelmar]\r\ncountMonitorPrm=0\r\ncountEditPrm=0\r\n")
+                                     .split('\n');
+    write(QStringLiteral("p.pjk"), "a.net\r\n");
+    const auto readTwice = [&](const QByteArray& ini) {
+        write(QStringLiteral("p.ini"), ini);
+        resetProjectSettings();
+        model().reset();
+        resetDefaultedKeys();
+        ReadProjectIni(pjk());
+        ReadProjectIni(pjk());
+        EXPECT_TRUE(projectSettings().NastrDamage.clean());
+        EXPECT_TRUE(projectSettings().SpezPrmDamage.clean());
+        return takeDefaultedKeys();
+    };
+    EXPECT_EQ(readTwice(full.join('\n')), QStringList{});
+    int cases = 0;
+    QString section;
+    for (qsizetype i = 0; i < full.size(); ++i) {
+        const QString line = QString::fromLatin1(full[i]).trimmed();
+        if (line.isEmpty()) continue;
+        QList<QByteArray> cut = full;
+        QString expected;
+        if (line.startsWith(QLatin1Char('['))) {
+            section = line;
+            qsizetype end = i + 1;
+            while (end < full.size() && !full[end].startsWith('[')) ++end;
+            if (end == full.size()) --end;  // the last line end stays
+            cut.remove(i, end - i);
+            expected = QStringLiteral(u"Файл p.ini: %1 нет в файле, взяты значения по умолчанию").arg(section);
+        } else {
+            cut.removeAt(i);
+            expected = QStringLiteral(u"Файл p.ini: %1 %2 нет в файле, взято значение по умолчанию ")
+                           .arg(section, line.left(line.indexOf(QLatin1Char('='))));
+        }
+        SCOPED_TRACE(line.toStdString());
+        const QStringList said = readTwice(cut.join('\n'));
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith(expected)) << said[0].toStdString();
+        ++cases;
+    }
+    EXPECT_EQ(cases, 30);
+    // A project that writes no Velmar area names no list of it.
+    QByteArray console = full.join('\n');
+    console.replace("YesVelmar=1", "YesVelmar=0");
+    console.replace("[PrmVelmar]\r\ncountMonitorPrm=0\r\ncountEditPrm=0\r\n", "");
+    EXPECT_EQ(readTwice(console), QStringList{});
+    // The value taken is the one said: a cleared flag 0, a kept length as the model had it.
+    QByteArray lacking = full.join('\n');
+    lacking.replace("YesMessPult=0\r\n", "").replace("LengthHelp=128\r\n", "");
+    EXPECT_EQ(readTwice(lacking),
+              (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] LengthHelp нет в файле, взято значение по умолчанию 128"),
+                           QStringLiteral(u"Файл p.ini: [Nastr] YesMessPult нет в файле, взято значение по умолчанию 0")}));
 }
 
 TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsAreZeroOrOne) {

@@ -474,26 +474,29 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     const std::vector<TEventU> before = t().EventU;
     const struct {
         const char16_t* rows;
-        const char* cell;
+        const char16_t* named;  // the cell, or what the log says of the rows
         const char* what;
     } cases[] = {
-        {uR"([8, 'EventU2', 'x', 1, 1, 1, 0, 1])", "A4", "an index past the events"},
-        {uR"([1, 'EventU01', 'x', 1, 1, 1, 0, 1])", "B4", "a row naming another event"},
+        {uR"([8, 'EventU2', 'x', 1, 1, 1, 0, 1])", u"A4", "an index past the events"},
+        {uR"([1, 'EventU01', 'x', 1, 1, 1, 0, 1])", u"B4", "a row naming another event"},
         {uR"([2, 'EventU2', 'x', 7, 1, 9, 2, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
-             [None, None, None, None, None, None, None, None, None, 'B'])", "I5", "a window row without its number"},
+             [None, None, None, None, None, None, None, None, None, 'B'])", u"I5", "a window row without its number"},
         {uR"([2, 'EventU2', 'x', 7, 1, 9, 2, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
              [None, None, None, None, None, None, None, None, 1.5, 'E', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0])",
-         "I5", "a fraction as window number"},
+         u"I5", "a fraction as window number"},
         {uR"([2, 'EventU2', 'x', 7, 1, 9, 1, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
              [None, None, None, None, None, None, None, None, 1, 'B', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0])",
-         "I5", "a window past the route's count"},
+         u"I5", "a window past the route's count"},
         {uR"([2, 'EventU2', 'x', 7, 1, 9, 3, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
-             [], [0, 'EventU0', 'y', 1, 1, 1, 0, 1])", "5", "a route with fewer window rows than its count"},
-        {uR"([2, 'EventU2', 'x', 7, None, 9, 1, 1, 0, 'A', '', '', '', '', 4, 0, 0, 0, 0, 0, 0, 0, 0])", "E4",
+             [], [0, 'EventU0', 'y', 1, 1, 1, 0, 1])", u"5", "a route with fewer window rows than its count"},
+        {uR"([2, 'EventU2', 'x', 7, None, 9, 1, 1, 0, 'A', '', '', '', '', 4, 0, 0, 0, 0, 0, 0, 0, 0])", u"E4",
          "an empty InGr"},
-        {uR"([2, 'EventU2', 'x', 7, 1, 9, 1, 1, 0, 'A', '', '', '', '', 4, None, 0, 0, 0, 0, 0, 0, 0])", "P4",
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 1, 1, 0, 'A', '', '', '', '', 4, None, 0, 0, 0, 0, 0, 0, 0])", u"P4",
          "an empty NomWindNot"},
-        {uR"([None, 'EventU2', 'x', 7, 1, 9, 0, 1])", "A4", "an event row without its index"},
+        {uR"([None, 'EventU2', 'x', 7, 1, 9, 0, 1])", u"A4", "an event row without its index"},
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 0, 1], [2, 'EventU2', 'y', 7, 1, 9, 0, 1])",
+         u"ячейка A5 = \"2\": недопустимо (маршрут события задан второй раз: «x» в строке 4, «y» в строке 5)",
+         "a route given twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -505,7 +508,7 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
         EXPECT_EQ(t().EventU, before);
         const QString log = ui.sink.logLines().join(u'\n');
-        EXPECT_TRUE(log.contains(QString::fromLatin1(c.cell))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf16(c.named))) << log.toStdString();
         EXPECT_TRUE(log.contains(S(u"книга не принята, маршруты не изменены"))) << log.toStdString();
     }
 
