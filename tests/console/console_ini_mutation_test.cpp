@@ -418,6 +418,20 @@ TEST_P(ConsoleIniMutationTest, EveryAbsentKeyOrSectionThatTakesItsDefaultIsNamed
     }
     // Every reader has keys or sections an older file may lack.
     EXPECT_GT(named + sections, 0);
+    if (QLatin1String(r.suffix) != QLatin1String("_SPO.ini")) return;
+    // An older file without the user protocols: each set-up named as a
+    // section, its keys not, and no row section it has none of.
+    QByteArray older = good;
+    for (const char* sec : {"[NastrPolzProtASU]", "[MassPrmIsxPolzProtASU]", "[NastrPolzProtTMC]"}) {
+        const qsizetype from = older.indexOf(sec);
+        ASSERT_GE(from, 0) << sec;
+        older.remove(from, older.indexOf("\n[", from) + 1 - from);
+    }
+    resetDefaultedKeys();
+    ASSERT_TRUE(readFile(r, older).isEmpty()) << readFile(r, older).join(u'\n').toStdString();
+    EXPECT_EQ(takeDefaultedKeys(),
+              (QStringList{QStringLiteral(u"Файл Pump_SPO.ini: [NastrPolzProtASU] нет в файле, взяты значения по умолчанию"),
+                           QStringLiteral(u"Файл Pump_SPO.ini: [NastrPolzProtTMC] нет в файле, взяты значения по умолчанию")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ConsoleIniMutationTest, ::testing::Range(0, int(std::size(kReaders))),
