@@ -4,15 +4,21 @@
 // Qt 6.4's string hash (qHash of a QString, QByteArray or QLatin1String with
 // the process's random seed: every QHash or QSet with such keys) runs a
 // 256-bit AES routine on processors with VAES and AVX512VL and returns
-// without clearing the upper halves of the YMM registers. From then on, each
-// switch between legacy SSE code (ours, built for plain x86-64) and
-// VEX-encoded code (glibc's libm picks FMA/AVX2 versions of exp, log, pow,
-// sin, cos) costs on the order of a hundred nanoseconds on the processors
-// that show it, so a loop of libm calls runs ten to forty times slower. Pure
-// SSE arithmetic, conversions (strtod, QString::number, QLocale::toDouble),
-// rounding and glibc's string functions pay nothing. QGuiApplication's
-// constructor hashes strings, hence "slow after QGuiApplication"; the control
-// register MXCSR is not changed by it (no flush-to-zero, no denormals-are-zero).
+// without clearing the upper halves of the YMM registers (VZEROUPPER). From
+// then on, each switch between legacy SSE code (ours and most of Qt's, built
+// for plain x86-64) and VEX-encoded code (the hash itself; the FMA/AVX2
+// versions glibc's libm picks for exp, log, pow, sin, cos) costs about 55 ns
+// on the development machine, so a loop of libm calls runs 13 to 35 times
+// slower, and a string lookup followed by a little arithmetic six times
+// slower. SSE code alone, conversions (strtod, QString::number,
+// QLocale::toDouble), rounding and glibc's string functions pay nothing.
+// QGuiApplication's constructor hashes strings, hence "slow after
+// QGuiApplication"; a process without a GUI that hashes a string is the same.
+// MXCSR is not changed by it (no flush-to-zero, no denormals-are-zero).
+// Clearing the state once, at start or at the entry of a path, buys nothing
+// where the path hashes strings: the next hash leaves it in use again. How
+// much a switch costs depends on the processor; where it costs nothing, the
+// dirty and clean figures below are the same.
 //
 //   BM_AppState       once: the firmware's sample loop before and after
 //                     QGuiApplication, then after a VZEROUPPER; counters give
@@ -21,16 +27,19 @@
 //   BM_SampleLoop     the same loop, entered clean or after one QHash insert
 //   BM_SseVexSwitch   one SSE and one VEX addition in turn, clean or dirty
 //   BM_NumberText     QString::number and QLocale::toDouble, clean or dirty
-//   BM_QHashLookup    string lookups followed by SSE arithmetic
+//   BM_QHashLookup    string lookups followed by SSE arithmetic, as Qt leaves
+//                     the state, cleared after each lookup, cleared once
 // MOVRA_TRACE_UPPER=1 with --benchmark_filter=AppState names the instruction
-// that leaves the upper state in use while QGuiApplication is made.
+// that leaves the upper state in use while QGuiApplication is made (offscreen
+// or minimal; under xcb, QT_HASH_SEED=0 shows the hash is the only cause
+// there too: the state is then clean after QGuiApplication).
 // bench/upper_state.sh times the real program's benchmarks with and without
-// the string hash's vector code.
+// the string hash's vector code (QT_HASH_SEED=0, a debugging mode of Qt that
+// turns hash randomisation off: for measuring, not for use).
 //
 // The platform is the environment's QT_QPA_PLATFORM (offscreen when unset;
-// QT_QPA_PLATFORM=xcb with DISPLAY for a real server). On other processors
-// the dirty and clean figures are the same, and on other architectures the
-// benchmarks that need x86 are skipped.
+// QT_QPA_PLATFORM=xcb with DISPLAY for a real server). On other
+// architectures the benchmarks that need x86 are skipped.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -172,8 +181,16 @@ void BM_AppState(benchmark::State& state) {
         static char* argv[] = {name, nullptr};
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         const auto make = [] { movra::bench::untilEnd<QGuiApplication>(argc, argv); };
-        if (qEnvironmentVariable("MOVRA_TRACE_UPPER") == QLatin1String("1")) traceUpperTurns(make);
-        else make();
+        if (qEnvironmentVariable("MOVRA_TRACE_UPPER") == QLatin1String("1")) {
+            // glibc blocks every signal while it starts a thread, and a step
+            // trap then ends the process: only platforms that start none.
+            const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+            if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+                return state.SkipWithError("MOVRA_TRACE_UPPER: offscreen or minimal only");
+            traceUpperTurns(make);
+        } else {
+            make();
+        }
         state.counters["upper_in_use_after"] = upperInUse();
         state.counters["mxcsr_after"] = mxcsrControl();
         state.counters["after_app_ms"] = timedLoopMs();
