@@ -37,9 +37,12 @@ double sample(int channel, std::uint32_t i) {
     default: return 400.0 * std::exp(-t / 40.0) * std::sin(2.0 * M_PI * t / 5.0);
     }
 }
-// A host that ran AVX code and left the upper halves of the vector registers
-// in use (a Qt GUI application does) makes the SSE arithmetic below some ten
-// times slower on x86: they are cleared first.
+// Qt 6.4's string hash (every QHash or QSet with string keys, so any Qt host,
+// with or without a GUI) leaves the upper halves of the vector registers in
+// use on x86 processors with VAES and AVX512VL. Each call from the SSE code
+// below into libm's AVX versions of sin and exp then pays an SSE/AVX switch,
+// and the loop runs some twenty times slower: they are cleared first, and
+// nothing in the loop hashes a string (bench/upper_state.cpp).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx"))) void clearUpperHalves() { __builtin_ia32_vzeroupper(); }
 bool canClearUpperHalves() {
