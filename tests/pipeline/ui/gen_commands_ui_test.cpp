@@ -37,7 +37,7 @@ TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
         ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
     // The alternative header is shown only in VerForPelta projects.
     QByteArray ini = test::readAll(dir.filePath(QStringLiteral("demo.ini")));
-    ini.replace("YesBaseID=0", "YesBaseID=0\r\nVerForPelta=1");
+    ini.replace("VerForPelta=0", "VerForPelta=1");
     QFile::remove(dir.filePath(QStringLiteral("demo.ini")));
     test::writeAll(dir.filePath(QStringLiteral("demo.ini")), ini);
     const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
