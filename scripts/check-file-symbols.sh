@@ -24,9 +24,11 @@
 # e.g. "movra_link/src/link/serial_port.cpp.o | open | ..." (the symbol
 # "number" allows that object every parser of numbers). The file named
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
-# an entry no object needs any more fails. A number taken in a file whose
-# lines the source check lists (scripts/file-access-allowlist.txt) is allowed
-# there, line by line.
+# an entry no object needs any more fails. A number taken in a file with a
+# listed number line in the source check's list (scripts/file-access-allowlist.txt)
+# is left to that check, line by line; that file is compiled alone too, so
+# no other file's number passes under its name. A unity batch that holds a
+# file either list names fails the check.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
 #   scripts/check-file-symbols.sh --only FILE...  (those archives or objects alone, no allowlist)
@@ -38,7 +40,7 @@ cd "$(dirname "$0")/.."
 MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
 import json, os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
-from allowlist import read_allowlist
+from allowlist import read_allowlist, number_files, symbol_files
 from build_graph import Graph, SYSTEM
 
 # Another list for the check's own test.
@@ -219,13 +221,6 @@ def read_symbols(paths):
     return res
 
 
-def number_files(graph_source):
-    """The files the source check lists number lines of, relative to the source tree."""
-    entries, _ = read_allowlist(os.path.join(graph_source, SOURCE_ALLOWLIST)
-                                if not os.path.isabs(SOURCE_ALLOWLIST) else SOURCE_ALLOWLIST, wide='middle')
-    return {p[0] for _, p in entries}
-
-
 def placed(graph):
     """(objects to read: {object path: (target, object name, sources)}, what cannot be placed,
     the roots read)."""
@@ -282,7 +277,7 @@ def main(argv):
         for p in paths:
             for member, sym in syms[p]:
                 found.append((units[p], f'{units[p]}/{member}', sym, [member]))
-        allowed, numbers_listed, unplaced, count = {}, set(), [], len(paths)
+        allowed, numbers_listed, unplaced, count, batched = {}, set(), [], len(paths), []
     else:
         build = argv[0] if argv else os.environ.get('MOVRA_BUILD_DIR', 'build')
         if not os.path.isfile(os.path.join(build, 'build.ninja')):
@@ -327,7 +322,16 @@ def main(argv):
                 print(f'{ALLOWLIST}:{n}: {parts[0]} | {parts[1]} is listed twice')
                 return 1
             allowed[(parts[0], parts[1])] = n
-        numbers_listed = number_files(graph.source or '.')
+        in_source = lambda p: p if os.path.isabs(p) else os.path.join(graph.source or '.', p)
+        numbers_listed = set(number_files(in_source(SOURCE_ALLOWLIST)))
+        # A file either list names is compiled alone (CMakeLists.txt reads
+        # both lists): in a unity batch, the other files of the batch would
+        # make their calls under its name. A build configured otherwise fails.
+        alone = numbers_listed | set(symbol_files(ALLOWLIST))
+        batched = [f'{name}: a unity batch holds {", ".join(s for s in sources if s in alone)}, which a list '
+                   f'names and the build must compile alone: configure the build again (cmake -S . -B {build})'
+                   for _, (target, name, sources) in sorted(objects.items())
+                   if (len(sources) > 1 or '/Unity/unity_' in name) and any(s in alone for s in sources)]
         try:
             keep = {k: {'stamp': v['stamp'], 'syms': v['syms']} for k, v in _cache.items() if v.get('used')}
             with open(cache_path + '.tmp', 'w', encoding='utf-8') as f:
@@ -362,7 +366,7 @@ def main(argv):
             if (name, base) in allowed or (name, NUMBER_RULE) in allowed:
                 used.add((name, base) if (name, base) in allowed else (name, NUMBER_RULE))
                 continue
-            if any(s in numbers_listed for s in sources):
+            if not batch and sources[0] in numbers_listed:
                 continue  # its lines are listed, one by one, in the source check's list
             bad.append(f'{where}: {base} takes a number from text')
             numbers += 1
@@ -395,7 +399,9 @@ def main(argv):
                   f'{ALLOWLIST}', file=sys.stderr)
     if stale:
         print('\n'.join(stale))
-    if bad or stale or unplaced:
+    if batched:
+        print('\n'.join(batched))
+    if bad or stale or unplaced or batched:
         return 1
     print(f'file symbols: {count} programs and plug-ins, {len(found) and len({f[1] for f in found})} objects '
           f'calling a checked symbol: every file, program and number goes through the platform door and every '
