@@ -30,7 +30,7 @@ sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 from allowlist import read_allowlist
 from source_rules import NUMBER, PLATFORM_PARSER
 
-NUMBER_OR_PLATFORM = re.compile(NUMBER.pattern + '|' + PLATFORM_PARSER.pattern, re.S)
+NUMBER_OR_PLATFORM = re.compile(NUMBER.pattern + '|' + PLATFORM_PARSER.pattern, NUMBER.flags)
 
 ALLOWLIST = 'scripts/file-access-allowlist.txt'
 # The whole tree but the tests, the benchmarks' own programs and the fuzz

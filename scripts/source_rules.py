@@ -38,8 +38,11 @@ NUMBER = re.compile(
     # streams that read numbers
     r'|\bQTextStream\b|\b(std\s*::\s*)?(i|w|wi|)stringstream\b'
     r'|\bstd\s*::\s*(w?istream|basic_istream|basic_(i|)stringstream)\b'
-    # a name made by pasting tokens: no reading of the line can tell what it calls
-    r'|##', re.S)
+    # a macro naming a member parser, or value or convert, bare (its use shows
+    # no parser), and a name made by pasting tokens (no reading of the line
+    # can tell what it calls)
+    r'|^[ \t]*#[ \t]*define\b(\\\n|[^\n])*?\b(' + _TO + r'|value|convert)\b'
+    r'|##', re.S | re.M)
 
 # The platform's own parsers (platform/delphi_numerics.h): their lines are
 # listed, but they are no symbol of the rules.
