@@ -458,8 +458,8 @@ for wired in ON OFF; do
   ninja -C "$scratch/batch-$wired" -j "$(nproc)" $objs >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
 done
 got=$(batch_check "$scratch/batch-ON") && got="pass: $got" || got="fail: $got"
-if [[ "$got" != fail* ]] || ! grep -qE '^movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/planted\.cpp.*: QString::toIntegral_helper.* takes a number' <<<"$got" ||
-    ! grep -qE '^movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/unlinks\.cpp.*: unlink reaches' <<<"$got" ||
+if [[ "$got" != fail* ]] || ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/planted\.cpp.*: QString::toIntegral_helper.* takes a number' <<<"$got" ||
+    ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/unlinks\.cpp.*: unlink reaches' <<<"$got" ||
     grep -qE 'lib/(listed|allowed)\.cpp\.o|must compile alone' <<<"$got"; then
   echo "check-file-symbols: a number taken, or a file removed, in a unity batch with listed files was not named by"
   echo "its batch alone (the listed files compiled alone, passing); the check said:"
