@@ -8,7 +8,9 @@
 #     fork, dlsym, syscall, chmod, QPrinter::setOutputFileName, ...);
 #   - a function that takes a number from text (QString::toInt and its kin,
 #     QVariant::toInt outside window code, strto*, wcsto*, sscanf, a stream's
-#     >> into a number, from_chars, ...);
+#     >> into a number, from_chars, ...), or turns a QVariant into a number
+#     (value<T>, qvariant_cast<T>: inlined, they leave the conversion and
+#     the number's metatype, whatever the source calls T);
 #   - a reader of a workbook's cells outside the cell door (the objects of
 #     src/office/workbook_reader.cpp and src/office/sheet_columns.cpp).
 # It reads what the build links from the build itself (build.ninja): every
@@ -129,6 +131,14 @@ NUMBER_PATTERNS = [re.compile(p) for p in (
 # A QVariant a window stored itself (an item's data role, a property) and
 # takes back: its own state, not text. Headless code has no such state.
 VARIANT_NUMBER = re.compile(r'^QVariant::to(U?Int|U?LongLong|Double|Float|Real)\(')
+# value<T> and qvariant_cast<T> are inlined templates: what they leave is a
+# call of the conversion and the address of T's metatype. An object with both,
+# for a number T, turns a QVariant (a text too) into a number, however the
+# source spells T (an alias, a template's or a macro's parameter).
+VARIANT_CONVERT = re.compile(r'^Q(MetaType|Variant)::convert\(')
+NUMBER_METATYPE = re.compile(r'^QtPrivate::QMetaTypeInterfaceWrapper<(?P<type>(signed |unsigned )?char|short|'
+                             r'unsigned short|int|unsigned int|long|unsigned long|long long|unsigned long long|'
+                             r'float|double|long double)>::metaType$')
 
 
 def file_symbol(name):
@@ -166,11 +176,22 @@ def door_symbol(name):
 
 
 def read_symbol(name):
-    return file_symbol(name) or door_symbol(name) or number_symbol(name)
+    return (file_symbol(name) or door_symbol(name) or number_symbol(name) or bool(VARIANT_CONVERT.search(name))
+            or bool(NUMBER_METATYPE.search(name)))
+
+
+def variant_numbers(syms):
+    """The symbols of one object as the rules read them: a conversion and a
+    number's metatype together are one number taken (named "<conversion>
+    into <type>"), either alone none."""
+    converts = [s for s in syms if VARIANT_CONVERT.search(s)]
+    types = [m.group('type') for s in syms for m in [NUMBER_METATYPE.search(s)] if m]
+    out = [s for s in syms if not VARIANT_CONVERT.search(s) and not NUMBER_METATYPE.search(s)]
+    return out + [f'{c} into {t}' for c in converts[:1] for t in types]
 
 
 RULES = ' '.join(sorted(C_NAMES | NUMBER_C)) + ' ' + ' '.join(
-    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER])
+    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER, VARIANT_CONVERT, NUMBER_METATYPE])
 _cache = {}
 
 
@@ -275,8 +296,13 @@ def main(argv):
         syms = undefined(paths)
         found = []
         for p in paths:
+            members = {}
             for member, sym in syms[p]:
-                found.append((units[p], f'{units[p]}/{member}', sym, [member]))
+                if read_symbol(sym):
+                    members.setdefault(member, []).append(sym)
+            for member, picked in members.items():
+                for sym in variant_numbers(picked):
+                    found.append((units[p], f'{units[p]}/{member}', sym, [member]))
         allowed, numbers_listed, unplaced, count, batched = {}, set(), [], len(paths), []
     else:
         build = argv[0] if argv else os.environ.get('MOVRA_BUILD_DIR', 'build')
@@ -301,7 +327,7 @@ def main(argv):
         syms = read_symbols([os.path.join(build, o) for o in sorted(objects)])
         found = []
         for o, (target, name, sources) in sorted(objects.items()):
-            for _, sym in syms[os.path.join(build, o)]:
+            for sym in variant_numbers([sym for _, sym in syms[os.path.join(build, o)]]):
                 found.append((target, name, sym, sources))
         count = len(roots)
         entries, malformed = read_allowlist(ALLOWLIST, wide='reason')
@@ -360,11 +386,12 @@ def main(argv):
             continue
         if target == PLATFORM:
             continue  # the doors themselves
-        if number_symbol(sym) and not file_symbol(sym):
-            if VARIANT_NUMBER.search(sym) and target.endswith('_ui'):
+        if (number_symbol(sym) or VARIANT_CONVERT.search(sym)) and not file_symbol(sym):
+            if (VARIANT_NUMBER.search(sym) or VARIANT_CONVERT.search(sym)) and target.endswith('_ui'):
                 continue  # a window's own stored value
-            if (name, base) in allowed or (name, NUMBER_RULE) in allowed:
-                used.add((name, base) if (name, base) in allowed else (name, NUMBER_RULE))
+            key = base.split(' into ', 1)[0]
+            if (name, key) in allowed or (name, NUMBER_RULE) in allowed:
+                used.add((name, key) if (name, key) in allowed else (name, NUMBER_RULE))
                 continue
             if not batch and sources[0] in numbers_listed:
                 continue  # its lines are listed, one by one, in the source check's list

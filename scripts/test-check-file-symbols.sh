@@ -133,6 +133,11 @@ double std_stod(const std::string& s) { return std::stod(s); }
 double std_from_chars(const char* a, const char* b) { double v = 0; std::from_chars(a, b, v); return v; }
 int istringstream(const std::string& s) { std::basic_istringstream<char> in(s); int v = 0; in >> v; return v; }
 int qtextstream(QString* s) { QTextStream in(s); int v = 0; in >> v; return v; }
+// value<T> and qvariant_cast<T> into a number, inlined, whatever the source calls T.
+using Alias = int;
+int variant_alias(const QVariant& v) { return v.value<Alias>(); }
+template <class T> T variant_generic(const QVariant& v) { return qvariant_cast<T>(v); }
+double variant_template(const QVariant& v) { return variant_generic<double>(v); }
 }  // namespace PLACE
 CPP
 
@@ -320,6 +325,8 @@ sscanf|sscanf takes
 std::from_chars|std::from_chars(
 std::basic_istringstream<char> >> int|std::istream::operator>>(int&)
 QTextStream >> int|QTextStream::operator>>(int&)
+value<an alias of int>|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into int takes
+qvariant_cast<T> in a template, T double|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into double takes
 TABLE
 )
 places=$(cat <<'TABLE'
