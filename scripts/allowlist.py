@@ -31,13 +31,23 @@ def read_allowlist(path, wide):
     return entries, malformed
 
 
-def number_files(path):
-    """The files of the source check's list (scripts/file-access-allowlist.txt)
-    with a listed line that takes a number the symbol check would see: their
-    objects' numbers are left to the source check, line by line."""
+def number_lines(path):
+    """{file: [its listed lines]} of the source check's list
+    (scripts/file-access-allowlist.txt), for the lines that take a number the
+    symbol check would see: their objects' numbers are left to the source
+    check, line by line."""
     from source_rules import NUMBER
     entries, _ = read_allowlist(path, wide='middle')
-    return sorted({p[0] for _, p in entries if NUMBER.search(p[1])})
+    out = {}
+    for _, p in entries:
+        if NUMBER.search(p[1]):
+            out.setdefault(p[0], []).append(p[1])
+    return out
+
+
+def number_files(path):
+    """The files number_lines names."""
+    return sorted(number_lines(path))
 
 
 def symbol_files(path):

@@ -28,8 +28,9 @@
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
 # an entry no object needs any more fails. A number taken in a file with a
 # listed number line in the source check's list (scripts/file-access-allowlist.txt)
-# is left to that check, line by line; that file is compiled alone too, so
-# no other file's number passes under its name. A unity batch that holds a
+# is left to that check, line by line, in the ways those lines take one (a
+# parse of another kind in the file still fails); that file is compiled
+# alone too, so no other file's number passes under its name. A unity batch that holds a
 # file either list names fails the check.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
@@ -42,7 +43,7 @@ cd "$(dirname "$0")/.."
 MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
 import json, os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
-from allowlist import read_allowlist, number_files, symbol_files
+from allowlist import read_allowlist, number_lines, symbol_files
 from build_graph import Graph, SYSTEM
 
 # Another list for the check's own test.
@@ -180,6 +181,32 @@ def read_symbol(name):
             or bool(NUMBER_METATYPE.search(name)))
 
 
+def listed_way(sym, lines):
+    """True when one of a file's listed lines (the source check's list) takes
+    a number the way the symbol does: the listed lines account for the
+    object's numbers only in their own ways, so a parse of another kind hidden
+    in the file still fails."""
+    text = '\n'.join(lines)
+    has = lambda rx: re.search(rx, text) is not None
+    m = re.match(r'^Q[\w:]*::(to\w+)\(', sym)
+    if m:
+        if m.group(1) in ('toIntegral_helper', 'toUnsignedIntegral_helper'):
+            return has(r'\bto(U?Int|U?Short|U?Long|U?LongLong)\b')
+        return has(r'\b' + m.group(1) + r'\b')
+    if ' into ' in sym:
+        return has(r'\bvalue\s*<|\bqvariant_cast\b|\bconvert\b')
+    base = sym.split('@', 1)[0]
+    if 'scanf' in base:
+        return has(r'scanf\b')
+    if base in NUMBER_C or re.match(r'^(std::(__cxx11::)?sto\w+\(|__gnu_cxx::__stoa<)', sym):
+        return has(r'(?<![\w])(ato\w+|strto\w+|wcsto\w+|sto(i|l|ll|ul|ull|f|d|ld))\b')
+    if sym.startswith('std::from_chars('):
+        return has(r'\bfrom_chars\b')
+    if re.search(r'operator>>|_M_extract<|^std::num_get<', sym):
+        return has(r'stream\b|\bQTextStream\b|\bw?cin\b')
+    return False
+
+
 def variant_numbers(syms):
     """The symbols of one object as the rules read them: a conversion and a
     number's metatype together are one number taken (named "<conversion>
@@ -303,7 +330,7 @@ def main(argv):
             for member, picked in members.items():
                 for sym in variant_numbers(picked):
                     found.append((units[p], f'{units[p]}/{member}', sym, [member]))
-        allowed, numbers_listed, unplaced, count, batched = {}, set(), [], len(paths), []
+        allowed, numbers_listed, unplaced, count, batched = {}, {}, [], len(paths), []
     else:
         build = argv[0] if argv else os.environ.get('MOVRA_BUILD_DIR', 'build')
         if not os.path.isfile(os.path.join(build, 'build.ninja')):
@@ -349,11 +376,11 @@ def main(argv):
                 return 1
             allowed[(parts[0], parts[1])] = n
         in_source = lambda p: p if os.path.isabs(p) else os.path.join(graph.source or '.', p)
-        numbers_listed = set(number_files(in_source(SOURCE_ALLOWLIST)))
+        numbers_listed = number_lines(in_source(SOURCE_ALLOWLIST))
         # A file either list names is compiled alone (CMakeLists.txt reads
         # both lists): in a unity batch, the other files of the batch would
         # make their calls under its name. A build configured otherwise fails.
-        alone = numbers_listed | set(symbol_files(ALLOWLIST))
+        alone = set(numbers_listed) | set(symbol_files(ALLOWLIST))
         batched = [f'{name}: a unity batch holds {", ".join(s for s in sources if s in alone)}, which a list '
                    f'names and the build must compile alone: configure the build again (cmake -S . -B {build})'
                    for _, (target, name, sources) in sorted(objects.items())
@@ -394,7 +421,12 @@ def main(argv):
                 used.add((name, key) if (name, key) in allowed else (name, NUMBER_RULE))
                 continue
             if not batch and sources[0] in numbers_listed:
-                continue  # its lines are listed, one by one, in the source check's list
+                if listed_way(sym, numbers_listed[sources[0]]):
+                    continue  # its lines are listed, one by one, in the source check's list
+                bad.append(f'{where}: {base} takes a number in a way none of the lines {SOURCE_ALLOWLIST} lists '
+                           f'for {sources[0]} does')
+                numbers += 1
+                continue
             bad.append(f'{where}: {base} takes a number from text')
             numbers += 1
             continue

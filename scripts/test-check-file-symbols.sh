@@ -410,13 +410,17 @@ one fail 'says too little' '' 'movra_office/src/office/unlinks.cpp.o | unlink | 
 # library with a file that takes a number and one that removes a file: the
 # build (scripts/compile-alone.cmake, as CMakeLists.txt includes it) compiles
 # the listed files alone, so the batch of the others is named, and the
-# listed objects pass. Configured without it, the listed files share the
+# listed objects pass, but for a parse of another kind than the listed line
+# in the listed file. Configured without it, the listed files share the
 # batch, and the check names the build.
 batch="$scratch/batch"
 mkdir -p "$batch/lib"
 cat > "$batch/lib/listed.cpp" <<'CPP'
 #include <QString>
+#include <cstdlib>
 int listed(const QString& t) { bool ok = false; const int a = t.toInt(&ok); return ok ? a : 0; }
+// A parse of another kind than its listed line, in the listed file itself.
+double hidden(const char* s) { return std::strtod(s, nullptr); }
 CPP
 cat > "$batch/lib/planted.cpp" <<'CPP'
 #include <QString>
@@ -467,9 +471,11 @@ done
 got=$(batch_check "$scratch/batch-ON") && got="pass: $got" || got="fail: $got"
 if [[ "$got" != fail* ]] || ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/planted\.cpp.*: QString::toIntegral_helper.* takes a number' <<<"$got" ||
     ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/unlinks\.cpp.*: unlink reaches' <<<"$got" ||
-    grep -qE 'lib/(listed|allowed)\.cpp\.o|must compile alone' <<<"$got"; then
+    ! grep -qF 'movra_batch/lib/listed.cpp.o: strtod takes a number in a way none of the lines' <<<"$got" ||
+    grep -qE 'lib/listed\.cpp\.o: QString|lib/allowed\.cpp\.o|must compile alone' <<<"$got"; then
   echo "check-file-symbols: a number taken, or a file removed, in a unity batch with listed files was not named by"
-  echo "its batch alone (the listed files compiled alone, passing); the check said:"
+  echo "its batch alone (the listed files compiled alone, passing but for a parse of another kind than the"
+  echo "listed line); the check said:"
   echo "$got"
   fail=1
 fi
