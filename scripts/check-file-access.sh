@@ -5,10 +5,16 @@
 # open is one symbol for reading and writing: scripts/check-file-symbols.sh
 # reads what the objects call); and where a number is taken from text outside
 # platform/strict_field (toInt, toDouble, toReal, toInteger and their kin, as
-# a member, through a pointer or a pointer to member; value<int>,
-# qvariant_cast<int>; the C parsers strto*, wcsto*, ato*, *scanf, the C++
-# std::sto*, from_chars, a string stream or QTextStream; StrToIntDef and
-# TryStrToInt), however the call is split over lines. Reads every C and C++
+# a member, through a pointer or a pointer to member; value<T>,
+# qvariant_cast<T> and QMetaType's or QVariant's convert, unless T is plainly
+# no number (a Qt class, bool, a pointer): an alias's or a template's T may
+# be one; the C parsers strto*, wcsto*, ato*, *scanf, the C++ std::sto*,
+# from_chars, by name wherever they stand; a string stream, std::cin or
+# QTextStream; a macro naming a parser bare, a name pasted with ##;
+# StrToIntDef and TryStrToInt), however the call is split over lines
+# (scripts/source_rules.py). The templates among them (value<T>, integer
+# from_chars) are inlined and leave no symbol of their own, so this check is
+# the one that sees them. Reads every C and C++
 # file of the tree (any extension a source, header or included file may have,
 # .inl too) but the tests, benchmarks and fuzz harnesses, with comments, raw
 # strings and literals read as the compiler reads them.

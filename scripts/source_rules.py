@@ -37,7 +37,7 @@ NUMBER = re.compile(
     r'|\w*from_chars\w*'
     # streams that read numbers
     r'|\bQTextStream\b|\b(std\s*::\s*)?(i|w|wi|)stringstream\b'
-    r'|\bstd\s*::\s*(w?istream|basic_istream|basic_(i|)stringstream)\b'
+    r'|\bstd\s*::\s*(w?istream|basic_istream|basic_(i|)stringstream|w?cin)\b'
     # a macro naming a member parser, or value or convert, bare (its use shows
     # no parser), and a name made by pasting tokens (no reading of the line
     # can tell what it calls)

@@ -72,6 +72,7 @@ void f() {
     #define MEMBER toInt // form: a macro naming the member
     #define CAST qvariant_cast // form: a macro naming qvariant_cast
     #define PASTE(s, k) (s).to##k() // form: a name pasted in a macro
+    std::cin >> count; // form: std::cin >> a number
 }
 CPP
 # The nine places: a file of a library, a .hpp header, a .cc file, an
