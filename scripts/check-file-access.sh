@@ -12,9 +12,9 @@
 # from_chars, by name wherever they stand; a string stream, std::cin or
 # QTextStream; a macro naming a parser bare, a name pasted with ##;
 # StrToIntDef and TryStrToInt), however the call is split over lines
-# (scripts/source_rules.py). The templates among them (value<T>, integer
-# from_chars) are inlined and leave no symbol of their own, so this check is
-# the one that sees them. Reads every C and C++
+# (scripts/source_rules.py). An integer from_chars is inlined whole and
+# leaves no symbol: this check alone sees it; value<T> leaves a conversion
+# and T's metatype, which the symbol check reads outside window code only. Reads every C and C++
 # file of the tree (any extension a source, header or included file may have,
 # .inl too) but the tests, benchmarks and fuzz harnesses, with comments, raw
 # strings and literals read as the compiler reads them.
