@@ -27,11 +27,11 @@
 # "number" allows that object every parser of numbers). The file named
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
 # an entry no object needs any more fails. A number taken in a file with a
-# listed number line in the source check's list (scripts/file-access-allowlist.txt)
-# is left to that check, line by line, in the ways those lines take one (a
-# parse of another kind in the file still fails); that file is compiled
-# alone too, so no other file's number passes under its name. A unity batch that holds a
-# file either list names fails the check.
+# listed number line in the source check's list
+# (scripts/file-access-allowlist.txt) is left to that check, line by line, in
+# the ways those lines take one (a parse of another kind in the file still
+# fails); that file is compiled alone too, so no other file's number passes
+# under its name. A unity batch that holds a file either list names fails.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
 #   scripts/check-file-symbols.sh --only FILE...  (those archives or objects alone, no allowlist)
