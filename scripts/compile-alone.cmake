@@ -9,6 +9,8 @@
 #     object's numbers to the listed lines, and in a batch a number taken in
 #     another file of the batch would pass with them.
 # scripts/check-file-symbols.sh fails a build whose batch holds one of them.
+# The 43 files alone (180 compiles in place of 152) cost a fresh build on two
+# cores about 30 s more (57 s more CPU, some 6 %).
 #
 # Included at the end of the top CMakeLists.txt, once every target is made.
 # MOVRA_FILE_SYMBOL_ALLOWLIST and MOVRA_FILE_ACCESS_ALLOWLIST name other lists
