@@ -29,3 +29,41 @@ def read_allowlist(path, wide):
                 continue
             entries.append((n, parts))
     return entries, malformed
+
+
+def number_lines(path):
+    """{file: [its listed lines]} of the source check's list
+    (scripts/file-access-allowlist.txt), for the lines that take a number the
+    symbol check would see: their objects' numbers are left to the source
+    check, line by line."""
+    from source_rules import NUMBER
+    entries, _ = read_allowlist(path, wide='middle')
+    out = {}
+    for _, p in entries:
+        if NUMBER.search(p[1]):
+            out.setdefault(p[0], []).append(p[1])
+    return out
+
+
+def number_files(path):
+    """The files number_lines names."""
+    return sorted(number_lines(path))
+
+
+def symbol_files(path):
+    """The source files of the objects the symbol check's list
+    (scripts/file-symbol-allowlist.txt) allows a call."""
+    import re
+    entries, _ = read_allowlist(path, wide='reason')
+    return sorted({m.group(1) for _, p in entries for m in [re.match(r'^[^/ ]+/(.+)\.o$', p[0])] if m})
+
+
+if __name__ == '__main__':
+    # "allowlist.py alone SYMBOL_LIST SOURCE_LIST": the files the build
+    # compiles alone, outside the unity batches, one a line.
+    import os
+    import sys
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    if sys.argv[1:2] != ['alone'] or len(sys.argv) != 4:
+        sys.exit('usage: allowlist.py alone SYMBOL_LIST SOURCE_LIST')
+    print('\n'.join(sorted(set(symbol_files(sys.argv[2])) | set(number_files(sys.argv[3])))))

@@ -5,10 +5,16 @@
 # open is one symbol for reading and writing: scripts/check-file-symbols.sh
 # reads what the objects call); and where a number is taken from text outside
 # platform/strict_field (toInt, toDouble, toReal, toInteger and their kin, as
-# a member, through a pointer or a pointer to member; value<int>,
-# qvariant_cast<int>; the C parsers strto*, wcsto*, ato*, *scanf, the C++
-# std::sto*, from_chars, a string stream or QTextStream; StrToIntDef and
-# TryStrToInt), however the call is split over lines. Reads every C and C++
+# a member, through a pointer or a pointer to member; value<T>,
+# qvariant_cast<T> and QMetaType's or QVariant's convert, unless T is plainly
+# no number (a Qt class, bool, a pointer): an alias's or a template's T may
+# be one; the C parsers strto*, wcsto*, ato*, *scanf, the C++ std::sto*,
+# from_chars, by name wherever they stand; a string stream, std::cin or
+# QTextStream; a macro naming a parser bare, a name pasted with ##;
+# StrToIntDef and TryStrToInt), however the call is split over lines
+# (scripts/source_rules.py). An integer from_chars is inlined whole and
+# leaves no symbol: this check alone sees it; value<T> leaves a conversion
+# and T's metatype, which the symbol check reads outside window code only. Reads every C and C++
 # file of the tree (any extension a source, header or included file may have,
 # .inl too) but the tests, benchmarks and fuzz harnesses, with comments, raw
 # strings and literals read as the compiler reads them.
@@ -28,6 +34,9 @@ exec python3 - "$@" <<'PY'
 import bisect, os, re, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 from allowlist import read_allowlist
+from source_rules import NUMBER, PLATFORM_PARSER
+
+NUMBER_OR_PLATFORM = re.compile(NUMBER.pattern + '|' + PLATFORM_PARSER.pattern, NUMBER.flags)
 
 ALLOWLIST = 'scripts/file-access-allowlist.txt'
 # The whole tree but the tests, the benchmarks' own programs and the fuzz
@@ -50,17 +59,9 @@ rules = [
     ('opens a file for reading',
      re.compile(r'QIODevice(Base)?\s*::\s*ReadOnly|QFile(Device)?\s*::\s*ReadOnly|\bstd\s*::\s*ifstream\b|\bifstream\b'
                 r'|\bfopen\s*\((?![^;]*,\s*"[^"]*[wa+])')),
-    ('takes a number outside platform/strict_field',
-     re.compile(r'(\.|->)\s*(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort|toUShort'
-                r'|toReal|toInteger)\s*\('
-                r'|&\s*[\w:<>]*\s*::\s*(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort'
-                r'|toUShort|toReal|toInteger)\b'
-                r'|\b(value|qvariant_cast|qVariantValue)\s*<\s*(int|unsigned|long|short|double|float|qreal|qint\d+|quint\d+'
-                r'|(std\s*::\s*)?u?int\d+_t|qlonglong|qulonglong|qsizetype|std\s*::\s*size_t|size_t)\b'
-                r'|(?<![\w])(atoi|atol|atoll|atof|strto[a-z]*|wcsto[a-z]*|stoi|stol|stoll|stoul|stoull|stod|stof|stold'
-                r'|v?sscanf|v?fscanf|v?scanf|v?swscanf|from_chars)\s*\('
-                r'|\b(StrToIntDef|StrToInt64Def|StrToInt|StrToInt64|TryStrToInt|TryStrToInt64|StrToFloat|TryStrToFloat)\s*\('
-                r'|\bQTextStream\b|\b(std\s*::\s*)?(i|w|wi|)stringstream\b|\bstd\s*::\s*(w?istream|basic_istream|basic_(i|)stringstream)\b')),
+    # (as scripts/source_rules.py reads it: the build compiles alone every
+    # file whose listed lines match it)
+    ('takes a number outside platform/strict_field', NUMBER_OR_PLATFORM),
     ('reads a stored value leniently outside window code',
      re.compile(r'\breadOwnStored(Integer|Bool)\s*\(')),
 ]
@@ -104,6 +105,13 @@ def without_door_arguments(code):
 _comment_or_literal = re.compile(
     r'(?<![\w])(?:u8|u|U|L)?R"(?P<delim>[^()\\\s]{0,16})\(.*?\)(?P=delim)"'
     r'|//[^\n]*|/\*.*?(?:\*/|\Z)|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
+
+
+def without_literal_text(code):
+    """The code with the text of each string and character literal blanked
+    (its quotes and length kept)."""
+    return re.sub(r'"(?:\\.|[^"\\\n])*"|(?<![\w])\'(?:\\.|[^\'\\\n])*\'',
+                  lambda m: m.group(0)[0] + ' ' * (len(m.group(0)) - 2) + m.group(0)[-1], code)
 
 
 def code_lines(text):
@@ -158,7 +166,9 @@ for _ in (0,):
                 pos += len(keep) + 1
             text = '\n'.join(joined)
             door_free = without_door_arguments(text)
-            variant_free = own_variant.sub(lambda m: ' ' * len(m.group(0)), text)
+            # A number is read in code alone: a literal's text ("##", a
+            # parser's name in a message) is none.
+            variant_free = own_variant.sub(lambda m: ' ' * len(m.group(0)), without_literal_text(text))
             hits = {}
             for what, rx in rules:
                 if exempt[what](path):

@@ -8,7 +8,9 @@
 #     fork, dlsym, syscall, chmod, QPrinter::setOutputFileName, ...);
 #   - a function that takes a number from text (QString::toInt and its kin,
 #     QVariant::toInt outside window code, strto*, wcsto*, sscanf, a stream's
-#     >> into a number, from_chars, ...);
+#     >> into a number, from_chars, ...), or turns a QVariant into a number
+#     (value<T>, qvariant_cast<T>: inlined, they leave the conversion and
+#     the number's metatype, whatever the source calls T);
 #   - a reader of a workbook's cells outside the cell door (the objects of
 #     src/office/workbook_reader.cpp and src/office/sheet_columns.cpp).
 # It reads what the build links from the build itself (build.ninja): every
@@ -24,9 +26,12 @@
 # e.g. "movra_link/src/link/serial_port.cpp.o | open | ..." (the symbol
 # "number" allows that object every parser of numbers). The file named
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
-# an entry no object needs any more fails. A number taken in a file whose
-# lines the source check lists (scripts/file-access-allowlist.txt) is allowed
-# there, line by line.
+# an entry no object needs any more fails. A number taken in a file with a
+# listed number line in the source check's list
+# (scripts/file-access-allowlist.txt) is left to that check, line by line, in
+# the ways those lines take one (a parse of another kind in the file still
+# fails); that file is compiled alone too, so no other file's number passes
+# under its name. A unity batch that holds a file either list names fails.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
 #   scripts/check-file-symbols.sh --only FILE...  (those archives or objects alone, no allowlist)
@@ -38,7 +43,7 @@ cd "$(dirname "$0")/.."
 MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
 import json, os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
-from allowlist import read_allowlist
+from allowlist import read_allowlist, number_lines, symbol_files
 from build_graph import Graph, SYSTEM
 
 # Another list for the check's own test.
@@ -127,6 +132,14 @@ NUMBER_PATTERNS = [re.compile(p) for p in (
 # A QVariant a window stored itself (an item's data role, a property) and
 # takes back: its own state, not text. Headless code has no such state.
 VARIANT_NUMBER = re.compile(r'^QVariant::to(U?Int|U?LongLong|Double|Float|Real)\(')
+# value<T> and qvariant_cast<T> are inlined templates: what they leave is a
+# call of the conversion and the address of T's metatype. An object with both,
+# for a number T, turns a QVariant (a text too) into a number, however the
+# source spells T (an alias, a template's or a macro's parameter).
+VARIANT_CONVERT = re.compile(r'^Q(MetaType|Variant)::convert\(')
+NUMBER_METATYPE = re.compile(r'^QtPrivate::QMetaTypeInterfaceWrapper<(?P<type>(signed |unsigned )?char|short|'
+                             r'unsigned short|int|unsigned int|long|unsigned long|long long|unsigned long long|'
+                             r'float|double|long double)>::metaType$')
 
 
 def file_symbol(name):
@@ -164,11 +177,48 @@ def door_symbol(name):
 
 
 def read_symbol(name):
-    return file_symbol(name) or door_symbol(name) or number_symbol(name)
+    return (file_symbol(name) or door_symbol(name) or number_symbol(name) or bool(VARIANT_CONVERT.search(name))
+            or bool(NUMBER_METATYPE.search(name)))
+
+
+def listed_way(sym, lines):
+    """True when one of a file's listed lines (the source check's list) takes
+    a number the way the symbol does: the listed lines account for the
+    object's numbers only in their own ways, so a parse of another kind hidden
+    in the file still fails."""
+    text = '\n'.join(lines)
+    has = lambda rx: re.search(rx, text) is not None
+    m = re.match(r'^Q[\w:]*::(to\w+)\(', sym)
+    if m:
+        if m.group(1) in ('toIntegral_helper', 'toUnsignedIntegral_helper'):
+            return has(r'\bto(U?Int|U?Short|U?Long|U?LongLong)\b')
+        return has(r'\b' + m.group(1) + r'\b')
+    if ' into ' in sym:
+        return has(r'\bvalue\s*<|\bqvariant_cast\b|\bconvert\b')
+    base = sym.split('@', 1)[0]
+    if 'scanf' in base:
+        return has(r'scanf\b')
+    if base in NUMBER_C or re.match(r'^(std::(__cxx11::)?sto\w+\(|__gnu_cxx::__stoa<)', sym):
+        return has(r'(?<![\w])(ato\w+|strto\w+|wcsto\w+|sto(i|l|ll|ul|ull|f|d|ld))\b')
+    if sym.startswith('std::from_chars('):
+        return has(r'\bfrom_chars\b')
+    if re.search(r'operator>>|_M_extract<|^std::num_get<', sym):
+        return has(r'stream\b|\bQTextStream\b|\bw?cin\b')
+    return False
+
+
+def variant_numbers(syms):
+    """The symbols of one object as the rules read them: a conversion and a
+    number's metatype together are one number taken (named "<conversion>
+    into <type>"), either alone none."""
+    converts = [s for s in syms if VARIANT_CONVERT.search(s)]
+    types = [m.group('type') for s in syms for m in [NUMBER_METATYPE.search(s)] if m]
+    out = [s for s in syms if not VARIANT_CONVERT.search(s) and not NUMBER_METATYPE.search(s)]
+    return out + [f'{c} into {t}' for c in converts[:1] for t in types]
 
 
 RULES = ' '.join(sorted(C_NAMES | NUMBER_C)) + ' ' + ' '.join(
-    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER])
+    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER, VARIANT_CONVERT, NUMBER_METATYPE])
 _cache = {}
 
 
@@ -217,13 +267,6 @@ def read_symbols(paths):
         _cache[p] = {'stamp': stamp, 'syms': syms, 'used': True}
         res[p] = syms
     return res
-
-
-def number_files(graph_source):
-    """The files the source check lists number lines of, relative to the source tree."""
-    entries, _ = read_allowlist(os.path.join(graph_source, SOURCE_ALLOWLIST)
-                                if not os.path.isabs(SOURCE_ALLOWLIST) else SOURCE_ALLOWLIST, wide='middle')
-    return {p[0] for _, p in entries}
 
 
 def placed(graph):
@@ -280,9 +323,14 @@ def main(argv):
         syms = undefined(paths)
         found = []
         for p in paths:
+            members = {}
             for member, sym in syms[p]:
-                found.append((units[p], f'{units[p]}/{member}', sym, [member]))
-        allowed, numbers_listed, unplaced, count = {}, set(), [], len(paths)
+                if read_symbol(sym):
+                    members.setdefault(member, []).append(sym)
+            for member, picked in members.items():
+                for sym in variant_numbers(picked):
+                    found.append((units[p], f'{units[p]}/{member}', sym, [member]))
+        allowed, numbers_listed, unplaced, count, batched = {}, {}, [], len(paths), []
     else:
         build = argv[0] if argv else os.environ.get('MOVRA_BUILD_DIR', 'build')
         if not os.path.isfile(os.path.join(build, 'build.ninja')):
@@ -306,7 +354,7 @@ def main(argv):
         syms = read_symbols([os.path.join(build, o) for o in sorted(objects)])
         found = []
         for o, (target, name, sources) in sorted(objects.items()):
-            for _, sym in syms[os.path.join(build, o)]:
+            for sym in variant_numbers([sym for _, sym in syms[os.path.join(build, o)]]):
                 found.append((target, name, sym, sources))
         count = len(roots)
         entries, malformed = read_allowlist(ALLOWLIST, wide='reason')
@@ -327,7 +375,16 @@ def main(argv):
                 print(f'{ALLOWLIST}:{n}: {parts[0]} | {parts[1]} is listed twice')
                 return 1
             allowed[(parts[0], parts[1])] = n
-        numbers_listed = number_files(graph.source or '.')
+        in_source = lambda p: p if os.path.isabs(p) else os.path.join(graph.source or '.', p)
+        numbers_listed = number_lines(in_source(SOURCE_ALLOWLIST))
+        # A file either list names is compiled alone (CMakeLists.txt reads
+        # both lists): in a unity batch, the other files of the batch would
+        # make their calls under its name. A build configured otherwise fails.
+        alone = set(numbers_listed) | set(symbol_files(ALLOWLIST))
+        batched = [f'{name}: a unity batch holds {", ".join(s for s in sources if s in alone)}, which a list '
+                   f'names and the build must compile alone: configure the build again (cmake -S . -B {build})'
+                   for _, (target, name, sources) in sorted(objects.items())
+                   if (len(sources) > 1 or '/Unity/unity_' in name) and any(s in alone for s in sources)]
         try:
             keep = {k: {'stamp': v['stamp'], 'syms': v['syms']} for k, v in _cache.items() if v.get('used')}
             with open(cache_path + '.tmp', 'w', encoding='utf-8') as f:
@@ -356,14 +413,20 @@ def main(argv):
             continue
         if target == PLATFORM:
             continue  # the doors themselves
-        if number_symbol(sym) and not file_symbol(sym):
-            if VARIANT_NUMBER.search(sym) and target.endswith('_ui'):
+        if (number_symbol(sym) or VARIANT_CONVERT.search(sym)) and not file_symbol(sym):
+            if (VARIANT_NUMBER.search(sym) or VARIANT_CONVERT.search(sym)) and target.endswith('_ui'):
                 continue  # a window's own stored value
-            if (name, base) in allowed or (name, NUMBER_RULE) in allowed:
-                used.add((name, base) if (name, base) in allowed else (name, NUMBER_RULE))
+            key = base.split(' into ', 1)[0]
+            if (name, key) in allowed or (name, NUMBER_RULE) in allowed:
+                used.add((name, key) if (name, key) in allowed else (name, NUMBER_RULE))
                 continue
-            if any(s in numbers_listed for s in sources):
-                continue  # its lines are listed, one by one, in the source check's list
+            if not batch and sources[0] in numbers_listed:
+                if listed_way(sym, numbers_listed[sources[0]]):
+                    continue  # its lines are listed, one by one, in the source check's list
+                bad.append(f'{where}: {base} takes a number in a way none of the lines {SOURCE_ALLOWLIST} lists '
+                           f'for {sources[0]} does')
+                numbers += 1
+                continue
             bad.append(f'{where}: {base} takes a number from text')
             numbers += 1
             continue
@@ -395,7 +458,9 @@ def main(argv):
                   f'{ALLOWLIST}', file=sys.stderr)
     if stale:
         print('\n'.join(stale))
-    if bad or stale or unplaced:
+    if batched:
+        print('\n'.join(batched))
+    if bad or stale or unplaced or batched:
         return 1
     print(f'file symbols: {count} programs and plug-ins, {len(found) and len({f[1] for f in found})} objects '
           f'calling a checked symbol: every file, program and number goes through the platform door and every '

@@ -50,6 +50,29 @@ void f() {
     const int hidden = t.toInt(); // form: a line between raw strings
     const char* raw2 = R"( */ )"; // a raw string that looks like a comment's end
     std::FILE* wf = fopen(p, "w"); // form: fopen w
+    // Parses that leave no symbol of their own in the object (a template of
+    // Qt or the C++ library, inlined): this check alone sees them.
+    const int qm = v.QVariant::value<int>(); // form: v.QVariant::value<int>()
+    auto vp = &QVariant::value<int>; // form: &QVariant::value<int>
+    const int tv = v.template value<int>(); // form: v.template value<int>()
+    const auto al = v.value<Alias>(); // form: value<an alias of a number>
+    const auto gt = v.value<T>(); // form: value<a template's parameter>
+    const uint ucast = qvariant_cast<uint>(v); // form: qvariant_cast<uint>
+    const auto i32 = qvariant_cast<std::int32_t>(v); // form: qvariant_cast<std::int32_t>
+    QMetaType::convert(v.metaType(), v.constData(), QMetaType::fromType<int>(), &x); // form: QMetaType::convert
+    v.convert(QMetaType::fromType<int>()); // form: QVariant::convert
+    std::from_chars(a, b, i); // form: from_chars into an integer
+    std::from_chars<int>(a, b, i); // form: from_chars<int>
+    (std::from_chars)(a, b, i); // form: from_chars in parentheses
+    using std::from_chars; // form: using std::from_chars
+    auto sp = &std::strtol; // form: the address of strtol
+    const auto inv = std::invoke(&QByteArray::toInt, bytes, nullptr, 10); // form: std::invoke(&QByteArray::toInt)
+    const int viaptr = (t.*static_cast<int (QString::*)(bool*, int) const>(&QString::toInt))(nullptr, 10); // form: a cast pointer to member
+    #define PARSE_IT(s) (s).toInt() // form: a macro's member call
+    #define MEMBER toInt // form: a macro naming the member
+    #define CAST qvariant_cast // form: a macro naming qvariant_cast
+    #define PASTE(s, k) (s).to##k() // form: a name pasted in a macro
+    std::cin >> count; // form: std::cin >> a number
 }
 CPP
 # The nine places: a file of a library, a .hpp header, a .cc file, an
@@ -70,6 +93,11 @@ void fine() {
     // file.open(QIODevice::WriteOnly) in a comment
     /* std::ifstream in a block comment */
     const QString s = QStringLiteral("toInt(");
+    const QString text = v.value<QString>(); const bool b = v.value<bool>(); auto* o = v.value<QObject*>();
+    const auto list = qvariant_cast<QList<int>>(v); auto* w = qvariant_cast<const QWidget*>(v);
+    const char* msg = "##"; const char* msg2 = "from_chars and strtol(";
+    if (value < minValue) value = minValue;
+    if (e.value < 0 || it->value > 3) return;
 }
 CPP
 cat > "$scratch/src/sub/ui/window.cpp" <<'CPP'

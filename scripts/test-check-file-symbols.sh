@@ -133,6 +133,11 @@ double std_stod(const std::string& s) { return std::stod(s); }
 double std_from_chars(const char* a, const char* b) { double v = 0; std::from_chars(a, b, v); return v; }
 int istringstream(const std::string& s) { std::basic_istringstream<char> in(s); int v = 0; in >> v; return v; }
 int qtextstream(QString* s) { QTextStream in(s); int v = 0; in >> v; return v; }
+// value<T> and qvariant_cast<T> into a number, inlined, whatever the source calls T.
+using Alias = int;
+int variant_alias(const QVariant& v) { return v.value<Alias>(); }
+template <class T> T variant_generic(const QVariant& v) { return qvariant_cast<T>(v); }
+double variant_template(const QVariant& v) { return variant_generic<double>(v); }
 }  // namespace PLACE
 CPP
 
@@ -320,6 +325,8 @@ sscanf|sscanf takes
 std::from_chars|std::from_chars(
 std::basic_istringstream<char> >> int|std::istream::operator>>(int&)
 QTextStream >> int|QTextStream::operator>>(int&)
+value<an alias of int>|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into int takes
+qvariant_cast<T> in a template, T double|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into double takes
 TABLE
 )
 places=$(cat <<'TABLE'
@@ -398,9 +405,90 @@ one fail 'no longer calls unlink' '' \
 one fail 'an entry names one object' '' 'movra_x | unlink | a whole library may not be allowed a call'
 one fail 'says too little' '' 'movra_office/src/office/unlinks.cpp.o | unlink | x'
 
+# A unity batch, whatever else it holds. A file the source check's list
+# names a number line of, and one the symbol list allows a call, each share a
+# library with a file that takes a number and one that removes a file: the
+# build (scripts/compile-alone.cmake, as CMakeLists.txt includes it) compiles
+# the listed files alone, so the batch of the others is named, and the
+# listed objects pass, but for a parse of another kind than the listed line
+# in the listed file. Configured without it, the listed files share the
+# batch, and the check names the build.
+batch="$scratch/batch"
+mkdir -p "$batch/lib"
+cat > "$batch/lib/listed.cpp" <<'CPP'
+#include <QString>
+#include <cstdlib>
+int listed(const QString& t) { bool ok = false; const int a = t.toInt(&ok); return ok ? a : 0; }
+// A parse of another kind than its listed line, in the listed file itself.
+double hidden(const char* s) { return std::strtod(s, nullptr); }
+CPP
+cat > "$batch/lib/planted.cpp" <<'CPP'
+#include <QString>
+int planted(const QString& t) { return t.toInt() + t.mid(1).toInt(); }
+CPP
+cat > "$batch/lib/allowed.cpp" <<'CPP'
+#include <unistd.h>
+void allowed(const char* p) { ::unlink(p); }
+CPP
+cat > "$batch/lib/unlinks.cpp" <<'CPP'
+#include <unistd.h>
+void unlinks(const char* p) { ::unlink(p); }
+CPP
+printf 'int main() { return 0; }\n' > "$batch/main.cpp"
+printf '%s\n' 'lib/listed.cpp | int listed(const QString& t) { bool ok = false; const int a = t.toInt(&ok); return ok ? a : 0; } | a text the test typed itself' \
+  > "$scratch/batch-sources.txt"
+printf '%s\n' 'movra_batch/lib/allowed.cpp.o | unlink | this one object is allowed its call' > "$scratch/batch-symbols.txt"
+cat > "$batch/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(Batch CXX)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+find_package(Qt6 REQUIRED COMPONENTS Core)
+add_library(movra_batch STATIC lib/listed.cpp lib/planted.cpp lib/allowed.cpp lib/unlinks.cpp)
+target_link_libraries(movra_batch PRIVATE Qt6::Core)
+add_executable(movra main.cpp)
+target_link_libraries(movra PRIVATE movra_batch Qt6::Core)
+if(WIRED)
+  include($here/scripts/compile-alone.cmake)
+endif()
+CMAKE
+batch_check() {  # build folder
+  rm -f "$1/file-symbols.cache.json"
+  MOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/batch-symbols.txt" MOVRA_FILE_ACCESS_ALLOWLIST="$scratch/batch-sources.txt" \
+    scripts/check-file-symbols.sh "$1" 2>&1
+}
+for wired in ON OFF; do
+  # shellcheck disable=SC2046
+  cmake -S "$batch" -B "$scratch/batch-$wired" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIRED=$wired \
+    -DMOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/batch-symbols.txt" -DMOVRA_FILE_ACCESS_ALLOWLIST="$scratch/batch-sources.txt" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0" $(launcher_args) >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
+  objs=$(ninja -C "$scratch/batch-$wired" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+  # shellcheck disable=SC2086
+  ninja -C "$scratch/batch-$wired" -j "$(nproc)" $objs >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
+done
+got=$(batch_check "$scratch/batch-ON") && got="pass: $got" || got="fail: $got"
+if [[ "$got" != fail* ]] || ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/planted\.cpp.*: QString::toIntegral_helper.* takes a number' <<<"$got" ||
+    ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/unlinks\.cpp.*: unlink reaches' <<<"$got" ||
+    ! grep -qF 'movra_batch/lib/listed.cpp.o: strtod takes a number in a way none of the lines' <<<"$got" ||
+    grep -qE 'lib/listed\.cpp\.o: QString|lib/allowed\.cpp\.o|must compile alone' <<<"$got"; then
+  echo "check-file-symbols: a number taken, or a file removed, in a unity batch with listed files was not named by"
+  echo "its batch alone (the listed files compiled alone, passing but for a parse of another kind than the"
+  echo "listed line); the check said:"
+  echo "$got"
+  fail=1
+fi
+got=$(batch_check "$scratch/batch-OFF") && got="pass: $got" || got="fail: $got"
+if [[ "$got" != fail* ]] || ! grep -qF 'holds lib/listed.cpp, lib/allowed.cpp, which a list names and the build must compile alone' <<<"$got"; then
+  echo "check-file-symbols: a build whose unity batch holds the listed files passed, or was not named; the check said:"
+  echo "$got"
+  fail=1
+fi
+
 if [ "$fail" -ne 0 ]; then
   echo "--- what the check said of the planted project:"
   echo "$out"
   exit 1
 fi
-echo "check-file-symbols: every planted way around the doors, in each of nine places, fails the check"
+echo "check-file-symbols: every planted way around the doors, in each of nine places and in a unity batch with listed files, fails the check"

@@ -73,7 +73,7 @@ const QRgb kSeriesColors[QuickGraphChannels] = {
     0xC08040, 0x80FFFF, 0xFF80C0, 0xC0FF80, 0x6080C0, 0xE0E080, 0xC060C0, 0x60E0A0, 0xE0A060, 0xA0A0FF,
 };
 
-const QString kStore = QStringLiteral("Form_QuickGraph");
+const QString kQuickGraphStore = QStringLiteral("Form_QuickGraph");
 
 QString fixed(double v, int decimals) { return formatFixed(v, decimals, workstation().decimalSeparator); }
 
@@ -947,19 +947,19 @@ void QuickGraphWindow::restorePlacement() {
     const QString path = projectIniPath();
     if (!QFileInfo::exists(path)) return;
     const IniFile ini(path);
-    if (!ini.sectionExists(kStore)) return;
-    const int w = readOwnStoredInteger(ini, kStore, QStringLiteral("Width"), width());
-    const int h = readOwnStoredInteger(ini, kStore, QStringLiteral("Height"), height());
+    if (!ini.sectionExists(kQuickGraphStore)) return;
+    const int w = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Width"), width());
+    const int h = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Height"), height());
     if (w > 100 && h > 100) resize(w, h);
     for (int i = 0; i < 3; ++i) {
-        const QString c = ini.readString(kStore, QStringLiteral("Chart%1.Color").arg(i + 1), QString());
+        const QString c = ini.readString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), QString());
         if (QColor::isValidColorName(c)) {
             chart(i)->setBackgroundBrush(QColor::fromString(c));
             // The axes follow a light background.
             if (QColor::fromString(c) != QColor(Qt::black)) applyContrast(chart(i), true, false);
         }
     }
-    se1_->setValue(std::clamp(readOwnStoredInteger(ini, kStore, QStringLiteral("se1.Value"), 1), 1, 10));
+    se1_->setValue(std::clamp(readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("se1.Value"), 1), 1, 10));
 }
 
 bool QuickGraphWindow::savePlacement(QString* error) {
@@ -971,12 +971,12 @@ bool QuickGraphWindow::savePlacement(QString* error) {
     IniFile ini(path);
     const QWidget* frame = parentWidget() ? parentWidget() : this;
     // A placement the file already holds leaves it as it is.
-    return replaceIniSectionAndSave(ini, kStore, [&](IniFile& out) {
-        out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
-        out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
+    return replaceIniSectionAndSave(ini, kQuickGraphStore, [&](IniFile& out) {
+        out.writeInteger(kQuickGraphStore, QStringLiteral("Width"), frame->width());
+        out.writeInteger(kQuickGraphStore, QStringLiteral("Height"), frame->height());
         for (int i = 0; i < 3; ++i)
-            out.writeString(kStore, QStringLiteral("Chart%1.Color").arg(i + 1), chart(i)->backgroundBrush().color().name());
-        out.writeInteger(kStore, QStringLiteral("se1.Value"), se1_->value());
+            out.writeString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), chart(i)->backgroundBrush().color().name());
+        out.writeInteger(kQuickGraphStore, QStringLiteral("se1.Value"), se1_->value());
     }, error);
 }
 
