@@ -123,7 +123,8 @@ bool ReadVerIni() {
         if (file.errorString().isEmpty()) d.ListVer = file.readSectionValues(QStringLiteral("Ver"));
     }
     if (d.ListVer.size() > MaxVerCount) {
-        dialogs().messageBox(QStringLiteral(u"Неверное количество версий! Количество версий должно быть меньше 16!"),
+        dialogs().messageBox(QStringLiteral(u"Файл %1: [Ver] версий %2. ").arg(extractFileName(ini)).arg(d.ListVer.size()) +
+                                 QStringLiteral(u"Неверное количество версий! Количество версий должно быть меньше 16!"),
                              QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }

@@ -37,6 +37,23 @@ constexpr FieldRange kUnitLength{8, 20};
 constexpr FieldRange kHelpLength{1, 255};
 constexpr FieldRange kProjectType{0, 6};
 
+// A section whose header was lost lends its keys to the section before it,
+// where no reader looks for them ([Ver] even takes each as a version of its
+// own). Where the file lacks the section and one of its keys stands in
+// another, the file is damaged, named by the line that tells it.
+void noteLostHeader(StrictIni& ini, const QString& section, const QSet<QString>& foldedKeys) {
+    if (ini.ini().sectionExists(section)) return;
+    const QList<IniFile::KeyAgain> lines = ini.ini().keysStanding(foldedKeys);
+    if (lines.isEmpty()) return;
+    const IniFile::KeyAgain& a = lines.front();
+    ini.report().invalid(QLatin1Char('[') + section + QLatin1Char(']'), QString(),
+                         QStringLiteral(u"секции нет в файле, а ее ключ %1 стоит в секции [%2], строка %3: "
+                                        u"потерян заголовок секции [%4]?")
+                             .arg(a.key, a.section)
+                             .arg(a.line)
+                             .arg(section));
+}
+
 // A length key: missing leaves the field(s) unchanged; a damaged value too,
 // noted.
 void readLength(StrictIni& ini, const char* name, FieldRange range, std::initializer_list<std::int32_t*> fields) {
@@ -94,6 +111,14 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     // be the project's.
     noteEmptyIniFile(file, report);
     noteIniLineDamage(file, kNastr, report);
+    {
+        QSet<QString> nastrKeys;
+        for (const char* k : {"LengthName", "LengthMess", "LengthEdIzm", "LengthHelp", "YesMessPult", "YesPoliLang",
+                              "YesAddAttr", "YesLedName", "VerForPelta", "VerForZuro07", "YesSPO_Zuro07", "YesVelmar",
+                              "YesUnicod", "IndexProj", "YesBaseID", "CodAdrShbln"})
+            nastrKeys.insert(key(k).toCaseFolded());
+        noteLostHeader(ini, kNastr, nastrKeys);
+    }
     readLengths(ini, n);
     readClearedFlag(ini, "YesMessPult", n.YesMessPult);
     // Both read it: an opened multilingual project must stay multilingual,
@@ -145,20 +170,24 @@ void readSpezWord(StrictIni& ini, const char* name, std::uint16_t& field) {
     ini.optional(kSpezPrm, key(name), kFieldU16, field);
 }
 
+const char* const kRV57Keys[] = {"SwapDan",         "numLogFile",      "KodPuskStop",
+                                 "KodBeginEndLog1", "KodBeginEndLog2", "KodBeginEndLog3",
+                                 "KodBeginEndLog4", "KodBeginEndLog5", "MaskLogN"};
+
 void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r) {
+    // The words of both project types: a file keeps its words when its type changes.
+    QSet<QString> spezKeys;
+    for (const char* k : kRV57Keys) spezKeys.insert(key(k).toCaseFolded());
+    for (const SpezU07Row& row : kSpezU07Rows) spezKeys.insert(key(row.iniKey).toCaseFolded());
+    noteLostHeader(ini, kSpezPrm, spezKeys);
     if (indexProj == 5 || indexProj == 6) {
         // The keys are those the special-parameters window writes.
         for (const SpezU07Row& row : kSpezU07Rows) readSpezWord(ini, row.iniKey, u.*row.field);
     } else {
-        readSpezWord(ini, "SwapDan", r.SwapDan);
-        readSpezWord(ini, "numLogFile", r.numLogFile);
-        readSpezWord(ini, "KodPuskStop", r.KodPuskStop);
-        readSpezWord(ini, "KodBeginEndLog1", r.KodBeginEndLog1);
-        readSpezWord(ini, "KodBeginEndLog2", r.KodBeginEndLog2);
-        readSpezWord(ini, "KodBeginEndLog3", r.KodBeginEndLog3);
-        readSpezWord(ini, "KodBeginEndLog4", r.KodBeginEndLog4);
-        readSpezWord(ini, "KodBeginEndLog5", r.KodBeginEndLog5);
-        readSpezWord(ini, "MaskLogN", r.MaskLogN);
+        std::uint16_t* const fields[] = {&r.SwapDan,         &r.numLogFile,      &r.KodPuskStop,
+                                         &r.KodBeginEndLog1, &r.KodBeginEndLog2, &r.KodBeginEndLog3,
+                                         &r.KodBeginEndLog4, &r.KodBeginEndLog5, &r.MaskLogN};
+        for (std::size_t i = 0; i < std::size(kRV57Keys); ++i) readSpezWord(ini, kRV57Keys[i], *fields[i]);
     }
 }
 
@@ -183,6 +212,8 @@ void readPrmVelmarList(StrictIni& ini, const char* countKey, const QString& sect
 }
 
 void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {
+    noteLostHeader(ini, kPrmVelmar,
+                   {key("countMonitorPrm").toCaseFolded(), key("countEditPrm").toCaseFolded()});
     readPrmVelmarList(ini, "countMonitorPrm", kPrmVelmarMonitor, monitor);
     readPrmVelmarList(ini, "countEditPrm", kPrmVelmarEdit, edit);
 }
@@ -432,6 +463,7 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing, 
     if (damaged)
         for (const QString& k : nastrDamagedKeys()) damagedKeys.insert(k.toCaseFolded());
     QHash<QString, QString> kept;
+    QStringList firstLines;  // each key's first line, in file order
     QStringList repeats;
     for (const QString& line : ini.readSectionRaw(kNastr)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -447,11 +479,14 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing, 
         }
         if (damagedKeys.contains(k)) kept.insert(k, line);
         else kept.insert(k, QString());
+        firstLines << line;
     }
     QStringList lines;
     const TProjectNastr& n = model().ProjectNastr;
+    QSet<QString> written;
     const auto put = [&](const char* k, const QString& v) {
         const QString name = key(k);
+        written.insert(name.toCaseFolded());
         const QString asOnDisk = kept.value(name.toCaseFolded());
         lines << (asOnDisk.isEmpty() ? name + QLatin1Char('=') + v : asOnDisk);
     };
@@ -473,10 +508,14 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing, 
     num("IndexProj", n.IndexProj);
     flag("YesBaseID", n.YesBaseID);
     flag("CodAdrShbln", n.CodAdrShbln);
+    // A key this program does not know (a later version's, or a name
+    // mistyped by hand) was not read: it stays as the user wrote it.
+    for (const QString& line : firstLines)
+        if (!written.contains(line.left(line.indexOf(QLatin1Char('='))).trimmed().toCaseFolded())) lines << line;
     lines << repeats;
-    // A second [Nastr] section was not read: it stays as on disk, and the
-    // first is rewritten where it stands.
-    if (ini.sectionCount(kNastr) < 2) ini.eraseSection(kNastr);
+    // The section is rewritten where it stands, so the user's order of
+    // sections survives the save; a second [Nastr] was not read and stays
+    // as on disk.
     ini.writeSectionRaw(kNastr, lines);
     if (ini.save()) return true;
     if (error) *error = ini.errorString();

@@ -750,6 +750,14 @@ QList<IniFile::Repeat> IniFile::repeats(const QString& section) const {
 }
 
 QList<IniFile::KeyAgain> IniFile::keysGivenAgain(const QSet<QString>& foldedKeys) const {
+    return keyLines(foldedKeys, true);
+}
+
+QList<IniFile::KeyAgain> IniFile::keysStanding(const QSet<QString>& foldedKeys) const {
+    return keyLines(foldedKeys, false);
+}
+
+QList<IniFile::KeyAgain> IniFile::keyLines(const QSet<QString>& foldedKeys, bool againOnly) const {
     QList<KeyAgain> out;
     if (foldedKeys.isEmpty()) return out;
     const std::vector<int> headers = headerLines();
@@ -759,7 +767,8 @@ QList<IniFile::KeyAgain> IniFile::keysGivenAgain(const QSet<QString>& foldedKeys
         if (!s.keysIndexed) indexKeys(s);
         for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
             QString k;
-            if (s.firstKey[std::size_t(i)] || !parseKeyLine(lineAt(s, i), k) || !foldedKeys.contains(k.toCaseFolded()))
+            if ((againOnly && s.firstKey[std::size_t(i)]) || !parseKeyLine(lineAt(s, i), k) ||
+                !foldedKeys.contains(k.toCaseFolded()))
                 continue;
             out.append(KeyAgain{s.name, k, headers[n] + 1 + int(i), i});
         }

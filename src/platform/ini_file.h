@@ -101,6 +101,11 @@ public:
         qsizetype at = 0;      // the line's position in its section, as KeyAt::line
     };
     QList<KeyAgain> keysGivenAgain(const QSet<QString>& foldedKeys) const;
+    // Every line, in any section, whose key is one of these (case-folded),
+    // first of its section or not, in file order: where a section the file
+    // lacks has keys of names no other section uses, these lines tell its
+    // lost header.
+    QList<KeyAgain> keysStanding(const QSet<QString>& foldedKeys) const;
     // The lines of the section (all its occurrences) that are UTF-8 text
     // (see utf8TextLine) in a file read as CP1251.
     QList<int> utf8Lines(const QString& section) const;
@@ -244,6 +249,7 @@ private:
     LineView lineAt(const Section& s, qsizetype i) const;
     // The file line of each section's header, in order (see Repeat).
     std::vector<int> headerLines() const;
+    QList<KeyAgain> keyLines(const QSet<QString>& foldedKeys, bool againOnly) const;
     // Puts the text in the place of line i.
     static void setLineText(Section& s, qsizetype i, QString text);
     // Index just after the last line that is not blank (new keys go there, so the blank

@@ -396,7 +396,7 @@ TEST_F(DerivedTablesTest, VersionsOfTheProjectIni) {
     EXPECT_FALSE(ReadVerIni());
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     const DialogRecord r = ui.dialogs.records().front();
-    EXPECT_EQ(r.text, QStringLiteral("Неверное количество версий! Количество версий должно быть меньше 16!"));
+    EXPECT_EQ(r.text, QStringLiteral(u"Файл p.ini: [Ver] версий 17. Неверное количество версий! Количество версий должно быть меньше 16!"));
     EXPECT_EQ(r.caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(r.flags & mb::IconMask, mb::IconError);
 }

@@ -225,6 +225,63 @@ TEST_F(ProjectSettingsTest, ARepeatedKeyOrASecondNastrIsDamageAndStaysAtTheSave)
     EXPECT_TRUE(saved.endsWith("[Ver]\r\nV=1\r\n[Nastr]\r\nYesBaseID=1\r\n"));
 }
 
+// A settings section whose header was lost lends its keys to the section
+// before it: [Ver] would take each as a version of its own. The file is
+// damaged, named by the section and the line its first key stands at, and
+// the build refuses it.
+TEST_F(ProjectSettingsTest, ASettingsSectionWhoseHeaderWasLostIsNamed) {
+    const struct {
+        const char* name;
+        QByteArray ini;
+        const char* says;
+    } cases[] = {
+        {"[SpezPrm] after [Ver]", "[Nastr]\r\nIndexProj=1\r\n[Ver]\r\nV1=a\r\nSwapDan=0\r\nMaskLogN=0\r\n",
+         "[SpezPrm] = \"\": недопустимо (секции нет в файле, а ее ключ SwapDan стоит в секции [Ver], строка 5: "
+         "потерян заголовок секции [SpezPrm]?)"},
+        {"[SpezPrm] of a console type", "[Nastr]\r\nIndexProj=5\r\n[Ver]\r\nV1=a\r\nRecordTypeList=0\r\n",
+         "ее ключ RecordTypeList стоит в секции [Ver], строка 5"},
+        {"[Nastr] after [Ver]", "[Ver]\r\nV1=a\r\nLengthName=16\r\nIndexProj=1\r\n",
+         "[Nastr] = \"\": недопустимо (секции нет в файле, а ее ключ LengthName стоит в секции [Ver], строка 3"},
+        {"[PrmVelmar] after [SpezPrm]", "[Nastr]\r\nIndexProj=1\r\n[SpezPrm]\r\nSwapDan=0\r\ncountMonitorPrm=0\r\n",
+         "ее ключ countMonitorPrm стоит в секции [SpezPrm], строка 5: потерян заголовок секции [PrmVelmar]?"},
+    };
+    write(QStringLiteral("p.pjk"), "a.net\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral("p.ini"), c.ini);
+        model().reset();
+        ReadProjectIni(pjk());
+        ui.dialogs.clear();
+        EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts().front().contains(QString::fromUtf8(c.says)))
+            << ui.dialogs.texts().front().toStdString();
+        EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral("p.ini")));
+    }
+    // The same keys under their own headers are no damage.
+    write(QStringLiteral("p.ini"), "[Ver]\r\nV1=a\r\n[Nastr]\r\nIndexProj=1\r\n[SpezPrm]\r\nSwapDan=0\r\n"
+                                   "[PrmVelmar]\r\ncountMonitorPrm=0\r\n");
+    model().reset();
+    ReadProjectIni(pjk());
+    ui.dialogs.clear();
+    EXPECT_FALSE(refuseDamagedProjectSettings(pjk()));
+}
+
+// The settings are saved in place: the sections before and after [Nastr]
+// keep their order and their bytes, the blank line between them included.
+TEST_F(ProjectSettingsTest, SavingTheSettingsKeepsTheOrderOfTheSections) {
+    const QByteArray before = "[Ver]\r\nV1=a\r\n\r\n";
+    const QByteArray after = "\r\n[FileData]\r\nX=1\r\n";
+    write(QStringLiteral("p.pjk"), "a.net\r\n");
+    write(QStringLiteral("p.ini"), before + "[Nastr]\r\nIndexProj=1\r\n" + after);
+    ReadProjectIni(pjk());
+    model().ProjectNastr.LengthName = 20;
+    ASSERT_TRUE(WriteNastr(pjk()));
+    const QByteArray saved = read(QStringLiteral("p.ini"));
+    EXPECT_TRUE(saved.startsWith(before + "[Nastr]\r\nLengthName=20\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("CodAdrShbln=0\r\n" + after)) << saved.toStdString();
+}
+
 TEST_F(ProjectSettingsTest, AProjectIniInAnotherEncodingIsRefusedNamingFileAndEncoding) {
     const struct {
         const char* name;
@@ -309,12 +366,14 @@ TEST_F(ProjectSettingsTest, NastrIsWrittenOnlyIntoAnExistingFile) {
     n.YesSPO_Zuro07 = 1;
     n.CodAdrShbln = 1;
     ASSERT_TRUE(WriteNastr(pjk()));
+    // Every key in the table's order, where the section stood; a key the
+    // program does not know stays after them as written.
     EXPECT_EQ(read(QStringLiteral("p.ini")),
-              QByteArray("[Ver]\r\nV1=a\r\n"
-                         "[Nastr]\r\nLengthName=20\r\nLengthMess=32\r\nLengthEdIzm=8\r\nLengthHelp=128\r\n"
+              QByteArray("[Nastr]\r\nLengthName=20\r\nLengthMess=32\r\nLengthEdIzm=8\r\nLengthHelp=128\r\n"
                          "YesMessPult=0\r\nYesPoliLang=1\r\nYesAddAttr=0\r\nYesLedName=0\r\nVerForPelta=0\r\n"
                          "VerForZuro07=0\r\nYesSPO_Zuro07=1\r\nYesVelmar=0\r\nYesUnicod=0\r\nIndexProj=5\r\n"
-                         "YesBaseID=0\r\nCodAdrShbln=1\r\n"));
+                         "YesBaseID=0\r\nCodAdrShbln=1\r\nOld=1\r\n"
+                         "[Ver]\r\nV1=a\r\n"));
 }
 
 TEST_F(ProjectSettingsTest, SpezPrmFillsTheBlockOfTheProjectType) {

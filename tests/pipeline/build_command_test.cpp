@@ -391,7 +391,7 @@ TEST_F(BuildCommandTest, MoreThanSixteenVersionsStopBeforeTheAssembly) {
     ui.dialogs.clear();
     N29Click();
     EXPECT_EQ(messageTexts(ui),
-              QStringList{QStringLiteral("Неверное количество версий! Количество версий должно быть меньше 16!")});
+              QStringList{QStringLiteral(u"Файл p.ini: [Ver] версий 17. Неверное количество версий! Количество версий должно быть меньше 16!")});
     EXPECT_TRUE(netlist().TblOpisComponentAll.empty());
     EXPECT_FALSE(BuildBusy());
 }
