@@ -153,33 +153,37 @@ struct RowRef {
     int number;
 };
 
+RowRef rowRef(const ConsoleGridModel& g, int r, const RefColumns& cols) {
+    return {g.ownCellId(r, cols.id, 0), g.ownCellInt(r, cols.group, 0), g.ownCellInt(r, cols.number, 0)};
+}
+
+// With Base IDs the spins show a row's ID, or its pair's when it has none.
+std::uint32_t spinId(const RowRef& ref) {
+    return ref.id != 0 ? ref.id : ConsoleParamLookup().id(ref.group, ref.number);
+}
+
 }  // namespace
 
 QString ConsoleRefPage::pendingPick() const {
     if (!c_.grid || !c_.grid->hasCurrentRow() || kind_ == RefTableKind::PairList) return {};
     const ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
-    QStringList what;
+    const RowRef ref = rowRef(g, r, cols_);
     if (baseId()) {
-        std::uint32_t id = ref.id;
-        if (id == 0) id = ConsoleParamLookup().id(ref.group, ref.number);
-        if (c_.id && c_.id->value() != int(id)) what << QStringLiteral("ID ") + QString::number(c_.id->value());
+        if (c_.id && c_.id->value() != int(spinId(ref))) return QStringLiteral("ID ") + QString::number(c_.id->value());
     } else if ((c_.group && c_.group->value() != ref.group) || (c_.number && c_.number->value() != ref.number)) {
-        what << QStringLiteral(u"группа %1 и номер %2").arg(c_.group ? c_.group->value() : 0).arg(c_.number ? c_.number->value() : 0);
+        return QStringLiteral(u"группа %1 и номер %2").arg(c_.group ? c_.group->value() : 0).arg(c_.number ? c_.number->value() : 0);
     }
-    return what.join(QStringLiteral(u", "));
+    return {};
 }
 
 void ConsoleRefPage::RowSelect() {
     if (locks_.grids || !c_.grid || !c_.grid->hasCurrentRow()) return;
     ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
+    const RowRef ref = rowRef(g, r, cols_);
     if (baseId()) {
-        std::uint32_t id = ref.id;
-        if (id == 0) id = ConsoleParamLookup().id(ref.group, ref.number);
-        if (c_.id) c_.id->setValue(int(id));
+        if (c_.id) c_.id->setValue(int(spinId(ref)));
     } else {
         if (c_.group) c_.group->setValue(ref.group);
         if (c_.number) c_.number->setValue(ref.number);
@@ -192,11 +196,9 @@ void ConsoleRefPage::RowClick() {
     if (!c_.grid || !c_.grid->hasCurrentRow()) return;
     ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
+    const RowRef ref = rowRef(g, r, cols_);
     if (baseId()) {
-        std::uint32_t id = ref.id;
-        if (id == 0) id = ConsoleParamLookup().id(ref.group, ref.number);
-        if (c_.id) c_.id->setValue(int(id));
+        if (c_.id) c_.id->setValue(int(spinId(ref)));
         // The labels show the ID's parameter; the hidden pair spins would
         // show some other parameter.
     } else {
@@ -257,7 +259,7 @@ void ConsoleRefPage::Update() {
     locks_.grids = true;
     for (int r = 1; r <= rows && r < g.rowCount(); ++r) {
         g.setRow(r);
-        const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
+        const RowRef ref = rowRef(g, r, cols_);
         const bool empty = g.cell(r, cols_.name).isEmpty() && g.cell(r, cols_.sym).isEmpty();
         if (empty && kind_ != RefTableKind::LimitASU) continue;
         if (ids) {
