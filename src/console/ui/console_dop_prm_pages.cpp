@@ -8,7 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <exception>
+#include <utility>
 
 #include "console/console_dop_prm.h"
 #include "console/ui/console_editor_window.h"
@@ -187,9 +189,11 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
         });
         for (ConsoleRefPageView* v : {special, alarm, start}) v->sync();
     });
-    h.confirmPendingPicks = [&w, special, alarm, start] {
-        for (auto [name, view] : {std::pair{"TabSheet3", special}, std::pair{"TabSheet4", alarm},
-                                  std::pair{"TabSheet5", start}}) {
+    // The reference pages by the name of their tab.
+    const std::array<std::pair<const char*, ConsoleRefPageView*>, 3> refPages{
+        {{"TabSheet3", special}, {"TabSheet4", alarm}, {"TabSheet5", start}}};
+    h.confirmPendingPicks = [&w, refPages] {
+        for (auto [name, view] : refPages) {
             const QString typed = view->refs().pendingPick();
             if (typed.isEmpty()) continue;
             QWidget* page = w.page(QString::fromLatin1(name));
@@ -208,22 +212,18 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
             if (answer == id::Yes) {
                 // A refused write (no column name, no such parameter) said
                 // why: the window stays so the user can mend it.
-                bool written = false;
-                ConsoleRefPageView* v = view;
-                written = v->refs().Edit();
-                v->sync();
+                const bool written = view->refs().Edit();
+                view->sync();
                 if (!written) return false;
             } else {
                 // "Нет": the spins show the row's own parameter again.
-                ConsoleRefPageView* v = view;
-                v->refs().RowClick();
-                v->sync();
+                view->refs().RowClick();
+                view->sync();
             }
         }
         return true;
     };
-    for (auto [name, view] : {std::pair{"TabSheet3", special}, std::pair{"TabSheet4", alarm},
-                              std::pair{"TabSheet5", start}}) {
+    for (auto [name, view] : refPages) {
         chain(h.subPageActivated[QString::fromLatin1(name)], [view] {
             view->refs().RowClick();
             view->sync();
