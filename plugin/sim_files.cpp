@@ -305,13 +305,16 @@ DiskRead readDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes,
 
 namespace {
 
+// A file with another name: an append would reach that file too.
+const char* const kHardLinked = "у него есть другие имена (жёсткие ссылки): запись дошла бы до другого файла";
+
 // What stands at name in the folder dir when it may not be appended to ("" when it may).
 std::string appendRefusalAt(int dir, const char* name) {
     struct stat st {};
     if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
     if (!S_ISREG(st.st_mode)) return "это " + kindText(st.st_mode);
     if ((st.st_mode & 0222) == 0) return "он только для чтения";
-    if (st.st_nlink > 1) return "у него есть другие имена (жёсткие ссылки): запись дошла бы до другого файла";
+    if (st.st_nlink > 1) return kHardLinked;
     return {};
 }
 
@@ -333,34 +336,20 @@ int openLogFile(const std::string& folder, const std::string& path, std::string&
     // environment) is opened by its name, never through a link at its end.
     const bool inside = !folder.empty() && folder.back() == '/' && path.size() > folder.size() &&
                         path.compare(0, folder.size(), folder) == 0;
-    int dir = ::open(inside ? folder.c_str() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        why = reasonOf(errno);
-        return -1;
-    }
     std::string rest = inside ? path.substr(folder.size()) : path;
     std::string at = inside ? folder : std::string();
+    std::string first = folder;
     if (!inside) {
         // Outside the folder the parts are followed as the system does;
         // only the file itself is taken without a link.
         const std::size_t slash = rest.rfind('/');
-        if (slash != std::string::npos) {
-            const std::string parent = slash == 0 ? std::string("/") : rest.substr(0, slash);
-            ::close(dir);
-            dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0) {
-                why = reasonOf(errno);
-                return -1;
-            }
-            rest.erase(0, slash + 1);
-        } else {
-            ::close(dir);
-            dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0) {
-                why = reasonOf(errno);
-                return -1;
-            }
-        }
+        first = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : rest.substr(0, slash);
+        if (slash != std::string::npos) rest.erase(0, slash + 1);
+    }
+    int dir = ::open(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        why = reasonOf(errno);
+        return -1;
     }
     std::size_t start = 0;
     while (true) {
@@ -406,7 +395,7 @@ int openLogFile(const std::string& folder, const std::string& path, std::string&
         return -1;
     }
     if (st.st_nlink > 1) {
-        why = "у него есть другие имена (жёсткие ссылки): запись дошла бы до другого файла";
+        why = kHardLinked;
         ::close(fd);
         return -1;
     }

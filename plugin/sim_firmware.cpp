@@ -225,6 +225,13 @@ std::string switchValue(const char* key) {
     return e ? std::string(e) : std::string();
 }
 
+void Sim::Log::reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    path.clear();
+    refused.clear();
+}
+
 Sim::Log::~Log() {
     if (fd >= 0) ::close(fd);
 }
@@ -233,10 +240,8 @@ std::string openCallLog() {
     Sim::Log& log = sim().log;
     const std::string path = switchValue("MOVRA_SIMFW_LOG");
     if (path == log.path && (log.fd >= 0 || !log.refused.empty())) return log.refused;
-    if (log.fd >= 0) ::close(log.fd);
-    log = {};
+    log.reset();
     log.path = path;
-    log.refused.clear();
     if (path.empty()) return {};
     log.fd = openLogFile(sim().iface.ProjectDir, path, log.refused);
     return log.refused;
@@ -429,10 +434,7 @@ static std::int32_t simfwInit(void* workMem, const void* imageHeader, const char
     if (!switchFileRefusal.empty()) return fail(switchFileRefusal);
     // A log is opened afresh at each Init: the switch file may name another,
     // or the same name may have become something else.
-    if (s.log.fd >= 0) ::close(s.log.fd);
-    s.log.fd = -1;
-    s.log.path.clear();
-    s.log.refused.clear();
+    s.log.reset();
     if (const std::string why = openCallLog(); !why.empty())
         return fail("Журнал вызовов " + s.log.path + " не записан: " + why);
     logCall(std::string("Init ") + (ustFileName ? ustFileName : "-"));

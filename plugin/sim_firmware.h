@@ -44,6 +44,8 @@ struct Sim {
         int fd = -1;
         std::string path;  // the name it was opened for
         std::string refused;  // why it was not, when it was not
+        // Closed, with nothing noted: the next openCallLog opens afresh.
+        void reset();
         ~Log();
     } log;
 };
