@@ -191,6 +191,14 @@ std::map<QString, QByteArray> sectionBytes(const QByteArray& file) {
     return out;
 }
 
+// `from` in the file put as `to`; a failure, the file as it was, when the
+// file lacks it.
+::testing::AssertionResult damage(QByteArray& file, const QByteArray& from, const QByteArray& to) {
+    if (!file.contains(from)) return ::testing::AssertionFailure() << "the file lacks " << from.toStdString();
+    file.replace(from, to);
+    return ::testing::AssertionSuccess();
+}
+
 // The first "key=number" line of a section: the value the test damages.
 int firstNumberLine(const QList<QByteArray>& lines, const QString& section) {
     bool in = false;
@@ -331,8 +339,7 @@ TEST_F(KeptIniEditorsTest, DamagedSectionAndEveryUneditedOneKeepTheirBytes) {
 TEST_F(KeptIniEditorsTest, TroubleshootingLimitDamagedKeepsEveryRoute) {
     const Recipe r = recipes(ui)[2];
     QByteArray bad = r.goodFile();
-    ASSERT_TRUE(bad.contains("DlNameWind=100\r\n"));
-    bad.replace("DlNameWind=100\r\n", "DlNameWind=x\r\n");
+    ASSERT_TRUE(damage(bad, "DlNameWind=100\r\n", "DlNameWind=x\r\n"));
     load(r, bad);
     EXPECT_EQ(keptIniUnloaded(r.kind), (QStringList{QStringLiteral("DlNameInt"), QStringLiteral("EventU")}));
     consoleTables().DlNameKnWind = 21;
@@ -388,8 +395,7 @@ TEST_F(KeptIniEditorsTest, RegisterMapWithOneBadEntryIsNeitherBuiltNorOverwritte
 TEST_F(KeptIniEditorsTest, ProtocolCountOfUnloadedRowsIsKept) {
     const Recipe r = recipes(ui)[0];
     QByteArray bad = r.goodFile();
-    ASSERT_TRUE(bad.contains("Gr_1=4\r\nInGr_1=1\r\n[NastrPolzProtTMC]"));
-    bad.replace("Gr_1=4\r\nInGr_1=1\r\n[NastrPolzProtTMC]", "Gr_1=x\r\nInGr_1=1\r\n[NastrPolzProtTMC]");
+    ASSERT_TRUE(damage(bad, "Gr_1=4\r\nInGr_1=1\r\n[NastrPolzProtTMC]", "Gr_1=x\r\nInGr_1=1\r\n[NastrPolzProtTMC]"));
     load(r, bad);
     EXPECT_TRUE(keptIniUnloaded(r.kind).contains(QStringLiteral("NastrPolzProtASU")));
     consoleTables().DopPrmSPOZur07[0].ID += 1;
