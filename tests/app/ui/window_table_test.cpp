@@ -145,6 +145,16 @@ QWidget* openChildWindow(MainWindow& w, const char* key) {
     return f ? f->widget() : nullptr;
 }
 
+// A window the main menu's command opens, found among the open children.
+template <class W>
+QWidget* openByCommand(MainWindow& w, const QString& command) {
+    w.command(command)->trigger();
+    QApplication::processEvents();
+    for (QMdiSubWindow* f : w.ListWin().items())
+        if (qobject_cast<W*>(f->widget())) return f->widget();
+    return nullptr;
+}
+
 QAbstractButton* buttonNamed(QWidget* w, const QString& text) {
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->text() == text && b->isVisibleTo(w)) return b;
@@ -245,13 +255,7 @@ std::map<QString, Recipe> recipes() {
 
     {
         Recipe& p = r[QStringLiteral("TForm4")];
-        p.open = [](MainWindow& w) -> QWidget* {
-            w.command(cmd::ViewProject)->trigger();
-            QApplication::processEvents();
-            for (QMdiSubWindow* f : w.ListWin().items())
-                if (qobject_cast<ProjectWindow*>(f->widget())) return f->widget();
-            return nullptr;
-        };
+        p.open = [](MainWindow& w) { return openByCommand<ProjectWindow>(w, cmd::ViewProject); };
         p.edit = [](QWidget* win) {
             auto* box = win->findChild<QCheckBox*>(QStringLiteral("YesBaseID"));
             box->setChecked(!box->isChecked());
@@ -442,13 +446,7 @@ std::map<QString, Recipe> recipes() {
     {
         // "Идентификация привода": text typed and not applied.
         Recipe& i = r[QStringLiteral("TForm18")];
-        i.open = [](MainWindow& w) -> QWidget* {
-            w.command(cmd::Ident)->trigger();
-            QApplication::processEvents();
-            for (QMdiSubWindow* f : w.ListWin().items())
-                if (qobject_cast<IdentWindow*>(f->widget())) return f->widget();
-            return nullptr;
-        };
+        i.open = [](MainWindow& w) { return openByCommand<IdentWindow>(w, cmd::Ident); };
         i.edit = [](QWidget* win) {
             auto* vendor = win->findChild<QLineEdit*>(QStringLiteral("EditVendor"));
             vendor->setText(vendor->text().left(10) + QStringLiteral("X"));
