@@ -607,10 +607,7 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
     if (code == 0 && rx && rxLen > 0) {
         // Answered through one transmission: the others' answers, should they
         // still come, belong to no request any more, so their rows end now.
-        std::unique_lock jl(exchangeJournal().ExchJournalLock);
-        const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
-        for (const std::uint64_t serial : sentEntries_)
-            if (serial != current_.JournalEntry) JournalUnanswered(fn, serial);
+        endUnansweredRows(current_.JournalEntry);
     }
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
@@ -944,11 +941,12 @@ void TReceiveDataServerTCP::failPending() {
     }
 }
 
-void TReceiveDataServerTCP::endUnansweredRows() {
+void TReceiveDataServerTCP::endUnansweredRows(std::uint64_t answered) {
     if (!hasCurrent_) return;
     const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
     std::unique_lock jl(exchangeJournal().ExchJournalLock);
-    for (const std::uint64_t serial : sentEntries_) JournalUnanswered(fn, serial);
+    for (const std::uint64_t serial : sentEntries_)
+        if (serial != answered) JournalUnanswered(fn, serial);
 }
 
 void TReceiveDataServerTCP::reconnect() {

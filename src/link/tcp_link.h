@@ -211,8 +211,9 @@ private:
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
     // The journal rows of the current request's transmissions that no answer
-    // completed end as unanswered.
-    void endUnansweredRows();
+    // completed end as unanswered; `answered`, the row an answer completed,
+    // is left as it is.
+    void endUnansweredRows(std::uint64_t answered = 0);
     // Connects anew, after the unanswered request or for the next request:
     // the reconnection's attempts and events; the link goes down when all fail.
     void connectAgain();

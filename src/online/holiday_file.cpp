@@ -1,7 +1,5 @@
 #include "online/holiday_file.h"
 
-#include <QSet>
-
 #include <QHash>
 
 #include "platform/cp1251.h"

@@ -187,6 +187,23 @@ protected:
         }
         StopLink();
     }
+    // Starts the simulator with `faultArgs` armed for SIGUSR1, connects to it
+    // over `type`, reads twelve setpoints fresh, then arms the faults.
+    void connectThenArmFaults(Drivesim& sim, int type, const QStringList& faultArgs) {
+        ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                               QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
+                                                               QStringLiteral("--faults-on-signal")} + faultArgs));
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+        ASSERT_EQ(identification(), 6);
+        makeParams(12);
+        for (auto& p : model().TblParam) p.ValDrive = 0xFFFF;
+        ASSERT_TRUE(StartReadUstFromControll(0));
+        WaitReadUstFromControll();
+        ASSERT_EQ(setpointValueState(3), DriveValueState::Fresh);
+        sim.process().signal(SIGUSR1);
+    }
     QString protocolText() const {
         QFile f(protocolFilePath());
         return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
@@ -314,19 +331,7 @@ TEST_F(TcpLinkTest, AnswerFaultsAreToldAsWhatTheyWereByRequestAndLinkKind) {
             if (f.rtuOnly && type == 1) continue;
             SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP, " : "RTU over TCP, ") + f.what);
             Drivesim sim;
-            ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
-                                                                   QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
-                                                                   QStringLiteral("--faults-on-signal")} + f.args));
-            events.clear();
-            linkState().LastExchangeStampMs = 0;
-            ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
-            ASSERT_EQ(identification(), 6);
-            makeParams(12);
-            for (auto& p : model().TblParam) p.ValDrive = 0xFFFF;
-            ASSERT_TRUE(StartReadUstFromControll(0));
-            WaitReadUstFromControll();
-            ASSERT_EQ(setpointValueState(3), DriveValueState::Fresh);
-            sim.process().signal(SIGUSR1);
+            ASSERT_NO_FATAL_FAILURE(connectThenArmFaults(sim, type, f.args));
             // The read.
             StartReadUstFromControll(0);
             WaitReadUstFromControll();
@@ -386,20 +391,8 @@ TEST_F(TcpLinkTest, EveryAnswerFaultIsToldByRequestAndLinkKind) {
             if (f.rtuOnly && type == 1) continue;
             SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP, " : "RTU over TCP, ") + f.what);
             Drivesim sim;
-            ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
-                                                                   QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
-                                                                   QStringLiteral("--faults-on-signal")} + f.args));
-            events.clear();
             ui.sink.clear();
-            linkState().LastExchangeStampMs = 0;
-            ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
-            ASSERT_EQ(identification(), 6);
-            makeParams(12);
-            for (auto& p : model().TblParam) p.ValDrive = 0xFFFF;
-            ASSERT_TRUE(StartReadUstFromControll(0));
-            WaitReadUstFromControll();
-            ASSERT_EQ(setpointValueState(3), DriveValueState::Fresh);
-            sim.process().signal(SIGUSR1);
+            ASSERT_NO_FATAL_FAILURE(connectThenArmFaults(sim, type, f.args));
             QThread::msleep(50);
             const unsigned errorsBefore = tcpCounter(2);
             // A setpoint read: the value is marked not refreshed, and why.

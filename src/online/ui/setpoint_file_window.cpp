@@ -445,16 +445,13 @@ bool anyFileValueChanged() {
     return false;
 }
 
-// The window keeps its values itself in a recovery file: only those it knows.
-RecoveryPlan windowSetpointRecovery() { return ustFileRecovery(); }
-
 }  // namespace
 
 bool SetpointFileWindow::askSaveChanges(bool dropOnNo) {
     if (!anyFileValueChanged()) return true;
     const int answer = askToSaveEdits(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
                                       QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
-                                      windowSetpointRecovery());
+                                      ustFileRecovery());
     if (answer == id::Cancel) return false;
     if (answer == id::Yes) {
         const QString file = chooseSetpointFile(true);
@@ -472,17 +469,19 @@ void SetpointFileWindow::openFile() {
     if (!askSaveChanges(false)) return;
     const QString file = chooseSetpointFile(false);
     if (file.isEmpty()) return;
-    ReadUstImage(file, FirmwareOff());
-    buildState().UstFileName = file;
-    refreshGrid();
+    loadFile(file);
 }
 
 bool SetpointFileWindow::openFile(const QString& file) {
     if (!askSaveChanges(false)) return false;
+    loadFile(file);
+    return true;
+}
+
+void SetpointFileWindow::loadFile(const QString& file) {
     ReadUstImage(file, FirmwareOff());
     buildState().UstFileName = file;
     refreshGrid();
-    return true;
 }
 
 void SetpointFileWindow::writeFileToDrive() {
@@ -495,7 +494,7 @@ void SetpointFileWindow::writeFileToDrive() {
     for (int i = 0; i < int(model().TblParam.size()) && !changed; ++i) changed = ustFileChanged(i);
     if (file == buildState().UstFileName && changed &&
         askToSaveEdits(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
-                       QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion, windowSetpointRecovery()) == id::Yes &&
+                       QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion, ustFileRecovery()) == id::Yes &&
         !saveImage(file))
         return;
     StartWriteUstFile(fileNo, file);

@@ -71,6 +71,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Reads the setpoint file into the editor, which then names it.
+    void loadFile(const QString& file);
     void endEdit(int kind, int how);
     // Saves the shown values into the file; refuses, saying which, while any
     // of them is not known. True when saved.
