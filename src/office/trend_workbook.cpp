@@ -37,12 +37,6 @@ bool sameEvent(const TTrend_type& a, const TTrend_type& b) {
 }
 bool samePrm(const TPrm_type& a, const TPrm_type& b) { return a.ID == b.ID && a.Gr == b.Gr && a.InGr == b.InGr; }
 
-// A table whose headings stand in row 1.
-SheetTable headed(SheetTable t) {
-    t.headingRow = 1;
-    return t;
-}
-
 const SheetTable& trendTable() {
     static const SheetTable t = headed({kTrendSheet, 2,
                               {numberColumn(1, QStringLiteral("ID"), kFieldU16),
