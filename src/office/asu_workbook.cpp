@@ -25,18 +25,14 @@ namespace {
 const QString kSheet = QStringLiteral(u"Параметры доступа по АСУ");
 
 const SheetTable& asuTable() {
-    static const SheetTable t = [] {
-      SheetTable s{kSheet, 2,
+    static const SheetTable t = headed({kSheet, 2,
                               {numberColumn(1, QStringLiteral("Index_DefaultASU"), kFieldBool),
                                // The count is the list's length, written for the
                                // reader: one left empty says nothing, one that
                                // differs is counted as not taken.
                                shownCount(numberColumn(2, QStringLiteral("Count_DefaultASU"), kFieldU16, BlankCell::Keeps)),
                                numberColumn(3, QStringLiteral("Index_Prm"), countRange(0xFFFF)),
-                               numberColumn(4, QStringLiteral("AdrPrm"), kFieldU16)}};
-      s.headingRow = 1;
-      return s;
-    }();
+                               numberColumn(4, QStringLiteral("AdrPrm"), kFieldU16)}});
     return t;
 }
 

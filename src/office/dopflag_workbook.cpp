@@ -54,13 +54,9 @@ const SheetTable& dopFlagMaskTable() {
 }
 
 const SheetTable& dopFlagNameTable() {
-    static const SheetTable t = [] {
-        SheetTable n{DopFlagNameSheetName, 2,
-                     {numberColumn(1, QStringLiteral(u"№"), countRange(DopFlagCount - 1)),
-                      textColumn(2, QStringLiteral(u"Наименование"))}};
-        n.headingRow = 1;
-        return n;
-    }();
+    static const SheetTable t = headed({DopFlagNameSheetName, 2,
+                                        {numberColumn(1, QStringLiteral(u"№"), countRange(DopFlagCount - 1)),
+                                         textColumn(2, QStringLiteral(u"Наименование"))}});
     return t;
 }
 

@@ -50,6 +50,11 @@ SheetColumn shownCount(SheetColumn number) {
     return number;
 }
 
+SheetTable headed(SheetTable t) {
+    t.headingRow = 1;
+    return t;
+}
+
 const SheetColumn* SheetTable::column(int col) const {
     for (const SheetColumn& c : columns)
         if (c.col == col) return &c;

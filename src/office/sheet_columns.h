@@ -87,6 +87,9 @@ struct SheetTable {
     const SheetColumn* column(int col) const;
 };
 
+// A table whose headings stand in row 1, above its data rows.
+SheetTable headed(SheetTable t);
+
 // The sheets of one importer's book.
 struct BookTables {
     QString book;  // the file's usual name, for the report

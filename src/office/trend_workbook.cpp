@@ -30,11 +30,12 @@ struct FormatError {
     QString reason;
 };
 
-// A table whose headings stand in row 1.
-SheetTable headed(SheetTable t) {
-    t.headingRow = 1;
-    return t;
+// An event is known by its ID, group and number in the group; a parameter
+// of its list by the same three.
+bool sameEvent(const TTrend_type& a, const TTrend_type& b) {
+    return a.ID == b.ID && a.nGr == b.nGr && a.InGr == b.InGr;
 }
+bool samePrm(const TPrm_type& a, const TPrm_type& b) { return a.ID == b.ID && a.Gr == b.Gr && a.InGr == b.InGr; }
 
 const SheetTable& trendTable() {
     static const SheetTable t = headed({kTrendSheet, 2,
@@ -96,9 +97,7 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vec
         c.number(r, 8, e.TypIndEvent);
         // An event is one row: given twice, the later row would win without
         // a word. The same row given again changes nothing.
-        const auto twice = std::find_if(buf.begin(), buf.end(), [&](const TTrend_type& x) {
-            return x.ID == e.ID && x.nGr == e.nGr && x.InGr == e.InGr;
-        });
+        const auto twice = std::find_if(buf.begin(), buf.end(), [&](const TTrend_type& x) { return sameEvent(x, e); });
         if (twice != buf.end()) {
             const int first = rows[std::size_t(twice - buf.begin())];
             if (twice->Typ != e.Typ || twice->TypIndEvent != e.TypIndEvent || twice->CountPrm != e.CountPrm ||
@@ -150,7 +149,7 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, const std:
                 for (const TTrend_type& now : consoleTables().MassTrend_type)
                     if (trimBlanks(now.Sym) == trimBlanks(a.left(brace)))
                         for (std::size_t i = 0; i < buf.size() && i < trendRows.size(); ++i)
-                            if (buf[i].ID == now.ID && buf[i].nGr == now.nGr && buf[i].InGr == now.InGr) edited = trendRows[i];
+                            if (sameEvent(buf[i], now)) edited = trendRows[i];
                 if (edited)
                     d.invalid(cellPlace(kTrendSheet, edited, 5), buf[std::size_t(std::find(trendRows.begin(), trendRows.end(), edited) - trendRows.begin())].Sym,
                               QStringLiteral(u"символ события изменен: список «%1» листа «%2» его не находит").arg(a, kPrmSheet));
@@ -221,15 +220,12 @@ void logEventNameEdits(const QString& path, const std::vector<TTrend_type>& read
     const auto& now = consoleTables().MassTrend_type;
     int edited = 0;
     for (const TTrend_type& e : read) {
-        const auto it = std::find_if(now.begin(), now.end(), [&](const TTrend_type& c) {
-            return c.ID == e.ID && c.nGr == e.nGr && c.InGr == e.InGr;
-        });
+        const auto it = std::find_if(now.begin(), now.end(), [&](const TTrend_type& c) { return sameEvent(c, e); });
         if (it == now.end()) continue;
         if (it->Name != e.Name) ++edited;
         for (const TPrm_type& p : e.MassAdrPrm) {
-            const auto q = std::find_if(it->MassAdrPrm.begin(), it->MassAdrPrm.end(), [&](const TPrm_type& x) {
-                return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
-            });
+            const auto q = std::find_if(it->MassAdrPrm.begin(), it->MassAdrPrm.end(),
+                                        [&](const TPrm_type& x) { return samePrm(x, p); });
             if (q != it->MassAdrPrm.end() && q->Name != p.Name) ++edited;
         }
     }
@@ -250,14 +246,12 @@ QStringList prmsNotOfTheirEvent(const std::vector<TTrend_type>& read) {
     QStringList lines;
     const auto& now = consoleTables().MassTrend_type;
     for (const TTrend_type& e : read) {
-        const auto it = std::find_if(now.begin(), now.end(), [&](const TTrend_type& c) {
-            return c.ID == e.ID && c.nGr == e.nGr && c.InGr == e.InGr;
-        });
+        const auto it = std::find_if(now.begin(), now.end(), [&](const TTrend_type& c) { return sameEvent(c, e); });
         if (it == now.end()) continue;
         for (std::size_t j = 0; j < e.MassAdrPrm.size(); ++j) {
             const TPrm_type& p = e.MassAdrPrm[j];
             if (std::any_of(it->MassAdrPrm.begin(), it->MassAdrPrm.end(),
-                            [&](const TPrm_type& x) { return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr; }))
+                            [&](const TPrm_type& x) { return samePrm(x, p); }))
                 continue;
             lines << QStringLiteral(u"лист «%1», список %2, № %3: параметр ID %4 (группа %5, № %6) «%7» не принят: "
                                     u"netlist не дает его событию %8, параметры событий задаются в схеме")
@@ -372,9 +366,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
                 listed.assign(buf.size(), -1);
                 // An event of the list that the book lost (its row deleted) is named.
                 for (const TTrend_type& e : consoleTables().MassTrend_type)
-                    if (std::none_of(buf.begin(), buf.end(), [&](const TTrend_type& x) {
-                            return x.ID == e.ID && x.nGr == e.nGr && x.InGr == e.InGr;
-                        }))
+                    if (std::none_of(buf.begin(), buf.end(), [&](const TTrend_type& x) { return sameEvent(x, e); }))
                         damage.missing(QStringLiteral(u"лист «%1», событие ID %2 (%3/%4)")
                                            .arg(kTrendSheet)
                                            .arg(e.ID)

@@ -927,9 +927,11 @@ std::string damaged(const std::string& xml, int row, int col, Damage d, const Sh
         c.append_attribute("t") = "inlineStr";
         c.append_child("is").append_child("t").text() = text;
     };
-    const auto setNumber = [&](const std::string& v) {
+    // A cached value, of the given cell type (none: a number).
+    const auto setValue = [&](const std::string& v, const char* type = nullptr) {
         pugi::xml_node c = cellNode(data, row, col);
         clearCell(c);
+        if (type) c.append_attribute("t") = type;
         c.append_child("v").text() = v.c_str();
     };
     switch (d) {
@@ -946,29 +948,17 @@ std::string damaged(const std::string& xml, int row, int col, Damage d, const Sh
             break;
         }
         case Damage::Word: setInline("abc"); break;
-        case Damage::Fraction: setNumber("2.5"); break;
-        case Damage::TooLarge: setNumber(std::to_string(column.range.max + 1)); break;
-        case Damage::Negative: setNumber("-7"); break;
+        case Damage::Fraction: setValue("2.5"); break;
+        case Damage::TooLarge: setValue(std::to_string(column.range.max + 1)); break;
+        case Damage::Negative: setValue("-7"); break;
         case Damage::FormulaNoValue: {
             pugi::xml_node c = cellNode(data, row, col);
             clearCell(c);
             c.append_child("f").text() = "1+1";
             break;
         }
-        case Damage::ErrorValue: {
-            pugi::xml_node c = cellNode(data, row, col);
-            clearCell(c);
-            c.append_attribute("t") = "e";
-            c.append_child("v").text() = "#VALUE!";
-            break;
-        }
-        case Damage::True: {
-            pugi::xml_node c = cellNode(data, row, col);
-            clearCell(c);
-            c.append_attribute("t") = "b";
-            c.append_child("v").text() = "1";
-            break;
-        }
+        case Damage::ErrorValue: setValue("#VALUE!", "e"); break;
+        case Damage::True: setValue("1", "b"); break;
         case Damage::Date: {
             pugi::xml_node c = cellNode(data, row, col);
             clearCell(c);
