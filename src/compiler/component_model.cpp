@@ -1,7 +1,10 @@
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "core/project_session.h"
 
 #include "platform/delphi_numerics.h"
+
+#include <functional>
 #include "platform/strict_field.h"
 #include "platform/text_trim.h"
 #include "platform/workstation.h"
@@ -361,7 +364,13 @@ bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QStri
     // The place text only for a damage: most values read well.
     const FieldFault f = parseField(v, range, out);
     if (f == FieldFault::None) return true;
-    report.add(AttrPlace(c.compInst, name), v, f, f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+    // A value the applied ECO file set is named at the file's line.
+    const auto& comps = netlist().TblOpisComponentAll;
+    const std::less<const OpisComponent_type*> before;
+    const bool held = !comps.empty() && !before(&c, comps.data()) && before(&c, comps.data() + comps.size());
+    const int ci = held ? int(&c - comps.data()) : -1;
+    noteAttrDamageAt(report, ci, name, AttrPlace(c.compInst, name), v, f,
+                     f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "compiler/derived_tables.h"
+#include "compiler/eco_line.h"
 #include "core/project_session.h"
 
 #include <QFileInfo>
@@ -76,7 +77,13 @@ QString attrError(const QString& what, const QString& line) {
 // nothing, noted with the netlist, the component, the attribute and the value
 // as they stand.
 void noteAttrDamage(FieldReport& report, const QString& line, FieldFault fault, const QString& reason = {}) {
-    report.add(AttrPlace(componentOf(line), betweenQuotes(line, 1)), betweenQuotes(line, 3), fault, reason);
+    // A value the applied ECO file set is named at the file's line.
+    const auto& comps = netlist().TblOpisComponentAll;
+    int ci = -1;
+    for (std::size_t i = 0; i < comps.size() && ci < 0; ++i)
+        if (comps[i].KindComp == kind::Attr && comps[i].ListAttr.contains(line)) ci = int(i);
+    const QString attr = betweenQuotes(line, 1);
+    noteAttrDamageAt(report, ci, attr, AttrPlace(componentOf(line), attr), betweenQuotes(line, 3), fault, reason);
 }
 
 // The damage found, every value named: the assembly stops on it.

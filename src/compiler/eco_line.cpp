@@ -1,5 +1,7 @@
 #include "compiler/eco_line.h"
 
+#include "compiler/attr_spelling.h"
+
 #include "core/project_model.h"
 #include "core/project_session.h"
 
@@ -61,6 +63,44 @@ EcoLine parseEcoLine(const QString& line) {
     return out;
 }
 
+namespace {
+const QString kMarkStart = QStringLiteral(";#");
+}  // namespace
+
+EcoMark parseEcoMark(const QString& line) {
+    EcoMark m;
+    const QString t = line.trimmed();
+    if (!t.startsWith(kMarkStart)) return m;
+    const QString rest = t.mid(kMarkStart.size()).trimmed();
+    if (rest == u"Movra ECO") m.kind = EcoMark::Kind::Header;
+    else if (rest == u"end") m.kind = EcoMark::Kind::End;
+    else if (rest.startsWith(u"id ")) {
+        // The fields as a command's: between a quote and the next one.
+        qsizetype open = -1;
+        for (qsizetype k = 0; k < rest.size(); ++k) {
+            if (rest.at(k) != QLatin1Char('"')) continue;
+            if (open < 0) open = k;
+            else {
+                m.fields << rest.mid(open + 1, k - open - 1);
+                open = -1;
+            }
+        }
+        // The name and whole pairs, or it is not a line the program wrote.
+        if (open < 0 && m.fields.size() >= 3 && m.fields.size() % 2 == 1) m.kind = EcoMark::Kind::Identity;
+        else m.fields.clear();
+    }
+    return m;
+}
+
+QString ecoHeaderMark() { return kMarkStart + QStringLiteral(" Movra ECO"); }
+QString ecoEndMark() { return kMarkStart + QStringLiteral(" end"); }
+
+QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity) {
+    QString s = kMarkStart + QStringLiteral(" id \"") + name + QLatin1Char('"');
+    for (const auto& [attr, value] : identity) s += QStringLiteral(" \"") + attr + QStringLiteral("\" \"") + value + QLatin1Char('"');
+    return s;
+}
+
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -68,11 +108,27 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     QHash<QString, int> byName;
     byName.reserve(qsizetype(comps.size()));
     for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
+    EcoMark identity;  // the identity line just before, if any
+    int identityLine = 0;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;
         r.number = int(k) + 1;
         r.line = parseEcoLine(lines.at(k));
         const EcoLine::Kind kind = r.line.kind;
+        if (kind == EcoLine::Kind::Blank) {
+            if (const EcoMark m = parseEcoMark(lines.at(k)); m.kind == EcoMark::Kind::Identity) {
+                identity = m;
+                identityLine = r.number;
+            }
+        } else {
+            if (kind == EcoLine::Kind::Rename && identityLine > 0 && !r.line.fields.isEmpty() &&
+                identity.fields.front() == r.line.fields.front()) {
+                for (qsizetype f = 1; f + 1 < identity.fields.size(); f += 2)
+                    r.identity.append({identity.fields.at(f), identity.fields.at(f + 1)});
+                r.identityLine = identityLine;
+            }
+            identityLine = 0;
+        }
         if (kind == EcoLine::Kind::Rename || kind == EcoLine::Kind::Attribute) {
             const QStringList& f = r.line.fields;
             const bool rename = kind == EcoLine::Kind::Rename;
@@ -108,11 +164,10 @@ QStringView storedName(const QString& line) {
     return end < 0 ? QStringView() : QStringView(line).mid(1, end - 1);
 }
 
-// The netlist spelling of an attribute the ECO file names otherwise.
-QString netlistSpelling(const QString& ecoName) {
-    if (ecoName.compare(u"Producer", Qt::CaseInsensitive) == 0) return QStringLiteral("PRODECER");
-    return ecoName.toUpper();
-}
+// The netlist spelling of an attribute the ECO file names otherwise, and the
+// key the file's lines are kept under.
+QString netlistSpelling(const QString& ecoName) { return netlistAttrSpelling(ecoName); }
+QString attrKey(const QString& ecoName) { return netlistAttrSpelling(ecoName).toUpper(); }
 
 bool sameAttrName(QStringView stored, const QString& ecoName) {
     return stored.compare(ecoName, Qt::CaseInsensitive) == 0 ||
@@ -134,7 +189,21 @@ void resetEcoNetlistState() { state() = EcoNetlistState{}; }
 
 bool ecoSetAttribute(int ci, const QString& ecoName) {
     const auto it = state().lines.constFind(ci);
-    return it != state().lines.cend() && it->contains(netlistSpelling(ecoName));
+    return it != state().lines.cend() && it->contains(attrKey(ecoName));
+}
+
+void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
+                      FieldFault fault, const QString& reason) {
+    const auto it = state().lines.constFind(ci);
+    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(attr), 0);
+    if (line <= 0) {
+        report.add(place, value, fault, reason);
+        return;
+    }
+    const QString keep = report.file();
+    report.setFile(state().file);
+    report.add(QStringLiteral(u"строка %1: %2").arg(line).arg(place), value, fault, reason);
+    report.setFile(keep);
 }
 
 bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
@@ -185,7 +254,7 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
         if (r.line.kind != EcoLine::Kind::Attribute) continue;
         const QString& name = f[1];
         const QString& value = f[2];
-        s.lines[r.comp].insert(netlistSpelling(name), r.number);
+        s.lines[r.comp].insert(attrKey(name), r.number);
         if (isEcoValueAttr(name)) {
             c.compValue = CutStrNoDash(value, lengthName);
             c.compValueFull = c.compValue.size() == value.size() ? QString() : value;

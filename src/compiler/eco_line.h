@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/component_model.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -35,6 +36,25 @@ struct EcoLine {
 
 EcoLine parseEcoLine(const QString& line);
 
+// The program's own comment lines, which the schematic editor skips as
+// comments: the first line of a file the program wrote, the identity of the
+// component a renaming is written for (its name, then attribute and value
+// pairs, VALUE the full name; an empty value: the netlist had none), and the
+// end line the writer always adds, without which a file of the program's was
+// cut.
+//   ;# Movra ECO
+//   ;# id "UST4" "VALUE" "Ток ограничения" "ID" "104" "IDGR" "1" "IDPRM" "4"
+//   ;# end
+struct EcoMark {
+    enum class Kind { None, Header, Identity, End };
+    Kind kind = Kind::None;
+    QStringList fields;  // of an identity line
+};
+EcoMark parseEcoMark(const QString& line);
+QString ecoHeaderMark();
+QString ecoEndMark();
+QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);
+
 // A line of the file with the netlist component it names once the renamings
 // before it are done (-1: no component has that name then). A line whose
 // fields are cut short names none either.
@@ -44,6 +64,10 @@ struct EcoResolved {
     int comp = -1;
     bool whole = false;  // has every field its command needs, none empty
     bool taken = false;  // a renaming to a name another component has then: not done
+    // Of a renaming the program wrote: the component it was written for
+    // (attribute and value pairs) and the line that says so (0: none).
+    QList<std::pair<QString, QString>> identity;
+    int identityLine = 0;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -85,6 +109,11 @@ const AttrLines& netlistCompAttrs(int ci);
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value);
 // True when the last applied ECO file set attribute `ecoName` of component ci.
 bool ecoSetAttribute(int ci, const QString& ecoName);
+// A damaged value of attribute `attr` of component ci noted where it came
+// from: the applied ECO file and its line when the file set it, else the
+// report's own file (the netlist). `place` names the component and attribute.
+void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
+                      FieldFault fault, const QString& reason);
 // True for VALUE (any case): the line sets the component's value text, which
 // names a parameter, group or journal record.
 bool isEcoValueAttr(const QString& ecoName);

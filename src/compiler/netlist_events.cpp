@@ -161,8 +161,10 @@ bool FormNetToTrend(QStringList faults) {
                 const auto it = teks.constFind(net);
                 if (it != teks.constEnd())
                     for (int ci : *it)
-                        if (comps[static_cast<std::size_t>(ci)].compValue.text().contains(net))
+                        if (comps[static_cast<std::size_t>(ci)].compValue.text().contains(net)) {
                             e.TekName = comps[static_cast<std::size_t>(ci)].compInst;
+                            e.TekComp = ci;
+                        }
                 g.MassGrEvent.push_back(std::move(e));
             }
             g.countEvent = static_cast<std::int32_t>(g.MassGrEvent.size());
@@ -222,6 +224,14 @@ int IndexPrmByName(const QString& name) {
     return -1;
 }
 
+int IndexPrmOfEvent(const TEventNet& e) {
+    if (e.TekComp < 0) return IndexPrmByName(e.TekName);
+    const auto& t = model().TblParam;
+    for (std::size_t i = t.size(); i-- > 0;)
+        if (t[i].CompIndex == e.TekComp && (t[i].FLGPRM & 0x1F) != 0) return static_cast<int>(i);
+    return -1;
+}
+
 // A current parameter at index 0 is a parameter like any other: its value
 // texts count (the table's first entry used to be passed over).
 int GetPrmTextCount(int index) {
@@ -247,7 +257,7 @@ namespace {
 QString eventGroupName(const TEventNet& e) {
     if (!e.EventText.isEmpty()) return e.EventText;
     if (!e.TekName.isEmpty()) {
-        const int i = IndexPrmByName(e.TekName);
+        const int i = IndexPrmOfEvent(e);
         if (i >= 0) {
             const QString full = model().TblParam[static_cast<std::size_t>(i)].FullName.trimmed();
             if (!full.isEmpty()) return full;

@@ -49,6 +49,9 @@ struct TEventNet {
     std::int32_t CountValue = 0;
     std::uint16_t EventPrmAdr = 0;
     QString TekName;
+    // The netlist component of TekName: the parameter is found by it, since
+    // an ECO file's renamings give the name to another parameter.
+    int TekComp = -1;
     std::vector<TREvt> MassValue;
 };
 
@@ -109,6 +112,9 @@ bool FormNetToTrend(QStringList faults = {});
 int FindEventByNumber(int eventNum, int valueIndex, int& eventPos);
 // Index of the last parameter named exactly `name`, or -1.
 int IndexPrmByName(const QString& name);
+// The current parameter an event reads, by its netlist component (by its
+// name for an event without one); -1 when none.
+int IndexPrmOfEvent(const TEventNet& e);
 // The number of value texts of a list parameter (display format 1) with at
 // least one text, or -1.
 int GetPrmTextCount(int index);

@@ -1,5 +1,6 @@
 #include "compiler/netlist_reader.h"
 #include "compiler/eco_line.h"
+#include "compiler/attr_spelling.h"
 
 #include "compiler/component_model.h"
 #include "compiler/netlist_events.h"
@@ -845,6 +846,21 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
                 stored = trimmed(stored);
+                // A name the program writes in mixed case into the ECO file
+                // ("Base2_Val") is kept so by the schematic that took the file
+                // in: read in the netlist's own spelling.
+                std::string respelled;
+                if (const Line n = quotedPair(stored).first;
+                    std::any_of(n.begin(), n.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) {
+                    const QString spelled = netlistAttrSpelling(text(n));
+                    if (spelled != text(n)) {
+                        const std::size_t at = stored.find('"') + 1;
+                        respelled.assign(stored.substr(0, at));
+                        respelled += spelled.toLatin1().toStdString();
+                        respelled.append(stored.substr(at + n.size()));
+                        stored = respelled;
+                    }
+                }
                 // The attribute readers take the first line of a name, some
                 // the last: a name given twice must hold one value.
                 const auto [name, value] = quotedPair(stored);

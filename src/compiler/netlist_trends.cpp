@@ -37,7 +37,7 @@ void FormNetToTrend_toPogl() {
         for (TGGEventNet& g : groups) {
             for (TEventNet& e : g.MassGrEvent) {
                 if (e.TekName.isEmpty()) continue;
-                const int p = IndexPrmByName(e.TekName);
+                const int p = IndexPrmOfEvent(e);
                 if (p < 0) continue;
                 const int c = GetPrmTextCount(p);
                 if (c <= 0) continue;

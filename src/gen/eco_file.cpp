@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -52,7 +53,6 @@ std::optional<SplitName> splitName(const QString& name) {
     return SplitName{name.left(k), tail.toLongLong()};
 }
 
-QString temporaryName(const SplitName& s) { return s.prefix + QString::number(s.number + 60000); }
 
 constexpr FieldRange kAnyInteger{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
 
@@ -85,6 +85,9 @@ public:
     QStringList build() {
         const ProjectModel& m = model();
         attrComp_ = attributeComponent();
+        // The first line tells the build that the program wrote the file, so
+        // it requires the end line the writer adds last.
+        lines_ << ecoHeaderMark();
         // The renamings first, from the netlist's names: every later line
         // names a component as the build and the schematic find it then.
         paramRenames();
@@ -97,6 +100,7 @@ public:
         if (multi_) journals(m.TblJrnRecN, model().TblJrnPrmN);
         else journals(m.TblJrnRec, model().TblJrnPrm);
         specialParams();
+        lines_ << ecoEndMark();
         return lines_;
     }
 
@@ -305,17 +309,50 @@ private:
             final_.insert(i, name);
             if (name != own[std::size_t(i)]) moved.push_back(i);
         }
+        QHash<int, QString> temporary;
         for (int i : moved) {
             EcoValueError::check(own[std::size_t(i)], QString(), own[std::size_t(i)]);
+            temporary.insert(i, uniqueTemporary(*split[std::size_t(i)]));
+            identity(own[std::size_t(i)], tbl[std::size_t(i)].CompIndex, {"ID", "IDGR", "IDPRM"});
             lines_ << QStringLiteral("RefdesChange ") + quoted(own[std::size_t(i)]) + QLatin1Char(' ') +
-                          quoted(temporaryName(*split[std::size_t(i)]));
+                          quoted(temporary.value(i));
         }
         lines_ << kSeparator << kSeparator;
         for (int i : moved) {
-            lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*split[std::size_t(i)])) +
+            lines_ << QStringLiteral("RefdesChange ") + quoted(temporary.value(i)) +
                           QLatin1Char(' ') + quoted(final_.value(i));
             renamed << own[std::size_t(i)] + QStringLiteral(u" → ") + final_.value(i);
         }
+    }
+
+    // A temporary name (the number + 60000) that no component of the netlist
+    // has and no other renaming of the file gives: "UST03" and "UST3" would
+    // both be UST60003, and the second renaming would be refused.
+    QString uniqueTemporary(const SplitName& s) {
+        if (used_.isEmpty()) {
+            const std::size_t n = netlist().TblOpisComponentAll.size();
+            for (std::size_t i = 0; i < n; ++i) used_.insert(netlistCompName(int(i)));
+        }
+        qint64 number = s.number + 60000;
+        while (used_.contains(s.prefix + QString::number(number))) ++number;
+        const QString name = s.prefix + QString::number(number);
+        used_.insert(name);
+        return name;
+    }
+
+    // The identity of the component a renaming is written for, from the
+    // netlist as read: the build renames only that component, and refuses a
+    // renaming the schematic has done already.
+    void identity(const QString& name, int compIndex, std::initializer_list<const char*> attrs) {
+        if (compIndex < 0) return;
+        QList<std::pair<QString, QString>> id;
+        id.append({QStringLiteral("VALUE"), netlistCompValue(compIndex)});
+        for (const char* a : attrs) {
+            QString value;
+            netlistAttrLine(netlistCompAttrs(compIndex), QLatin1String(a), value);
+            id.append({QLatin1String(a), value});
+        }
+        lines_ << ecoIdentityMark(name, id);
     }
 
     // Call numbers of the block functions.
@@ -385,13 +422,15 @@ private:
             if (const auto s = splitName(own[k])) fin[k] = s->prefix + QString::number(k + 1);
             if (fin[k] != own[k]) moved.push_back(k);
         }
-        for (std::size_t k : moved)
-            lines_ << QStringLiteral("RefdesChange ") + quoted(own[k]) + QLatin1Char(' ') +
-                          quoted(temporaryName(*splitName(own[k])));
+        std::vector<QString> temporary(prms.size());
+        for (std::size_t k : moved) {
+            temporary[k] = uniqueTemporary(*splitName(own[k]));
+            identity(own[k], prms[k].CompIndex, {"IDJRN", "IDPRM"});
+            lines_ << QStringLiteral("RefdesChange ") + quoted(own[k]) + QLatin1Char(' ') + quoted(temporary[k]);
+        }
         lines_ << kSeparator << kSeparator;
         for (std::size_t k : moved)
-            lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*splitName(own[k]))) + QLatin1Char(' ') +
-                          quoted(fin[k]);
+            lines_ << QStringLiteral("RefdesChange ") + quoted(temporary[k]) + QLatin1Char(' ') + quoted(fin[k]);
         lines_ << kSeparator;
         const QChar sep = workstation().decimalSeparator;
         for (std::size_t k = 0; k < prms.size(); ++k) {
@@ -416,7 +455,13 @@ private:
         if (attrComp_ < 0) return;
         const ProjectModel& m = model();
         const QString none = QString::number(NoPrmCode);
-        auto code = [&](const char* name, std::uint16_t v) { atr(QLatin1String(name), QString::number(v), none); };
+        // A code that names no parameter (0 in a console project's settings
+        // that never set it) is refused by the build as an attribute: it is
+        // left out, as the build's own "none", rather than break the build.
+        auto code = [&](const char* name, std::uint16_t v) {
+            if (v != NoPrmCode && !ParamCodeExists(v)) return;
+            atr(QLatin1String(name), QString::number(v), none);
+        };
         auto work = [&](const std::vector<std::uint16_t>& list, int count) {
             const int n = std::min<int>(count, int(list.size()));
             for (int i = 0; i < n; ++i)
@@ -439,6 +484,7 @@ private:
     QHash<QString, QString>* collect_ = nullptr;
     int attrComp_ = -1;
     QHash<int, QString> final_;  // table entry -> its name after the renamings
+    QSet<QString> used_;         // the netlist's names and the temporary names given
     QStringList lines_;
 };
 
@@ -515,6 +561,136 @@ bool alreadyTaken(const std::vector<EcoResolved>& lines) {
     return renames && any && moves;
 }
 
+// Component ci of the netlist as read is the one `identity` describes.
+bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity) {
+    for (const auto& [attr, value] : identity) {
+        if (isEcoValueAttr(attr)) {
+            if (netlistCompValue(ci) != value) return false;
+            continue;
+        }
+        QString own;
+        if (netlistAttrLine(netlistCompAttrs(ci), attr, own) ? !sameValue(own, value) : !value.isEmpty()) return false;
+    }
+    return true;
+}
+
+QString identityText(const QList<std::pair<QString, QString>>& identity) {
+    QString value;
+    QStringList rest;
+    for (const auto& [attr, v] : identity) {
+        if (isEcoValueAttr(attr)) value = v;
+        else rest << attr + QLatin1Char(' ') + (v.isEmpty() ? QStringLiteral(u"нет") : v);
+    }
+    return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));
+}
+
+QList<std::pair<QString, QString>> identityOf(int ci, const QList<std::pair<QString, QString>>& like) {
+    QList<std::pair<QString, QString>> out;
+    for (const auto& [attr, v] : like) {
+        QString own;
+        if (isEcoValueAttr(attr)) own = netlistCompValue(ci);
+        else netlistAttrLine(netlistCompAttrs(ci), attr, own);
+        out.append({attr, own});
+    }
+    return out;
+}
+
+// A temporary name (the number + 60000) the file gave `from`.
+bool isTemporaryRename(const QString& from, const QString& to) {
+    const auto a = splitName(from), b = splitName(to);
+    return a && b && a->prefix == b->prefix && a->number < 60000 && b->number >= 60000;
+}
+
+// The checks of what only the program's own files carry (the end mark, the
+// identity of each renamed component), and of the temporary names left.
+void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name) {
+    const auto refuse = [&](int n, const QString& why) {
+        out.refused << QStringLiteral(u"Файл %1: строка %2: %3").arg(name).arg(n).arg(why);
+    };
+    qsizetype first = 0;
+    while (first < lines.size() && lines.at(first).trimmed().isEmpty()) ++first;
+    const bool own = first < lines.size() && parseEcoMark(lines.at(first)).kind == EcoMark::Kind::Header;
+    if (own) {
+        qsizetype end = -1;
+        for (qsizetype k = first; k < lines.size(); ++k)
+            if (parseEcoMark(lines.at(k)).kind == EcoMark::Kind::End) {
+                end = k;
+                break;
+            }
+        if (end < 0)
+            out.damage.invalid(QStringLiteral(u"строка %1").arg(lines.size()), lines.isEmpty() ? QString() : lines.last(),
+                               QStringLiteral(u"нет последней строки «%1», которую программа всегда пишет: файл "
+                                              u"обрезан, его изменения после этого места потеряны")
+                                   .arg(ecoEndMark()));
+        else
+            for (qsizetype k = end + 1; k < lines.size(); ++k)
+                if (!lines.at(k).trimmed().isEmpty())
+                    refuse(int(k) + 1, QStringLiteral(u"строка после конца файла («%1»): %2").arg(ecoEndMark(), lines.at(k).trimmed()));
+    }
+
+    // Renamings the schematic has done already: the name is on another
+    // component, or on none.
+    const auto& comps = netlist().TblOpisComponentAll;
+    QStringList done;
+    for (const EcoResolved& r : out.lines) {
+        if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
+        if (r.comp >= 0 && !r.taken && hasIdentity(r.comp, r.identity)) continue;
+        int now = -1;
+        for (std::size_t i = 0; i < comps.size() && now < 0; ++i)
+            if (hasIdentity(int(i), r.identity)) now = int(i);
+        const QString& from = r.line.fields.at(0);
+        QString why = QStringLiteral(u"строка %1 «%2» написана для %3 (строка %4), ")
+                          .arg(r.number)
+                          .arg(r.line.text, identityText(r.identity))
+                          .arg(r.identityLine);
+        why += r.comp >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(r.comp, r.identity)))
+                           : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
+        if (now >= 0) why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        done << why;
+    }
+    if (!done.isEmpty()) {
+        for (const QString& d : done) out.refused << QStringLiteral(u"Файл %1: %2").arg(name, d);
+        // The attribute lines whose values the netlist does not hold under
+        // the names the file gives: the part the schematic has not taken in.
+        QHash<QString, int> byName;
+        for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));
+        QStringList pending;
+        for (const EcoResolved& r : out.lines) {
+            if (!r.whole || r.line.kind != EcoLine::Kind::Attribute) continue;
+            const QStringList& f = r.line.fields;
+            if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) pending << QString::number(r.number);
+        }
+        out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
+                                     u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
+                          .arg(name, pending.isEmpty() ? QString() : QStringLiteral(u" (частично)"), done.front(),
+                               done.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
+                                                     .arg(done.size() - 1)
+                                               : QString());
+        out.verdict += pending.isEmpty()
+                           ? QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.")
+                           : QStringLiteral(u"Схема еще не приняла его строки %1: внесите эти изменения в схему или "
+                                            u"заново в программе. Исключите ECO файл из проекта.")
+                                 .arg(pending.join(QStringLiteral(", ")));
+        return;
+    }
+
+    // A component the file renames to a temporary name and no further: the
+    // second renaming was cut off, and the name would stay in the headers.
+    QHash<int, const EcoResolved*> last;
+    for (const EcoResolved& r : out.lines)
+        if (r.whole && r.line.kind == EcoLine::Kind::Rename && r.comp >= 0 && !r.taken) last.insert(r.comp, &r);
+    std::vector<const EcoResolved*> left;
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const QStringList& f = it.value()->line.fields;
+        if (isTemporaryRename(netlistCompName(it.key()), f[1])) left.push_back(it.value());
+    }
+    std::sort(left.begin(), left.end(), [](const EcoResolved* a, const EcoResolved* b) { return a->number < b->number; });
+    for (const EcoResolved* r : left)
+        refuse(r->number, QStringLiteral(u"компонент %1 остался бы с временным именем %2: его второго переименования "
+                                         u"в файле нет, файл обрезан или поврежден")
+                              .arg(r->line.fields[0], r->line.fields[1]));
+}
+
 }  // namespace
 
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
@@ -539,11 +715,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     for (const EcoResolved& r : out.lines) {
         const int n = r.number;
         const EcoLine& line = r.line;
+        // The program ends every line it writes: a last line without its end,
+        // a command or a comment, is where the file was cut, and what
+        // followed it is lost.
+        if (n - 1 == last && !lastLineEnded) {
+            out.damage.invalid(QStringLiteral(u"строка %1").arg(n), lines.at(last).trimmed(),
+                               QStringLiteral(u"строка оборвана, файл обрезан или поврежден"));
+            continue;
+        }
         if (line.kind == EcoLine::Kind::Blank) continue;
-        const bool endOfCutFile = n - 1 == last && !lastLineEnded;
         if (line.kind == EcoLine::Kind::Unknown) {
-            if (endOfCutFile) cut(n, line);
-            else refuse(n, QStringLiteral(u"неизвестная команда: ") + line.text);
+            refuse(n, QStringLiteral(u"неизвестная команда: ") + line.text);
             continue;
         }
         if (!line.stray.isEmpty()) {
@@ -572,6 +754,8 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
+    ownFileChecks(out, lines, name);
+    if (!out.verdict.isEmpty()) return out;
     // A file of another project: not one of its lines names a component of
     // this netlist. Said once, naming the file, rather than line by line.
     int whole = 0, found = 0;

@@ -58,8 +58,18 @@ private:
 // or a field too many, and a component the netlist does not have once
 // the renamings before the line are done (an edit that would be lost, or land
 // on another component).
+//
+// A file the program wrote (its first line the header mark) must end with the
+// end mark: without it the file was cut. A renaming the program wrote carries
+// the identity of its component (the line before it): a component of that
+// name that is another one means the schematic has done the renaming already
+// (taken the file in, in whole or in part), and the file is refused whole
+// (`verdict`) rather than rename a second time. A component left with a
+// temporary name (the first of the two renamings without the second) is
+// refused too.
 struct EcoCheck {
     QStringList refused;     // "Файл demo.eco: строка 7: компонент UST99 не найден"
+    QString verdict;         // a refusal of the whole file, said as the build's message
     FieldReport damage;      // places "строка N: UST1 HIGHLIM", "строка N"
     std::vector<EcoResolved> lines;  // the lines with their components, to apply
 };

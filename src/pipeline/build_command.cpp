@@ -177,7 +177,7 @@ bool refuseUnreadLanguages(const QStringList& names) {
 bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded) {
     const EcoCheck check = checkEcoLines(lines, path, lastLineEnded);
     MainSink& sink = mainSink();
-    if (check.refused.isEmpty() && check.damage.clean()) {
+    if (check.refused.isEmpty() && check.damage.clean() && check.verdict.isEmpty()) {
         applyEcoToNetlist(check.lines, path);
         // The identification the file may set is read with the netlist.
         FieldReport damage = NetlistReport();
@@ -192,6 +192,11 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     }
     sink.showLogPanel();
     const QString name = QFileInfo(path).fileName();
+    if (!check.verdict.isEmpty()) {
+        for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
+        message(check.verdict);
+        return false;
+    }
     if (!check.refused.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
         // A refusal of the whole file (another project's file, one the
@@ -321,6 +326,31 @@ bool assemble() {
     // The ECO list; without an ".eco" member it stays as it was.
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int eco = firstMemberWithExt(members, {".eco"});
+    // The build reads one ECO file, its extension written ".eco" as the other
+    // members' are compared: another one listed, or one written otherwise,
+    // would be a change the user listed and the image lacks.
+    {
+        QStringList listed;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (fileExt(members.at(i)).compare(QLatin1String(".eco"), Qt::CaseInsensitive) != 0) continue;
+            const QString path = QFileInfo(GetFullFileName(projectPath, members.at(i))).absoluteFilePath();
+            bool same = false;
+            for (const QString& other : listed) same = same || QFileInfo(GetFullFileName(projectPath, other)).absoluteFilePath() == path;
+            if (!same) listed << members.at(i);
+        }
+        if (listed.size() > 1) {
+            message(QStringLiteral(u"Проект не собран: в проекте несколько ECO файлов (%1), а сборка применяет один. "
+                                   u"Объедините их в один или исключите лишние из проекта.")
+                        .arg(listed.join(QStringLiteral(", "))));
+            return false;
+        }
+        if (listed.size() == 1 && eco < 0) {
+            message(QStringLiteral(u"Проект не собран: файл проекта %1 не прочитан как ECO файл: расширение ECO файла "
+                                   u"пишется «.eco». Переименуйте файл (или исправьте строку проекта).")
+                        .arg(listed.front()));
+            return false;
+        }
+    }
     if (eco >= 0) {
         mainSink().showProgress(QStringLiteral(u"Чтение файла *.eco"), 1, 1);
         const QString path = GetFullFileName(projectPath, members.at(eco));
@@ -337,17 +367,6 @@ bool assemble() {
         }
         if (!applyProjectEco(lines, path, lastLineEnded)) return false;
         b.EcoList = lines;
-        // The build reads one ECO file: another one listed is not applied.
-        for (qsizetype i = 0; i < members.size(); ++i) {
-            if (i == eco || fileExt(members.at(i)) != QLatin1String(".eco")) continue;
-            const QString other = GetFullFileName(projectPath, members.at(i));
-            if (QFileInfo(other).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) continue;
-            mainSink().showLogPanel();
-            mainSink().addLogLine(QStringLiteral(u"Файл проекта: ECO файл %1 не применен: сборка берет только первый ECO "
-                                             u"файл проекта (%2). Объедините их или исключите лишний.")
-                                  .arg(members.at(i), members.at(eco)),
-                              LogBlack);
-        }
     }
 
     // The compilation. Each of its stages names what stopped it (a damaged

@@ -173,8 +173,17 @@ QStringList expectedPlain() {
     // Renames first, from the netlist's names: +60000, then setpoints and
     // current values numbered in their sorted order, the journal reference
     // after the setpoints.
-    e << line("RefdesChange \"UST5\" \"UST60005\"") << line("RefdesChange \"UST2\" \"UST60002\"")
-      << line("RefdesChange \"TEK7\" \"TEK60007\"") << line("RefdesChange \"UST8\" \"UST60008\"");
+    // Each first renaming after the identity of its component, as the
+    // netlist gives it (the full name, ID, group and number; "" none).
+    e << line(";# Movra ECO");
+    e << line(";# id \"UST5\" \"VALUE\" \"Скорость\" \"ID\" \"\" \"IDGR\" \"1\" \"IDPRM\" \"4\"")
+      << line("RefdesChange \"UST5\" \"UST60005\"")
+      << line(";# id \"UST2\" \"VALUE\" \"\" \"ID\" \"\" \"IDGR\" \"\" \"IDPRM\" \"\"")
+      << line("RefdesChange \"UST2\" \"UST60002\"")
+      << line(";# id \"TEK7\" \"VALUE\" \"\" \"ID\" \"\" \"IDGR\" \"\" \"IDPRM\" \"\"")
+      << line("RefdesChange \"TEK7\" \"TEK60007\"")
+      << line(";# id \"UST8\" \"VALUE\" \"J\" \"ID\" \"\" \"IDGR\" \"\" \"IDPRM\" \"\"")
+      << line("RefdesChange \"UST8\" \"UST60008\"");
     e << Sep << Sep;
     e << line("RefdesChange \"UST60005\" \"UST2\"") << line("RefdesChange \"UST60002\" \"UST1\"")
       << line("RefdesChange \"TEK60007\" \"TEK1\"") << line("RefdesChange \"UST60008\" \"UST3\"");
@@ -211,7 +220,8 @@ QStringList expectedPlain() {
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
     e << adds("JRN1", {{"Value", S(u"Аварии")}});
-    e << Sep << Sep << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
+    e << Sep << Sep << line(";# id \"JPRM3\" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\"")
+      << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
     e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
     e << Sep;
     e << adds("JPRM1", {{"Value", "U"}, {"IDJRN", "1"}, {"IDPRM", "1"}, {"UNITRAZM", "5"}, {"FLGPRM", "268435459"},
@@ -224,6 +234,8 @@ QStringList expectedPlain() {
     // attribute gives no line; the work entry 12771 names no parameter.
     e << adds("ATR1", {{"ADR_Work0", "133"}});
     e << Sep;
+    // The end line the build requires of the program's own file.
+    e << line(";# end");
     return e;
 }
 
@@ -268,9 +280,10 @@ TEST_F(EcoFile, SpecialParametersOfProjectTypesFiveAndSix) {
     const QStringList got = BuildEcoLines(false);
     // Only the code that is not the build's own "none".
     EXPECT_FALSE(got.join(QLatin1Char('\n')).contains(QLatin1String("RECORDTYPELIST")));
-    ASSERT_GE(got.size(), 2);
-    EXPECT_EQ(got[got.size() - 2], line("CompAttrAdd \"ATR1\" \"STATUSZURO\" \"257\""));
-    EXPECT_EQ(got.last(), Sep);  // an empty work list
+    ASSERT_GE(got.size(), 3);
+    EXPECT_EQ(got[got.size() - 3], line("CompAttrAdd \"ATR1\" \"STATUSZURO\" \"257\""));
+    EXPECT_EQ(got[got.size() - 2], Sep);  // an empty work list
+    EXPECT_EQ(got.last(), ecoEndMark());
 }
 
 TEST_F(EcoFile, WithoutAttributeComponentSectionsSevenAndTwelveAreEmpty) {
@@ -278,8 +291,8 @@ TEST_F(EcoFile, WithoutAttributeComponentSectionsSevenAndTwelveAreEmpty) {
     netlist().TblOpisComponentAll[3].KindComp = kind::Function;
     const QStringList got = BuildEcoLines(false);
     EXPECT_FALSE(got.join(QLatin1Char('\n')).contains(QLatin1String("\"ATR1\"")));
-    EXPECT_EQ(got.last(), Sep);
-    EXPECT_EQ(got[got.size() - 2], line("CompAttrAdd \"JPRM2\" \"FORMAT\" \"XX_X В\""));
+    EXPECT_EQ(got[got.size() - 2], Sep);
+    EXPECT_EQ(got[got.size() - 3], line("CompAttrAdd \"JPRM2\" \"FORMAT\" \"XX_X В\""));
 }
 
 TEST_F(EcoFile, NamesWithoutANumericTailAreNotRenamed) {
@@ -294,6 +307,27 @@ TEST_F(EcoFile, NamesWithoutANumericTailAreNotRenamed) {
     // They still count in the sorted positions: UST5 is second, UST8 third.
     EXPECT_EQ(renames, (QStringList{line("RefdesChange \"UST5\" \"UST60005\""), line("RefdesChange \"UST8\" \"UST60008\""),
                                     line("RefdesChange \"UST60005\" \"UST2\""), line("RefdesChange \"UST60008\" \"UST3\"")}));
+}
+
+// "UST05" and "UST5" would both be UST60005: each temporary name is one no
+// component has and no other renaming gives, and the build takes the file.
+TEST_F(EcoFile, TwoParametersNeverShareATemporaryName) {
+    install();
+    netlist().TblOpisComponentAll[1].compInst = QStringLiteral("UST05");
+    model().TblParam[2].Name = QStringLiteral("UST05");
+    netlist().TblOpisComponentAll[8].compInst = QStringLiteral("JPRM03");  // beside JPRM3
+    const QStringList got = BuildEcoLines(false);
+    QStringList temporaries;
+    for (const QString& l : got) {
+        const EcoLine e = parseEcoLine(l);
+        if (e.kind == EcoLine::Kind::Rename && e.fields[1].contains(QLatin1String("600"))) temporaries << e.fields[1];
+    }
+    EXPECT_EQ(temporaries, (QStringList{QStringLiteral("UST60005"), QStringLiteral("UST60006"), QStringLiteral("TEK60007"),
+                                        QStringLiteral("UST60008"), QStringLiteral("JPRM60003"), QStringLiteral("JPRM60004")}));
+    netlist().TblOpisComponentAll[0].originalName = QStringLiteral("UST_4BYTE");
+    const EcoCheck c = checkEcoLines(got, QStringLiteral("drive.eco"));
+    expectOnlySchematicLines(c);
+    EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
 }
 
 TEST(EcoValueForms, VersionAndIntegers) {
@@ -642,8 +676,8 @@ TEST_F(EcoCheckTest, AFileTheSchematicHasTakenInIsRefused) {
 }
 
 // A file cut mid-line lost the lines after the cut: the build must not go on
-// without them. A last line without its line end is cut when it is no whole
-// command; a whole one is a file saved without a final line end.
+// without them. The program ends every line it writes, so a last line
+// without its line end, a whole command or a comment, is where it was cut.
 TEST_F(EcoCheckTest, AFileCutMidLineIsDamage) {
     const QString whole = QStringLiteral("CompAttrModify \"UST2\" \"DEFAULTSET\" \"12\"");
     struct Case {
@@ -658,8 +692,9 @@ TEST_F(EcoCheckTest, AFileCutMidLineIsDamage) {
         {QStringLiteral("CompAttrMo"), false, true},
         {QStringLiteral("RefdesChange \"UST2"), false, true},
         {QStringLiteral("CompAttrMo"), true, false},  // a whole line: an unknown command, refused
-        {whole, false, false},
-        {QStringLiteral(";  a comment cut sho"), false, false},
+        {whole, false, true},
+        {QStringLiteral(";  a comment cut sho"), false, true},
+        {whole, true, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.last.toStdString() + (k.ended ? " (ended)" : ""));
@@ -676,6 +711,90 @@ TEST_F(EcoCheckTest, AFileCutMidLineIsDamage) {
                                  u"поврежден)")
                       .arg(k.last));
     }
+}
+
+// The program's own file starts with its header line and ends with its end
+// line: one cut at a line end elsewhere lacks the end, and is damage; lines
+// after the end are refused. A file without the header (written before the
+// program wrote one) is taken as it stands.
+TEST_F(EcoCheckTest, TheProgramsOwnFileMustEndWithItsEndLine) {
+    QStringList own = QStringList{ecoHeaderMark()} + kGood.mid(0, kGood.size() - 1);
+    own << ecoEndMark() << QString();
+    EcoCheck c = check(own);
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
+    for (const qsizetype cutAt : {qsizetype(2), qsizetype(9), own.size() - 2}) {
+        SCOPED_TRACE(cutAt);
+        c = check(own.mid(0, cutAt) << QString());
+        ASSERT_EQ(c.damage.size(), 1u);
+        EXPECT_TRUE(c.damage.damages()[0].message().contains(QStringLiteral(u"нет последней строки «;# end»")))
+            << c.damage.damages()[0].message().toStdString();
+        // The same lines without the header: an older file, applied as before.
+        QStringList old = own.mid(1, cutAt - 1);
+        old << QString();
+        if (cutAt < 15) EXPECT_TRUE(check(old).damage.clean()) << check(old).damage.summary().toStdString();
+    }
+    QStringList after = own;
+    after.insert(after.size() - 1, QStringLiteral("CompAttrModify \"UST2\" \"IDGR\" \"3\""));
+    c = check(after);
+    ASSERT_EQ(c.refused.size(), 1);
+    EXPECT_TRUE(c.refused[0].startsWith(QStringLiteral(u"Файл drive.eco: строка %1: строка после конца файла")
+                                            .arg(after.size() - 1)))
+        << c.refused[0].toStdString();
+}
+
+// The first of the two renamings without the second (a file cut between
+// them, in any file) leaves a temporary name: refused, naming the line.
+TEST_F(EcoCheckTest, ATemporaryNameLeftIsRefused) {
+    QStringList lines = kGood;
+    lines.removeAt(15);  // RefdesChange "UST60002" "UST2"
+    const EcoCheck c = check(lines);
+    EXPECT_EQ(c.refused, QStringList{QStringLiteral(u"Файл drive.eco: строка 14: компонент UST2 остался бы с временным "
+                                                    u"именем UST60002: его второго переименования в файле нет, файл "
+                                                    u"обрезан или поврежден")});
+}
+
+// A renaming the program wrote names its component by identity: the name on
+// another component means the schematic has done it already. Refused whole,
+// naming the line, what the schematic holds under the name, and where the
+// component it was written for is now; never renamed a second time.
+TEST_F(EcoCheckTest, ARenamingOfAnotherComponentIsRefusedAsTakenIn) {
+    auto& comps = netlist().TblOpisComponentAll;
+    comps[0].compValue = QStringLiteral("Speed");
+    comps[0].ListAttr = QStringList{QStringLiteral("\"IDGR\" \"1\""), QStringLiteral("\"IDPRM\" \"2\"")};
+    comps[1].compValue = QStringLiteral("Delay");
+    comps[1].ListAttr = QStringList{QStringLiteral("\"IDGR\" \"1\""), QStringLiteral("\"IDPRM\" \"5\"")};
+    const QStringList file = {
+        ecoHeaderMark(),
+        ecoIdentityMark(QStringLiteral("UST5"), {{QStringLiteral("VALUE"), QStringLiteral("Delay")},
+                                                 {QStringLiteral("IDGR"), QStringLiteral("1")},
+                                                 {QStringLiteral("IDPRM"), QStringLiteral("5")}}),
+        QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
+        ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("VALUE"), QStringLiteral("Speed")},
+                                                 {QStringLiteral("IDGR"), QStringLiteral("1")},
+                                                 {QStringLiteral("IDPRM"), QStringLiteral("2")}}),
+        QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+        QStringLiteral("RefdesChange \"UST60005\" \"UST2\""),
+        QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
+        QStringLiteral("CompAttrModify \"UST2\" \"OFSHLP\" \"help\""),
+        ecoEndMark(),
+        QString(),
+    };
+    EcoCheck c = check(file);
+    EXPECT_TRUE(c.verdict.isEmpty()) << c.verdict.toStdString();
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    // The schematic took in the renamings (not the help): the names swapped.
+    std::swap(comps[0].compValue, comps[1].compValue);
+    std::swap(comps[0].ListAttr, comps[1].ListAttr);
+    c = check(file);
+    EXPECT_TRUE(c.verdict.startsWith(QStringLiteral(u"ECO файл drive.eco: схема уже приняла этот ECO файл (частично): "
+                                                    u"строка 3 «RefdesChange \"UST5\" \"UST60005\"» написана для "
+                                                    u"«Delay» (IDGR 1, IDPRM 5) (строка 2), а UST5 в схеме — «Speed» "
+                                                    u"(IDGR 1, IDPRM 2); «Delay» (IDGR 1, IDPRM 5) в схеме называется "
+                                                    u"UST2 (и еще переименований: 1")))
+        << c.verdict.toStdString();
+    EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Схема еще не приняла его строки 8"))) << c.verdict.toStdString();
+    EXPECT_EQ(c.refused.size(), 2);
 }
 
 TEST_F(EcoCheckTest, AFileSavedAsUtf8IsRefusedWithWhatToDo) {

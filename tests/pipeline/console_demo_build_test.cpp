@@ -8,11 +8,17 @@
 #include <QFileInfo>
 
 #include <map>
+#include <tuple>
 #include <utility>
+#include <vector>
 
+#include "compiler/eco_line.h"
+#include "compiler/netlist_events.h"
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
+#include "gen/eco_file.h"
+#include "platform/text_file.h"
 #include "console_demo_project.h"
 
 namespace movra::test {
@@ -246,6 +252,52 @@ TEST_F(ConsoleDemoBuildTest, AFailedBuildLeavesTheFilesOfTheLastBuild) {
     EXPECT_EQ(names(rebuilt), names(built));
     const QString header = QStringLiteral("demo_console_TMS_RAM.h");
     EXPECT_EQ(rebuilt.files.at(header), built.files.at(header));
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// The events of the current-value words as the build left them: number,
+// parameter code and number of values.
+std::vector<std::tuple<int, int, int>> alarmEvents() {
+    std::vector<std::tuple<int, int, int>> out;
+    for (const TGGEventNet& g : eventTables().MassGEventNet)
+        for (const TEventNet& e : g.MassGrEvent)
+            if (!e.TekName.isEmpty()) out.emplace_back(e.EventNum, e.EventPrmAdr, e.CountValue);
+    return out;
+}
+
+// The program's own ECO file of the console demo, as the setpoint tree's save
+// writes it, builds: no line its build refuses (a special parameter the
+// settings leave at 0 names no parameter and gets no line), and its
+// renamings keep the alarm word's events on the parameter they read.
+TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsAndKeepsTheAlarmEvents) {
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    const auto before = alarmEvents();
+    ASSERT_FALSE(before.empty());
+    for (const auto& [num, adr, count] : before) EXPECT_GT(count, 0) << num;
+    const QString eco = file("demo_console.eco");
+    PultTreeChanged() = true;
+    ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(eco, lines));
+    bool renames = false;
+    for (const QString& l : lines) {
+        EXPECT_FALSE(l.contains(QLatin1String("\"0\"")) && l.contains(QLatin1String("ATR"))) << l.toStdString();
+        renames = renames || parseEcoLine(l).kind == EcoLine::Kind::Rename;
+    }
+    EXPECT_TRUE(renames);
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString() << "\n"
+                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(alarmEvents(), before);
 }
 
 }  // namespace

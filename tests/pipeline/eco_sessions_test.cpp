@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
 #include "pipeline/build_command.h"
+#include "platform/cp1251.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -511,6 +513,156 @@ TEST_F(EcoSessions, ARenumberingTheSchematicHasTakenInIsRefused) {
         }
 }
 
+// One attribute of one component set in the netlist's text as the schematic
+// editor sets it from an ECO line: the attribute of that name, in any case,
+// takes the value and the file's spelling; a component without it gains it.
+void setNetAttrAsEco(QString& net, const QString& comp, const QString& attr, const QString& value) {
+    const qsizetype at = net.indexOf(QStringLiteral("(compInst \"") + comp + QLatin1Char('"'));
+    ASSERT_GE(at, 0) << comp.toStdString();
+    const qsizetype end = net.indexOf(QStringLiteral("\n  )"), at);
+    ASSERT_GT(end, at) << comp.toStdString();
+    if (attr.compare(QStringLiteral("VALUE"), Qt::CaseInsensitive) == 0) {
+        const qsizetype v = net.indexOf(QStringLiteral("(compValue \""), at);
+        if (v >= 0 && v < end) {
+            const qsizetype close = net.indexOf(QStringLiteral("\")"), v + 12);
+            net.replace(v, close + 2 - v, QStringLiteral("(compValue \"") + value + QStringLiteral("\")"));
+        } else {
+            net.insert(end, QStringLiteral("\n    (compValue \"") + value + QStringLiteral("\")\r"));
+        }
+        return;
+    }
+    const QRegularExpression re(QStringLiteral("\\(attr \"") + QRegularExpression::escape(attr) + QStringLiteral("\" \"[^\"]*\""),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(net, at);
+    if (m.hasMatch() && m.capturedStart() < end)
+        net.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("(attr \"") + attr + QStringLiteral("\" \"") + value + QLatin1Char('"'));
+    else
+        net.insert(end, QStringLiteral("\n    (attr \"") + attr + QStringLiteral("\" \"") + value + QStringLiteral("\" (isVisible False))\r"));
+}
+
+// The schematic taking the file in, as its editor does: every line in file
+// order on the netlist's text, the renamings and the attribute lines; line
+// `skip` (from 1) left out.
+QByteArray takenIn(const QByteArray& bytes, const QStringList& eco, int skip = 0) {
+    QString net = fromCp1251(bytes);
+    for (qsizetype k = 0; k < eco.size(); ++k) {
+        if (k + 1 == skip) continue;
+        const EcoLine e = parseEcoLine(eco[k]);
+        if (e.kind == EcoLine::Kind::Rename) {
+            const QString& from = e.fields[0];
+            const QString& to = e.fields[1];
+            net.replace(QStringLiteral("(compInst \"") + from + QLatin1Char('"'), QStringLiteral("(compInst \"") + to + QLatin1Char('"'));
+            net.replace(QStringLiteral("(compRef \"") + from + QStringLiteral("\")"), QStringLiteral("(compRef \"") + to + QStringLiteral("\")"));
+            net.replace(QStringLiteral("(node \"") + from + QStringLiteral("\" "), QStringLiteral("(node \"") + to + QStringLiteral("\" "));
+        } else if (e.kind == EcoLine::Kind::Attribute) {
+            setNetAttrAsEco(net, e.fields[0], e.fields[1], e.fields[2]);
+        }
+    }
+    return toCp1251(net);
+}
+
+// The sessions of every order, each followed by the schematic taking the
+// file in: whole, all but one line, whole and then one value changed in the
+// schematic, whole with the attribute component renamed. Each state is built
+// with the file still in the project (refused, naming the file, and nothing
+// written) and without it (built, every edit the netlist holds on its own
+// parameter, the same outputs as the build that applied the file).
+class EcoSchematicStep : public EcoSessions, public ::testing::WithParamInterface<SessionOrder> {
+protected:
+    // "Собрать все" on the netlist text `net`: the build's verdict.
+    bool buildOn(const QByteArray& net, bool listed, QString* said) {
+        test::writeAll(dir.filePath(QStringLiteral("demo.net")), net);
+        projectFileState().ProjectFileList[2] = listed ? QStringLiteral("demo.eco") : QString();
+        ui.dialogs.clear();
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        N29Click();
+        *said = ui.dialogs.texts().join(QLatin1Char('|'));
+        return ProjectBuilt();
+    }
+    // With the file listed: refused as taken in, every output as it was.
+    void expectRefused(const QByteArray& net, const char* why) {
+        SCOPED_TRACE(why);
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        QString said;
+        EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл"))) << said.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+    // Without the file: built; the parameters by the names the netlist now gives.
+    Effective builtWithout(const QByteArray& net, const char* why) {
+        SCOPED_TRACE(why);
+        QString said;
+        EXPECT_TRUE(buildOn(net, false, &said)) << said.toStdString() << "\n"
+                                                << ui.sink.logLines().join('\n').toStdString();
+        return capture();
+    }
+};
+
+TEST_P(EcoSchematicStep, EveryTakeInBuildsEveryEditOnItsParameterOrIsRefused) {
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    int s = 0;
+    for (const auto& session : GetParam().sessions) {
+        ++s;
+        SCOPED_TRACE("session " + std::to_string(s));
+        for (const std::string& e : session) edits().at(e)(s);
+        saveEco();
+        build();
+        const Effective viaEco = capture(true);
+        const std::map<QString, QByteArray> viaEcoFiles = generatedFiles(dir.path());
+        QString ust5;  // the name the file gives the netlist's UST5
+        for (const TParam& p : model().TblParam)
+            if (p.CompIndex >= 0 && netlistCompName(p.CompIndex) == u"UST5") ust5 = p.Name;
+        QStringList eco;
+        ASSERT_TRUE(readTextLines(ecoPath(), eco));
+        ASSERT_EQ(eco.last(), ecoEndMark());
+        int lastAttr = 0;
+        for (qsizetype k = 0; k < eco.size(); ++k)
+            if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) lastAttr = int(k) + 1;
+        ASSERT_GT(lastAttr, 0);
+
+        const QByteArray whole = takenIn(original, eco);
+        expectRefused(whole, "whole");
+        expectSame(builtWithout(whole, "whole"), viaEco);
+        for (const auto& [name, bytes] : viaEcoFiles)
+            EXPECT_TRUE(generatedFiles(dir.path())[name] == bytes) << name.toStdString();
+
+        const QByteArray allButOne = takenIn(original, eco, lastAttr);
+        expectRefused(allButOne, "all but one");
+        {
+            const Effective got = builtWithout(allButOne, "all but one");
+            const QString skipped = parseEcoLine(eco[lastAttr - 1]).fields[0];
+            for (const auto& [name, text] : viaEco.params)
+                if (name != skipped) EXPECT_EQ(got.params.at(name).toStdString(), text.toStdString()) << name.toStdString();
+        }
+
+        QString changed = fromCp1251(whole);
+        setNetAttrAsEco(changed, ust5, QStringLiteral("HIGHLIM"), QStringLiteral("777"));
+        expectRefused(toCp1251(changed), "whole and one value changed");
+        {
+            Effective got = builtWithout(toCp1251(changed), "whole and one value changed");
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(ust5))].HIGHLIM, 777);
+            got.params[ust5] = viaEco.params.at(ust5);
+            expectSame(got, viaEco);
+        }
+
+        QString atr = fromCp1251(whole);
+        atr.replace(QStringLiteral("(compInst \"ATR3\""), QStringLiteral("(compInst \"ATR13\""));
+        atr.replace(QStringLiteral("(compRef \"ATR3\")"), QStringLiteral("(compRef \"ATR13\")"));
+        expectRefused(toCp1251(atr), "attribute component renamed");
+        expectSame(builtWithout(toCp1251(atr), "attribute component renamed"), viaEco);
+        EXPECT_TRUE(generatedFiles(dir.path())[QStringLiteral("demo_Mem.h")] == viaEcoFiles.at(QStringLiteral("demo_Mem.h")));
+
+        // The session goes on from the netlist and the file it had.
+        test::writeAll(dir.filePath(QStringLiteral("demo.net")), original);
+        projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+        build();
+        expectSame(capture(true), viaEco);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, EcoSchematicStep, ::testing::ValuesIn(kOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A file of another project names no component of this netlist: refused
 // once, naming the file, and nothing of it is applied.
 TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
@@ -533,19 +685,28 @@ TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
     EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
 }
 
-// A second ECO member is not applied, and the log says so, naming both.
-TEST_F(EcoSessions, ASecondEcoMemberIsNamedAsNotApplied) {
+// A second ECO member would be a listed change the image lacks: the build
+// fails, naming both. An ECO member whose extension is written otherwise
+// than ".eco" is refused, naming it, rather than ignored.
+TEST_F(EcoSessions, ASecondEcoMemberOrOneSpelledOtherwiseIsRefusedNamingIt) {
     typeInto("UST5", PgMax, QStringLiteral("900"));
     saveEco();
     test::writeAll(dir.filePath(QStringLiteral("other.eco")), QByteArray("CompAttrModify \"UST1\" \"HIGHLIM\" \"7\"\r\n"));
     projectFileState().ProjectFileList << QStringLiteral("other.eco");
-    build();
-    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST5")))].HIGHLIM, 900);
-    EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 7);
-    EXPECT_TRUE(ui.sink.logLines().contains(
-        QStringLiteral(u"Файл проекта: ECO файл other.eco не применен: сборка берет только первый ECO файл проекта "
-                       u"(demo.eco). Объедините их или исключите лишний.")))
-        << ui.sink.logLines().join('\n').toStdString();
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"в проекте несколько ECO файлов (demo.eco, other.eco)"))) << said.toStdString();
+
+    projectFileState().ProjectFileList.removeLast();
+    ASSERT_TRUE(QFile::rename(ecoPath(), dir.filePath(QStringLiteral("demo.ECO"))));
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.ECO");
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    said = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"файл проекта demo.ECO не прочитан как ECO файл"))) << said.toStdString();
 }
 
 // The engineer's book, exported before the numbering of a build renames the
