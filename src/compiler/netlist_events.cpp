@@ -229,7 +229,8 @@ int IndexPrmOfEvent(const TEventNet& e) {
     const auto& t = model().TblParam;
     for (std::size_t i = t.size(); i-- > 0;)
         if (t[i].CompIndex == e.TekComp && (t[i].FLGPRM & 0x1F) != 0) return static_cast<int>(i);
-    return -1;
+    // A table made without the netlist's components: by the name.
+    return IndexPrmByName(e.TekName);
 }
 
 // A current parameter at index 0 is a parameter like any other: its value

@@ -48,6 +48,7 @@ protected:
         p.IDGR = static_cast<std::uint8_t>(group);
         p.IDPRM = static_cast<std::uint8_t>(number);
         p.FLGPRM = 1;
+        p.CompIndex = -1;  // no component of its own: found by its name
         p.Texts = std::move(texts);
         model().TblParam.push_back(p);
         return static_cast<int>(model().TblParam.size()) - 1;

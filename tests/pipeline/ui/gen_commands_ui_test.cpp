@@ -2,6 +2,8 @@
 // enabled, and what they write when the user runs them.
 #include <gtest/gtest.h>
 
+#include "compiler/eco_line.h"
+
 #include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
@@ -75,8 +77,10 @@ TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
     eco->trigger();
     QStringList lines;
     ASSERT_TRUE(readTextLines(ecoPath, lines));
-    // The renamings first, then the separators of the sections.
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RefdesChange ")) || lines.first().startsWith(QStringLiteral(";  ")));
+    // The program's header line, the renamings, then the separators of the
+    // sections; the end line last.
+    EXPECT_EQ(lines.first(), ecoHeaderMark());
+    EXPECT_EQ(lines.last(), ecoEndMark());
     EXPECT_TRUE(lines.contains(QStringLiteral(";  ----------------------")));
 
     ui.dialogs.clear();
