@@ -676,6 +676,8 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
 
     // A component the file renames to a temporary name and no further: the
     // second renaming was cut off, and the name would stay in the headers.
+    // A file found cut already says so, once.
+    if (!out.damage.clean()) return;
     QHash<int, const EcoResolved*> last;
     for (const EcoResolved& r : out.lines)
         if (r.whole && r.line.kind == EcoLine::Kind::Rename && r.comp >= 0 && !r.taken) last.insert(r.comp, &r);
