@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "compiler/attr_spelling.h"
 #include "compiler/component_model.h"
 #include "core/close_checks.h"
 #include "compiler/derived_tables.h"
@@ -714,6 +715,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // line end was cut, unless the line is whole.
     qsizetype last = lines.size() - 1;
     while (last >= 0 && lines.at(last).trimmed().isEmpty()) --last;
+    QHash<QString, int> setAt;  // component|ATTRIBUTE -> the line that set it first
     for (const EcoResolved& r : out.lines) {
         const int n = r.number;
         const EcoLine& line = r.line;
@@ -749,6 +751,20 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
         const OpisComponent_type& c = comps[std::size_t(r.comp)];
         if (line.kind == EcoLine::Kind::Rename) continue;
+        // One attribute set twice with two values: which one the user meant
+        // is not the build's guess (the later would silently win).
+        {
+            const QString key = QString::number(r.comp) + QLatin1Char('|') + netlistAttrSpelling(f[1]).toUpper();
+            const auto seen = setAt.constFind(key);
+            if (seen != setAt.cend() && !sameValue(out.lines[std::size_t(*seen - 1)].line.fields[2], f[2])) {
+                refuse(n, QStringLiteral(u"атрибут %1 компонента %2 задан дважды: «%3» в строке %4 и «%5»")
+                              .arg(f[1], f[0], out.lines[std::size_t(*seen - 1)].line.fields[2])
+                              .arg(*seen)
+                              .arg(f[2]));
+                continue;
+            }
+            if (seen == setAt.cend()) setAt.insert(key, n);
+        }
         const std::optional<FieldRange> field = c.KindComp == kind::Param
                                                     ? paramAttrField(f[1], is32BitProto(c.originalName))
                                                     : otherAttrField(c.KindComp, f[1]);

@@ -495,7 +495,7 @@ const QStringList kGood = {
     QStringLiteral("CompAttrModify \"UST2\" \"OFSHLP\" \"\""),
     QStringLiteral("CompAttrModify \"GRP1\" \"FLAGS\" \"7\""),
     QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
-    QStringLiteral("CompAttrModify \"UST60002\" \"DEFAULTSET\" \"60\""),
+    QStringLiteral("CompAttrModify \"UST60002\" \"VER\" \"60\""),
     QStringLiteral("RefdesChange \"UST60002\" \"UST2\""),
     QString(),
 };
@@ -513,7 +513,7 @@ const ValueLine kValueLines[] = {
     {10, "UST5 LOWLIM", "-2147483649", "-2147483648"},
     {11, "UST5 HIGHLIM", "99999999999", "0"},
     {11, "UST5 HIGHLIM", "$FFFFFFFFFFFFFFFF", "$FFFFFFFF"},  // 64 bits of hex are not -1
-    {15, "UST60002 DEFAULTSET", "65536", "1"},
+    {15, "UST60002 VER", "65536", "1"},
 };
 
 // The line with its value (the last quoted field) replaced.
@@ -637,7 +637,7 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
     const char* const appended[] = {
         "CompAttrModify \"UST2\" \"HIGHLIMX\" \"abc\"", "CompAttrModify \"U1\" \"NUM\" \"5\"",
         "CompAttrModify \"CONST1\" \"VALUE\" \"abc\"",  "RefdesChange \"U1\" \"U7\"",
-        "CompAttrModify \"U7\" \"NUM\" \"4\"",
+        "CompAttrModify \"U7\" \"NUM\" \"5\"",
     };
     QStringList lines = kGood;
     for (const char* a : appended) lines << QString::fromLatin1(a);
@@ -647,14 +647,14 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
 
     lines = kGood;
     lines << QStringLiteral("RefdesChange \"U1\" \"GRP1\"") << QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"abc\"")
-          << QStringLiteral("CompAttrModify \"UST2\" \"VER\" \"70000\"");
+          << QStringLiteral("CompAttrModify \"UST5\" \"VER\" \"70000\"");
     c = check(lines);
     EXPECT_EQ(c.refused, QStringList{QStringLiteral(u"Файл drive.eco: строка %1: компонент U1 не переименован: имя GRP1 "
                                                     u"уже есть у другого компонента")
                                          .arg(kGood.size() + 1)});
     ASSERT_EQ(c.damage.size(), 2u);
     EXPECT_EQ(c.damage.damages()[0].place, QStringLiteral(u"строка %1: UST2 ID").arg(kGood.size() + 2));
-    EXPECT_EQ(c.damage.damages()[1].place, QStringLiteral(u"строка %1: UST2 VER").arg(kGood.size() + 3));
+    EXPECT_EQ(c.damage.damages()[1].place, QStringLiteral(u"строка %1: UST5 VER").arg(kGood.size() + 3));
 }
 
 // A file the schematic has taken in: the netlist already holds its values
@@ -735,12 +735,25 @@ TEST_F(EcoCheckTest, TheProgramsOwnFileMustEndWithItsEndLine) {
         if (cutAt < 15) EXPECT_TRUE(check(old).damage.clean()) << check(old).damage.summary().toStdString();
     }
     QStringList after = own;
-    after.insert(after.size() - 1, QStringLiteral("CompAttrModify \"UST2\" \"IDGR\" \"3\""));
+    after.insert(after.size() - 1, QStringLiteral("CompAttrModify \"UST5\" \"IDGR\" \"3\""));
     c = check(after);
     ASSERT_EQ(c.refused.size(), 1);
     EXPECT_TRUE(c.refused[0].startsWith(QStringLiteral(u"Файл drive.eco: строка %1: строка после конца файла")
                                             .arg(after.size() - 1)))
         << c.refused[0].toStdString();
+}
+
+// One attribute of one component set twice with two values is refused,
+// naming both lines; the same value twice is the same edit.
+TEST_F(EcoCheckTest, AnAttributeSetTwiceWithTwoValuesIsRefused) {
+    QStringList lines = kGood;
+    lines.insert(lines.size() - 1, QStringLiteral("CompAttrModify \"UST2\" \"idgr\" \"1\""));
+    EXPECT_TRUE(check(lines).refused.isEmpty()) << check(lines).refused.join(QLatin1Char('\n')).toStdString();
+    lines.insert(lines.size() - 1, QStringLiteral("CompAttrModify \"UST2\" \"IDGR\" \"3\""));
+    EXPECT_EQ(check(lines).refused,
+              QStringList{QStringLiteral(u"Файл drive.eco: строка %1: атрибут IDGR компонента UST2 задан дважды: «1» в "
+                                         u"строке 2 и «3»")
+                              .arg(lines.size() - 1)});
 }
 
 // The first of the two renamings without the second (a file cut between
