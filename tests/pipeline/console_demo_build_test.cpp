@@ -185,13 +185,29 @@ TEST_F(ConsoleDemoBuildTest, ConsoleValuesThatMeanNothingStopTheBuild) {
 // file says.
 TEST_F(ConsoleDemoBuildTest, AReferenceThatDoesNotReachWhatItNamesStopsTheBuild) {
     const QByteArray troubl = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
-    const auto errG = [](const char* id, const char* group, const char* number) {
-        return QByteArray("[ErrGPrmSPOZur07]\r\ncount=1\r\nNameSym_0=UST1\r\nID_0=") + id + "\r\nInGrp_0=" + group +
-               "\r\nInOfGrp_0=" + number + "\r\n";
+    // The project's full settings file, whose every reference is in order,
+    // with one row's values replaced within its section.
+    const QByteArray full = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"));
+    const auto with = [&](const char* section, std::initializer_list<std::pair<const char*, const char*>> values) {
+        QByteArray text = full;
+        const qsizetype start = text.indexOf(QByteArray("[") + section + "]\r\n");
+        for (const auto& [from, to] : values) {
+            const qsizetype at = text.indexOf(from, start);
+            EXPECT_GE(at, 0) << from;
+            if (at >= 0) text.replace(at, qsizetype(qstrlen(from)), to);
+        }
+        return text;
     };
-    const auto word = [](const char* name, const char* id, const char* group, const char* number) {
-        return QByteArray("[SlowSostSU]\r\nCount=1\r\nID_0=") + id + "\r\nIDGr_0=" + group + "\r\nIDPrm_0=" + number +
-               "\r\nCountRash_0=0\r\ncompInst_0=" + name + "\r\n";
+    const auto errG = [&](const char* id, const char* group, const char* number) {
+        return with("ErrGPrmSPOZur07", {{"ID_0=101\r\n", (QByteArray("ID_0=") + id + "\r\n").constData()},
+                                        {"InGrp_0=1\r\n", (QByteArray("InGrp_0=") + group + "\r\n").constData()},
+                                        {"InOfGrp_0=1\r\n", (QByteArray("InOfGrp_0=") + number + "\r\n").constData()}});
+    };
+    const auto word = [&](const char* name, const char* id, const char* group, const char* number) {
+        return with("SlowSostSU", {{"ID_0=104\r\n", (QByteArray("ID_0=") + id + "\r\n").constData()},
+                                   {"IDGr_0=1\r\n", (QByteArray("IDGr_0=") + group + "\r\n").constData()},
+                                   {"IDPrm_0=4\r\n", (QByteArray("IDPrm_0=") + number + "\r\n").constData()},
+                                   {"compInst_0=UST4\r\n", (QByteArray("compInst_0=") + name + "\r\n").constData()}});
     };
     const struct {
         const char* file;
@@ -235,12 +251,12 @@ TEST_F(ConsoleDemoBuildTest, AReferenceThatDoesNotReachWhatItNamesStopsTheBuild)
     // In order: the image's record holds what the file says.
     for (const char* f : {"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"}) QFile::remove(file(f));
     const QString path = copyDemo();
-    writeAll(file("demo_console_SPO.ini"), errG("101", "1", "1") + word("TEK1", "201", "2", "1"));
+    writeAll(file("demo_console_SPO.ini"), word("", "201", "2", "1"));  // a word by its numbers alone
     ASSERT_TRUE(OpenProjectFile(path));
     N29Click();
     ASSERT_TRUE(ProjectBuilt()) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MasParLEv[0]), (TPrmRefSPO{101, 1, 1}));
-    ASSERT_EQ(PrmSPOZur07().MassPrmStatus.size(), 1u);
+    ASSERT_EQ(PrmSPOZur07().MassPrmStatus.size(), 2u);
     EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MassPrmStatus[0]), (TPrmRefSPO{201, 2, 1}));
 }
 
