@@ -199,9 +199,9 @@ TEST_F(ConsoleDemoBuildTest, AReferenceThatDoesNotReachWhatItNamesStopsTheBuild)
         return text;
     };
     const auto errG = [&](const char* id, const char* group, const char* number) {
-        return with("ErrGPrmSPOZur07", {{"ID_0=101\r\n", (QByteArray("ID_0=") + id + "\r\n").constData()},
-                                        {"InGrp_0=1\r\n", (QByteArray("InGrp_0=") + group + "\r\n").constData()},
-                                        {"InOfGrp_0=1\r\n", (QByteArray("InOfGrp_0=") + number + "\r\n").constData()}});
+        return with("ErrGPrmSPOZur07", {{"ID_1=101\r\n", (QByteArray("ID_1=") + id + "\r\n").constData()},
+                                        {"InGrp_1=1\r\n", (QByteArray("InGrp_1=") + group + "\r\n").constData()},
+                                        {"InOfGrp_1=1\r\n", (QByteArray("InOfGrp_1=") + number + "\r\n").constData()}});
     };
     const auto word = [&](const char* name, const char* id, const char* group, const char* number) {
         return with("SlowSostSU", {{"ID_0=104\r\n", (QByteArray("ID_0=") + id + "\r\n").constData()},
@@ -215,11 +215,11 @@ TEST_F(ConsoleDemoBuildTest, AReferenceThatDoesNotReachWhatItNamesStopsTheBuild)
         const char16_t* named;
     } cases[] = {
         {"demo_console_SPO.ini", errG("4294967295", "9", "99"),
-         u"Файл demo_console_SPO.ini: [ErrGPrmSPOZur07] ID_0 = \"4294967295\": нет параметра с таким ID; "
-         u"[ErrGPrmSPOZur07] InGrp_0, InOfGrp_0 = \"9, 99\": нет параметра с такой группой и номером (в файле UST1)"},
+         u"Файл demo_console_SPO.ini: [ErrGPrmSPOZur07] ID_1 = \"4294967295\": нет параметра с таким ID; "
+         u"[ErrGPrmSPOZur07] InGrp_1, InOfGrp_1 = \"9, 99\": нет параметра с такой группой и номером (в файле UST1)"},
         // UST2's numbers under UST1's name: the parameters renumbered.
         {"demo_console_SPO.ini", errG("102", "1", "2"),
-         u"[ErrGPrmSPOZur07] NameSym_0, ID_0, InGrp_0, InOfGrp_0 = \"UST1, 102, 1, 2\": UST1 в файле, ID 102 — это "
+         u"[ErrGPrmSPOZur07] NameSym_1, ID_1, InGrp_1, InOfGrp_1 = \"UST1, 102, 1, 2\": UST1 в файле, ID 102 — это "
          u"UST2, 1/2 — это UST2"},
         {"demo_console_SPO.ini", word("", "999", "9", "99"), u"[SlowSostSU] ID_0 = \"999\": нет параметра с таким ID"},
         {"demo_console_SPO.ini", word("NOSUCH", "0", "1", "4"),
@@ -255,7 +255,7 @@ TEST_F(ConsoleDemoBuildTest, AReferenceThatDoesNotReachWhatItNamesStopsTheBuild)
     ASSERT_TRUE(OpenProjectFile(path));
     N29Click();
     ASSERT_TRUE(ProjectBuilt()) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MasParLEv[0]), (TPrmRefSPO{101, 1, 1}));
+    EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MasParLEv[1]), (TPrmRefSPO{101, 1, 1}));
     ASSERT_EQ(PrmSPOZur07().MassPrmStatus.size(), 2u);
     EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MassPrmStatus[0]), (TPrmRefSPO{201, 2, 1}));
 }
