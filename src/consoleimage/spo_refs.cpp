@@ -166,11 +166,12 @@ std::vector<ParamRefSite> SpoParamRefs() {
         out.push_back({tmc, QString(), row("PrmValue_ID_", i), row("PrmValue_Gr_", i), row("PrmValue_InGr_", i),
                        QString(), p.PrmValue_ID, p.PrmValue_Gr, p.PrmValue_InGr, true});
     }
-    // A status word decodes its parameter: it must name one.
+    // A status word decodes its parameter: it must name one, and a pair of
+    // 0/0 is a pair like any other (the console reads the word there).
     for (std::size_t i = 0; i < t.SlowSostSU.size(); ++i) {
         const TStructSlowSost& w = t.SlowSostSU[i];
         out.push_back({QStringLiteral("SlowSostSU"), row("compInst_", i), row("ID_", i), row("IDGr_", i),
-                       row("IDPrm_", i), w.compInst, w.ID, w.IDGr, w.IDPrm, true, true});
+                       row("IDPrm_", i), w.compInst, w.ID, w.IDGr, w.IDPrm, false, true});
     }
     return out;
 }

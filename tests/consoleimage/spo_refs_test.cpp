@@ -277,6 +277,21 @@ TEST_F(SpoRefsTest, WithBaseIdsAReferenceCarriesItsId) {
     }
 }
 
+// A status word's pair of 0/0 is read by the console like any other: with
+// an ID beside it, the word is refused unless a parameter bears 0/0.
+TEST_F(SpoRefsTest, AStatusWordPairOfZerosIsAPair) {
+    project(false);
+    ConsoleTables& t = consoleTables();
+    t.SlowSostSU.resize(1);
+    t.SlowSostSU[0] = TStructSlowSost{101, 0, 0, QString()};
+    EXPECT_EQ(SpoReferenceFaults(),
+              QStringList{QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] IDGr_0, IDPrm_0 = \"0, 0\": нет параметра с "
+                                         u"такой группой и номером")});
+    model().TblParam[0].IDGR = 0;
+    model().TblParam[0].IDPRM = 0;
+    EXPECT_TRUE(SpoReferenceFaults().isEmpty()) << SpoReferenceFaults().join(u'|').toStdString();
+}
+
 // A status word's ID is 16 bits: a parameter whose ID does not fit is not
 // found by the ID the file can hold.
 TEST_F(SpoRefsTest, AStatusWordIdIsComparedWhole) {
