@@ -165,5 +165,29 @@ TEST_F(KeptIniWindowsTest, ExtraFlagNamesOfTheProjectAreShown) {
     resetDopFlagNames();
 }
 
+// Names the session has not read yet (the project opened, not built) are
+// read when the window opens: the grid shows the file's names, and a name
+// set by the user is saved with every other name, the file's spellings of
+// bits 0 and 1 included, as it stood.
+TEST_F(KeptIniWindowsTest, ExtraFlagNamesAreReadAtOpeningAndASaveKeepsTheOthers) {
+    resetDopFlagNames();
+    const QByteArray ini = "[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=3\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\nName_2=Flag two\r\n";
+    writeAll(file("Pump.ini"), ini);
+    ExtraFlagsWindow w;
+    w.resize(900, 500);
+    w.show();
+    QApplication::processEvents();
+    w.pages()->setCurrentIndex(1);
+    EXPECT_EQ(w.nameGrid()->item(2, 1)->text(), QStringLiteral("Flag two"));
+    w.nameGrid()->item(5, 1)->setText(QStringLiteral("F5"));
+    // "В данные внесены изменения!Сохранить?": Enter takes "Да".
+    w.reject();
+    const QByteArray out = readAll(file("Pump.ini"));
+    EXPECT_TRUE(out.startsWith("[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=32\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\n"
+                               "Name_2=Flag two\r\nName_3=\r\nName_4=\r\nName_5=F5\r\n"))
+        << out.toStdString();
+    resetDopFlagNames();
+}
+
 }  // namespace
 }  // namespace movra::test
