@@ -90,6 +90,36 @@ TEST_F(KeptIniWindowsTest, TroubleshootingPageOfADamagedFileIsGreyedWithTheReaso
     w.reject();
 }
 
+// A damaged early section ([MassPlotter], [PrmUF_SPOZur07]): the window
+// fills no built-in purposes into its unloaded table, so an edit of a
+// section before it saves, and the damaged section keeps its bytes.
+TEST_F(KeptIniWindowsTest, ADamagedEarlySectionDoesNotBlockTheSaveOfAnother) {
+    const QByteArray good = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    for (const char* section : {"MassPlotter", "PrmUF_SPOZur07"}) {
+        SCOPED_TRACE(section);
+        QByteArray bad = good;
+        const qsizetype at = bad.indexOf(QByteArray("[") + section + "]\r\n");
+        ASSERT_GE(at, 0);
+        const qsizetype id = bad.indexOf("ID", at);
+        const qsizetype eq = bad.indexOf('=', id), eol = bad.indexOf('\r', eq);
+        bad.replace(eq + 1, eol - eq - 1, "abc");
+        writeAll(file("Pump_SPO.ini"), bad);
+        ReadIniSPO();
+        ASSERT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QString::fromLatin1(section)));
+        ConsoleEditorWindow w;
+        w.resize(1200, 800);
+        w.show();
+        consoleTables().FiltrTrend[1].CheckFiltr[2] ^= true;
+        ui.dialogs.clear();
+        EXPECT_TRUE(SaveIniSPO()) << ui.dialogs.texts().join(u'\n').toStdString();
+        const QByteArray out = readAll(file("Pump_SPO.ini"));
+        EXPECT_NE(out, bad);
+        EXPECT_EQ(out.mid(out.indexOf("[DopPrmSPOZur07]")), bad.mid(bad.indexOf("[DopPrmSPOZur07]")));
+        EXPECT_EQ(out.mid(out.indexOf("[ErrGPrmSPOZur07]")), bad.mid(bad.indexOf("[ErrGPrmSPOZur07]")));
+        w.reject();
+    }
+}
+
 // `nGr1=x` in the event list: the mechanism boxes show neither ticked nor
 // unticked and take no click.
 TEST_F(KeptIniWindowsTest, MechanismBoxesOfADamagedEventFileAreNotRead) {
