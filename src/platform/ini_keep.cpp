@@ -404,6 +404,39 @@ bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList
     return writeFileAtomic(path, out, &error, &stamp);
 }
 
+QList<std::pair<int, QString>> iniStrayLinesBeforeFirstSection(const QString& path) {
+    const IniFile ini(path);
+    return ini.unreadable() ? QList<std::pair<int, QString>>() : ini.preambleLines();
+}
+
+bool removeIniStrayLinesBeforeFirstSection(const QString& path, QString& error) {
+    QByteArray bytes;
+    const ReadOutcome read = readUserFile(path, bytes, &error);
+    if (read == ReadOutcome::Absent) return true;
+    if (read == ReadOutcome::Refused) return false;
+    error.clear();
+    if (const QString foreign = foreignTextEncoding(bytes); !foreign.isEmpty()) {
+        error = foreignEncodingMessage(path, foreign) + QStringLiteral(u" Файл не перезаписан.");
+        return false;
+    }
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    KeepChunk& pre = chunks.first();
+    for (qsizetype i = 0; i < pre.lines.size();) {
+        const QString t = lineText(pre.lines[i]).trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) {
+            ++i;
+            continue;
+        }
+        pre.lines.removeAt(i);
+        pre.edited = true;
+    }
+    if (!pre.edited) return true;
+    // The part before the first header ends its lines as the file does.
+    const QByteArray out = joinChunks(chunks, lineEndOf(bytes));
+    const FileStamp stamp = FileStamp::ofBytes(bytes);
+    return writeFileAtomic(path, out, &error, &stamp);
+}
+
 bool saveKeptIni(const QString& kind, const QString& path, const QStringList& owned, const KeptIniWrite& write,
                  QString& error, const std::function<bool(const QString&)>& alsoOwned) {
     IniFile fresh;

@@ -102,6 +102,15 @@ using KeptIniKeyOwner = std::function<bool(const QString& section, const QString
 bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
                      QString& error);
 
+// The lines before the file's first section that are neither blank nor
+// comments, with their numbers from 1 (a reader takes none of them, and the
+// readers of these files stop at them). Empty for a file that cannot be read.
+QList<std::pair<int, QString>> iniStrayLinesBeforeFirstSection(const QString& path);
+// Takes exactly those lines out of the file; every other byte stays. False
+// with the reason in `error` (a file not read, another encoding, a failed
+// write); true when there was none.
+bool removeIniStrayLinesBeforeFirstSection(const QString& path, QString& error);
+
 // The refusal's text for a file and the kept sections a change needs.
 QString keptIniRefusalText(const QString& path, const QStringList& sections);
 

@@ -120,6 +120,33 @@ TEST_F(KeptIniWindowsTest, ADamagedEarlySectionDoesNotBlockTheSaveOfAnother) {
     }
 }
 
+// Two lines before the first section: the replace command names them and,
+// asked, takes out exactly them (Enter, "Отмена", leaves the file); the
+// sections are not replaced, and the file then loads whole.
+TEST_F(KeptIniWindowsTest, LinesBeforeTheFirstSectionAreRemovedNotTheSectionsReplaced) {
+    const QByteArray good = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    const QByteArray bad = "stray one\r\nstray two\r\n" + good;
+    writeAll(file("Pump_SPO.ini"), bad);
+    ReadIniSPO();
+    ASSERT_FALSE(unloadedSections(QStringLiteral("_SPO.ini")).isEmpty());
+    ConsoleEditorWindow w;
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    ui.dialogs.clear();
+    w.replaceDamagedButton()->click();  // the default answer
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"строка 1: «stray one»")))
+        << ui.dialogs.texts().front().toStdString();
+    EXPECT_EQ(readAll(file("Pump_SPO.ini")), bad);
+    ui.dialogs.queue(id::Ok);
+    w.replaceDamagedButton()->click();
+    EXPECT_EQ(readAll(file("Pump_SPO.ini")), good);
+    w.reject();
+    ReadIniSPO();
+    EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).isEmpty());
+}
+
 // `nGr1=x` in the event list: the mechanism boxes show neither ticked nor
 // unticked and take no click.
 TEST_F(KeptIniWindowsTest, MechanismBoxesOfADamagedEventFileAreNotRead) {
