@@ -218,6 +218,27 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         if (!isValidHolidayName(r.name, error)) return false;
     }
     IniFile ini(path);
+    // A row named as an entry the load did not take (a damaged one, kept in
+    // the file as it is) would be written over it: refused, naming it.
+    QStringList unloaded;
+    for (const HolidayRow& r : rows) {
+        if (r.name.isEmpty() || r.date.isEmpty()) continue;
+        if (ini.sectionExists(r.name) && !loadedSections.contains(r.name, Qt::CaseInsensitive))
+            unloaded << QLatin1Char('[') + r.name + QLatin1Char(']');
+    }
+    if (!unloaded.isEmpty()) {
+        if (error)
+            *error = unloaded.size() == 1
+                         ? QStringLiteral(u"Праздники не сохранены: в файле %1 запись %2 не загружена (в ней ошибки), "
+                                          u"а праздник того же названия записался бы поверх неё. Дайте празднику "
+                                          u"другое название или исправьте файл.")
+                               .arg(path, unloaded.first())
+                         : QStringLiteral(u"Праздники не сохранены: в файле %1 записи %2 не загружены (в них ошибки), "
+                                          u"а праздники тех же названий записались бы поверх них. Дайте праздникам "
+                                          u"другие названия или исправьте файл.")
+                               .arg(path, unloaded.join(QStringLiteral(", ")));
+        return false;
+    }
     // The loaded holidays are written again in the list's order. One still in
     // the list keeps the keys of its own the program does not know (beside
     // Day and Month); one taken out of it goes with them.

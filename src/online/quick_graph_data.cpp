@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
 #include "platform/paths.h"
 #include "platform/strict_field.h"
 #include "platform/workstation.h"
@@ -395,14 +396,15 @@ QuickGraphSettings readGrafCheckBoxes(const QString& iniPath) {
 
 bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QString* error) {
     if (!QFileInfo::exists(iniPath)) return false;
-    IniFile ini(iniPath);
+    IniFile ini;
     const QChar sep = workstation().decimalSeparator;
     auto put = [&s](IniFile& out, const QString& key, const QString& value) {
         const auto kept = s.kept.find(key);
         out.writeString(kSection, key, kept == s.kept.end() ? value : kept->second);
     };
-    // Settings the file already holds leave it as it is.
-    return replaceIniSectionAndSave(ini, kSection, [&](IniFile& out) {
+    // Settings the file already holds leave it as it is; so do the
+    // section's comments and the keys it does not know.
+    const auto fill = [&](IniFile& out) {
         for (int c = 0; c < QuickGraphChannels; ++c) {
             const QuickChannelSetting& ch = s.channels[std::size_t(c)];
             put(out, quickShownKey(c), ch.shown ? QStringLiteral("1") : QStringLiteral("0"));
@@ -411,7 +413,12 @@ bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QS
             put(out, quickCoefKey(c), k);
         }
         put(out, QStringLiteral("cbIndex"), QString::number(s.cbIndex));
-    }, error);
+    };
+    fill(ini);
+    QString why;
+    if (writeIniKeeping(iniPath, ini, {}, {}, why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 namespace {

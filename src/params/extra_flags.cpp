@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 #include "core/project_file.h"
 #include "core/project_session.h"
@@ -35,6 +36,14 @@ QString& namesDamage() {
     return d;
 }
 
+// The names of bits 0 and 1 as the file gave them (empty when it gave none):
+// the window shows its own fixed spellings there, and a save of the other
+// names leaves the file's spellings as they stand.
+std::array<QString, 2>& fixedNamesAsRead() {
+    static std::array<QString, 2> n;
+    return n;
+}
+
 void writeNames(IniFile& ini, const DopFlagNameList& names) {
     ini.writeString(kSection, QStringLiteral("count"), QString::number(DopFlagCount));
     for (int b = 0; b < DopFlagCount; ++b)
@@ -51,6 +60,7 @@ DopFlagNameList& DopFlagNames() {
 void resetDopFlagNames() {
     DopFlagNames() = builtInNames();
     namesDamage().clear();
+    fixedNamesAsRead() = {};
     forgetKeptIni(kNamesKind);
 }
 
@@ -100,6 +110,7 @@ bool ReadDopFlagNames(const QString& iniPath) {
         return false;
     }
     DopFlagNames() = names;
+    fixedNamesAsRead() = {names[0], names[1]};
     note({});
     return true;
 }
@@ -187,8 +198,11 @@ bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QStr
     if (saveTo.isEmpty()) {
         // The project's own file: only a changed section is written, and one
         // its read did not load is kept (the save refused when changed).
+        DopFlagNameList written = names;
+        for (std::size_t b = 0; b < 2; ++b)
+            if (!fixedNamesAsRead()[b].isEmpty()) written[b] = fixedNamesAsRead()[b];
         QString why;
-        if (saveKeptIni(kNamesKind, iniPath, {kSection}, [&](IniFile& out) { writeNames(out, names); }, why))
+        if (saveKeptIni(kNamesKind, iniPath, {kSection}, [&](IniFile& out) { writeNames(out, written); }, why))
             return true;
         if (error) *error = why;
         return false;

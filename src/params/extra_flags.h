@@ -67,6 +67,8 @@ std::vector<int> dopFlagNameColumnWidths(int width);
 // Writes [NameDopFlag] of the INI file when it exists (the section erased
 // first): "count" = 32 and "Name_0".."Name_31". False when the file does not
 // exist or could not be written, with the reason in *error.
+// The names of bits 0 and 1, which the window sets to its fixed spellings,
+// are written as the file's read gave them when it gave them.
 // `saveTo` not empty: a copy of the file with these names is written there
 // instead (a recovery copy), and iniPath stays as it is.
 bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QString* error = nullptr,

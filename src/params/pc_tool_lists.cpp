@@ -1,5 +1,7 @@
 #include "params/pc_tool_lists.h"
 
+#include <algorithm>
+
 #include "core/project_settings.h"
 #include "params/record_edit.h"
 #include "platform/dialogs.h"
@@ -34,7 +36,12 @@ bool WritePrmVelmarIni(const QString& saveTo) {
             ini.writeInteger(edit, QString::number(i), s.PrmVelmarEdit[i]);
         for (std::size_t i = 0; i < s.PrmVelmarMonitor.size(); ++i)
             ini.writeInteger(monitor, QString::number(i), s.PrmVelmarMonitor[i]);
-    }, saveTo);
+    }, saveTo, [&](const QString& section, const QString& key) {
+        // The lists own their entries' keys, the ones a shorter list no
+        // longer has too; a key of another name is the user's.
+        if (section.compare(head, Qt::CaseInsensitive) == 0) return false;
+        return !key.isEmpty() && std::all_of(key.begin(), key.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    });
 }
 
 void PcToolListsEditor::begin() { backup_ = current(); }

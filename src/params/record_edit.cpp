@@ -10,6 +10,7 @@
 #include "core/project_settings.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
 
 namespace movra {
 
@@ -22,7 +23,7 @@ GroupRange parameterGroupRange() {
 }
 
 bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write,
-                             const QString& saveTo) {
+                             const QString& saveTo, const KeptIniKeyOwner& ownsKey) {
     if (!saveTo.isEmpty()) {
         const QString own = projectFileState().ProjectPath.isEmpty() ? QString() : projectIniPath();
         IniFile ini(!own.isEmpty() && QFileInfo(own).isFile() ? own : saveTo);
@@ -35,12 +36,14 @@ bool writeProjectIniSections(const QStringList& erase, const std::function<void(
     const QString path = projectIniPath();
     // A project without its <project>.ini gets one: these edits live nowhere
     // else, and a save into no file would lose them at the next start.
-    IniFile ini(path);
-    for (const QString& s : erase) ini.eraseSection(s);
-    write(ini);
-    if (ini.save()) return true;
+    // The sections are written into every copy of them the file holds, and
+    // their comments and the keys this writer does not make stay.
+    IniFile made;
+    write(made);
+    QString why;
+    if (writeIniKeeping(path, made, erase, ownsKey, why)) return true;
     dialogs().messageBox(QStringLiteral(u"Настройки не записаны в файл %1: %2")
-                             .arg(QDir::toNativeSeparators(path), ini.errorString()),
+                             .arg(QDir::toNativeSeparators(path), why),
                          QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
 }

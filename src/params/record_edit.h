@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/ini_keep.h"
+
 namespace movra {
 
 class IniFile;
@@ -38,14 +40,17 @@ struct GroupRange {
 };
 GroupRange parameterGroupRange();
 
-// Erases the sections of <project>.ini, lets write fill them and saves the
-// file (made when the project has none). False, told to the user, when the
+// Writes the sections `write` makes into <project>.ini (made when the
+// project has none) and erases those of `erase` it no longer makes, keeping
+// every line that is not the writer's: comments, keys it does not make (or
+// `ownsKey` does not claim, for the keys a shorter list no longer has),
+// copies of a section get the same values (see writeIniKeeping). False, told to the user, when the
 // save failed (something that is no file stands at the name, a failed
 // write); true when it was written or when no project is open.
 // `saveTo` not empty: a copy of <project>.ini (or a file of these sections
 // alone when it has none) is written there instead, telling nothing; the
 // project's own file stays as it is.
 bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write,
-                             const QString& saveTo = QString());
+                             const QString& saveTo = QString(), const KeptIniKeyOwner& ownsKey = {});
 
 }  // namespace movra

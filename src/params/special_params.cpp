@@ -89,7 +89,15 @@ bool WriteSpezPrmIni(const QString& saveTo) {
             return;
         }
         for (const RV57IniKey& r : kRV57IniKeys) put(r.key, m.SpezPrmRV57.*r.field);
-    }, saveTo);
+    }, saveTo, [](const QString&, const QString& key) {
+        // The section holds the words of the project's type only: the other
+        // type's words go, a key of no special word stays as the user wrote it.
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
+        for (const RV57IniKey& r : kRV57IniKeys)
+            if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
+        return false;
+    });
 }
 
 SpecialParamsEditor::SpecialParamsEditor() : u07_(model().SpezPrmU07), rv57_(model().SpezPrmRV57) {}

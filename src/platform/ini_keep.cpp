@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QSet>
 
+#include "platform/cp1251.h"
+#include "platform/file_access.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
@@ -119,12 +124,324 @@ QString keptIniRefusalText(const QString& path, const QStringList& sections) {
              sections.size() == 1 ? QStringLiteral(u"её") : QStringLiteral(u"их"));
 }
 
+namespace {
+
+// One line of a file as the merge sees it: its bytes as read (kept as they
+// are unless its value changes), or the text a writer made.
+struct KeepLine {
+    QByteArray bytes;
+    QString text;
+    bool made = false;
+};
+
+// A part of the file: the lines before the first header (no name), or one
+// section from its header to the next header.
+struct KeepChunk {
+    bool section = false;
+    QString folded;            // the section's name, case-folded
+    QByteArray raw;            // the part as it stands in the file, line ends included
+    QList<KeepLine> lines;     // the header first for a section
+    bool edited = false;
+};
+
+// Whether the bytes' first character that is not a blank is "[" (a header,
+// as the INI reader takes it).
+bool headerLine(QByteArrayView line) {
+    for (const char c : line) {
+        if (c == '\t' || c == '\v' || c == '\f' || c == ' ' || c == '\xA0') continue;
+        return c == '[';
+    }
+    return false;
+}
+
+// Splits the file as the INI reader does (CR LF, LF or CR ends a line).
+QList<KeepChunk> splitChunks(const QByteArray& bytes) {
+    QList<KeepChunk> out;
+    out.append(KeepChunk{});
+    const char* const data = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end, qsizetype next) {
+        const QByteArrayView line(data + start, end - start);
+        if (headerLine(line)) {
+            KeepChunk c;
+            c.section = true;
+            const IniFile one = IniFile::fromBytes(line.toByteArray());
+            const QStringList names = one.sections();
+            c.folded = names.isEmpty() ? QString() : folded(names.first());
+            out.append(std::move(c));
+        }
+        out.last().raw.append(data + start, next - start);
+        out.last().lines.append(KeepLine{line.toByteArray(), {}, false});
+        start = next;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n') continue;
+        const qsizetype end = i;
+        if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+        take(end, i + 1);
+        i = start - 1;
+    }
+    if (start < n) take(n, n);
+    return out;
+}
+
+QString lineText(const KeepLine& l) { return l.made ? l.text : fromCp1251(l.bytes); }
+
+// The key of a "key=value" line, case-folded; empty for a blank line, a
+// comment or a line without a key (as the INI reader takes them).
+QString keyOfLine(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return {};
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0) return {};
+    return folded(t.left(eq).trimmed());
+}
+
+// The value as a reader gets it: trimmed, a pair of quotes taken off.
+QString valueOfLine(const QString& line) {
+    const QString t = line.trimmed();
+    QString v = t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
+    if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v[v.size() - 1] == v[0]) v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+// A key with each run of digits put as "#": the row keys of one table
+// ("ID_0", "ID_44") share it, a key of the user's ("MyKey") has its own.
+QString keyStem(const QString& foldedKey) {
+    QString out;
+    out.reserve(foldedKey.size());
+    for (const QChar c : foldedKey) {
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!digit) out += c;
+        else if (!out.endsWith(QLatin1Char('#'))) out += QLatin1Char('#');
+    }
+    return out;
+}
+
+// The line end the file uses (CR LF for a new file).
+QByteArray lineEndOf(const QByteArray& bytes) {
+    const qsizetype lf = bytes.indexOf('\n');
+    if (lf > 0 && bytes[lf - 1] == '\r') return QByteArrayLiteral("\r\n");
+    if (lf >= 0) return QByteArrayLiteral("\n");
+    if (bytes.contains('\r')) return QByteArrayLiteral("\r");
+    return QByteArrayLiteral("\r\n");
+}
+
+// Index just after the chunk's last line that is not blank (new lines go
+// there, so the blank lines that part it from the next section stay).
+qsizetype afterLastText(const KeepChunk& c) {
+    qsizetype at = c.lines.size();
+    while (at > 1 && lineText(c.lines[at - 1]).trimmed().isEmpty()) --at;
+    return at;
+}
+
+// Merges the writer's lines into one copy of their section: the owned keys
+// take the writer's values (every line of such a key, so a repeated key
+// keeps telling the same value) or go when the writer no longer makes them;
+// new keys stand after the writer's previous key; every other line stays
+// as it stood.
+void mergeChunk(KeepChunk& c, const QStringList& made, const std::function<bool(const QString&)>& owns) {
+    QHash<QString, QString> value;  // folded key -> the writer's line
+    QStringList order;
+    QStringList keyless;            // writer's lines without a key
+    // The rows of a table the writer makes: a row past its count now (left
+    // by a longer table) is the writer's too, and would read back as damage.
+    QSet<QString> stems;
+    for (const QString& l : made) {
+        const QString k = keyOfLine(l);
+        if (k.isEmpty()) {
+            keyless << l;
+        } else if (!value.contains(k)) {
+            value.insert(k, l);
+            order << k;
+            if (keyStem(k) != k) stems.insert(keyStem(k));
+        }
+    }
+    // Lines of owned keys the writer no longer makes go; the others change
+    // only when their value does.
+    QHash<QString, qsizetype> firstAt;
+    for (qsizetype i = 1; i < c.lines.size();) {
+        const QString text = lineText(c.lines[i]);
+        const QString k = keyOfLine(text);
+        const bool mine = !k.isEmpty() && (value.contains(k) || stems.contains(keyStem(k)) || owns(k));
+        if (!mine) {
+            ++i;
+            continue;
+        }
+        const auto it = value.constFind(k);
+        if (it == value.constEnd()) {
+            c.lines.removeAt(i);
+            c.edited = true;
+            continue;
+        }
+        if (valueOfLine(text) != valueOfLine(*it)) {
+            c.lines[i] = KeepLine{{}, *it, true};
+            c.edited = true;
+        }
+        if (!firstAt.contains(k)) firstAt.insert(k, i);
+        ++i;
+    }
+    // Keys the copy lacks: after the writer's previous key, or after the
+    // section's last line that is not blank.
+    qsizetype pos = -1;
+    for (const QString& k : std::as_const(order)) {
+        const auto at = firstAt.constFind(k);
+        if (at != firstAt.constEnd()) {
+            pos = *at + 1;
+            continue;
+        }
+        if (pos < 0) pos = afterLastText(c);
+        c.lines.insert(pos, KeepLine{{}, value.value(k), true});
+        for (auto it = firstAt.begin(); it != firstAt.end(); ++it)
+            if (*it >= pos) ++*it;
+        ++pos;
+        c.edited = true;
+    }
+    for (const QString& l : std::as_const(keyless)) {
+        bool there = false;
+        for (qsizetype i = 1; i < c.lines.size() && !there; ++i) there = lineText(c.lines[i]).trimmed() == l.trimmed();
+        if (there) continue;
+        c.lines.insert(afterLastText(c), KeepLine{{}, l, true});
+        c.edited = true;
+    }
+}
+
+// A section to erase: its owned keys go, and the section with them when
+// nothing but blank lines would stay (comments and unknown keys keep it).
+void eraseFromChunk(KeepChunk& c, const std::function<bool(const QString&)>& owns) {
+    mergeChunk(c, {}, owns);
+    bool rest = false;
+    for (qsizetype i = 1; i < c.lines.size() && !rest; ++i) rest = !lineText(c.lines[i]).trimmed().isEmpty();
+    if (!rest) {
+        c.lines.clear();
+        c.edited = true;
+    }
+}
+
+QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
+    QByteArray out;
+    for (const KeepChunk& c : chunks) {
+        if (!c.edited) {
+            out.append(c.raw);
+            continue;
+        }
+        // An edited part ends its every line, the last line of a cut file too.
+        for (const KeepLine& l : c.lines) {
+            out.append(l.made ? toCp1251(l.text) : l.bytes);
+            out.append(end);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
+                     QString& error) {
+    QByteArray bytes;
+    const ReadOutcome read = readUserFile(path, bytes, &error);
+    if (read == ReadOutcome::Refused) {
+        // Nothing to write leaves alone what could not be read.
+        if (made.sections().isEmpty()) {
+            error.clear();
+            return true;
+        }
+        error = QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(path) +
+                (error.isEmpty() ? QString() : QStringLiteral(u": ") + error);
+        return false;
+    }
+    error.clear();
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    const QByteArray end = lineEndOf(bytes);
+    // The last line of a cut file ends before anything is added after it.
+    const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
+    for (const QString& s : made.sections()) {
+        if (!IniFile::validSectionName(s)) {
+            error = QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(s);
+            return false;
+        }
+        const QStringList lines = made.readSectionRaw(s);
+        const auto ownsHere = [&owns, &s](const QString& key) { return owns && owns(s, key); };
+        bool found = false;
+        // Every copy of the section: a reader takes identical copies, and
+        // copies left apart would read back as damage.
+        for (KeepChunk& c : chunks)
+            if (c.section && c.folded == folded(s)) {
+                mergeChunk(c, lines, ownsHere);
+                found = true;
+            }
+        if (!found) {
+            if (cut) chunks.last().edited = true;
+            KeepChunk c;
+            c.section = true;
+            c.folded = folded(s);
+            c.edited = true;
+            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
+            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
+            chunks.append(std::move(c));
+        }
+    }
+    for (const QString& s : erase) {
+        if (containsFolded(made.sections(), s)) continue;
+        const auto ownsHere = [&owns, &s](const QString& key) { return !owns || owns(s, key); };
+        for (KeepChunk& c : chunks)
+            if (c.section && c.folded == folded(s)) eraseFromChunk(c, ownsHere);
+    }
+    const QByteArray out = joinChunks(chunks, end);
+    // Nothing to change: the file is left alone, even one this program
+    // would not write over (another encoding).
+    if (read == ReadOutcome::Read && out == bytes) return true;
+    if (read == ReadOutcome::Read) {
+        const QString foreign = foreignTextEncoding(bytes);
+        if (!foreign.isEmpty()) {
+            error = foreignEncodingMessage(path, foreign) + QStringLiteral(u" Файл не перезаписан.");
+            return false;
+        }
+    }
+    const FileStamp stamp = read == ReadOutcome::Read ? FileStamp::ofBytes(bytes) : FileStamp::absent();
+    return writeFileAtomic(path, out, &error, &stamp);
+}
+
+QList<std::pair<int, QString>> iniStrayLinesBeforeFirstSection(const QString& path) {
+    const IniFile ini(path);
+    return ini.unreadable() ? QList<std::pair<int, QString>>() : ini.preambleLines();
+}
+
+bool removeIniStrayLinesBeforeFirstSection(const QString& path, QString& error) {
+    QByteArray bytes;
+    const ReadOutcome read = readUserFile(path, bytes, &error);
+    if (read == ReadOutcome::Absent) return true;
+    if (read == ReadOutcome::Refused) return false;
+    error.clear();
+    if (const QString foreign = foreignTextEncoding(bytes); !foreign.isEmpty()) {
+        error = foreignEncodingMessage(path, foreign) + QStringLiteral(u" Файл не перезаписан.");
+        return false;
+    }
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    KeepChunk& pre = chunks.first();
+    for (qsizetype i = 0; i < pre.lines.size();) {
+        const QString t = lineText(pre.lines[i]).trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) {
+            ++i;
+            continue;
+        }
+        pre.lines.removeAt(i);
+        pre.edited = true;
+    }
+    if (!pre.edited) return true;
+    // The part before the first header ends its lines as the file does.
+    const QByteArray out = joinChunks(chunks, lineEndOf(bytes));
+    const FileStamp stamp = FileStamp::ofBytes(bytes);
+    return writeFileAtomic(path, out, &error, &stamp);
+}
+
 bool saveKeptIni(const QString& kind, const QString& path, const QStringList& owned, const KeptIniWrite& write,
                  QString& error, const std::function<bool(const QString&)>& alsoOwned) {
     IniFile fresh;
     write(fresh);
-    IniFile ini(path);
-    const QByteArray before = ini.fileExisted() ? ini.toBytes() : QByteArray();
+    const IniFile ini(path);
     QStringList mine = owned;
     if (alsoOwned)
         for (const QString& s : ini.sections())
@@ -134,13 +451,14 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
     const auto rec = records().find(kind);
     const bool known = rec != records().end() && rec->path == path;
     // The sections written (with their lines) and erased, to note after the write.
+    IniFile toWrite;
     QList<std::pair<QString, QStringList>> written;
     QStringList erased;
     if (!known) {
         // A file never read: the editor's sections as it has them.
         for (const QString& s : mine)
-            if (!containsFolded(made, s) && ini.sectionExists(s)) ini.eraseSection(s);
-        for (const QString& s : made) ini.writeSectionRaw(s, fresh.readSectionRaw(s));
+            if (!containsFolded(made, s) && ini.sectionExists(s)) erased << s;
+        for (const QString& s : made) toWrite.writeSectionRaw(s, fresh.readSectionRaw(s));
     } else {
         const QStringList unloaded = unloadedOf(kind, *rec);
         QStringList candidates = made;
@@ -161,10 +479,9 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
                 continue;
             }
             if (now) {
-                ini.writeSectionRaw(s, lines);
+                toWrite.writeSectionRaw(s, lines);
                 written.append({s, lines});
             } else if (containsFolded(mine, s)) {
-                if (ini.sectionExists(s)) ini.eraseSection(s);
                 erased << s;
             }
         }
@@ -173,26 +490,42 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
             return false;
         }
     }
-    // Nothing to change: the file is left alone, even one this program would
-    // not write over (another encoding).
-    const bool unchanged = ini.fileExisted() && ini.toBytes() == before;
-    if (!unchanged && !ini.save()) {
-        error = ini.errorString();
-        return false;
-    }
+    // The keys the editor owns in a section: those it wrote after the read
+    // and those it writes now; a section replaced whole (its read failed)
+    // owns every key the writer makes.
+    QHash<QString, QSet<QString>> ownedKeys;
+    if (known)
+        for (auto it = rec->asLoaded.cbegin(); it != rec->asLoaded.cend(); ++it)
+            for (const QString& l : *it)
+                if (const QString k = keyOfLine(l); !k.isEmpty()) {
+                    ownedKeys[it.key()].insert(k);
+                    if (keyStem(k) != k) ownedKeys[it.key()].insert(keyStem(k));
+                }
+    const KeptIniKeyOwner owns = [&ownedKeys, &erased](const QString& section, const QString& key) {
+        const auto it = ownedKeys.constFind(folded(section));
+        if (it != ownedKeys.constEnd()) return it->contains(key) || it->contains(keyStem(key));
+        // A section the editor no longer makes goes with all its keys;
+        // elsewhere only the keys it writes now are known to be its own.
+        return containsFolded(erased, section);
+    };
+    if (!writeIniKeeping(path, toWrite, erased, owns, error)) return false;
     // The sections written are the file's now.
     const auto after = records().find(kind);
     if (known && after != records().end() && after->path == path) {
-        for (const auto& [s, lines] : std::as_const(written)) {
+        const auto forget = [&after](const QString& s) {
+            after->replaced.remove(folded(s));
+            after->damaged.removeIf([&s](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
+        };
+        for (const auto& [section, lines] : std::as_const(written)) {
+            // A named copy: clang 14 refuses a lambda capturing a structured binding.
+            const QString s = section;
             after->asLoaded.insert(folded(s), lines);
             after->names.insert(folded(s), s);
-            after->replaced.remove(folded(s));
-            after->damaged.removeIf([&](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
+            forget(s);
         }
         for (const QString& s : std::as_const(erased)) {
             after->asLoaded.remove(folded(s));
-            after->replaced.remove(folded(s));
-            after->damaged.removeIf([&](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
+            forget(s);
         }
     }
     return true;

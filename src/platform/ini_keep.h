@@ -76,11 +76,40 @@ void replaceKeptIniSections(const QString& kind, const QStringList& sections);
 // `owned` (and the file's sections `alsoOwned` accepts) are the editor's:
 // one that the writer no longer makes is erased when its data changed, and
 // when the file was never read (a new file or a copy elsewhere) every owned
-// section is written as the editor has it. The rest of the file is kept,
+// section is written as the editor has it. Sections are written by
+// writeIniKeeping: every copy of a section, and the lines of a written
+// section that are not the editor's, stay. The rest of the file is kept,
 // and a failed write leaves the old file whole. False with the reason in
 // `error`: a refused save (kept sections the change needs) or a failed write.
 bool saveKeptIni(const QString& kind, const QString& path, const QStringList& owned, const KeptIniWrite& write,
                  QString& error, const std::function<bool(const QString&)>& alsoOwned = {});
+
+// Whether a key of a section (case-folded) is the writer's own.
+using KeptIniKeyOwner = std::function<bool(const QString& section, const QString& foldedKey)>;
+
+// Writes the sections of `made` into the file at `path`, each into every
+// copy of it the file holds, and erases the sections of `erase` that `made`
+// lacks. In a section written, a key `made` gives, a row key of a table it
+// writes (the same name but for the digits: "ID_7" beside "ID_0") or a key
+// `owns` accepts takes the written value (every line of it) or goes; a new key stands after the
+// writer's key before it. Every other line (comments, blank lines, keys the
+// writer does not know, lines before the first section, other sections)
+// stays as it stood, byte for byte; an erased section whose every key is
+// owned goes whole, one with other lines keeps them under its header. The
+// file is not written when nothing changes; a failed write leaves it whole.
+// False with the reason in `error`: a file that could not be read or is in
+// another encoding (never written over), a bad section name, a failed write.
+bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
+                     QString& error);
+
+// The lines before the file's first section that are neither blank nor
+// comments, with their numbers from 1 (a reader takes none of them, and the
+// readers of these files stop at them). Empty for a file that cannot be read.
+QList<std::pair<int, QString>> iniStrayLinesBeforeFirstSection(const QString& path);
+// Takes exactly those lines out of the file; every other byte stays. False
+// with the reason in `error` (a file not read, another encoding, a failed
+// write); true when there was none.
+bool removeIniStrayLinesBeforeFirstSection(const QString& path, QString& error);
 
 // The refusal's text for a file and the kept sections a change needs.
 QString keptIniRefusalText(const QString& path, const QStringList& sections);

@@ -94,10 +94,11 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
         ASSERT_TRUE(QFileInfo::exists(file));
         ASSERT_TRUE(c.save({}, {}));  // its own file: no question
         EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
-        // Another program adds a key to a section this one writes (a save
-        // that changed nothing would leave the file alone).
+        // Another program changes a value this one writes (a save that
+        // changed nothing, or only added a key of its own, would leave the
+        // file alone).
         QByteArray other = readAll(file);
-        other.insert(other.indexOf('\n') + 1, "Other=1\r\n");
+        other.insert(other.indexOf('=', other.indexOf('\n')) + 1, "9");
         writeAll(file, other);
         ui.dialogs.queue(id::Cancel);
         EXPECT_FALSE(c.save({}, {}));

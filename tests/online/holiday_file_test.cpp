@@ -211,6 +211,22 @@ TEST_F(HolidayFileTest, ABadEntryIsNamedAndKeptAtTheNextSave) {
     }
 }
 
+// A loaded holiday renamed onto an entry the load did not take: the save is
+// refused, naming it, and the file stays as it is.
+TEST_F(HolidayFileTest, ARenameOntoAnUnloadedEntryIsRefusedNamingIt) {
+    const QByteArray file("[NewYear]\r\nDay=abc\r\nMonth=1\r\n[Xmas]\r\nDay=7\r\nMonth=1\r\n");
+    writeAll(stateHolidayPath(), file);
+    const HolidayList l = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l.rows.size(), 1u);
+    std::vector<HolidayRow> rows = l.rows;
+    rows[0].name = QStringLiteral("newyear");
+    QString why;
+    EXPECT_FALSE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("[newyear]"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral(u"не загружена"))) << why.toStdString();
+    EXPECT_EQ(readAll(stateHolidayPath()), file);
+}
+
 // The shape of a good file mutated: a holiday given twice, or a key of it
 // given twice, is named and not loaded, and the next save keeps it in the
 // file as it stands (both dates); keys the program does not know stay with

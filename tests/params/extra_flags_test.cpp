@@ -122,13 +122,14 @@ TEST(ExtraFlags, NamesGoToAnExistingProjectIniOnly) {
     writeAll(ini, "[Nastr]\r\nA=1\r\n[NameDopFlag]\r\nold=x\r\nName_0=y\r\n[Tail]\r\nB=2\r\n");
     ASSERT_TRUE(SaveDopFlagNames(ini, names));
     IniFile back(ini);
-    EXPECT_FALSE(back.valueExists(QStringLiteral("NameDopFlag"), QStringLiteral("old")));
+    // A key of the user's stays as it stood.
+    EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("old"), {}), QStringLiteral("x"));
     EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("count"), {}), QStringLiteral("32"));
     EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_0"), {}), QStringLiteral("ASU_Wr"));
     EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_31"), {}), QStringLiteral(u"Последний"));
     // Empty names are written as empty values.
     EXPECT_TRUE(back.valueExists(QStringLiteral("NameDopFlag"), QStringLiteral("Name_7")));
-    EXPECT_EQ(back.readSection(QStringLiteral("NameDopFlag")).size(), 33);
+    EXPECT_EQ(back.readSection(QStringLiteral("NameDopFlag")).size(), 34);
     EXPECT_EQ(back.readString(QStringLiteral("Tail"), QStringLiteral("B"), {}), QStringLiteral("2"));
 }
 

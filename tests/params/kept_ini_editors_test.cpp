@@ -26,6 +26,7 @@
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "platform/ini_keep.h"
+#include "ini_lines_lost.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -444,6 +445,59 @@ TEST_F(KeptIniEditorsTest, ADuplicatedLineOfAnUneditedSectionSurvives) {
     consoleTables().FiltrTrend[0].CheckFiltr[0] ^= true;
     ASSERT_TRUE(SaveIniSPO());
     EXPECT_EQ(sectionBytes(readAll(path(r)))["dopprmspozur07"], sectionBytes(twice)["dopprmspozur07"]);
+}
+
+// The good file with `section` given a comment and a key no editor knows
+// after its header, a comment line before it, and an identical copy of it
+// (with them) at the end of the file.
+QByteArray withCopyAndForeignLines(const QByteArray& good, const QString& section, const QByteArray& extra) {
+    QByteArray file = good;
+    const QByteArray header = '[' + section.toLatin1() + "]\r\n";
+    const qsizetype at = file.indexOf(header);
+    if (at < 0) return {};
+    const qsizetype next = file.indexOf("\r\n[", at + header.size());
+    const QByteArray body = file.mid(at + header.size(), next < 0 ? file.size() - at - header.size() : next + 2 - at - header.size());
+    file.insert(at + header.size(), extra);
+    file.insert(at, "; a note before it\r\n");
+    return file + header + extra + body;
+}
+
+// Every kept file's every section, with a comment, an unknown key, a comment
+// line before it and an identical copy: loaded whole; saved without an edit
+// the file keeps every byte; saved after the section's edit, only lines of
+// the keys the edit changed differ, both copies took it, and the file loads
+// whole again.
+TEST_F(KeptIniEditorsTest, CommentsUnknownKeysAndCopiesOfEverySectionStay) {
+    for (const Recipe& r : recipes(ui)) {
+        for (const auto& [section, edit] : r.edits) {
+            if (!edit) continue;
+            SCOPED_TRACE((r.kind + QStringLiteral(" [") + section + QLatin1Char(']')).toStdString());
+            // The console files' readers take a key of no row of theirs for
+            // a lost header (damage, kept as it is): those get the comment.
+            QByteArray extra = "; my note\r\nMyKey=7\r\n";
+            QByteArray file = withCopyAndForeignLines(r.goodFile(), section, extra);
+            ASSERT_FALSE(file.isEmpty());
+            if (!load(r, file).isEmpty()) {
+                extra = "; my note\r\n";
+                file = withCopyAndForeignLines(r.goodFile(), section, extra);
+            }
+            ASSERT_TRUE(load(r, file).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+            ASSERT_TRUE(r.save(path(r))) << saveError().toStdString() << ui.dialogs.texts().join(u'\n').toStdString();
+            EXPECT_EQ(readAll(path(r)), file) << "a save without an edit changed the file";
+
+            ASSERT_TRUE(load(r, file).isEmpty());
+            edit();
+            ASSERT_TRUE(r.save(path(r))) << saveError().toStdString() << ui.dialogs.texts().join(u'\n').toStdString();
+            const QByteArray out = readAll(path(r));
+            QList<QByteArray> changed;
+            for (const QByteArray& l : linesLost(out, file)) changed << lineKey(l);
+            EXPECT_FALSE(changed.isEmpty()) << "the edit is not in";
+            for (const QByteArray& l : linesLost(file, out))
+                EXPECT_TRUE(l.contains('=') && changed.contains(lineKey(l))) << "a line not edited is lost: " << l.toStdString();
+            EXPECT_EQ(out.count(extra), 2);
+            EXPECT_TRUE(load(r, out).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+        }
+    }
 }
 
 }  // namespace

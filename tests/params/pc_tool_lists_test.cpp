@@ -92,9 +92,10 @@ TEST_F(PcToolListsTest, SectionsWrittenAndReadBack) {
                                              "countMonitorPrm=2\r\n[PrmVelmarCountMonitorPrm]\r\n0=263\r\n1=1\r\n"));
     e.add(PcList::Edit, prmCode(99, 99));
     ASSERT_TRUE(e.apply());
+    // A list section made again stands after the sections already there.
     EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=1\r\n"
-                                             "countMonitorPrm=2\r\n[PrmVelmarCountEditPrm]\r\n0=12771\r\n"
-                                             "[PrmVelmarCountMonitorPrm]\r\n0=263\r\n1=1\r\n"));
+                                             "countMonitorPrm=2\r\n[PrmVelmarCountMonitorPrm]\r\n0=263\r\n1=1\r\n"
+                                             "[PrmVelmarCountEditPrm]\r\n0=12771\r\n"));
 
     const QString out = python(
         "import configparser,sys\n"

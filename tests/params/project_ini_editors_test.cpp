@@ -22,6 +22,7 @@
 #include "params/pc_tool_lists.h"
 #include "params/special_params.h"
 #include "platform/ini_keep.h"
+#include "ini_lines_lost.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -194,6 +195,57 @@ TEST_F(ProjectIniEditorsTest, ADamagedValueAndEverySectionNotEditedKeepTheirByte
             mended.replace(badLine, goodLine);
             EXPECT_TRUE(load(mended)) << ui.dialogs.texts().join(u'\n').toStdString();
         }
+    }
+}
+
+// The keys ("name_5") of lines in `after` that `before` lacks.
+QList<QByteArray> changedKeys(const QByteArray& before, const QByteArray& after) {
+    QList<QByteArray> keys;
+    for (const QByteArray& l : linesLost(after, before))
+        if (l.contains('=')) keys << lineKey(l);
+    return keys;
+}
+
+// Each section an editor writes, with a comment, a key no editor knows and a
+// comment line before its header, given a second time whole at the end of
+// the file: saved without an edit the file keeps every byte; saved after one
+// edit, only the lines of the keys the edit changed differ, the same in both
+// copies, and the file loads whole again.
+TEST_F(ProjectIniEditorsTest, CommentsUnknownKeysAndCopiesOfASectionStay) {
+    for (const Part& p : parts()) {
+        if (p.name == QStringLiteral("Nastr") || p.name == QStringLiteral("FileData0")) continue;
+        SCOPED_TRACE(p.name.toStdString());
+        QByteArray file = goodIni();
+        QByteArray copies;
+        for (const QString& s : p.writes) {
+            const auto all = sections(file);
+            const QByteArray header = '[' + s.toLatin1() + ']';
+            const qsizetype at = file.toLower().indexOf(header.toLower());
+            ASSERT_GE(at, 0) << s.toStdString();
+            QByteArray body = all.at(s);
+            body.replace("\n", "\r\n").replace("\r\r\n", "\r\n");
+            const QByteArray extra = "; my note\r\nMyKey=7\r\n";
+            // After the header's line: the section's own comment and key.
+            const qsizetype eol = file.indexOf('\n', at) + 1;
+            file.insert(eol, extra);
+            file.insert(at, "; a note before the section\r\n");
+            copies += body.left(body.indexOf('\n') + 1) + extra + body.mid(body.indexOf('\n') + 1);
+        }
+        file += copies;
+        ASSERT_TRUE(load(file)) << ui.dialogs.texts().join(u'\n').toStdString();
+        ASSERT_TRUE(p.save()) << why.toStdString() << ui.dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(readAll(ini()), file) << "a save without an edit changed the file";
+
+        ASSERT_TRUE(load(file));
+        p.edit();
+        ASSERT_TRUE(p.save()) << why.toStdString() << ui.dialogs.texts().join(u'\n').toStdString();
+        const QByteArray out = readAll(ini());
+        const QList<QByteArray> keys = changedKeys(file, out);
+        EXPECT_FALSE(keys.isEmpty()) << "the edit is not in";
+        for (const QByteArray& l : linesLost(file, out))
+            EXPECT_TRUE(l.contains('=') && keys.contains(lineKey(l))) << "lost a line not edited: " << l.toStdString();
+        // Both copies took the edit: the file reads back whole.
+        EXPECT_TRUE(load(out)) << ui.dialogs.texts().join(u'\n').toStdString();
     }
 }
 

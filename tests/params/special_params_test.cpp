@@ -174,13 +174,14 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     u.setRowCode(1, prmCode(3, 5));
     u.setRowCode(15, 0);
     ASSERT_TRUE(u.apply());
-    EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nLengthName=40\r\n[Other]\r\nA=b\r\n[SpezPrm]\r\n"
+    // The section keeps its place; the other type's words go.
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\n"
                                              "RecordTypeList=389\r\nEventGroupList=12771\r\nEventColorList=12771\r\n"
                                              "EditSourceList=12771\r\nEventCauseList=12771\r\nStatusZuro=12771\r\n"
                                              "VsdFullCurrent=12771\r\nVsdActiveCurrent=12771\r\n"
                                              "OutputFrequency=12771\r\nMotorCurrentU=12771\r\nMotorCurrentV=12771\r\n"
                                              "MotorCurrentW=12771\r\nOutputVoltage=12771\r\nDcLinkVoltage=12771\r\n"
-                                             "TransformerRatio=0\r\n"));
+                                             "TransformerRatio=0\r\n[Other]\r\nA=b\r\n"));
 
     // Type 2: the nine second-page words, values as they are.
     writeIni(head);
@@ -192,9 +193,9 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     r.setStartBit(1, true);
     r.setSwap(false);
     ASSERT_TRUE(r.apply());
-    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[Other]\r\nA=b\r\n[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=2\r\n"
+    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=2\r\n"
                           "KodPuskStop=2\r\nKodBeginEndLog1=0\r\nKodBeginEndLog2=0\r\nKodBeginEndLog3=32772\r\n"
-                          "KodBeginEndLog4=0\r\nKodBeginEndLog5=0\r\nMaskLogN=5\r\n";
+                          "KodBeginEndLog4=0\r\nKodBeginEndLog5=0\r\nMaskLogN=5\r\n[Other]\r\nA=b\r\n";
     EXPECT_EQ(readAll(iniPath()), rv);
 
     // An outside reader takes the section as written.

@@ -170,10 +170,13 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
         InitGridErrG(alarm->grid());
         InitGridPuskG(start->grid());
     });
+    // A refill shows each grid's current row in its pickers too: a picker
+    // never shows a value the row does not hold, which a close would then
+    // offer to write into the row.
     const auto refill = [special, alarm, start] {
         for (ConsoleRefPageView* v : {special, alarm, start}) {
             v->refs().refill();
-            v->sync();
+            v->showRowInPickers();
         }
     };
     chain(h.fillDopPrmContents, refill);
@@ -194,7 +197,7 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
         {{"TabSheet3", special}, {"TabSheet4", alarm}, {"TabSheet5", start}}};
     h.confirmPendingPicks = [&w, refPages] {
         for (auto [name, view] : refPages) {
-            const QString typed = view->refs().pendingPick();
+            const QString typed = view->typedPick();
             if (typed.isEmpty()) continue;
             QWidget* page = w.page(QString::fromLatin1(name));
             const QString where = page ? w.PageControl2()->tabText(w.PageControl2()->indexOf(page)) : QString();
@@ -217,17 +220,13 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
                 if (!written) return false;
             } else {
                 // "Нет": the spins show the row's own parameter again.
-                view->refs().RowClick();
-                view->sync();
+                view->showRowInPickers();
             }
         }
         return true;
     };
     for (auto [name, view] : refPages) {
-        chain(h.subPageActivated[QString::fromLatin1(name)], [view] {
-            view->refs().RowClick();
-            view->sync();
-        });
+        chain(h.subPageActivated[QString::fromLatin1(name)], [view] { view->showRowInPickers(); });
     }
     return p;
 }

@@ -48,11 +48,36 @@ ConsoleRefPageView::ConsoleRefPageView(RefTableKind kind, const RefPageNames& n,
     g->addWidget(write, 1, col);
     g->addWidget(update, 1, col + 1);
 
-    picker_.connectSpins(this, group_, number_, &id_, [this] { sync(); });
-    connect(write, &QPushButton::clicked, this, [this] { run([this] { refs_.Edit(); }); });
+    // Only a change the user makes in a box reaches here (sync fills the
+    // boxes with their signals blocked).
+    picker_.connectSpins(this, group_, number_, &id_, [this] {
+        typed_ = true;
+        sync();
+    });
+    connect(write, &QPushButton::clicked, this, [this] {
+        run([this] {
+            if (refs_.Edit()) typed_ = false;
+        });
+    });
     connect(update, &QPushButton::clicked, this, [this] { run([this] { refs_.Update(); }); });
-    connect(view_, &ConsoleGridView::rowSelected, this, [this] { run([this] { refs_.RowSelect(); }); });
-    connect(view_, &ConsoleGridView::rowClicked, this, [this] { run([this] { refs_.RowClick(); }); });
+    connect(view_, &ConsoleGridView::rowSelected, this, [this] {
+        run([this] {
+            refs_.RowSelect();
+            typed_ = false;
+        });
+    });
+    connect(view_, &ConsoleGridView::rowClicked, this, [this] {
+        run([this] {
+            refs_.RowClick();
+            typed_ = false;
+        });
+    });
+    sync();
+}
+
+void ConsoleRefPageView::showRowInPickers() {
+    refs_.RowClick();
+    typed_ = false;
     sync();
 }
 

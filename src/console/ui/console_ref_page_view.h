@@ -54,6 +54,15 @@ public:
     void showIdEditors(bool ids) { picker_.showIdEditors(ids); }
     void sync() override;
 
+    // The pickers show the current row's own parameter (a refill, a row
+    // picked): what they held before is no longer the user's.
+    void showRowInPickers();
+    // What the user typed into the pickers and "Редактировать" has not yet
+    // written into the current row ("группа 3 и номер 7", "ID 12"); empty
+    // when the user typed nothing since the pickers last showed the row, so
+    // no question is ever asked about a value the window put there itself.
+    QString typedPick() const { return typed_ ? refs_.pendingPick() : QString(); }
+
 private:
     ConsoleGridModel grid_;
     ConsoleSpin group_{0, 99}, number_{0, 99}, id_;
@@ -63,6 +72,7 @@ private:
     QGroupBox* upper_ = nullptr;
     ConsoleParamPicker picker_;
     QLineEdit* columnLine_ = nullptr;
+    bool typed_ = false;  // the user changed a picker since it last showed the row
 };
 
 }  // namespace movra

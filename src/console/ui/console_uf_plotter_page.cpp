@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 
+#include "console/console_ini.h"
 #include "console/console_uf_plotter.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
@@ -76,9 +77,13 @@ ConsoleUFPlotterPages installUFPlotterPages(ConsoleEditorWindow& w) {
     // The purposes before the editor takes its copies: only a purpose the
     // file left blank takes its built-in text, so opening the window changes
     // nothing that was loaded.
+    // A table whose section the read did not load is not the file's: its
+    // built-in purposes would be a change the save must refuse, naming a
+    // section the user never touched.
     chain(h.fillUFPlotterGrids, [] {
-        InitNamesPrmUF();
-        InitNamesPlotter();
+        const QStringList unloaded = unloadedSections(QStringLiteral("_SPO.ini"));
+        if (!unloaded.contains(QStringLiteral("PrmUF_SPOZur07"), Qt::CaseInsensitive)) InitNamesPrmUF();
+        if (!unloaded.contains(QStringLiteral("MassPlotter"), Qt::CaseInsensitive)) InitNamesPlotter();
     });
     const auto refill = [uf, refillPlot] {
         RefrPrmUF(uf->grid());

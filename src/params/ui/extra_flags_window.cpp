@@ -35,6 +35,7 @@
 #include "params/ui/column_fit.h"
 #include "params/ui/param_grid_window.h"
 #include "platform/dialogs.h"
+#include "platform/ini_keep.h"
 
 namespace movra {
 namespace {
@@ -256,6 +257,10 @@ ExtraFlagsWindow::ExtraFlagsWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void ExtraFlagsWindow::opening() {
+    // The names are the project's file's before anything can be edited or
+    // asked about: a file this session has not read yet is read now.
+    if (const QString ini = projectIniPath(); !ini.isEmpty() && keptIniPath(dopFlagNamesKind()) != ini)
+        ReadDopFlagNames(ini);
     DopFlagNameList& names = DopFlagNames();
     // Bits 0 and 1 always show their fixed names; the window setting them is
     // no edit of the user's, so they are part of what a close compares with.

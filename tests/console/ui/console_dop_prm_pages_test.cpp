@@ -76,6 +76,47 @@ TEST_F(ConsoleDopPrmPagesTest, FilledAtShowAndEditedThroughTheGrid) {
     window.reject();
 }
 
+// The pickers show the current row's own parameter from the first showing:
+// closing without an edit (after a look at another sub-page too), every
+// question answered with its default, asks nothing about typed values and
+// leaves the row as it was; a value the user typed is asked about.
+TEST_F(ConsoleDopPrmPagesTest, PickersShowTheRowAndOnlyATypedValueIsAskedAbout) {
+    const TParam u = tableParam("UST1", u"Уставка 1", 129, 1, 1);
+    model().TblParam.push_back(u);
+    model().TblParam.push_back(tableParam("UST3", u"Уставка 3", 131, 1, 3));
+    auto& row = consoleTables().DopPrmSPOZur07[0];
+    row.NameSym = u.Name;
+    row.InGrp = 1;
+    row.InOfGrp = 1;
+    row.NamePrm = u.FullName;
+    const auto table = consoleTables().DopPrmSPOZur07;
+    for (const char* sub : {"", "TabSheet5"}) {
+        SCOPED_TRACE(sub);
+        ui.dialogs.clear();
+        window.show();
+        EXPECT_EQ(child<QSpinBox>("SpinEditGr")->value(), 1);
+        EXPECT_EQ(child<QSpinBox>("SpinEditNGr")->value(), 1);
+        if (*sub) {
+            auto* tabs = window.PageControl2();
+            tabs->setCurrentWidget(window.page(QString::fromLatin1(sub)));
+        }
+        window.reject();
+        for (const QString& t : ui.dialogs.texts()) EXPECT_FALSE(t.contains(u"набраны")) << t.toStdString();
+        EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameSym, QStringLiteral("UST1"));
+        EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].InGrp, 1);
+        EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].InOfGrp, 1);
+    }
+    // A number the user typed and did not write is asked about.
+    ui.dialogs.clear();
+    window.show();
+    child<QSpinBox>("SpinEditNGr")->setValue(3);
+    ui.dialogs.queue(id::No);
+    window.reject();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().first().contains(u"набраны группа 1 и номер 3")) << ui.dialogs.texts().first().toStdString();
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].InOfGrp, 1);
+}
+
 // A column name keeps its 20 characters: a longer text typed or pasted is cut
 // there, and the field says so instead of taking 24 or 31.
 TEST_F(ConsoleDopPrmPagesTest, AColumnNameKeepsItsTwentyCharacters) {

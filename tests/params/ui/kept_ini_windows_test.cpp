@@ -90,6 +90,63 @@ TEST_F(KeptIniWindowsTest, TroubleshootingPageOfADamagedFileIsGreyedWithTheReaso
     w.reject();
 }
 
+// A damaged early section ([MassPlotter], [PrmUF_SPOZur07]): the window
+// fills no built-in purposes into its unloaded table, so an edit of a
+// section before it saves, and the damaged section keeps its bytes.
+TEST_F(KeptIniWindowsTest, ADamagedEarlySectionDoesNotBlockTheSaveOfAnother) {
+    const QByteArray good = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    for (const char* section : {"MassPlotter", "PrmUF_SPOZur07"}) {
+        SCOPED_TRACE(section);
+        QByteArray bad = good;
+        const qsizetype at = bad.indexOf(QByteArray("[") + section + "]\r\n");
+        ASSERT_GE(at, 0);
+        const qsizetype id = bad.indexOf("ID", at);
+        const qsizetype eq = bad.indexOf('=', id), eol = bad.indexOf('\r', eq);
+        bad.replace(eq + 1, eol - eq - 1, "abc");
+        writeAll(file("Pump_SPO.ini"), bad);
+        ReadIniSPO();
+        ASSERT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QString::fromLatin1(section)));
+        ConsoleEditorWindow w;
+        w.resize(1200, 800);
+        w.show();
+        consoleTables().FiltrTrend[1].CheckFiltr[2] ^= true;
+        ui.dialogs.clear();
+        EXPECT_TRUE(SaveIniSPO()) << ui.dialogs.texts().join(u'\n').toStdString();
+        const QByteArray out = readAll(file("Pump_SPO.ini"));
+        EXPECT_NE(out, bad);
+        EXPECT_EQ(out.mid(out.indexOf("[DopPrmSPOZur07]")), bad.mid(bad.indexOf("[DopPrmSPOZur07]")));
+        EXPECT_EQ(out.mid(out.indexOf("[ErrGPrmSPOZur07]")), bad.mid(bad.indexOf("[ErrGPrmSPOZur07]")));
+        w.reject();
+    }
+}
+
+// Two lines before the first section: the replace command names them and,
+// asked, takes out exactly them (Enter, "Отмена", leaves the file); the
+// sections are not replaced, and the file then loads whole.
+TEST_F(KeptIniWindowsTest, LinesBeforeTheFirstSectionAreRemovedNotTheSectionsReplaced) {
+    const QByteArray good = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    const QByteArray bad = "stray one\r\nstray two\r\n" + good;
+    writeAll(file("Pump_SPO.ini"), bad);
+    ReadIniSPO();
+    ASSERT_FALSE(unloadedSections(QStringLiteral("_SPO.ini")).isEmpty());
+    ConsoleEditorWindow w;
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    ui.dialogs.clear();
+    w.replaceDamagedButton()->click();  // the default answer
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"строка 1: «stray one»")))
+        << ui.dialogs.texts().front().toStdString();
+    EXPECT_EQ(readAll(file("Pump_SPO.ini")), bad);
+    ui.dialogs.queue(id::Ok);
+    w.replaceDamagedButton()->click();
+    EXPECT_EQ(readAll(file("Pump_SPO.ini")), good);
+    w.reject();
+    ReadIniSPO();
+    EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).isEmpty());
+}
+
 // `nGr1=x` in the event list: the mechanism boxes show neither ticked nor
 // unticked and take no click.
 TEST_F(KeptIniWindowsTest, MechanismBoxesOfADamagedEventFileAreNotRead) {
@@ -162,6 +219,30 @@ TEST_F(KeptIniWindowsTest, ExtraFlagNamesOfTheProjectAreShown) {
     EXPECT_TRUE(w.nameGrid()->isEnabled());
     shoot(w, "item6_flag_names");
     w.reject();
+    resetDopFlagNames();
+}
+
+// Names the session has not read yet (the project opened, not built) are
+// read when the window opens: the grid shows the file's names, and a name
+// set by the user is saved with every other name, the file's spellings of
+// bits 0 and 1 included, as it stood.
+TEST_F(KeptIniWindowsTest, ExtraFlagNamesAreReadAtOpeningAndASaveKeepsTheOthers) {
+    resetDopFlagNames();
+    const QByteArray ini = "[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=3\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\nName_2=Flag two\r\n";
+    writeAll(file("Pump.ini"), ini);
+    ExtraFlagsWindow w;
+    w.resize(900, 500);
+    w.show();
+    QApplication::processEvents();
+    w.pages()->setCurrentIndex(1);
+    EXPECT_EQ(w.nameGrid()->item(2, 1)->text(), QStringLiteral("Flag two"));
+    w.nameGrid()->item(5, 1)->setText(QStringLiteral("F5"));
+    // "В данные внесены изменения!Сохранить?": Enter takes "Да".
+    w.reject();
+    const QByteArray out = readAll(file("Pump.ini"));
+    EXPECT_TRUE(out.startsWith("[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=32\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\n"
+                               "Name_2=Flag two\r\nName_3=\r\nName_4=\r\nName_5=F5\r\n"))
+        << out.toStdString();
     resetDopFlagNames();
 }
 

@@ -1,0 +1,80 @@
+// The section-keeping write: what a writer does not own comes back byte for
+// byte, every copy of a section takes the writer's values, and the kept
+// record tells a user's change from the editor's own text.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/ini_file.h"
+#include "platform/ini_keep.h"
+#include "test_support.h"
+
+using namespace movra;
+using movra::test::readAll;
+using movra::test::writeAll;
+
+namespace {
+
+IniFile made(const QString& section, const QStringList& lines) {
+    IniFile ini;
+    ini.writeSectionRaw(section, lines);
+    return ini;
+}
+
+class IniKeepTest : public ::testing::Test {
+protected:
+    void TearDown() override { forgetKeptIni(); }
+    QString path() const { return dir.filePath(QStringLiteral("a.ini")); }
+    QTemporaryDir dir;
+    QString error;
+};
+
+TEST_F(IniKeepTest, WritingKeepsEveryLineTheWriterDoesNotOwn) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList lines;  // the writer's [S]
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"the same values: not written", "stray\r\n[S]\r\n; note\r\nA = 1\r\nMy=7\r\n", {"A=1"},
+         "stray\r\n[S]\r\n; note\r\nA = 1\r\nMy=7\r\n"},
+        {"a value changes in place, comment and unknown key stay", "[S]\r\n; note\r\nA=1\r\nMy=7\r\nB=2\r\n\r\n[T]\r\nx=1\r\n",
+         {"A=5", "B=2"}, "[S]\r\n; note\r\nA=5\r\nMy=7\r\nB=2\r\n\r\n[T]\r\nx=1\r\n"},
+        {"every copy of the section", "[S]\r\nA=1\r\n[T]\r\nx=1\r\n[S]\r\nA=1\r\n", {"A=2"},
+         "[S]\r\nA=2\r\n[T]\r\nx=1\r\n[S]\r\nA=2\r\n"},
+        {"a repeated key keeps telling one value", "[S]\r\nA=1\r\nA=1\r\n", {"A=3"}, "[S]\r\nA=3\r\nA=3\r\n"},
+        {"a new key after the writer's key before it", "[S]\r\nA=1\r\n; mine\r\nC=3\r\n\r\n", {"A=1", "B=2", "C=3"},
+         "[S]\r\nA=1\r\nB=2\r\n; mine\r\nC=3\r\n\r\n"},
+        {"a new section at the end of a file cut mid-line", "[T]\r\nx=1", {"A=1"}, "[T]\r\nx=1\r\n[S]\r\nA=1\r\n"},
+        {"LF line ends stay LF", "; top\n[S]\nA=1\nMy=2\n", {"A=4"}, "; top\n[S]\nA=4\nMy=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path(), c.file);
+        ASSERT_TRUE(writeIniKeeping(path(), made(QStringLiteral("S"), c.lines), {}, {}, error)) << error.toStdString();
+        EXPECT_EQ(readAll(path()), c.expected);
+    }
+}
+
+TEST_F(IniKeepTest, OwnedKeysTheWriterDropsGoAndAnErasedSectionKeepsWhatIsNotItsOwn) {
+    const auto numbers = [](const QString&, const QString& key) { return key.size() == 1 && key[0].isDigit(); };
+    writeAll(path(), "[L]\r\n0=5\r\n1=6\r\nMy=1\r\n2=7\r\n[E]\r\n0=1\r\n\r\n[F]\r\n; keep me\r\n0=1\r\n[G]\r\nz=1\r\n");
+    IniFile out = made(QStringLiteral("L"), {QStringLiteral("0=5")});
+    ASSERT_TRUE(writeIniKeeping(path(), out, {QStringLiteral("E"), QStringLiteral("F")}, numbers, error));
+    EXPECT_EQ(readAll(path()), QByteArray("[L]\r\n0=5\r\nMy=1\r\n[F]\r\n; keep me\r\n[G]\r\nz=1\r\n"));
+}
+
+TEST_F(IniKeepTest, AnEditedSectionGivenTwiceIsWrittenInBothCopiesAndReadsBackTheSame) {
+    writeAll(path(), "[S]\r\nA=1\r\nB=1\r\n[T]\r\nx=1\r\n[S]\r\nA=1\r\nB=1\r\n");
+    QStringList rows{QStringLiteral("A=1"), QStringLiteral("B=1")};
+    const auto write = [&rows](IniFile& ini) { ini.writeSectionRaw(QStringLiteral("S"), rows); };
+    noteKeptIniRead(QStringLiteral("k"), path(), {}, write);
+    rows[1] = QStringLiteral("B=2");
+    ASSERT_TRUE(saveKeptIni(QStringLiteral("k"), path(), {QStringLiteral("S")}, write, error)) << error.toStdString();
+    const IniFile back(path());
+    EXPECT_TRUE(back.repeats(QStringLiteral("S")).isEmpty());
+    EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nA=1\r\nB=2\r\n[T]\r\nx=1\r\n[S]\r\nA=1\r\nB=2\r\n"));
+}
+
+}  // namespace
