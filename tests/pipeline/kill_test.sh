@@ -29,13 +29,13 @@ make_demo() {
   printf 'X1\r\n' >"$d/demo_console.wt"
 }
 build() { "$tool" "$1" >"$2" 2>&1; }
-outputs() { (cd "$1" && ls demo_console*.mem demo_console*_Mem.h 2>/dev/null | sort); }
+outputs() { (cd "$1" && ls "${2:-demo_console}"*.mem "${2:-demo_console}"*_Mem.h 2>/dev/null | sort); }
 renames() { grep -c 'rename(' "$1" || true; }
 # The kill counts renames of the traced process tree: the run is killed when
 # it made its Nth; a run that ended before reports so.
 run_killed_at() {
   local n=$1; shift
-  strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$n" "$@" >/dev/null 2>&1 && return 0 || return 0
+  (strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$n" "$@" >/dev/null 2>&1; true) 2>/dev/null
 }
 
 # ---- movra-build ----
@@ -44,7 +44,7 @@ build "$work/a/demo_console.pjk" "$work/a.out" || fail "the demo does not build:
 grep -q 'Проект собран' "$work/a.out" || fail "no 'Проект собран'"
 # The netlist changed: a setpoint's default, so the image and its header differ.
 cp -a "$work/a" "$work/changed"
-sed -i "s/(attr 'DEFAULTSET' '4000'/(attr 'DEFAULTSET' '4001'/" "$work/changed/demo_console.net"
+sed -i '0,/(attr "DEFAULTSET" "300"/s//(attr "DEFAULTSET" "301"/' "$work/changed/demo_console.net"
 cmp -s "$work/a/demo_console.net" "$work/changed/demo_console.net" && fail "the netlist change did not apply"
 cp -a "$work/changed" "$work/b"
 strace -f -qq -o "$work/b.strace" -e trace=rename "$tool" "$work/b/demo_console.pjk" >"$work/b.out" 2>&1 ||
@@ -118,9 +118,9 @@ for n in $(seq 1 "$total"); do
     cmp -s "$work/t/$c" "$work/full/$c" || fail "save-as killed at rename $n: copy.pjk written, $c not whole"
   done
   build "$work/t/copy.pjk" "$work/t.out" || fail "save-as killed at rename $n: the copy does not build"
-  for f in $(outputs "$work/full"); do
-    g=${f/demo_console/copy}
-    [ -f "$work/t/$g" ] || continue
+  # The images of a whole copy, not of one without its console data.
+  for f in $(outputs "$work/full" copy); do
+    cmp -s "$work/t/$f" "$work/full/$f" || fail "save-as killed at rename $n: $f differs from a whole copy's"
   done
 done
 # A copy that later loses a console file the settings name refuses to build.
