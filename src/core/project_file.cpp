@@ -620,8 +620,9 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const Q
                                u"(остались от другого проекта; сборка нового проекта взяла бы их данные):\n") +
                 names.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
-    text += QStringLiteral(u"\"Да\" - заменить их файлами этого проекта (лишние удалить), \"Нет\" - оставить их как есть, "
-                           u"\"Отмена\" - не сохранять проект.");
+    text += stale.isEmpty() ? QStringLiteral(u"\"Да\" - заменить их файлами этого проекта")
+                            : QStringLiteral(u"\"Да\" - заменить их файлами этого проекта (лишние удалить)");
+    text += QStringLiteral(u", \"Нет\" - оставить их как есть, \"Отмена\" - не сохранять проект.");
     const int answer =
         dialogs().messageBox(text, QStringLiteral(u"Сохранить как"), mb::YesNoCancel | mb::IconWarning | mb::DefButton2);
     if (answer == id::Cancel) return false;

@@ -840,20 +840,15 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         const QString held = outputs.heldFile(p);
         stamped.emplace_back(p, held.isEmpty() ? QString() : fileSha256(held));
     }
-    QByteArray stampBefore;
-    const bool hadStamp = readUserFile(buildStampPath(project), stampBefore) == ReadOutcome::Read;
-    if (writeBuildStamp(project, stamped, false, &error)) {
-        if (outputs.commit(&error)) {
-            QString why;
-            if (!writeBuildStamp(project, stamped, true, &why))
-                mainSink().addLogLine(QStringLiteral(u"Отметка сборки не записана: ") + why, LogColor(0xFFFF0000));
-            return true;
-        }
-        // Nothing was replaced: the stamp says again what it said.
-        if (hadStamp) replaceFileBytes(buildStampPath(project), stampBefore);
-        else removeUserFile(buildStampPath(project));
-    } else {
-        outputs.discard();
+    // Marked once every target passed its checks: a commit refused before
+    // its first rename leaves the last build's stamp as it was, and one that
+    // failed between renames leaves the set marked as not whole.
+    const auto markOpen = [&](QString* why) { return writeBuildStamp(project, stamped, false, why); };
+    if (outputs.commit(&error, markOpen)) {
+        QString why;
+        if (!writeBuildStamp(project, stamped, true, &why))
+            mainSink().addLogLine(QStringLiteral(u"Отметка сборки не записана: ") + why, LogColor(0xFFFF0000));
+        return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
     return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
