@@ -35,7 +35,7 @@ renames() { grep -c 'rename(' "$1" || true; }
 # it made its Nth; a run that ended before reports so.
 run_killed_at() {
   local n=$1; shift
-  (strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$n" "$@" >/dev/null 2>&1; true) 2>/dev/null
+  (strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$n" "$@" >/dev/null 2>&1 || true) 2>/dev/null
 }
 
 # ---- movra-build ----
