@@ -156,6 +156,13 @@ QString recoveryKindText(const QString& tag) {
         {QStringLiteral("flagnames"), QStringLiteral(u"названия дополнительных флагов")},
         {QStringLiteral("funcorder"), QStringLiteral(u"порядок функций")},
         {QStringLiteral("ident"), QStringLiteral(u"поля идентификации привода")},
+        {QStringLiteral("console_settings"), QStringLiteral(u"настройки пульта")},
+        {QStringLiteral("console_troubleshooting"), QStringLiteral(u"данные Troubleshooting")},
+        {QStringLiteral("console_asu"), QStringLiteral(u"данные DefaultASU")},
+        {QStringLiteral("console_events"), QStringLiteral(u"данные событий")},
+        {QStringLiteral("languages"), QStringLiteral(u"тексты языков (снимок окна)")},
+        {QStringLiteral("link"), QStringLiteral(u"настройки связи (снимок окна)")},
+        {QStringLiteral("route"), QStringLiteral(u"окно маршрута (снимок окна)")},
     };
     return kinds.value(tag, tag);
 }
@@ -267,9 +274,13 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                                 .arg(QDir::toNativeSeparators(opener->savedFile()), newer);
         } else if (f.tag == QStringLiteral("params")) {
             line += QStringLiteral(u". Чтобы сборка взяла изменения, включите его в проект как файл *.eco.");
+        } else if (f.tag.startsWith(QStringLiteral("console_"))) {
+            line += QStringLiteral(u". Ни одно окно не открывает его: это секции файла данных пульта в его формате; "
+                                   u"перенесите нужные секции в файл пульта проекта в текстовом редакторе (программа "
+                                   u"закрыта) и удалите файл, когда он не нужен.");
         } else {
-            line += QStringLiteral(u". Ни одно окно не открывает его: это копия данных окна для просмотра в текстовом "
-                                   u"редакторе; перенесите нужное вручную и удалите файл, когда он не нужен.");
+            line += QStringLiteral(u". Ни одно окно не открывает его: это текстовая копия данных окна для просмотра; "
+                                   u"перенесите нужное вручную и удалите файл, когда он не нужен.");
         }
         mainSink().addLogLine(line, LogColor(0xFF0000FF));
     }
