@@ -14,6 +14,7 @@ PACKAGES=(
   default-jdk-headless
   libfreexl-dev libzip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
   libreoffice-writer-nogui
+  strace xdotool
 )
 
 missing=()

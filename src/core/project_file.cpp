@@ -8,13 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/build_stamp.h"
 #include "core/console_tables.h"
+#include "core/ini_section_update.h"
 #include "core/project_lock.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/file_guard.h"
+#include "platform/ini_file.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
 #include "platform/strict_field.h"
@@ -347,6 +350,23 @@ bool openProjectFile(const QString& path, bool freshSession) {
 
 bool OpenProjectFile(const QString& path) { return openProjectFile(path, false); }
 
+void noteProjectSetAtOpening(const QString& projectPath) {
+    if (projectPath.isEmpty() || projectPath == newProjectName()) return;
+    if (const QStringList missing = projectMembersMissing(projectPath, projectFileState().ProjectFileList);
+        !missing.isEmpty()) {
+        QStringList names;
+        for (const QString& m : missing) names << QDir::toNativeSeparators(m);
+        mainSink().addLogLine(QStringLiteral(u"В проекте %1 нет файлов: %2. Проект не будет собран, пока их нет.")
+                                  .arg(QDir::toNativeSeparators(projectPath), names.join(QStringLiteral(", "))),
+                              0xFFFF0000);
+        mainSink().showLogPanel();
+    }
+    if (const BuildSetState set = checkBuildOutputs(projectPath); set.kind == BuildSetState::Mixed) {
+        mainSink().addLogLine(set.text, 0xFFFF0000);
+        mainSink().showLogPanel();
+    }
+}
+
 bool OpenAnotherProject(const QString& path) { return openProjectFile(path, true); }
 
 void resetProjectFile(bool newProject) {
@@ -454,6 +474,67 @@ bool SaveProject() {
     return true;
 }
 
+const QStringList& projectStemSuffixes() {
+    // Named after the project: its settings with the window sections, the
+    // console tables, the watch and setpoint lists, the calendar.
+    static const QStringList suffixes{QStringLiteral(".ini"),        QStringLiteral("_Trend.ini"),
+                                      QStringLiteral("_SPO.ini"),    QStringLiteral("Dostup_ASU.ini"),
+                                      QStringLiteral("TroublShuting.ini"), QStringLiteral("KonfigMapeReg.ini"),
+                                      QStringLiteral(".wt"),         QStringLiteral(".rwp"),
+                                      QStringLiteral("_Calendar.dta"), QStringLiteral(".dtu")};
+    return suffixes;
+}
+
+namespace {
+// The console data files named after the project: the build reads them when
+// they are there and builds without them when not, so a copy that lost one
+// would build other console images without a word.
+const QStringList& consoleSuffixes() {
+    static const QStringList suffixes{QStringLiteral("_Trend.ini"), QStringLiteral("_SPO.ini"),
+                                      QStringLiteral("Dostup_ASU.ini"), QStringLiteral("TroublShuting.ini"),
+                                      QStringLiteral("KonfigMapeReg.ini")};
+    return suffixes;
+}
+const QString& membersSection() {
+    static const QString section = QStringLiteral("ProjectFiles");
+    return section;
+}
+QString stemPath(const QString& projectPath, const QString& suffix) {
+    const QFileInfo info(projectPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + suffix;
+}
+}  // namespace
+
+QStringList requiredConsoleFiles(const QString& projectPath) {
+    QStringList out;
+    const IniFile ini(projectIniPath(projectPath));
+    const QString listed = ini.readString(membersSection(), QStringLiteral("Console"), QString());
+    for (const QString& entry : listed.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (consoleSuffixes().contains(entry.trimmed())) out << stemPath(projectPath, entry.trimmed());
+    return out;
+}
+
+bool recordConsoleFiles(const QString& projectPath, QString* error) {
+    QStringList present;
+    for (const QString& suffix : consoleSuffixes())
+        if (pathKind(stemPath(projectPath, suffix)) == PathKind::Regular) present << suffix;
+    IniFile ini(projectIniPath(projectPath));
+    if (present.isEmpty() && !ini.sectionExists(membersSection())) return true;
+    return replaceIniSectionAndSave(
+        ini, membersSection(), [&](IniFile& f) { f.writeString(membersSection(), QStringLiteral("Console"), present.join(QLatin1Char(';'))); },
+        error);
+}
+
+QStringList projectMembersMissing(const QString& projectPath, const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            if (const QString path = GetFullFileName(projectPath, line); pathKind(path) == PathKind::Absent) out << path;
+    for (const QString& path : requiredConsoleFiles(projectPath))
+        if (pathKind(path) == PathKind::Absent) out << path;
+    return out;
+}
+
 std::vector<ProjectCompanion> projectCompanions(const QString& from, const QString& to) {
     std::vector<ProjectCompanion> out;
     if (from.isEmpty() || from == newProjectName()) return out;
@@ -469,16 +550,7 @@ std::vector<ProjectCompanion> projectCompanions(const QString& from, const QStri
             if (c.target == target) return;
         out.push_back({found, target});
     };
-    // Named after the project: its settings with the window sections, the
-    // console tables, the watch and setpoint lists, the calendar.
-    static const char16_t* const kByStem[] = {u".ini",        u"_Trend.ini",           u"_SPO.ini",
-                                              u"Dostup_ASU.ini", u"TroublShuting.ini", u"KonfigMapeReg.ini",
-                                              u".wt",          u".rwp",                 u"_Calendar.dta",
-                                              u".dtu"};
-    for (const char16_t* suffix : kByStem) {
-        const QString s = QString::fromUtf16(suffix);
-        add(fromFolder + fromStem + s, toFolder + toStem + s);
-    }
+    for (const QString& s : projectStemSuffixes()) add(fromFolder + fromStem + s, toFolder + toStem + s);
     if (QDir(fromFolder) == QDir(toFolder)) return out;
     // Named alike for every project of the folder: the language list, the
     // Base ID file of the project's type, the workbooks the imports read and
@@ -497,13 +569,34 @@ std::vector<ProjectCompanion> projectCompanions(const QString& from, const QStri
 
 namespace {
 
+// The files named after project `to` that project `from` has no counterpart
+// of (a troubleshooting file of an earlier save under that name): left
+// there, the new project would build with another project's data.
+QStringList staleCompanions(const QString& from, const QString& to, const std::vector<ProjectCompanion>& companions) {
+    QStringList out;
+    const QFileInfo dst(to);
+    const QString toFolder = dst.absolutePath() + QLatin1Char('/');
+    for (const QString& suffix : projectStemSuffixes()) {
+        const QString target = toFolder + dst.completeBaseName() + suffix;
+        const bool copied = std::any_of(companions.begin(), companions.end(),
+                                        [&](const ProjectCompanion& c) { return c.target == target; });
+        const QString source = QFileInfo(from).absolutePath() + QLatin1Char('/') + QFileInfo(from).completeBaseName() + suffix;
+        if (copied || QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) continue;
+        if (pathKind(target) == PathKind::Regular) out << target;
+    }
+    return out;
+}
+
 // Copies the companions of the project saved as another. Targets already
-// there are asked about once, all named: "Да" replaces them, "Нет" keeps
-// them (the rest is copied), "Отмена" stops before anything is written.
-// What went where, and what was kept or failed, goes to the log. False when
-// the user cancelled.
-bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, std::vector<bool>& copy) {
+// there are asked about once, all named, with the files of the target's name
+// this project has none of: "Да" replaces the first and removes the others,
+// "Нет" keeps them all (the rest is copied), "Отмена" stops before anything
+// is written. What went where, and what was kept or failed, goes to the log.
+// False when the user cancelled.
+bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const QStringList& stale,
+                        std::vector<bool>& copy, bool& removeStale) {
     copy.assign(companions.size(), true);
+    removeStale = false;
     QStringList taken;
     for (std::size_t i = 0; i < companions.size(); ++i) {
         const QFileInfo t(companions[i].target);
@@ -515,21 +608,47 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, std::ve
         }
         taken << QDir::toNativeSeparators(companions[i].target);
     }
-    if (taken.isEmpty()) return true;
-    const int answer = dialogs().messageBox(
-        QStringLiteral(u"Файлы проекта уже есть в папке сохранения:\n") + taken.join(QLatin1Char('\n')) +
-            QStringLiteral(u"\n\"Да\" - заменить их файлами этого проекта, \"Нет\" - оставить их как есть, "
-                           u"\"Отмена\" - не сохранять проект."),
-        QStringLiteral(u"Сохранить как"), mb::YesNoCancel | mb::IconWarning | mb::DefButton2);
+    if (taken.isEmpty() && stale.isEmpty()) return true;
+    QString text;
+    if (!taken.isEmpty())
+        text += QStringLiteral(u"Файлы проекта уже есть в папке сохранения:\n") + taken.join(QLatin1Char('\n')) +
+                QLatin1Char('\n');
+    if (!stale.isEmpty()) {
+        QStringList names;
+        for (const QString& f : stale) names << QDir::toNativeSeparators(f);
+        text += QStringLiteral(u"В папке сохранения есть файлы с именем нового проекта, которых у этого проекта нет "
+                               u"(остались от другого проекта; сборка нового проекта взяла бы их данные):\n") +
+                names.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    text += stale.isEmpty() ? QStringLiteral(u"\"Да\" - заменить их файлами этого проекта")
+                            : QStringLiteral(u"\"Да\" - заменить их файлами этого проекта (лишние удалить)");
+    text += QStringLiteral(u", \"Нет\" - оставить их как есть, \"Отмена\" - не сохранять проект.");
+    const int answer =
+        dialogs().messageBox(text, QStringLiteral(u"Сохранить как"), mb::YesNoCancel | mb::IconWarning | mb::DefButton2);
     if (answer == id::Cancel) return false;
     if (answer == id::No)
         for (std::size_t i = 0; i < companions.size(); ++i)
             if (QFileInfo(companions[i].target).isFile()) copy[i] = false;
+    removeStale = answer == id::Yes;
     return true;
 }
 
-void copyCompanions(const std::vector<ProjectCompanion>& companions, const std::vector<bool>& copy) {
+// Copies (and removes) as asked; what failed, each reason a sentence that
+// names its file (each also logged). Empty when all went.
+QStringList copyCompanions(const std::vector<ProjectCompanion>& companions, const std::vector<bool>& copy,
+                    const QStringList& staleToRemove) {
     QStringList failed;
+    for (const QString& f : staleToRemove) {
+        QString why;
+        if (removeUserFile(f, &why)) {
+            mainSink().addLogLine(QStringLiteral(u"Файл %1 удалён: у сохраняемого проекта такого файла нет")
+                                      .arg(QDir::toNativeSeparators(f)),
+                                  LogBlack);
+            continue;
+        }
+        mainSink().addLogLine(QStringLiteral(u"Файл %1 не удалён: %2").arg(QDir::toNativeSeparators(f), why), 0xFFFF0000);
+        failed << why;
+    }
     for (std::size_t i = 0; i < companions.size(); ++i) {
         const QString src = QDir::toNativeSeparators(companions[i].source);
         const QString dst = QDir::toNativeSeparators(companions[i].target);
@@ -554,9 +673,7 @@ void copyCompanions(const std::vector<ProjectCompanion>& companions, const std::
         }
         mainSink().addLogLine(QStringLiteral(u"Файл %1 скопирован в %2").arg(src, dst), LogBlack);
     }
-    if (!failed.isEmpty())
-        dialogs().messageBox(QStringLiteral(u"Не скопированы файлы проекта:\n") + failed.join(QLatin1Char('\n')),
-                             kErrorTitle, mb::IconError);
+    return failed;
 }
 
 }  // namespace
@@ -587,26 +704,66 @@ bool SaveProjectAs() {
     if (refuseNonCp1251(file, lines)) return false;
     // The project is the whole project: its companion files go with it.
     const std::vector<ProjectCompanion> companions = projectCompanions(st.ProjectPath, file);
+    const QStringList stale = staleCompanions(st.ProjectPath, file, companions);
     std::vector<bool> copy;
-    if (!askAboutCompanions(companions, copy)) return false;
+    bool removeStale = false;
+    if (!askAboutCompanions(companions, stale, copy, removeStale)) return false;
+    const QString notSaved = QStringLiteral(u"Проект не сохранен как %1: ").arg(QDir::toNativeSeparators(file));
+    // The project file commits the set, so it is written last: a copy cut
+    // short (a kill, a full disk) leaves no project file at the target, and
+    // nothing there opens or builds as a project. An older project file of
+    // that name (the user agreed to replace it) goes first, for the same reason.
+    const bool sameFile = QFileInfo(st.ProjectPath).absoluteFilePath() == file;
+    if (!sameFile && pathKind(file) == PathKind::Regular) {
+        QString why;
+        if (!removeUserFile(file, &why)) {
+            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            return false;
+        }
+    }
+    mainSink().showLogPanel();
+    if (const QStringList failed = copyCompanions(companions, copy, removeStale ? stale : QStringList()); !failed.isEmpty()) {
+        mainSink().addLogLine(notSaved + QStringLiteral(u"не все файлы проекта скопированы, файл проекта не записан."),
+                              0xFFFF0000);
+        dialogs().messageBox(notSaved + QStringLiteral(u"не скопированы файлы проекта:\n") + failed.join(QLatin1Char('\n')) +
+                                 QStringLiteral(u"\nФайл проекта не записан; открыт прежний проект."),
+                             kErrorTitle, mb::IconError);
+        return false;
+    }
+    // The settings of a project that had no <project>.ini yet (a new project)
+    // would be lost at the next start: they go beside the saved project.
+    bool settingsWritten = false;
+    for (std::size_t i = 0; i < companions.size(); ++i)
+        if (copy[i] && QFileInfo(companions[i].target).absoluteFilePath() == QFileInfo(projectIniPath(file)).absoluteFilePath())
+            settingsWritten = true;
+    if (!QFileInfo::exists(projectIniPath(file))) {
+        QString why;
+        if (!WriteNastr(file, &why, true) && !QFileInfo::exists(projectIniPath(file))) {
+            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            return false;
+        }
+        settingsWritten = true;
+    }
+    // The console files it took are members of the copy: a copy that loses
+    // one later refuses to build, naming it. (Settings the user kept at the
+    // target are left as they are.)
+    if (QString why; settingsWritten && !recordConsoleFiles(file, &why)) {
+        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        return false;
+    }
     QString err;
     if (!writeTextLines(file, lines, &err)) {
         dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,
                              mb::IconError);
         return false;
     }
-    mainSink().showLogPanel();
     mainSink().addLogLine(QStringLiteral(u"Проект %1 сохранен как %2")
                               .arg(QDir::toNativeSeparators(st.ProjectPath), QDir::toNativeSeparators(file)),
                           LogBlack);
-    copyCompanions(companions, copy);
     st.ProjectFileList = lines;
     st.PreviousPath = st.ProjectPath;
     st.ProjectPath = file;
     holdProjectLock(file);
-    // The settings of a project that had no <project>.ini yet (a new project)
-    // would be lost at the next start: they go beside the saved project.
-    if (!QFileInfo::exists(projectIniPath(file))) WriteNastr(file, nullptr, true);
     st.Changed = false;
     reopenProjectWindow();
     captionChanged();

@@ -162,6 +162,22 @@ struct ProjectCompanion {
 // (Language.ini, the Base ID file of the project's type, the workbooks the
 // imports read, the document templates).
 std::vector<ProjectCompanion> projectCompanions(const QString& from, const QString& to);
+// The file-name endings of the files named after a project (<project>.ini,
+// the console tables, .wt, .rwp, the calendar, the setpoint file).
+const QStringList& projectStemSuffixes();
+// The console data files the project's settings name as its members
+// ([ProjectFiles] Console= of <project>.ini: "Сохранить как" records those it
+// copied), as full paths.
+QStringList requiredConsoleFiles(const QString& projectPath);
+// Records in <project>.ini the console data files beside the project; false
+// with *error when the settings file could not be written.
+bool recordConsoleFiles(const QString& projectPath, QString* error = nullptr);
+// The members of a project that are not there: the listed lines and the
+// required console files, as full paths.
+QStringList projectMembersMissing(const QString& projectPath, const QStringList& lines);
+// At opening: the log names the members the project lacks and a set of build
+// outputs that are not of one build.
+void noteProjectSetAtOpening(const QString& projectPath);
 // The proposed file of the save-as dialog.
 QString proposedSaveAsPath();
 

@@ -12,6 +12,7 @@
 #include "platform/file_access.h"
 #include "platform/workstation_dir.h"
 #include "platform/main_sink.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
@@ -110,6 +111,7 @@ struct Opener {
     QString window;
     bool needsBuild = false;
     std::function<bool(const QString&)> open;
+    std::function<QString()> savedFile;
 };
 // The files offered in this session: each once.
 QSet<QString>& offered() {
@@ -119,6 +121,20 @@ QSet<QString>& offered() {
 QHash<QString, Opener>& openers() {
     static QHash<QString, Opener> o;
     return o;
+}
+// The recovery file whose data a window took this session, by kind: retired
+// once that window saves it.
+QHash<QString, QString>& taken() {
+    static QHash<QString, QString> t;
+    return t;
+}
+const QString& recoveryInfix() {
+    static const QString infix = QStringLiteral("_recovery_");
+    return infix;
+}
+const QString& answeredInfix() {
+    static const QString infix = QStringLiteral("_answered_recovery_");
+    return infix;
 }
 }  // namespace
 
@@ -140,6 +156,13 @@ QString recoveryKindText(const QString& tag) {
         {QStringLiteral("flagnames"), QStringLiteral(u"названия дополнительных флагов")},
         {QStringLiteral("funcorder"), QStringLiteral(u"порядок функций")},
         {QStringLiteral("ident"), QStringLiteral(u"поля идентификации привода")},
+        {QStringLiteral("console_settings"), QStringLiteral(u"настройки пульта")},
+        {QStringLiteral("console_troubleshooting"), QStringLiteral(u"данные Troubleshooting")},
+        {QStringLiteral("console_asu"), QStringLiteral(u"данные DefaultASU")},
+        {QStringLiteral("console_events"), QStringLiteral(u"данные событий")},
+        {QStringLiteral("languages"), QStringLiteral(u"тексты языков (снимок окна)")},
+        {QStringLiteral("link"), QStringLiteral(u"настройки связи (снимок окна)")},
+        {QStringLiteral("route"), QStringLiteral(u"окно маршрута (снимок окна)")},
     };
     return kinds.value(tag, tag);
 }
@@ -148,49 +171,117 @@ std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
     std::vector<RecoveryFile> out;
     const QFileInfo info(projectPath);
     if (projectPath.isEmpty() || projectPath == newProjectName() || info.isRelative()) return out;
-    const QString prefix = info.completeBaseName() + QStringLiteral("_recovery_");
+    const QString prefix = info.completeBaseName() + recoveryInfix();
     // <project>_recovery_<tag>_<yyyyMMdd>_<HHmmss>[ (n)]<extension>
     static const QRegularExpression tail(QStringLiteral("^(.+)_(\\d{8})_(\\d{6})(?: \\(\\d+\\))?(\\.[^.]+)$"));
-    const QFileInfoList files =
-        QDir(info.absolutePath()).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
-    for (const QFileInfo& f : files) {
-        if (!f.fileName().startsWith(prefix)) continue;
-        const QString rest = f.fileName().mid(prefix.size());
-        RecoveryFile r;
-        r.path = f.absoluteFilePath();
-        if (const QRegularExpressionMatch m = tail.match(rest); m.hasMatch()) {
-            r.tag = m.captured(1);
-            r.extension = m.captured(4);
-            const QDateTime when = QDateTime::fromString(m.captured(2) + m.captured(3), QStringLiteral("yyyyMMddHHmmss"));
-            if (when.isValid()) r.written = when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        } else {
-            r.tag = rest.section(QLatin1Char('.'), 0, 0);
-            r.extension = QLatin1Char('.') + f.suffix();
+    // "<name>.tmp<pid>-xxxxxx[.xxxxxx]": a write a kill cut short, not a recovery.
+    static const QRegularExpression temporary(QStringLiteral("\\.tmp\\d+-[A-Za-z0-9]{6}(?:\\.[A-Za-z0-9]{6})?$"));
+    // Where a stop puts them: beside the project, else (its folder not
+    // writable) the workstation's folder, else home.
+    QStringList folders{info.absolutePath()};
+    if (!qEnvironmentVariable("MOVRA_HOME").isEmpty()) folders << QFileInfo(workstationDir()).absoluteFilePath();
+    folders << QFileInfo(QDir::homePath()).absoluteFilePath();
+    folders.removeDuplicates();
+    for (const QString& folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+        for (const QFileInfo& f : files) {
+            if (!f.fileName().startsWith(prefix) || temporary.match(f.fileName()).hasMatch()) continue;
+            const QString rest = f.fileName().mid(prefix.size());
+            RecoveryFile r;
+            r.path = f.absoluteFilePath();
+            if (const QRegularExpressionMatch m = tail.match(rest); m.hasMatch()) {
+                r.tag = m.captured(1);
+                r.extension = m.captured(4);
+                r.when = QDateTime::fromString(m.captured(2) + m.captured(3), QStringLiteral("yyyyMMddHHmmss"));
+                if (r.when.isValid()) r.written = r.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            } else {
+                r.tag = rest.section(QLatin1Char('.'), 0, 0);
+                r.extension = QLatin1Char('.') + f.suffix();
+            }
+            if (!r.when.isValid()) r.when = f.lastModified();
+            out.push_back(r);
         }
-        out.push_back(r);
     }
     return out;
 }
 
-void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
-                            std::function<bool(const QString& path)> open) {
-    openers().insert(tag, {window, needsBuild, std::move(open)});
+bool retireRecoveryFile(const QString& path, const QString& why) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype at = name.indexOf(recoveryInfix());
+    if (at < 0) return false;
+    const QString target =
+        unusedFileName(info.dir().filePath(name.left(at) + answeredInfix() + name.mid(at + recoveryInfix().size())));
+    QByteArray bytes;
+    QString error;
+    // Moved by copy and removal through the file door: the data stays on
+    // disk under a name nothing offers.
+    const bool moved = readUserFile(path, bytes, &error) == ReadOutcome::Read && writeFileAtomic(target, bytes, &error) &&
+                       (removeUserFile(path, &error) || (removeUserFile(target), false));
+    for (auto it = taken().begin(); it != taken().end();) it = it.value() == path ? taken().erase(it) : std::next(it);
+    if (moved)
+        mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 %2: переименован в %3 и больше не предлагается.")
+                                  .arg(QDir::toNativeSeparators(path), why, QFileInfo(target).fileName()),
+                              LogBlack);
+    else
+        mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 %2, но не переименован (%3): удалите его сами.")
+                                  .arg(QDir::toNativeSeparators(path), why, error),
+                              LogColor(0xFFFF0000));
+    return moved;
 }
+
+void recoveryDataSaved(const QString& tag) {
+    const auto it = taken().constFind(tag);
+    if (it == taken().cend()) return;
+    const QString path = it.value();
+    taken().remove(tag);
+    if (QFileInfo::exists(path)) retireRecoveryFile(path, QStringLiteral(u"перенесён и сохранён"));
+}
+
+void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
+                            std::function<bool(const QString& path)> open, std::function<QString()> savedFile) {
+    openers().insert(tag, {window, needsBuild, std::move(open), std::move(savedFile)});
+}
+
+namespace {
+// The saved file the recovered data would replace, when it is newer than
+// the recovery: its time ("15.12.2026 06:10:02"); empty otherwise.
+QString savedFileNewer(const RecoveryFile& f, const QString& saved) {
+    if (saved.isEmpty()) return QString();
+    const QFileInfo s(saved);
+    if (!s.isFile() || !f.when.isValid() || s.lastModified() <= f.when) return QString();
+    return s.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+}  // namespace
 
 int offerRecoveryFiles(const QString& projectPath, bool built) {
     const std::vector<RecoveryFile> files = recoveryFilesOf(projectPath);
+    const QString projectFolder = QFileInfo(projectPath).absolutePath();
     for (const RecoveryFile& f : files) {
         if (built) break;
         const auto opener = openers().constFind(f.tag);
         QString line = QStringLiteral(u"Файл восстановления %1: несохранённые %2")
                            .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
         if (!f.written.isEmpty()) line += QStringLiteral(u", записан при остановке программы %1").arg(f.written);
-        line += opener != openers().cend()
-                    ? QStringLiteral(u". Его можно открыть в окне «%1»%2.")
-                          .arg(opener->window, opener->needsBuild ? QStringLiteral(u" (после сборки проекта)") : QString())
-                    : f.tag == QStringLiteral("params")
-                          ? QStringLiteral(u". Чтобы сборка взяла изменения, включите его в проект как файл *.eco.")
-                          : QStringLiteral(u". Откройте его, чтобы перенести изменения, и удалите, когда он не нужен.");
+        if (QFileInfo(f.path).absolutePath() != projectFolder)
+            line += QStringLiteral(u" (папка проекта была недоступна для записи)");
+        if (opener != openers().cend()) {
+            line += QStringLiteral(u". Его можно открыть в окне «%1»%2.")
+                        .arg(opener->window, opener->needsBuild ? QStringLiteral(u" (после сборки проекта)") : QString());
+            if (opener->savedFile)
+                if (const QString newer = savedFileNewer(f, opener->savedFile()); !newer.isEmpty())
+                    line += QStringLiteral(u" Сохранённый файл %1 новее (записан %2).")
+                                .arg(QDir::toNativeSeparators(opener->savedFile()), newer);
+        } else if (f.tag == QStringLiteral("params")) {
+            line += QStringLiteral(u". Чтобы сборка взяла изменения, включите его в проект как файл *.eco.");
+        } else if (f.tag.startsWith(QStringLiteral("console_"))) {
+            line += QStringLiteral(u". Ни одно окно не открывает его: это секции файла данных пульта в его формате; "
+                                   u"перенесите нужные секции в файл пульта проекта в текстовом редакторе (программа "
+                                   u"закрыта) и удалите файл, когда он не нужен.");
+        } else {
+            line += QStringLiteral(u". Ни одно окно не открывает его: это текстовая копия данных окна для просмотра; "
+                                   u"перенесите нужное вручную и удалите файл, когда он не нужен.");
+        }
         mainSink().addLogLine(line, LogColor(0xFF0000FF));
     }
     if (!files.empty() && !built) mainSink().showLogPanel();
@@ -200,13 +291,27 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         if (opener == openers().cend() || !opener->open || opener->needsBuild != built || offered().contains(f.path))
             continue;
         offered().insert(f.path);
-        QString text = QStringLiteral(u"Рядом с проектом найден файл восстановления\n%1\nс несохранёнными данными: %2")
+        const QString saved = opener->savedFile ? opener->savedFile() : QString();
+        const QString newer = savedFileNewer(f, saved);
+        QString text = QStringLiteral(u"Найден файл восстановления\n%1\nс несохранёнными данными: %2")
                            .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
         if (!f.written.isEmpty()) text += QStringLiteral(u" (остановка программы %1)").arg(f.written);
-        text += QStringLiteral(u".\n\nОткрыть его в окне «%1»? Файл остается на месте; удалите его, когда он не нужен.")
+        text += QLatin1Char('.');
+        // Older than what was saved since: taking it would put old data over
+        // newer, so the question says so and "Нет" is its default.
+        if (!newer.isEmpty())
+            text += QStringLiteral(u"\n\nВНИМАНИЕ: сохранённый файл\n%1\nзаписан позже (%2): данные файла "
+                                   u"восстановления старее сохранённых и заменят их в окне.")
+                        .arg(QDir::toNativeSeparators(saved), newer);
+        text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
+                               u"\"Нет\" - файл больше не предлагается (он переименовывается).")
                     .arg(opener->window);
-        if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), mb::YesNo | mb::IconQuestion) == id::Yes)
-            opener->open(f.path);
+        const int flags = mb::YesNo | (newer.isEmpty() ? mb::IconQuestion : mb::IconWarning | mb::DefButton2);
+        if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags) == id::Yes) {
+            if (opener->open(f.path)) taken().insert(f.tag, f.path);
+        } else {
+            retireRecoveryFile(f.path, QStringLiteral(u"отклонён"));
+        }
     }
     return int(files.size());
 }

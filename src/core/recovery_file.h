@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -44,15 +45,19 @@ struct RecoveryPlan {
 int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan);
 
 // A recovery file a stop left beside a project: its path, its kind (the tag
-// and extension of its name) and when it was written (from its name).
+// and extension of its name) and when it was written (from its name, else
+// from the file's time).
 struct RecoveryFile {
     QString path;
     QString tag;
     QString extension;
     QString written;  // "15.12.2026 04:46:20"; empty when the name holds no time
+    QDateTime when;   // local time of the stop (the file's time when the name holds none)
 };
-// The recovery files of the project at `projectPath` in its folder, by name
-// (oldest first within a kind).
+// The recovery files of the project at `projectPath`: in its folder, then
+// those a stop had to put elsewhere (the folder MOVRA_HOME names, home), by
+// name within a folder (oldest first within a kind). A temporary a kill left
+// while one was written is not a recovery file.
 std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath);
 // What a kind of recovery file holds, as the log names it ("значения
 // уставок"); the tag itself for a kind this program does not know.
@@ -61,9 +66,22 @@ QString recoveryKindText(const QString& tag);
 // A window that shows a kind of recovery file registers how it opens one
 // (true when it did; otherwise it said why). `window` is its caption; a
 // window that shows what a build made (`needsBuild`) is offered after the
-// project's first build.
+// project's first build. `savedFile` names the user's file the recovered
+// data would replace (empty when there is none yet): a recovery older than
+// it is offered with that said, "Нет" by default. The window counts data it
+// took from a recovery file as unsaved, and calls recoveryDataSaved once it
+// saved it.
 void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
-                            std::function<bool(const QString& path)> open);
+                            std::function<bool(const QString& path)> open,
+                            std::function<QString()> savedFile = {});
+// A recovery file answered leaves the stage: declined at its offer, or its
+// data taken into a window and saved there, it is renamed
+// <project>_answered_recovery_... (never offered or named again) and the
+// log says so. A file that cannot be renamed is said and left.
+bool retireRecoveryFile(const QString& path, const QString& why);
+// The window of `tag` saved data it took from a recovery file this session:
+// that file is retired.
+void recoveryDataSaved(const QString& tag);
 // At opening a project (`built` false): every recovery file beside it is
 // named in the log with what it holds and when. Then each file a window can
 // open now is offered, one question a file ("Да" opens it in its window),

@@ -93,7 +93,7 @@ QString BuildOutputs::heldFile(const QString& path) const {
     return {};
 }
 
-bool BuildOutputs::commit(QString* error) {
+bool BuildOutputs::commit(QString* error, const std::function<bool(QString*)>& beforeRenames) {
     // Closed first: whatever happens below, the scope holds nothing more.
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
@@ -118,6 +118,7 @@ bool BuildOutputs::commit(QString* error) {
         // before any file is changed.
         if (!writableTarget(e.path, error)) return fail(0);
     }
+    if (beforeRenames && !beforeRenames(error)) return fail(0);
     // A rename replaces its target in one step.
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,8 +86,10 @@ public:
 
     // Puts every held file in its place and closes the scope. False, with
     // *error naming the file, when one could not be written or replaced;
-    // then no file was changed.
-    bool commit(QString* error = nullptr);
+    // then no file was changed. `beforeRenames` runs once every target
+    // passed its checks, before the first rename (the build marks its set
+    // as being replaced there); false from it fails the commit unchanged.
+    bool commit(QString* error = nullptr, const std::function<bool(QString*)>& beforeRenames = {});
     // Drops every held file (its temporary goes) and closes the scope.
     void discard();
 

@@ -149,6 +149,7 @@ void ResetLangData() {
         if (!t.ListLang.empty()) FreeListLang(t.ListLang);
         if (!t.ListLangSaved.empty()) FreeListLang(t.ListLangSaved);
         t.LangNamesExcluded.clear();
+        t.LangSetSaved.clear();
         ClearListText(t.ListText);
     } catch (...) {
         dialogs().showMessage(QStringLiteral(u"Error заполнения структуры текстовых списков параметров реального "));
@@ -201,8 +202,11 @@ TListLang copyLangTexts(const TListLang& s) {
 }
 
 void SnapshotLangData(bool enabled, int count) {
-    if (!enabled || count <= 0) return;
+    if (!enabled) return;
     LangTables& t = langTables();
+    t.LangSetSaved.clear();
+    for (const TListLang& r : t.ListLang) t.LangSetSaved << r.PageHead.NameLang;
+    if (count <= 0) return;
     const std::size_t n = std::min(std::size_t(count), t.ListLang.size());
     std::vector<TListLang> saved;
     saved.reserve(n);

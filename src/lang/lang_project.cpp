@@ -83,6 +83,23 @@ bool TakeLangFilesIntoProject() {
     return saved || pf.ProjectPath == newProjectName();
 }
 
+QString LangSetChangeText() {
+    const LangTables& t = langTables();
+    QStringList shown;
+    for (const TListLang& r : t.ListLang) shown << r.PageHead.NameLang;
+    if (shown == t.LangSetSaved) return QString();
+    QStringList removed, added;
+    for (const QString& n : t.LangSetSaved)
+        if (!shown.contains(n)) removed << n;
+    for (const QString& n : shown)
+        if (!t.LangSetSaved.contains(n)) added << n;
+    QString text = QStringLiteral(u"Изменен состав языков проекта");
+    if (!removed.isEmpty()) text += QStringLiteral(u"; убраны: ") + removed.join(QStringLiteral(", "));
+    if (!added.isEmpty()) text += QStringLiteral(u"; добавлены: ") + added.join(QStringLiteral(", "));
+    if (removed.isEmpty() && added.isEmpty()) text += QStringLiteral(u" (порядок)");
+    return text;
+}
+
 void CheckLangRow(int row, bool withSnapshot) {
     const TListLang& r = langTables().ListLang[std::size_t(row)];
     const auto& params = model().TblParam;
@@ -215,6 +232,7 @@ void SetAsideProjectLanguages() {
     FreeListLang(t.ListLang);
     FreeListLang(t.ListLangSaved);
     t.LangFilesUnloaded.clear();
+    t.LangSetSaved.clear();
     const QStringList& list = projectFileState().ProjectFileList;
     for (int i = kFirstLangEntry; i < list.size(); ++i)
         if (!list.at(i).trimmed().isEmpty() && isLangMember(list.at(i))) t.LangFilesUnloaded << list.at(i);

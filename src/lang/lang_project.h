@@ -53,5 +53,10 @@ QString languageIniPath();
 // language not in LangNamesExcluded and of the project's list. False (and
 // "Ошибка сохранения языкового файла!" shown) when something failed.
 bool SaveLanguages();
+// The languages the editor holds differ from those the project file lists
+// (one removed, added or moved by "Выбор языка"): an edit the ways out ask
+// about like a changed text. The change said ("Изменен состав языков
+// проекта; убраны: LanguageBEL.lng"); empty when there is none.
+QString LangSetChangeText();
 
 }  // namespace movra

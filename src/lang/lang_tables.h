@@ -209,6 +209,10 @@ struct LangTables {
     // The project's language entries (as listed) whose file the last load
     // refused: they have no row, and a save keeps them listed and untouched.
     QStringList LangFilesUnloaded;
+    // The project's languages (names, in order) as last loaded or saved whole:
+    // "Выбор языка" changes ListLang and ListLangSaved alike, so the removal
+    // of a language shows only against this.
+    QStringList LangSetSaved;
     // Language entries of the project at the last build.
     std::int32_t LangCount = 0;
     // 1 while the editor saves languages or applies a language choice.
@@ -227,6 +231,7 @@ struct LangTables {
         ListLangSaved.clear();
         LangNamesExcluded.clear();
         LangFilesUnloaded.clear();
+        LangSetSaved.clear();
         LangCount = 0;
         LangSaveBusy = 0;
         ListText = {};

@@ -271,6 +271,7 @@ BaseIDSave SaveBaseIDFile(int indexProj, QString* failure) {
         return BaseIDSave::Failed;
     }
     s.WorkUnsaved = false;
+    recoveryDataSaved(QStringLiteral("baseid"));
     if (notLoaded().path == path) notLoaded() = {};
     if (!cut.isEmpty())
         dialogs().messageBox(cutNamesText(cut, n.LengthName), mainCaption(), mb::Ok | mb::IconWarning);

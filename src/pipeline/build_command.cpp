@@ -32,6 +32,7 @@
 #include "consoleimage/pult_lang_sections.h"
 #include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
+#include "core/build_stamp.h"
 #include "core/close_checks.h"
 #include "core/project_file.h"
 #include "core/main_state.h"
@@ -254,6 +255,14 @@ bool assemble() {
                         .arg(projectPath);
         }
         message(text);
+        return false;
+    }
+    // So must the console data files the settings name as the project's.
+    for (const QString& path : requiredConsoleFiles(projectPath)) {
+        if (pathKind(path) != PathKind::Absent) continue;
+        message(QStringLiteral(u"Файл:") + path +
+                QStringLiteral(u" не найден\nЭто файл данных пульта проекта (он назван в [ProjectFiles] файла настроек "
+                               u"проекта): верните файл. Без него образы пульта были бы другими."));
         return false;
     }
 
@@ -859,9 +868,27 @@ bool createJournalHeaders() {
 
 // The files the build made, held until now, are written together; a write
 // that fails leaves every file as it was and the project unbuilt.
+// They are one set: the stamp names them, with their new bytes' hashes, as
+// "incomplete" before the first rename and "complete" after the last, so
+// that a kill in between leaves a set every reader knows to be mixed.
 bool commitBuildOutputs(BuildOutputs& outputs) {
     QString error;
-    if (outputs.commit(&error)) return true;
+    const QString project = projectFileState().ProjectPath;
+    std::vector<StampedOutput> stamped;
+    for (const QString& p : outputs.paths()) {
+        const QString held = outputs.heldFile(p);
+        stamped.emplace_back(p, held.isEmpty() ? QString() : fileSha256(held));
+    }
+    // Marked once every target passed its checks: a commit refused before
+    // its first rename leaves the last build's stamp as it was, and one that
+    // failed between renames leaves the set marked as not whole.
+    const auto markOpen = [&](QString* why) { return writeBuildStamp(project, stamped, false, why); };
+    if (outputs.commit(&error, markOpen)) {
+        QString why;
+        if (!writeBuildStamp(project, stamped, true, &why))
+            mainSink().addLogLine(QStringLiteral(u"Отметка сборки не записана: ") + why, LogColor(0xFFFF0000));
+        return true;
+    }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
     return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
 }

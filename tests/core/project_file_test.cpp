@@ -403,8 +403,9 @@ namespace movra::test {
 namespace {
 
 // Save as into a folder where a companion's name is taken by a link, a FIFO
-// or a dangling link: nothing is written through them, nothing blocks, and
-// each is named in a box with what stands there.
+// or a dangling link: nothing is written through them, nothing blocks, each
+// is named in a box with what stands there, and the copy short of them gets
+// no project file (the open project stays).
 TEST_F(ProjectFileTest, ACompanionThatCannotBeCopiedIsNamedInABox) {
     write(QStringLiteral("old/p.pjk"), "a.net\r\n");
     for (const char* name : {"pTroublShuting.ini", "p_SPO.ini", "pKonfigMapeReg.ini"})
@@ -418,10 +419,12 @@ TEST_F(ProjectFileTest, ACompanionThatCannotBeCopiedIsNamedInABox) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     ASSERT_TRUE(QFile::link(path(QStringLiteral("none.ini")), dangling));
     ui.dialogs.queue(path(QStringLiteral("new/q")));
-    ASSERT_TRUE(withoutBlocking("SaveProjectAs", [] { return SaveProjectAs(); }));
+    ASSERT_TRUE(withoutBlocking("SaveProjectAs", [] { return !SaveProjectAs(); }));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new/q.pjk"))));
+    EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("old/p.pjk")));
     EXPECT_EQ(read(QStringLiteral("elsewhere.ini")), QByteArray("mine\r\n"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none.ini"))));
-    const QStringList boxes = ui.dialogs.texts().filter(QStringLiteral(u"Не скопированы файлы проекта"));
+    const QStringList boxes = ui.dialogs.texts().filter(QStringLiteral(u"не скопированы файлы проекта"));
     ASSERT_EQ(boxes.size(), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     for (const auto& [p, told] : {std::pair{link, S(u"символическая ссылка")}, std::pair{fifo, S(u"канал (FIFO)")},
                                   std::pair{dangling, S(u"символическая ссылка")}})

@@ -215,5 +215,77 @@ TEST_F(RecoveryFileTest, TheRecoveryFilesBesideAProjectAreFoundAndOfferedOnce) {
     EXPECT_EQ(opened.size(), 1);
 }
 
+// A recovery file is a claim that its data is newer than what is saved: it is
+// offered with its age against the file it would replace ("Нет" the default
+// when the saved file is newer), and once answered it leaves the stage: "Нет"
+// renames it, and data taken into a window renames it when the window saves
+// it. A file a stop put into MOVRA_HOME is named and offered as one beside
+// the project; a temporary a kill left is no recovery file.
+TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
+    const QTemporaryDir station;
+    const QByteArray oldStation = qgetenv("MOVRA_HOME");
+    qputenv("MOVRA_HOME", station.path().toLocal8Bit());
+    write(QStringLiteral("saved.bin"), "saved now");
+    const QString saved = path(QStringLiteral("saved.bin"));
+    QStringList opened;
+    registerRecoveryOpener(QStringLiteral("agetest"), QStringLiteral("W"), false,
+                           [&](const QString& p) { return opened << p, true; }, [saved] { return saved; });
+    const struct {
+        const char* what;
+        const char* name;
+        bool inStation;
+        int answer;
+        bool saveAfter;
+        bool warned;     // the saved file is newer: said, "Нет" by default
+        bool retired;    // renamed, not offered again
+    } cases[] = {
+        {"older, declined", "drive_recovery_agetest_20010101_000000.bin", false, id::No, false, true, true},
+        {"newer, taken, not saved", "drive_recovery_agetest_20990101_000000.bin", false, id::Yes, false, false, false},
+        {"newer, taken and saved", "drive_recovery_agetest_20990101_000001.bin", false, id::Yes, true, false, true},
+        {"older, taken and saved", "drive_recovery_agetest_20010101_000001.bin", false, id::Yes, true, true, true},
+        {"in MOVRA_HOME, declined", "drive_recovery_agetest_20990101_000002.bin", true, id::No, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = c.inStation ? station.path() : dir.path();
+        const QString file = QDir(folder).filePath(QString::fromLatin1(c.name));
+        writeAll(file, "recovered");
+        // A temporary a kill left while a recovery file was written is not offered.
+        writeAll(file + QStringLiteral(".tmp4242-aB3dE9"), "cut");
+        ui.dialogs.clear();
+        ui.sink.clear();
+        opened.clear();
+        ui.dialogs.queue(c.answer);
+        offerRecoveryFiles(projectFileState().ProjectPath);
+        ASSERT_EQ(ui.dialogs.records().size(), 1u) << ui.dialogs.texts().join(u'|').toStdString();
+        const DialogRecord& asked = ui.dialogs.records()[0];
+        EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file))) << asked.text.toStdString();
+        EXPECT_EQ(asked.text.contains(QStringLiteral(u"старее сохранённых")), c.warned) << asked.text.toStdString();
+        EXPECT_EQ((asked.flags & mb::DefButton2) != 0, c.warned);
+        const QStringList named = ui.sink.logLines().filter(QDir::toNativeSeparators(file));
+        EXPECT_FALSE(named.isEmpty()) << "named at opening";
+        EXPECT_TRUE(ui.sink.logLines().filter(QStringLiteral(".tmp4242")).isEmpty());
+        EXPECT_EQ(opened.size(), c.answer == id::Yes ? 1 : 0);
+        if (c.saveAfter) recoveryDataSaved(QStringLiteral("agetest"));
+        EXPECT_EQ(QFileInfo::exists(file), !c.retired);
+        if (c.retired) {
+            const QString answered = QDir(folder).filePath(QString::fromLatin1(c.name).replace(
+                QStringLiteral("drive_recovery_"), QStringLiteral("drive_answered_recovery_")));
+            EXPECT_EQ(readAll(answered), QByteArray("recovered"));
+            EXPECT_FALSE(ui.sink.logLines().filter(QStringLiteral(u"больше не предлагается")).isEmpty())
+                << ui.sink.logLines().join(u'\n').toStdString();
+        }
+        // The next opening (a later session) finds it only while it is unanswered.
+        const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+        EXPECT_EQ(std::count_if(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == file; }),
+                  c.retired ? 0 : 1);
+        for (const RecoveryFile& f : found) EXPECT_FALSE(f.path.contains(QStringLiteral(".tmp"))) << f.path.toStdString();
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral(".tmp4242-aB3dE9"));
+    }
+    if (oldStation.isNull()) qunsetenv("MOVRA_HOME");
+    else qputenv("MOVRA_HOME", oldStation);
+}
+
 }  // namespace
 }  // namespace movra::test

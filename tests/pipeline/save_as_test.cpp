@@ -42,7 +42,11 @@ TEST_F(SaveAsTest, TheProjectSavedInAnotherFolderBuildsTheSameImages) {
               file("demo_console.net"));
     // The companions are copied whole, each copy in the log.
     for (const char* f : {"demo_console.ini", "demo_consoleTroublShuting.ini", "demo_console.wt"}) {
-        EXPECT_EQ(readAll(copyFile(f)), readAll(file(f))) << f;
+        // The copy's settings also name the console files it took.
+        if (QByteArray(f) == "demo_console.ini")
+            EXPECT_EQ(readAll(copyFile(f)), readAll(file(f)) + "[ProjectFiles]\r\nConsole=TroublShuting.ini\r\n") << f;
+        else
+            EXPECT_EQ(readAll(copyFile(f)), readAll(file(f))) << f;
         EXPECT_EQ(ui.sink.logLines().filter(QDir::toNativeSeparators(copyFile(f))).size(), 1) << f;
     }
 
@@ -79,6 +83,66 @@ TEST_F(SaveAsTest, ACompanionAlreadyAtTheTargetIsAskedAbout) {
     EXPECT_EQ(readAll(copyFile("demo_consoleTroublShuting.ini")), readAll(file("demo_consoleTroublShuting.ini")));
     EXPECT_EQ(ui.sink.logLines().filter(QDir::toNativeSeparators(copyFile("demo_console.ini"))).filter(S(u"оставлен")).size(),
               1);
+}
+
+// A save-as that cannot copy every file of the project writes no project
+// file and keeps the project open where it was: a copy short of a file is
+// never taken as a project (nor is one a kill cut short, since the project
+// file is written last: tests/pipeline/kill_test.sh).
+TEST_F(SaveAsTest, ACopyShortOfAFileWritesNoProjectFile) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("copy/demo_consoleTroublShuting.ini")));
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    EXPECT_FALSE(SaveProjectAs());
+    EXPECT_FALSE(QFileInfo::exists(copyFile("demo_console.pjk")));
+    EXPECT_EQ(projectFileState().ProjectPath, file("demo_console.pjk"));
+    EXPECT_FALSE(texts().filter(S(u"Файл проекта не записан")).isEmpty()) << texts().join(u'|').toStdString();
+}
+
+// Files named after the target that the project has none of (an earlier
+// copy's troubleshooting routes) are named with the rest; "Да" removes them,
+// so the new project never builds with another project's data.
+TEST_F(SaveAsTest, AnEarlierSavesFileTheProjectLacksIsNamedAndRemoved) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    writeAll(copyFile("demo_console_SPO.ini"), "[SlowSostSU]\r\nCount=0\r\n");
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
+    ASSERT_EQ(texts().filter(QDir::toNativeSeparators(copyFile("demo_console_SPO.ini"))).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(copyFile("demo_console_SPO.ini")));
+    EXPECT_EQ(ui.sink.logLines().filter(QDir::toNativeSeparators(copyFile("demo_console_SPO.ini"))).size(), 1);
+}
+
+// The console files a copy took are members it needs: one lost later is
+// named at the opening and refuses the build, naming it.
+TEST_F(SaveAsTest, ACopyThatLostAConsoleFileSaysSoAndDoesNotBuild) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ASSERT_TRUE(SaveProjectAs());
+    EXPECT_EQ(requiredConsoleFiles(copyFile("demo_console.pjk")), QStringList{copyFile("demo_consoleTroublShuting.ini")});
+    ASSERT_TRUE(QFile::remove(copyFile("demo_consoleTroublShuting.ini")));
+    resetBuiltProject();
+    ui.dialogs.clear();
+    ui.sink.clear();
+    ASSERT_TRUE(OpenProjectFile(copyFile("demo_console.pjk")));
+    noteProjectSetAtOpening(copyFile("demo_console.pjk"));
+    EXPECT_EQ(ui.sink.logLines().filter(QDir::toNativeSeparators(copyFile("demo_consoleTroublShuting.ini"))).size(), 1)
+        << ui.sink.logLines().join(u'\n').toStdString();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_FALSE(texts().filter(copyFile("demo_consoleTroublShuting.ini")).isEmpty()) << texts().join(u'|').toStdString();
+}
+
+// Run by tests/pipeline/kill_test.sh under strace, which kills it at one of
+// its renames: saves the project MOVRA_KILL_SAVE_AS_FROM as MOVRA_KILL_SAVE_AS_TO.
+TEST_F(SaveAsTest, SaveAsForTheKillTest) {
+    const QString from = qEnvironmentVariable("MOVRA_KILL_SAVE_AS_FROM"), to = qEnvironmentVariable("MOVRA_KILL_SAVE_AS_TO");
+    if (from.isEmpty() || to.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
+    ASSERT_TRUE(OpenProjectFile(from));
+    ui.dialogs.queue(to);
+    ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
 }
 
 }  // namespace

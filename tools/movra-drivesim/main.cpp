@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/plugin_loader.h"
+#include "core/build_stamp.h"
 #include "core/project_file.h"
 #include "demo_image.h"
 #include "drive_server.h"
@@ -46,6 +47,9 @@ const char* kHelp =
     "                      with 8 setpoints)\n"
     "  --unit N            unit address of the drive (default 1)\n"
     "  --port-file PATH    write \"tcp PORT\" and \"rtu-tcp PORT\" lines once listening\n"
+    "  --check-outputs     check that the project's build outputs are of one build\n"
+    "                      (its stamp <project>.built) and exit: 0 when they are\n"
+    "                      (or the project was built before stamps), 3 when not\n"
     "  --cycle MS          run the image's function table every MS milliseconds, as\n"
     "                      the drive's firmware does (default 10; 0: never, the\n"
     "                      values stay as Init left them)\n"
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
     long tcpPort = -1, rtuPort = -1, unit = 1, cycleMs = 10;
     Faults faults;
     std::string exceptionSwitch;
+    bool checkOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -130,6 +135,8 @@ int main(int argc, char** argv) {
             if (!toInt(value("--cycle"), 0, 60000, cycleMs)) return usage("bad --cycle");
         } else if (a == "--port-file") {
             portFile = QString::fromLocal8Bit(value("--port-file"));
+        } else if (a == "--check-outputs") {
+            checkOnly = true;
         } else if (a == "--silence") {
             faults.silence = true;
         } else if (a == "--split") {
@@ -163,7 +170,22 @@ int main(int argc, char** argv) {
             return usage("more than one project");
         }
     }
-    if (tcpPort < 0 && rtuPort < 0 && ptyPath.isEmpty()) return usage("give --tcp, --rtu-tcp or --pty");
+    if (checkOnly && project.isEmpty()) return usage("--check-outputs needs a project");
+    if (!checkOnly && tcpPort < 0 && rtuPort < 0 && ptyPath.isEmpty()) return usage("give --tcp, --rtu-tcp or --pty");
+    // The image and the headers of two builds are never served as one
+    // project: a build cut short between its renames is refused, named.
+    if (!project.isEmpty()) {
+        const BuildSetState set = checkBuildOutputs(QFileInfo(project).absoluteFilePath());
+        if (set.kind == BuildSetState::Mixed) {
+            note(set.text);
+            return checkOnly ? 3 : 1;
+        }
+        if (checkOnly) {
+            note(set.kind == BuildSetState::Whole ? QStringLiteral("the build outputs are of one build")
+                                                  : QStringLiteral("the project has no build stamp"));
+            return 0;
+        }
+    }
 
     // The project is read as the program reads it: its library member (the
     // first .so or .dll line) and the image the build writes beside it.

@@ -672,7 +672,10 @@ void MainWindow::FormShow() {
     setModemButtons(0);
     // The recovery files a stop left beside the project opened at start are
     // named and offered once the window stands.
-    QTimer::singleShot(0, this, [] { offerRecoveryFiles(projectFileState().ProjectPath); });
+    QTimer::singleShot(0, this, [] {
+        noteProjectSetAtOpening(projectFileState().ProjectPath);
+        offerRecoveryFiles(projectFileState().ProjectPath);
+    });
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -1284,7 +1287,10 @@ void MainWindow::connectShellCommands() {
         // it unbuilt: a cancelled choice keeps it as it was.
         const QString before = projectFileState().ProjectPath;
         OpenProjectCommand();
-        if (projectFileState().ProjectPath != before) offerRecoveryFiles(projectFileState().ProjectPath);
+        if (projectFileState().ProjectPath != before) {
+            noteProjectSetAtOpening(projectFileState().ProjectPath);
+            offerRecoveryFiles(projectFileState().ProjectPath);
+        }
     });
     // The project file holds the member list only: edits of the parameter
     // system, the bases and the function order stay unsaved, and the log says

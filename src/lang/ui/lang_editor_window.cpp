@@ -741,7 +741,7 @@ void LangEditorWindow::tmrName1Timer() {
 // Closing
 
 bool LangEditorWindow::FormCloseQuery() {
-    if (firstChangedLanguage() < 0) return true;
+    if (firstChangedLanguage() < 0 && LangSetChangeText().isEmpty()) return true;
     const int answer = askToSaveEdits(closeQuestionText(), mainCaption(), mb::YesNoCancel | mb::IconQuestion,
                                       snapshotRecovery(this, QStringLiteral("languages"), QStringLiteral(u"тексты языков")));
     if (answer == id::Yes) {
@@ -762,8 +762,10 @@ QString LangEditorWindow::closeQuestionText() {
         const QString f = QFileInfo(langFilePath(langs[std::size_t(k)].PageHead.Abbrev)).fileName();
         if (!files.contains(f)) files << f;
     }
-    return QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?\nИзменены файлы: ") +
-           files.join(QStringLiteral(", "));
+    QString text = QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?");
+    if (!files.isEmpty()) text += QStringLiteral(u"\nИзменены файлы: ") + files.join(QStringLiteral(", "));
+    if (const QString set = LangSetChangeText(); !set.isEmpty()) text += QLatin1Char('\n') + set + QLatin1Char('.');
+    return text;
 }
 
 void LangEditorWindow::FormClose() {

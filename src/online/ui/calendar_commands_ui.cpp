@@ -90,8 +90,20 @@ void connectCalendarCommands(MainWindow& window) {
     w->setCommand(cmd::CreateCalendar, [w] { N48Click(*w); });
     w->setCommand(cmd::OpenCalendar, [w] { N49Click(*w); });
     w->setCommand(cmd::Holidays, [w] { N50Click(*w); });
-    registerRecoveryOpener(QStringLiteral("calendar"), QStringLiteral(u"Календарь"), false,
-                           [w](const QString& path) { return shownCalendarMayGo(*w) && showCalendarFile(*w, path); });
+    // A stop's calendar comes back as unsaved edits of the project's
+    // calendar: "Сохранить" and every way out offer it, proposing the
+    // calendar's own file, never the recovery file.
+    registerRecoveryOpener(
+        QStringLiteral("calendar"), QStringLiteral(u"Календарь"), false,
+        [w](const QString& path) {
+            if (!shownCalendarMayGo(*w) || !showCalendarFile(*w, path)) return false;
+            CalendarState& s = calendarState();
+            s.CalendarModified = true;
+            s.CalendarFileKnown = false;
+            s.CalendarFileName.clear();
+            return true;
+        },
+        [] { return proposedCalendarPath(); });
 }
 
 }  // namespace movra

@@ -282,7 +282,10 @@ QString CalendarWindow::save() {
                              drivefiletext::errorTitle(), mb::IconError);
     // The file now holds what the window shows: a write sends it as it is and
     // the close has nothing to ask.
-    else s.CalendarModified = false;
+    else {
+        s.CalendarModified = false;
+        recoveryDataSaved(QStringLiteral("calendar"));
+    }
     return written;
 }
 

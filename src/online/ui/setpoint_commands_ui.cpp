@@ -20,6 +20,7 @@
 #include "online/setpoint_edit.h"
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_file_window.h"
+#include "online/ui/setpoint_grid_ui.h"
 #include "online/ui/setpoint_window.h"
 #include "online/ust_image.h"
 #include "platform/main_sink.h"
@@ -102,10 +103,28 @@ void connectOnlineSetpointCommands(MainWindow& window) {
     registerRecoveryOpener(QStringLiteral("setpoints"), QStringLiteral(u"Формирование файла уставок"), true,
                            [w](const QString& path) {
                                if (QAction* a = w->command(cmd::CreateFileUst); !a || !a->isEnabled()) return false;
+                               // Values some of which were not known are kept as a text to read, not a
+                               // setpoint file: nothing to open in the editor.
+                               if (!path.endsWith(QStringLiteral(".dtu"), Qt::CaseInsensitive)) {
+                                   dialogs().messageBox(
+                                       QStringLiteral(u"Файл восстановления %1 - текст со значениями уставок, известными при "
+                                                      u"остановке программы: откройте его в текстовом редакторе и введите "
+                                                      u"нужные значения в окне «Формирование файла уставок».")
+                                           .arg(QDir::toNativeSeparators(path)),
+                                       QStringLiteral(u"Файл восстановления"), mb::IconInformation);
+                                   return false;
+                               }
                                openSetpointFileWindow(*w);
                                auto* e = qobject_cast<SetpointFileWindow*>(w->childWindow(QStringLiteral("FormCreateFileUst")));
-                               return e && e->openFile(path);
-                           });
+                               if (!e) return false;
+                               // The values come in as edits of the project's setpoint file: its save
+                               // proposes that file, never the recovery file.
+                               const QString before = buildState().UstFileName;
+                               if (!e->openFile(path)) return false;
+                               buildState().UstFileName = before;
+                               return true;
+                           },
+                           [] { return proposedSetpointFile(); });
     ShellServices& sv = shellServices();
     // The close's offer to save the setpoints saves what the file editor
     // showed: not while any of it is a value the drive has not given.

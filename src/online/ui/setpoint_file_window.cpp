@@ -309,6 +309,7 @@ bool SetpointFileWindow::saveImage(const QString& file) {
     if (refuseUnknownValues()) return false;
     if (!WriteUstImage(file)) return false;
     buildState().UstFileName = file;
+    recoveryDataSaved(QStringLiteral("setpoints"));
     return true;
 }
 

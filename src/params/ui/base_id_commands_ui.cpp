@@ -58,7 +58,7 @@ void connectBaseIDCommands(MainWindow& window) {
         if (!win) return false;
         win->takeRecoveredList(std::move(list));
         return true;
-    });
+    }, [] { return BaseIDFilePath(model().ProjectNastr.IndexProj); });
 }
 
 }  // namespace movra

@@ -58,6 +58,8 @@ TEST_F(StartupProjectTest, ANamedProjectOpensInPlaceOfTheLastOne) {
     const QString last = dir.filePath(QStringLiteral("last.pjk")), named = dir.filePath(QStringLiteral("named.pjk"));
     ASSERT_TRUE(writeTextLines(last, {QStringLiteral("last.net")}));
     ASSERT_TRUE(writeTextLines(named, {QStringLiteral("named.net")}));
+    // Its member is there: a missing one would be named in the log at the opening.
+    ASSERT_TRUE(writeTextLines(dir.filePath(QStringLiteral("named.net")), {QStringLiteral("(netlist)")}));
     ASSERT_TRUE(writeWorkstationCommon(last));
     MainWindow::setStartupProject(named);
     start();

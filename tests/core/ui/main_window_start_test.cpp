@@ -82,8 +82,9 @@ TEST_F(MainWindowStartTest, AnotherProjectStartsItsLogAfresh) {
     EXPECT_TRUE(mainSink().logLines().isEmpty());
 }
 
-// "Сохранить как" names the same project anew: what was said about it, and
-// what the save itself said (a file not copied), stays in the log.
+// "Сохранить как" that could not copy a file writes no project file and
+// keeps the project: what was said about it, and what the save itself said
+// (the file not copied), stays in the log.
 TEST_F(MainWindowStartTest, TheProjectSavedUnderAnotherNameKeepsItsLog) {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.pjk"));
@@ -96,13 +97,16 @@ TEST_F(MainWindowStartTest, TheProjectSavedUnderAnotherNameKeepsItsLog) {
     ASSERT_TRUE(OpenAnotherProject(a));
     mainSink().addLogLine(QStringLiteral(u"Для компонента: U1 не определен pin номер 2"), LogBlack);
     ui.dialogs.queue(dir.filePath(QStringLiteral("copy/c.pjk")));
-    ASSERT_TRUE(SaveProjectAs());
+    ASSERT_FALSE(SaveProjectAs());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("copy/c.pjk"))));
     const QString log = window->logEdit()->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral(u"U1 не определен pin"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QDir::toNativeSeparators(fifo)) && log.contains(QStringLiteral(u"канал (FIFO)"))) << log.toStdString();
     EXPECT_TRUE(ui.dialogs.texts().join(QLatin1Char('\n')).contains(QDir::toNativeSeparators(fifo)));
     // Another project still starts afresh.
-    ASSERT_TRUE(OpenAnotherProject(a));
+    const QString b = dir.filePath(QStringLiteral("b.pjk"));
+    ASSERT_TRUE(writeTextLines(b, {QStringLiteral("b.net")}));
+    ASSERT_TRUE(OpenAnotherProject(b));
     EXPECT_TRUE(window->logEdit()->toPlainText().isEmpty());
 }
 

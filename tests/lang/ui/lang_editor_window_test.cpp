@@ -362,6 +362,32 @@ TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
     EXPECT_TRUE(LangPageHeads().empty());
 }
 
+// A language removed in "Выбор языка" is an edit like a changed text: the
+// close asks about it, naming it, and "Да" takes it out of the project list.
+TEST_F(LangEditorWindowTest, ARemovedLanguageIsAskedAboutAtTheClose) {
+    projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString(),
+                                          QStringLiteral("LanguageRUS.lng"), QStringLiteral("LanguageENU.lng")};
+    LangCatalogue cat;
+    FillLangPageHeads(cat);
+    std::vector<TLangPageHead> chosen;
+    for (const TListLang& l : langTables().ListLang) chosen.push_back(l.PageHead);
+    RemoveChosenLang(chosen, 1);
+    ASSERT_TRUE(ApplyLangChoice(chosen, cat));
+    open();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(S(u"убраны: Английский (США)"))) << ui.dialogs.texts()[0].toStdString();
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(projectFileState().ProjectFileList.mid(3), QStringList{QStringLiteral("LanguageRUS.lng")});
+    // Saved: nothing more to ask.
+    ui.dialogs.clear();
+    open();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
+}
+
 // "Да" whose write fails keeps the window and the text: the failure is named,
 // the next close asks again, and only "Нет" lets the text go.
 TEST_F(LangEditorWindowTest, AFailedSaveAtCloseKeepsTheWindowAndTheText) {

@@ -1,0 +1,44 @@
+#pragma once
+// The files one build makes (images, listings, headers) are one set: a
+// reader must never take the image of one build with the header of another.
+// The build commits its held outputs by renames, one file at a time; a kill
+// between two of them would leave a mixed set that looks whole. So the set
+// is stamped: before the first rename the stamp <project>.built says
+// "incomplete" and names every output with the hash of its new bytes; after
+// the last it says "complete". A reader of the outputs (the simulator, the
+// opening of the project) checks the stamp and refuses a mixed set, naming
+// which files are of the new build and which are not.
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace movra {
+
+// <folder>/<project>.built
+QString buildStampPath(const QString& projectPath);
+
+// One output and the SHA-256 (hex) of its bytes.
+using StampedOutput = std::pair<QString, QString>;
+
+// The SHA-256 of a regular file's bytes in hex; empty when it cannot be read.
+QString fileSha256(const QString& path);
+
+// Writes the stamp of the build of `projectPath` whose outputs are `outputs`
+// (paths and their hashes), complete or not. False with *error on a failed write.
+bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput>& outputs, bool complete,
+                     QString* error = nullptr);
+
+struct BuildSetState {
+    enum Kind { NoStamp, Whole, Mixed } kind = NoStamp;
+    QStringList notOfBuild;  // outputs whose bytes are not the stamped build's (missing included)
+    QStringList ofBuild;     // outputs that are
+    bool cutShort = false;   // the stamp says the commit never finished
+    // "Файлы сборки проекта ... не из одной сборки (сборка прервана): ...": empty unless Mixed.
+    QString text;
+};
+// Checks the outputs of `projectPath` against its stamp.
+BuildSetState checkBuildOutputs(const QString& projectPath);
+
+}  // namespace movra

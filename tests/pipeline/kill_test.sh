@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# A set of files written together is whole or named as not, whatever rename
+# a kill interrupts. strace kills the writer at its Nth rename, for every N:
+#   - movra-build rebuilding the console demo after a netlist change: the
+#     outputs are then the old build's whole, the new build's whole, or
+#     named as mixed by movra-drivesim --check-outputs, which refuses to
+#     serve them;
+#   - "Сохранить как" of the console demo with its console files (run by
+#     test_pipeline's SaveAsTest.SaveAsForTheKillTest): the target then holds
+#     no project file, or a project file with every companion, which builds
+#     the images of a whole copy.
+# A copy that loses a console file afterwards refuses to build, naming it.
+# Usage: kill_test.sh BUILD_TOOL DRIVESIM TEST_PIPELINE LIBRARY DEMO_DIR WORK_DIR
+set -euo pipefail
+tool=$1 drivesim=$2 testbin=$3 library=$4 demo=$5 work=$6
+command -v strace >/dev/null || { echo "strace is not installed (scripts/setup.sh installs it)"; exit 1; }
+rm -rf "$work"
+mkdir -p "$work/home"
+export MOVRA_HOME=$work/home QT_QPA_PLATFORM=offscreen
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The console demo with its library, console files and a watch list.
+make_demo() {
+  local d=$1
+  mkdir -p "$d"
+  cp "$demo/demo_console.net" "$demo/demo_console.ini" "$demo/demo_consoleTroublShuting.ini" "$d/"
+  printf 'demo_console.net\r\n%s\r\n' "$library" >"$d/demo_console.pjk"
+  printf '[MassTrend_type]\r\ncount=0\r\n[FiltrMexSPO]\r\nValue=0\r\n' >"$d/demo_console_Trend.ini"
+  printf 'X1\r\n' >"$d/demo_console.wt"
+}
+build() { "$tool" "$1" >"$2" 2>&1; }
+outputs() { (cd "$1" && ls "${2:-demo_console}"*.mem "${2:-demo_console}"*_Mem.h 2>/dev/null | sort); }
+renames() { grep -c 'rename(' "$1" || true; }
+# The kill counts renames of the traced process tree: the run is killed when
+# it made its Nth; a run that ended before reports so.
+run_killed_at() {
+  local n=$1; shift
+  (strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$n" "$@" >/dev/null 2>&1 || true) 2>/dev/null
+}
+
+# ---- movra-build ----
+make_demo "$work/a"
+build "$work/a/demo_console.pjk" "$work/a.out" || fail "the demo does not build: $(cat "$work/a.out")"
+grep -q 'Проект собран' "$work/a.out" || fail "no 'Проект собран'"
+# The netlist changed: a setpoint's default, so the image and its header differ.
+cp -a "$work/a" "$work/changed"
+sed -i '0,/(attr "DEFAULTSET" "300"/s//(attr "DEFAULTSET" "301"/' "$work/changed/demo_console.net"
+cmp -s "$work/a/demo_console.net" "$work/changed/demo_console.net" && fail "the netlist change did not apply"
+cp -a "$work/changed" "$work/b"
+strace -f -qq -o "$work/b.strace" -e trace=rename "$tool" "$work/b/demo_console.pjk" >"$work/b.out" 2>&1 ||
+  fail "the changed demo does not build: $(cat "$work/b.out")"
+total=$(renames "$work/b.strace")
+[ "$total" -ge 4 ] || fail "only $total renames in a build"
+differing=()
+for f in $(outputs "$work/b"); do cmp -s "$work/a/$f" "$work/b/$f" || differing+=("$f"); done
+[ ${#differing[@]} -ge 2 ] || fail "the netlist change changed fewer than two outputs: ${differing[*]}"
+"$drivesim" "$work/a/demo_console.pjk" --check-outputs 2>/dev/null || fail "set A is not whole"
+"$drivesim" "$work/b/demo_console.pjk" --check-outputs 2>/dev/null || fail "set B is not whole"
+mixed_seen=0
+for n in $(seq 1 "$total"); do
+  rm -rf "$work/k"
+  cp -a "$work/changed" "$work/k"
+  run_killed_at "$n" "$tool" "$work/k/demo_console.pjk"
+  old=0 new=0
+  for f in "${differing[@]}"; do
+    if cmp -s "$work/k/$f" "$work/a/$f"; then old=$((old + 1)); elif cmp -s "$work/k/$f" "$work/b/$f"; then new=$((new + 1)); fi
+  done
+  set +e
+  said=$("$drivesim" "$work/k/demo_console.pjk" --check-outputs 2>&1)
+  rc=$?
+  set -e
+  if [ "$old" -eq ${#differing[@]} ] || [ "$new" -eq ${#differing[@]} ]; then
+    # Whole: the check may still refuse a stamp cut short, never pass a mix.
+    [ $rc -eq 0 ] || [ $rc -eq 3 ] || fail "rename $n: check ended $rc: $said"
+  else
+    [ $rc -eq 3 ] || fail "rename $n: a mixed set ($old old, $new new of ${#differing[@]}) passed the check: $said"
+    grep -q 'не из одной сборки' <<<"$said" || fail "rename $n: the mix is not named: $said"
+    set +e
+    "$drivesim" "$work/k/demo_console.pjk" --tcp 0 >/dev/null 2>&1
+    served=$?
+    set -e
+    [ $served -eq 1 ] || fail "rename $n: the simulator served a mixed set (exit $served)"
+    mixed_seen=$((mixed_seen + 1))
+  fi
+  # The next build makes the set whole again.
+  build "$work/k/demo_console.pjk" "$work/k.out" || fail "rename $n: the rebuild failed: $(cat "$work/k.out")"
+  "$drivesim" "$work/k/demo_console.pjk" --check-outputs 2>/dev/null || fail "rename $n: the rebuild is not whole"
+done
+[ $mixed_seen -ge 1 ] || fail "no kill left a mixed set: the test kills nothing between the outputs' renames"
+echo "movra-build: $total renames, $mixed_seen kills left a mixed set, each named and refused"
+
+# ---- "Сохранить как" ----
+make_demo "$work/s"
+cp "$work/a"/demo_console*.mem "$work/s/" 2>/dev/null || true
+mkdir -p "$work/full"
+MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/full/copy.pjk \
+  strace -f -qq -o "$work/s.strace" -e trace=rename "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest \
+  >"$work/s.out" 2>&1 || fail "the save-as run failed: $(tail -20 "$work/s.out")"
+[ -f "$work/full/copy.pjk" ] || fail "the save-as wrote no project file"
+total=$(renames "$work/s.strace")
+[ "$total" -ge 4 ] || fail "only $total renames in a save-as"
+build "$work/full/copy.pjk" "$work/full.out" || fail "the whole copy does not build: $(cat "$work/full.out")"
+companions=(copy.ini copy_Trend.ini copyTroublShuting.ini copy.wt)
+for n in $(seq 1 "$total"); do
+  rm -rf "$work/t"
+  mkdir -p "$work/t"
+  MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/t/copy.pjk \
+    run_killed_at "$n" "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest
+  if [ ! -f "$work/t/copy.pjk" ]; then
+    set +e
+    "$tool" "$work/t/copy.pjk" >"$work/t.out" 2>&1
+    rc=$?
+    set -e
+    [ $rc -ne 0 ] || fail "save-as killed at rename $n: a folder without its project file built"
+    continue
+  fi
+  for c in "${companions[@]}"; do
+    cmp -s "$work/t/$c" "$work/full/$c" || fail "save-as killed at rename $n: copy.pjk written, $c not whole"
+  done
+  build "$work/t/copy.pjk" "$work/t.out" || fail "save-as killed at rename $n: the copy does not build"
+  # The images of a whole copy, not of one without its console data.
+  for f in $(outputs "$work/full" copy); do
+    cmp -s "$work/t/$f" "$work/full/$f" || fail "save-as killed at rename $n: $f differs from a whole copy's"
+  done
+done
+# A copy that later loses a console file the settings name refuses to build.
+rm -f "$work/full/copy_Trend.ini"
+set +e
+"$tool" "$work/full/copy.pjk" >"$work/lost.out" 2>&1
+rc=$?
+set -e
+[ $rc -ne 0 ] || fail "a copy without copy_Trend.ini built"
+grep -q 'copy_Trend.ini' "$work/lost.out" || fail "the refusal does not name copy_Trend.ini: $(cat "$work/lost.out")"
+grep -q 'Проект не собран' "$work/lost.out" || fail "no 'Проект не собран'"
+echo "Сохранить как: $total renames, every kill left no project file or a whole copy"
+echo OK
