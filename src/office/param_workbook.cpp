@@ -1119,9 +1119,12 @@ bool ImportParamFromExcel(const QString& fileName) {
     };
     // A book of just two sheets under other names (made by hand, or by a
     // spreadsheet that names sheets otherwise) is read in the export's order.
-    const auto both = [&](const QString& texts, const QString& params) { return sheets.find(texts) && sheets.find(params); };
-    const bool byOrder = book.sheetCount() == 2 && !both(declaredBook.sheets[0].sheet, declaredBook.sheets[1].sheet) &&
-                         !both(QStringLiteral("Sheet2"), QStringLiteral("Sheet1"));
+    // A book that holds any of those names (one sheet deleted, another put
+    // in its place) is no such book: the sheet missing is named.
+    const auto any = [&](const QString& texts, const QString& params) { return sheets.find(texts) || sheets.find(params); };
+    const bool byOrder = book.sheetCount() == 2 && !book.sheetHidden(1) && !book.sheetHidden(2) &&
+                         !any(declaredBook.sheets[0].sheet, declaredBook.sheets[1].sheet) &&
+                         !any(QStringLiteral("Sheet2"), QStringLiteral("Sheet1"));
     const int textsAt = byOrder ? 1 : sheetOf(declaredBook.sheets[0], QStringLiteral("Sheet2"));
     const int paramsAt = byOrder ? 2 : sheetOf(declaredBook.sheets[1], QStringLiteral("Sheet1"));
     if (!damage.clean()) {
