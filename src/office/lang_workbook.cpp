@@ -388,11 +388,13 @@ private:
     // list's number and parameter too, on the lists sheet) names the same
     // item: with another translation one of the two would be lost, so the
     // book is refused naming both rows. That on a sheet whose rows a number
-    // names; elsewhere (the journal heads) equal source texts may be two
-    // items, and a repeat no item takes is counted as not taken, naming the
-    // row it repeats.
+    // names; elsewhere (the journal heads, the messages by code and text)
+    // equal rows may be two items, and a repeat no item takes is counted as
+    // not taken, naming the row it repeats.
     void findTwins() {
-        const bool numbered = std::any_of(table_.columns.begin(), table_.columns.end(),
+        // (A message's code may stand on two messages of one text.)
+        const bool numbered = trimBlanks(table_.sheet) != kMess &&
+                              std::any_of(table_.columns.begin(), table_.columns.end(),
                                           [](const SheetColumn& c) { return !c.text; });
         QHash<QString, int> firstOf;
         std::vector<QString> carried(static_cast<std::size_t>(transCol_));

@@ -95,7 +95,7 @@ bool ReadMessagePultExcel(const QString& path) {
     // its value is damage wherever it stands, the last row as well, so that
     // no message is lost.
     const int last = c.lastRow();
-    std::map<int, int> rowOfCode;
+    std::map<int, std::pair<int, std::size_t>> rowOfCode;  // code -> its first row, its message
     for (int row = table.firstRow; row <= last; ++row) {
         if (c.rowBlank(row)) continue;
         std::int64_t code = 0;
@@ -109,12 +109,21 @@ bool ReadMessagePultExcel(const QString& path) {
             return false;
         }
         // The console finds a message by its code: a code given on two rows
-        // would show one of the texts and lose the other.
+        // with other texts would show one of them and lose the other. (The
+        // same message given twice loses nothing.)
         if (const auto seen = rowOfCode.find(int(code)); seen != rowOfCode.end()) {
-            c.invalid(row, 1, QStringLiteral(u"код %1 уже стоит в строке %2").arg(code).arg(seen->second));
-            continue;
+            const TDescriptorMessPultUni& first = items[seen->second.second];
+            if (first.Text != d.Text) {
+                c.invalid(row, 1,
+                          QStringLiteral(u"код %1 уже стоит в строке %2 с другим текстом («%3»)")
+                              .arg(code)
+                              .arg(seen->second.first)
+                              .arg(first.Text));
+                continue;
+            }
+        } else {
+            rowOfCode.emplace(int(code), std::make_pair(row, items.size()));
         }
-        rowOfCode.emplace(int(code), row);
         d.Code = std::uint8_t(code);
         items.push_back(d);
     }

@@ -1371,8 +1371,11 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
         }
         const QString dir = out.filePath(QString::fromLatin1(registered.name).replace(u' ', u'_'));
         ASSERT_TRUE(QDir().mkpath(dir));
+        // (openpyxl reads a book by its extension.)
+        const QString source = dir + QStringLiteral("/book.xlsx");
+        ASSERT_TRUE(QFile::copy(original, source));
         ASSERT_FALSE(runPython(QString::fromUtf8(kXlsCopiesPy),
-                               {original, dir, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))})
+                               {source, dir, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))})
                          .isNull());
         for (std::size_t i = 0; i < targets.size(); ++i)
             for (const char* kind : {"true", "error"}) {
@@ -1609,17 +1612,21 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
                         // always writes.
                         BookXml blank = book;
                         blank.put(member, swappedColumns(withRowCleared(book.find(member), headRow), c.col));
+                        // (Refused naming the first heading above values:
+                        // the log names the first few cells.)
+                        const QString first = ExcelCellName(t.columns.front().col - 1, headRow);
                         shape.push_back({QStringLiteral("heading row cleared, columns %1 and %2 swapped")
                                              .arg(place, ExcelCellName(c.col, headRow)),
-                                         blank, sheet, t.headingRow > 0 ? place : QString(), t.headingRow > 0});
+                                         blank, sheet, t.headingRow > 0 ? first : QString(), t.headingRow > 0});
                     }
                 }
                 // The table's first data row given twice, its last filled
-                // column changed in the copy. (On the language book's sheet
-                // of journal heads equal rows may be two items: a repeat no
-                // item takes is counted there, the text kept.)
+                // column changed in the copy. (On the language book's sheets
+                // of journal heads and of messages equal rows may be two
+                // items: a repeat no item takes is counted there, the text kept.)
                 const bool keyed = std::strcmp(registered.name, "languages") != 0 ||
-                                   std::any_of(t.columns.begin(), t.columns.end(), [](const SheetColumn& c) { return !c.text; });
+                                   (t.sheet != S(u"Сообщения") &&
+                                    std::any_of(t.columns.begin(), t.columns.end(), [](const SheetColumn& c) { return !c.text; }));
                 for (int r = t.firstRow; keyed && r <= kReadRows; ++r) {
                     const QString a = b.text(r, t.columns.front().col).trimmed();
                     if (a.isEmpty() || (!t.rowKey.isEmpty() && !a.startsWith(t.rowKey))) continue;
