@@ -66,7 +66,7 @@ C_NAMES = {
     'popen', 'system', 'fork', 'vfork', 'execv', 'execve', 'execvp', 'execvpe', 'execl', 'execle', 'execlp',
     'fexecve', 'execveat', 'posix_spawn', 'posix_spawnp', 'syscall', 'dlsym', 'dlvsym', 'clone', 'clone3',
     'zip_open', 'zip_source_file', 'zip_source_file_create', 'zip_source_filep',
-    'workbook_new', 'workbook_new_opt', 'freexl_open', 'freexl_open_info',
+    'workbook_new', 'workbook_new_opt', 'freexl_open', 'freexl_open_info', 'gsf_input_stdio_new',
 }
 CXX_PATTERNS = [re.compile(p) for p in (
     r'^((VTT|vtable|construction vtable) for )?std::basic_(i|o|)fstream<',

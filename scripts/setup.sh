@@ -12,7 +12,7 @@ PACKAGES=(
   socat mbpoll libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
   xvfb xauth imagemagick xdotool fonts-dejavu-core fonts-wqy-microhei libx11-dev x11-xkb-utils xkb-data
   default-jdk-headless
-  libfreexl-dev libzip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
+  libfreexl-dev libgsf-1-dev libzip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
   libreoffice-writer-nogui
   strace xdotool
 )

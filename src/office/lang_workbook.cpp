@@ -306,6 +306,7 @@ public:
                 }
             }
         }
+        findTwins();
     }
     SheetCellDoor& door() { return door_; }
     int first() const { return table_.firstRow; }
@@ -346,15 +347,19 @@ public:
         return true;
     }
     // Rows with a translation that no item took: their source text is not the
-    // project's (edited, or with blanks the sheet does not trim). Their cells
-    // are read all the same: damage there refuses the book too.
+    // project's (edited, or with blanks the sheet does not trim), or the row
+    // repeats another. Their cells are read all the same: damage there
+    // refuses the book too.
     void reportUntaken() {
         for (int r = first(); r <= last_; ++r) {
             if (!filled(r) || used_.contains(r)) continue;
             QString t;
+            const auto twin = twins_.constFind(r);
             if (door_.text(r, transCol_, t) && anyLanguage_ && !trimBlanks(t).isEmpty())
                 tally_.refused.invalid(cellPlace(table_.sheet, r, transCol_), t,
-                                       QStringLiteral(u"исходный текст строки не найден в проекте"));
+                                       twin != twins_.cend()
+                                           ? QStringLiteral(u"строка повторяет строку %1: перевод не принят").arg(*twin)
+                                           : QStringLiteral(u"исходный текст строки не найден в проекте"));
         }
     }
     // An item the sheet has no row for.
@@ -379,6 +384,53 @@ public:
     }
 
 private:
+    // A row whose numbers and source texts repeat an earlier row's (its
+    // list's number and parameter too, on the lists sheet) names the same
+    // item: with another translation one of the two would be lost, so the
+    // book is refused naming both rows. That on a sheet whose rows a number
+    // names; elsewhere (the journal heads, the messages by code and text)
+    // equal rows may be two items, and a repeat no item takes is counted as
+    // not taken, naming the row it repeats.
+    void findTwins() {
+        // (A message's code may stand on two messages of one text.)
+        const bool numbered = trimBlanks(table_.sheet) != kMess &&
+                              std::any_of(table_.columns.begin(), table_.columns.end(),
+                                          [](const SheetColumn& c) { return !c.text; });
+        QHash<QString, int> firstOf;
+        std::vector<QString> carried(static_cast<std::size_t>(transCol_));
+        for (int r = first(); r <= last_; ++r) {
+            if (!filled(r)) continue;
+            QString identity;
+            for (const SheetColumn& c : table_.columns) {
+                if (c.col == transCol_) continue;
+                const QString& v = cells_[std::size_t(c.col - 1)][std::size_t(r)];
+                // A list's number and parameter stand in its first row only.
+                QString& kept = carried[std::size_t(c.col - 1)];
+                if (c.blank != BlankCell::NoRow || !v.isEmpty()) kept = v;
+                identity += kept + QChar(u'\x1f');
+            }
+            const auto seen = firstOf.constFind(identity);
+            if (seen == firstOf.cend()) {
+                firstOf.insert(identity, r);
+                continue;
+            }
+            twins_.insert(r, *seen);
+            // Elsewhere the repeat is counted as not taken when no item takes it.
+            if (!numbered) continue;
+            // Read apart (a damaged translation is noted where it is taken).
+            FieldReport unused;
+            SheetCellDoor quiet(b_, table_, unused);
+            QString mine, theirs;
+            if (quiet.text(r, transCol_, mine) && quiet.text(*seen, transCol_, theirs) &&
+                trimBlanks(mine) != trimBlanks(theirs))
+                door_.invalid(r, transCol_,
+                              QStringLiteral(u"строка повторяет строку %1 с другим переводом («%2»): какой из них "
+                                             u"верен, не ясно")
+                                  .arg(*seen)
+                                  .arg(theirs));
+        }
+    }
+
     const SheetBlock& b_;
     SheetTable table_;
     SheetCellDoor door_;
@@ -390,6 +442,7 @@ private:
     std::vector<std::vector<QString>> cells_;  // by column, then row
     std::vector<std::vector<std::int64_t>> numbers_;  // of the number columns, the same way
     QSet<int> used_, damaged_;
+    QHash<int, int> twins_;  // a repeated row -> the row it repeats
     bool anyLanguage_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
 
 #include "core/project_file.h"
 #include "lang/lang_tables.h"
@@ -10,6 +11,7 @@
 #include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -32,27 +34,35 @@ bool ReadMessagePultExcel(const QString& path) {
     WorkbookReader book;
     SheetBlock block;
     QString why;
-    // The engineers keep the book and name its sheet as they like: the
-    // messages are on the first sheet that holds anything (an empty sheet
-    // in front is passed over, never read as a list of no messages).
+    // The messages stand on the sheet named as the table names it, wherever
+    // it stands; a book without one (the engineers name the sheet as they
+    // like) has them on its first visible sheet with rows below the
+    // headings (an empty sheet or a few lines of notes in front are passed
+    // over). A hidden sheet is never the list: what it holds is not seen.
     int sheet = 0;
+    const auto holdsRows = [&](int s) {
+        if (!book.readBlock(s, 1, 1, 65002, 3, block, &why)) return -1;
+        SheetTable probe = messageTable();
+        probe.sheet = book.sheetName(s);
+        FieldReport unused;
+        return SheetCellDoor(block, probe, unused).lastRow() >= probe.firstRow ? 1 : 0;
+    };
     if (book.open(path, &why)) {
+        const int named = book.findSheet(messageTable().sheet);
+        if (named && !book.sheetHidden(named)) sheet = named;
         for (int s = 1; s <= book.sheetCount() && !sheet; ++s) {
-            if (!book.readBlock(s, 1, 1, 65002, 3, block, &why)) {
-                sheet = -1;
-                break;
-            }
-            // A sheet of a few lines of notes above where messages start is no list.
-            SheetTable probe = messageTable();
-            probe.sheet = book.sheetName(s);
-            FieldReport unused;
-            if (SheetCellDoor(block, probe, unused).lastRow() >= probe.firstRow) sheet = s;
+            if (book.sheetHidden(s)) continue;
+            const int rows = holdsRows(s);
+            if (rows < 0) sheet = -1;
+            if (rows > 0) sheet = s;
         }
         // A book without a message anywhere is a list of none.
-        if (sheet == 0 && book.sheetCount() > 0 && book.readBlock(1, 1, 1, 65002, 3, block, &why)) sheet = 1;
+        for (int s = 1; s <= book.sheetCount() && !sheet; ++s)
+            if (!book.sheetHidden(s)) sheet = s;
+        if (sheet > 0 && !book.readBlock(sheet, 1, 1, 65002, 3, block, &why)) sheet = -1;
     }
     if (sheet <= 0) {
-        if (why.isEmpty()) why = QStringLiteral(u"в книге нет листа");
+        if (why.isEmpty()) why = QStringLiteral(u"в книге нет видимого листа");
         // The messages the language files were made with stay: a build
         // without them would make the console image and the language files
         // lose every message the user has.
@@ -61,6 +71,18 @@ bool ReadMessagePultExcel(const QString& path) {
                                  QStringLiteral(u"\nСборка прервана."),
                              mainCaption(), mb::Ok | mb::IconError);
         return false;
+    }
+    // Every other sheet that holds anything is named: its rows are not
+    // messages of the console, and a list kept there would be lost without a word.
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        if (s == sheet) continue;
+        SheetBlock other;
+        if (!book.readBlock(s, 1, 1, 65002, 3, other) || !blockHoldsAnything(other)) continue;
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: %2 «%3» не прочитан, сообщения пульта взяты с листа «%4»")
+                                  .arg(path, book.sheetHidden(s) ? QStringLiteral(u"скрытый лист") : QStringLiteral(u"лист"),
+                                       book.sheetName(s), book.sheetName(sheet)),
+                              0xFFFF0000);
     }
     std::vector<TDescriptorMessPultUni> items;
     FieldReport damage(path);
@@ -73,6 +95,7 @@ bool ReadMessagePultExcel(const QString& path) {
     // its value is damage wherever it stands, the last row as well, so that
     // no message is lost.
     const int last = c.lastRow();
+    std::map<int, std::pair<int, std::size_t>> rowOfCode;  // code -> its first row, its message
     for (int row = table.firstRow; row <= last; ++row) {
         if (c.rowBlank(row)) continue;
         std::int64_t code = 0;
@@ -84,6 +107,22 @@ bool ReadMessagePultExcel(const QString& path) {
                                      QStringLiteral(u" больше 255 сообщений пульта! Сборка прервана."),
                                  mainCaption(), mb::Ok | mb::IconError);
             return false;
+        }
+        // The console finds a message by its code: a code given on two rows
+        // with other texts would show one of them and lose the other. (The
+        // same message given twice loses nothing.)
+        if (const auto seen = rowOfCode.find(int(code)); seen != rowOfCode.end()) {
+            const TDescriptorMessPultUni& first = items[seen->second.second];
+            if (first.Text != d.Text) {
+                c.invalid(row, 1,
+                          QStringLiteral(u"код %1 уже стоит в строке %2 с другим текстом («%3»)")
+                              .arg(code)
+                              .arg(seen->second.first)
+                              .arg(first.Text));
+                continue;
+            }
+        } else {
+            rowOfCode.emplace(int(code), std::make_pair(row, items.size()));
         }
         d.Code = std::uint8_t(code);
         items.push_back(d);

@@ -1119,8 +1119,13 @@ bool ImportParamFromExcel(const QString& fileName) {
     };
     // A book of just two sheets under other names (made by hand, or by a
     // spreadsheet that names sheets otherwise) is read in the export's order.
+    // A book that holds one of the export's own names (the other sheet
+    // deleted, another put in its place) is no such book: the sheet missing
+    // is named.
+    const auto any = [&](const QString& texts, const QString& params) { return sheets.find(texts) || sheets.find(params); };
     const auto both = [&](const QString& texts, const QString& params) { return sheets.find(texts) && sheets.find(params); };
-    const bool byOrder = book.sheetCount() == 2 && !both(declaredBook.sheets[0].sheet, declaredBook.sheets[1].sheet) &&
+    const bool byOrder = book.sheetCount() == 2 && !book.sheetHidden(1) && !book.sheetHidden(2) &&
+                         !any(declaredBook.sheets[0].sheet, declaredBook.sheets[1].sheet) &&
                          !both(QStringLiteral("Sheet2"), QStringLiteral("Sheet1"));
     const int textsAt = byOrder ? 1 : sheetOf(declaredBook.sheets[0], QStringLiteral("Sheet2"));
     const int paramsAt = byOrder ? 2 : sheetOf(declaredBook.sheets[1], QStringLiteral("Sheet1"));
@@ -1160,10 +1165,25 @@ bool ImportParamFromExcel(const QString& fileName) {
         const int v = workbookVariant(headings, fileName);
         if (v == kNoVariant) {
             const QStringList head = sheetHeaders(sheetVariant(-1));
-            for (qsizetype c = 0; c < head.size(); ++c)
-                if (!headings.heading(1, int(c) + 1).trimmed().isEmpty() && headings.heading(1, int(c) + 1) != head[c])
-                    damage.invalid(cellPlace(sheetName, 1, int(c) + 1), headings.heading(1, int(c) + 1),
-                                   QStringLiteral(u"заголовок столбца должен быть «%1»").arg(head[c].trimmed()));
+            const int lastRow = headings.lastRow();
+            for (qsizetype c = 0; c < head.size(); ++c) {
+                const int col = int(c) + 1;
+                if (!headings.heading(1, col).trimmed().isEmpty()) {
+                    if (headings.heading(1, col) != head[c])
+                        damage.invalid(cellPlace(sheetName, 1, col), headings.heading(1, col),
+                                       QStringLiteral(u"заголовок столбца должен быть «%1»").arg(head[c].trimmed()));
+                    continue;
+                }
+                // The export writes every heading: one cleared above values
+                // (the row cleared, columns then swapped) tells nothing of them.
+                for (int r = 2; r <= lastRow; ++r)
+                    if (!headings.blank(r, col)) {
+                        damage.missing(cellPlace(sheetName, 1, col),
+                                       QStringLiteral(u"пустой заголовок над столбцом с данными, должен быть «%1»")
+                                           .arg(head[c].trimmed()));
+                        break;
+                    }
+            }
         }
         return v;
     }();

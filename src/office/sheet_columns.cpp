@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "office/office_conventions.h"
 #include "office/workbook_importers.h"
@@ -94,13 +95,20 @@ bool blockHoldsAnything(const SheetBlock& block) { return !block.cells().empty()
 BookSheets::BookSheets(WorkbookReader& book, const BookTables& tables, FieldReport& report)
     : book_(book), tables_(tables), report_(report) {}
 
-int BookSheets::find(const QString& sheet) const { return book_.findSheet(sheet); }
+// A hidden sheet is never data: what it holds is not seen by whoever edits
+// the book (nameUnread names it when it holds anything).
+int BookSheets::find(const QString& sheet) const {
+    const int s = book_.findSheet(sheet);
+    return s && !book_.sheetHidden(s) ? s : 0;
+}
 
 int BookSheets::require(const QString& sheet) {
     const int s = find(sheet);
     if (!s)
         report_.missing(QStringLiteral(u"лист «%1»").arg(sheet),
-                        QStringLiteral(u"в книге нет листа с таким именем (переименован или удален?)"));
+                        book_.findSheet(sheet)
+                            ? QStringLiteral(u"лист скрыт, а скрытый лист не читается (покажите его)")
+                            : QStringLiteral(u"в книге нет листа с таким именем (переименован или удален?)"));
     return s;
 }
 
@@ -109,7 +117,8 @@ std::vector<int> BookSheets::unknown() {
     std::vector<int> found;
     for (int s = 1; s <= book_.sheetCount(); ++s) {
         const QString name = book_.sheetName(s);
-        if (std::any_of(tables_.sheets.cbegin(), tables_.sheets.cend(), [&](const SheetTable& t) { return t.sheet == name; }))
+        if (!book_.sheetHidden(s) &&
+            std::any_of(tables_.sheets.cbegin(), tables_.sheets.cend(), [&](const SheetTable& t) { return t.sheet == name; }))
             continue;
         SheetBlock head;
         if (book_.readBlock(s, 1, 1, kRows, kCols, head) && blockHoldsAnything(head)) found.push_back(s);
@@ -122,7 +131,9 @@ bool BookSheets::holdsUnknownSheet() { return !unknown().empty(); }
 void BookSheets::nameUnread(const QString& path) {
     for (const int s : unknown()) {
         mainSink().showLogPanel();
-        mainSink().addLogLine(QStringLiteral(u"Книга %1: лист «%2» не относится к книге и не прочитан").arg(path, book_.sheetName(s)),
+        mainSink().addLogLine(book_.sheetHidden(s)
+                                  ? QStringLiteral(u"Книга %1: скрытый лист «%2» не прочитан").arg(path, book_.sheetName(s))
+                                  : QStringLiteral(u"Книга %1: лист «%2» не относится к книге и не прочитан").arg(path, book_.sheetName(s)),
                               0xFFFF0000);
     }
 }
@@ -138,17 +149,34 @@ SheetCellDoor::SheetCellDoor(const SheetBlock& block, const SheetTable& table, F
     }
     // Each column stands under its own heading: columns swapped with their
     // headings, or a heading changed, would put values into other fields.
-    // A heading left empty says nothing (a book made by hand, a band of a
-    // sheet the project fills fewer of): only a heading that names another
-    // column is refused.
-    if (t_.headingRow > 0 && t_.headingRow < t_.firstRow)
+    // The export writes the heading above every column it fills, so a
+    // heading cleared above values is refused too (the row cleared, then
+    // columns swapped, would pass unseen). Only above a column without
+    // values (a band of a sheet the project fills fewer of) does an empty
+    // heading say nothing.
+    if (t_.headingRow > 0 && t_.headingRow < t_.firstRow) {
+        std::vector<const SheetColumn*> unheaded;
         for (const SheetColumn& c : t_.columns) {
             const QString h = b_.text(t_.headingRow, c.col);
-            if (h.trimmed().isEmpty()) continue;
+            if (h.trimmed().isEmpty()) {
+                if (!b_.mergedAway(t_.headingRow, c.col)) unheaded.push_back(&c);
+                continue;
+            }
             if (!c.headedBy(h))
                 d_.invalid(cellPlace(t_.sheet, t_.headingRow, c.col), h,
                            QStringLiteral(u"заголовок столбца должен быть «%1»").arg(c.name.trimmed()));
         }
+        if (!unheaded.empty()) {
+            std::set<int> filled;  // the columns with a value in the table's rows
+            for (const auto& [at, cell] : b_.cells())
+                if (at.first >= t_.firstRow && !blank(at.first, at.second)) filled.insert(at.second);
+            for (const SheetColumn* c : unheaded)
+                if (filled.count(c->col))
+                    d_.missing(cellPlace(t_.sheet, t_.headingRow, c->col),
+                               QStringLiteral(u"пустой заголовок над столбцом с данными, должен быть «%1»")
+                                   .arg(c->name.trimmed()));
+        }
+    }
 }
 
 const SheetColumn& SheetCellDoor::column(int col) const {

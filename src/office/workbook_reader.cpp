@@ -531,6 +531,7 @@ struct WorkbookReader::Impl {
     QString path;
     std::unique_ptr<zip_t, decltype(&zip_discard)> zip{nullptr, &zip_discard};
     std::vector<QString> names;
+    std::vector<bool> hidden;          // hidden or very hidden, by sheet
     std::vector<QString> members;      // `.xlsx`: the zip member of each sheet
     quint64 inflated = 0;              // `.xlsx`: what all reads of the book inflated
     std::vector<bool> dateStyles;      // `.xlsx`: the cell styles that show a date or a time
@@ -586,6 +587,8 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
             for (const QXmlStreamAttribute& a : x.attributes())
                 if (a.name() == u"id") id = a.value().toString();
             names.push_back(x.attributes().value(QStringLiteral("name")).toString());
+            const QStringView state = x.attributes().value(QStringLiteral("state"));
+            hidden.push_back(state == u"hidden" || state == u"veryHidden");
             ids.push_back(id);
         }
         if (x.hasError()) {
@@ -633,7 +636,11 @@ bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
             setError(error, xlsUnreadableText());
             return false;
         }
-        names.push_back(unescaped(QByteArrayView(r).sliced(2)));
+        // "S <name>", then "\tH" for a hidden sheet (a tab in the name is escaped).
+        QByteArrayView rest = QByteArrayView(r).sliced(2);
+        const qsizetype tab = rest.indexOf('\t');
+        hidden.push_back(tab >= 0 && rest.sliced(tab) == "\tH");
+        names.push_back(unescaped(tab >= 0 ? rest.first(tab) : rest));
     }
     return true;
 }
@@ -831,10 +838,12 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     }
     CellsBuilder cells;
     for (const QByteArray& rec : records) {
-        // "N|T|D <row> <col> <value>" (D: a date or a time, as the text the tool makes of it)
+        // "N|T|D|B|F <row> <col> <value>" (D: a date or a time, as the text
+        // the tool makes of it; B: a logical value, 1 or 0; F: a formula
+        // whose result the tool could not read)
         const QList<QByteArray> f = rec.split('\t');
         std::int64_t r = 0, c = 0;
-        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D") ||
+        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D" && f[0] != "B" && f[0] != "F") ||
             parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
             parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None) {
             out.clear();
@@ -842,7 +851,14 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
             return false;
         }
         SheetCell cell;
-        if (f[0] == "N") {
+        if (f[0] == "B") {
+            cell.kind = SheetCell::Number;
+            cell.typed = SheetCell::Boolean;
+            cell.number = f[3] == "1" ? 1.0 : 0.0;
+        } else if (f[0] == "F") {
+            cell.kind = SheetCell::NoResult;
+            cell.noValue = true;
+        } else if (f[0] == "N") {
             // A number the tool could not write as one (a NaN the file
             // holds) is kept as the text it wrote: whoever reads the cell as
             // a number names it with its place.
@@ -974,6 +990,10 @@ int WorkbookReader::sheetCount() const { return int(d_->names.size()); }
 
 QString WorkbookReader::sheetName(int sheet) const {
     return sheet >= 1 && sheet <= sheetCount() ? d_->names[std::size_t(sheet - 1)] : QString();
+}
+
+bool WorkbookReader::sheetHidden(int sheet) const {
+    return sheet >= 1 && sheet <= sheetCount() && std::size_t(sheet) <= d_->hidden.size() && d_->hidden[std::size_t(sheet - 1)];
 }
 
 int WorkbookReader::findSheet(const QString& name) const {

@@ -118,6 +118,8 @@ public:
     void close();
     int sheetCount() const;
     QString sheetName(int sheet) const;
+    // Whether the sheet is hidden (or very hidden): never data, whatever it holds.
+    bool sheetHidden(int sheet) const;
     // The first sheet whose name equals name exactly (blanks and case count); 0 when none.
     int findSheet(const QString& name) const;
     // The cells from (row0, col0) to (row0 + rows - 1, col0 + cols - 1) of a sheet.

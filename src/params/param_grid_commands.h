@@ -61,9 +61,9 @@ struct ParamOfficeHooks {
     std::function<void()> exportDopFlagWorkbook;
     // Reads it back ("DopFlagPrm.xls", else ".xlsx"); *fileName receives the
     // file looked for. A workbook that cannot be read is NotRead, with the
-    // reason in the log pane.
+    // reason in the log pane and in *reason (the cells it names, for the box).
     enum class DopFlagImport { Imported, NotFound, NotRead };
-    std::function<DopFlagImport(QString* fileName)> importDopFlagWorkbook;
+    std::function<DopFlagImport(QString* fileName, QString* reason)> importDopFlagWorkbook;
 };
 ParamOfficeHooks& paramOfficeHooks();
 HookList hookList(const ParamOfficeHooks& h);

@@ -229,8 +229,11 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
  ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [None, None], [2, 'C'], [1, 'F1'], [4, 'F4'], [5, 'F5'],
                       [6, 'F6'], [7, 'F7'], [8, 'F8'], [9, 'F9']]),
- ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 9, 3, 4], [None], [6, 1, 3, 'm', 'Q', 0, 0, 0]]),
- ('Параметры трендов', [[], [],
+ ('Список трендов', [['ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Кол.параметров',
+                      'Тип для фильтра', 'Тип для расшифровки'],
+                     [5, 1, 2, 'n', ' Ust\t', 9, 3, 4], [None], [6, 1, 3, 'm', 'Q', 0, 0, 0]]),
+ ('Параметры трендов', [['Симв.обозначение тренда', '№', 'ID', 'Группа', 'В группе', 'Наименование',
+                        'Симв.обозначение', 'Наим.столбца журнала'], [],
    ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [], [None, 1, 12, 1, 3, 'c', 's', 'c1b'], ['}'], [],
    ['Q{'], [None, 0, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
  ('Список трендов ', [[], [9, 9, 9]]),
@@ -405,9 +408,15 @@ protected:
     }
     QString workbook() const { return path("TroublShuting.xlsx"); }
     // A sheet of hand-made rows under the export's header, empty row and "Nastr" row.
+    // The rows under the heading row the export writes.
     bool sheet(const QString& rows) {
-        return makeBook(workbook(), QString::fromUtf16(u"[('Маршруты TroublShuting', [[], [], ['Nastr', 100, 400, 20], ") +
-                                        rows + QStringLiteral("])]"));
+        return makeBook(workbook(),
+                        QString::fromUtf16(u"[('Маршруты TroublShuting', [['Index', 'EventU+№', 'Name', 'Gr', 'InGr', "
+                                           u"'AdrPrm', 'contWind', 'YesMarsh', '№ Wind', 'NameWind', 'NameHelp', "
+                                           u"'NameKnYes', 'NameKnNot', 'NameKnESC', 'NomWindYes', 'NomWindNot', "
+                                           u"'WindEnd', 'YesKnESC', 'YesNorm', 'NomWindParent', 'IndWind', "
+                                           u"'ColorBrush', 'ColorFont'], [], ['Nastr', 100, 400, 20], ") +
+                            rows + QStringLiteral("])]"));
     }
 };
 
@@ -625,7 +634,8 @@ protected:
     QString workbook() const { return path("Dostup_ASU.xlsx"); }
     TDefaultASU& asu() { return t().DefaultASU; }
     bool sheet(const QString& rows) {
-        return makeBook(workbook(), QString::fromUtf16(u"[('Лист', []), ('Параметры доступа по АСУ', [['Index_DefaultASU'], ") + rows +
+        return makeBook(workbook(), QString::fromUtf16(u"[('Лист', []), ('Параметры доступа по АСУ', [['Index_DefaultASU', "
+                                                       u"'Count_DefaultASU', 'Index_Prm', 'AdrPrm'], ") + rows +
                                         QStringLiteral("])]"));
     }
 };

@@ -42,15 +42,28 @@ DopDump dopDump(const QString& path) {
 
 // Hand-made workbooks, all written by one python run: each a file and its
 // sheets by name with their rows from row 1; a cell "#<number>" is written as
-// a number, "" stays empty, any other as a text.
+// a number, "" stays empty, any other as a text. An empty first row of a
+// sheet whose table is headed in row 1 gets the headings the export writes.
 using Sheets = std::vector<std::pair<QString, std::vector<QStringList>>>;
+QStringList exportedHeadings(const QString& sheet) {
+    QStringList head;
+    for (const SheetTable& t : dopPrmWorkbookTables().sheets) {
+        if (t.sheet != sheet || t.headingRow != 1) continue;
+        for (const SheetColumn& c : t.columns) {
+            while (head.size() < c.col) head << QString();
+            head[c.col - 1] = c.name;
+        }
+    }
+    return head;
+}
 bool writeBooks(const std::vector<std::pair<QString, Sheets>>& books) {
     QJsonArray all;
     for (const auto& [path, sheets] : books) {
         QJsonArray book;
         for (const auto& [name, rows] : sheets) {
             QJsonArray r;
-            for (const QStringList& row : rows) r.append(QJsonArray::fromStringList(row));
+            for (const QStringList& row : rows)
+                r.append(QJsonArray::fromStringList(r.isEmpty() && row.isEmpty() ? exportedHeadings(name) : row));
             book.append(QJsonArray{name, r});
         }
         all.append(QJsonArray{path, book});

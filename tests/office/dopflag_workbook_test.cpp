@@ -206,8 +206,9 @@ TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefu
                     .arg(p.Name, p.FullName, QString::fromLatin1(masks[i]));
     }
     const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"),
-                                  QStringLiteral(u"[('Список масок параметров', [['№'], %1]), ('Наимен.доп.флагов "
-                                                 u"параметров', [['№'], [6, 'Flag2 ✓ x'], [7, 'Flag7']] + [[i, None] for i in range(32) if i not in (6, 7)])]")
+                                  QStringLiteral(u"[('Список масок параметров', [['№', 'ID', 'Группа', 'В группе', "
+                                                 u"'Наименование', 'Симв.обозначение', 'Маска '], %1]), ('Наимен.доп.флагов "
+                                                 u"параметров', [['№', 'Наименование'], [6, 'Flag2 ✓ x'], [7, 'Flag7']] + [[i, None] for i in range(32) if i not in (6, 7)])]")
                                       .arg(rows.join(u", ")));
     EXPECT_THROW(ImportDopFlagPrmExcel(path), DopFlagImportError);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));  // every flag word kept

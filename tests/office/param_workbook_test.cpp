@@ -725,7 +725,9 @@ TEST_F(ParamWorkbookTest, RowsMatchTheFirstParameterAndOnlyTheBlockIsRead) {
     QJsonArray rows;
     QJsonArray head = sheetRow("compInst", S(u"Тип"), "ID");
     head[0] = S(u"Адрес");
-    head[2] = head[17] = head[18] = QJsonValue();
+    head[2] = S(u"Наименование");
+    head[17] = S(u"Группа");
+    head[18] = S(u"В группе");
     rows.append(head);
     for (int r = 2; r <= 2300; ++r) rows.append(sheetRow("P_A", "int16Frmt", QString::number(r)));
     const QString path = makeWorkbook(dir.filePath("long.xlsx"), 2, rows);
@@ -747,7 +749,9 @@ TEST_F(ParamWorkbookTest, AnEmptyRowAboveTheRestEndsNothing) {
     QJsonArray rows;
     QJsonArray head = sheetRow("compInst", S(u"Тип"), "ID");
     head[0] = S(u"Адрес");
-    head[2] = head[17] = head[18] = QJsonValue();
+    head[2] = S(u"Наименование");
+    head[17] = S(u"Группа");
+    head[18] = S(u"В группе");
     rows.append(head);
     rows.append(sheetRow("P_A", "int16Frmt", "5"));
     rows.append(QJsonArray{});

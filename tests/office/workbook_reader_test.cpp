@@ -949,5 +949,83 @@ TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
     setXlsToolRunner({});
 }
 
+
+// What FreeXL alone does not tell, read from the book's own records: a
+// logical constant (FreeXL: the number 1), a formula's logical, error or text
+// result (FreeXL: nothing) and a hidden sheet. The book as LibreOffice saves
+// it and as xlwt writes it.
+TEST_F(WorkbookReaderTest, AnXlsLogicalErrorOrFormulaTextIsReadAsWhatItIsAndAHiddenSheetIsKnown) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    const QString xlsx = dir.filePath(QStringLiteral("typed.xlsx"));
+    ASSERT_FALSE(runPython(QStringLiteral(
+                               "import openpyxl, sys\n"
+                               "wb = openpyxl.Workbook()\n"
+                               "old = wb.active; old.title = 'Старый'; old['A3'] = 1; old.sheet_state = 'hidden'\n"
+                               "ws = wb.create_sheet('1')\n"
+                               "ws['A1'] = True; ws['B1'] = '=1/0'; ws['C1'] = '=1=1'; ws['D1'] = '=\"abc\"'\n"
+                               "ws['E1'] = False; ws['F1'] = '=2*3'; ws['G1'] = 'текст'\n"
+                               "wb.active = 1\n"
+                               "wb.save(sys.argv[1])\n"),
+                           {xlsx})
+                     .isNull());
+    const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(xls, &why)) << why.toStdString();
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_TRUE(book.sheetHidden(1));
+    EXPECT_FALSE(book.sheetHidden(2));
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(2, 1, 1, 1, 7, b, &why)) << why.toStdString();
+    const auto typed = [&](int col) { return b.cell(1, col) ? int(b.cell(1, col)->typed) : -1; };
+    EXPECT_EQ(typed(1), int(SheetCell::Boolean));
+    ASSERT_TRUE(b.cell(1, 2));
+    EXPECT_TRUE(b.cell(1, 2)->noValue);
+    EXPECT_EQ(b.cell(1, 2)->text, QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(typed(3), int(SheetCell::Boolean));
+    EXPECT_EQ(b.text(1, 4), QStringLiteral("abc"));
+    EXPECT_EQ(typed(5), int(SheetCell::Boolean));
+    EXPECT_EQ(b.text(1, 6), QStringLiteral("6"));
+    EXPECT_EQ(b.text(1, 7), S(u"текст"));
+    // The same book as .xlsx: the two readers agree.
+    WorkbookReader twin;
+    SheetBlock t;
+    ASSERT_TRUE(twin.open(xlsx) && twin.readBlock(2, 1, 1, 1, 7, t));
+    EXPECT_TRUE(twin.sheetHidden(1));
+    for (int col = 1; col <= 7; ++col) {
+        const SheetCell* a = b.cell(1, col);
+        const SheetCell* x = t.cell(1, col);
+        if (!x || x->kind == SheetCell::NoResult) continue;  // openpyxl keeps no formula result
+        ASSERT_TRUE(a) << col;
+        EXPECT_EQ(int(a->typed), int(x->typed)) << col;
+    }
+}
+
+// xlwt writes a logical constant as FreeXL reads it as a number, and a sheet
+// of an xlwt book it hides.
+TEST_F(WorkbookReaderTest, AnXlwtLogicalConstantIsNoNumber) {
+    const QString xls = dir.filePath(QStringLiteral("xlwt.xls"));
+    ASSERT_FALSE(runPython(QStringLiteral("import xlwt, sys\n"
+                                          "wb = xlwt.Workbook(encoding='utf-8')\n"
+                                          "h = wb.add_sheet('скрытый'); h.write(0, 0, 5); h.visibility = 1\n"
+                                          "ws = wb.add_sheet('1'); ws.set_selected(True); wb.set_active_sheet(1)\n"
+                                          "ws.write(0, 0, True); ws.write(0, 1, False); ws.write(0, 2, 7)\n"
+                                          "ws.row(0).set_cell_error(3, 0x2A)\n"
+                                          "wb.save(sys.argv[1])\n"),
+                           {xls})
+                     .isNull());
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(xls) && book.readBlock(2, 1, 1, 1, 4, b));
+    EXPECT_TRUE(book.sheetHidden(1));
+    EXPECT_FALSE(book.sheetHidden(2));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=#1;1,2=#0;1,3=#7;1,4=!#N/A"));
+    ASSERT_TRUE(b.cell(1, 1) && b.cell(1, 2) && b.cell(1, 3));
+    EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Boolean);
+    EXPECT_EQ(b.cell(1, 2)->typed, SheetCell::Boolean);
+    EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -5,6 +5,8 @@
 // repeat.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1290,6 +1292,125 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
     EXPECT_GT(cases, 0);
 }
 
+// ---------------------------------------------------------------- .xls
+
+// Writes, for each target cell of the book, two `.xls` copies of it (every
+// sheet, every value) with that cell a logical TRUE and an error value: as
+// the old format stores them (BOOLERR records), which FreeXL alone reads as
+// the number 1 and as nothing. The copies are out/<i>-true.xls and
+// out/<i>-error.xls.
+const char* const kXlsCopiesPy = R"(
+import openpyxl, xlwt, sys, json
+src, out, targets = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+wb = openpyxl.load_workbook(src)
+sheets = [(ws.title, [(c.row - 1, c.column - 1, c.value) for row in ws.iter_rows() for c in row if c.value is not None])
+          for ws in wb.worksheets]
+for i, (sheet, row, col) in enumerate(targets):
+    for kind in ('true', 'error'):
+        book = xlwt.Workbook(encoding='utf-8')
+        for title, cells in sheets:
+            ws = book.add_sheet(title, cell_overwrite_ok=True)
+            for r, c, v in cells:
+                if title == sheet and r == row - 1 and c == col - 1:
+                    continue
+                ws.write(r, c, v)
+            if title == sheet:
+                if kind == 'true':
+                    ws.write(row - 1, col - 1, True)
+                else:
+                    ws.row(row - 1).set_cell_error(col - 1, '#DIV/0!')
+        book.save('%s/%d-%s.xls' % (out, i, kind))
+)";
+
+// Every declared column of every importer's book, in an `.xls` copy of the
+// book the program exported, holding TRUE and then #DIV/0!: the book is
+// refused or the cell counted as not taken, named with its sheet, and every
+// table stays as it was. (FreeXL gives TRUE as the number 1 and an error or
+// a formula's text as an empty cell: a text would be read as erased.)
+TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeverAValue) {
+    const std::vector<MutatedImporter> importers = mutatedImporters(ui);
+    QTemporaryDir out;
+    int cases = 0;
+    for (const WorkbookImporter& registered : workbookImporters()) {
+        SCOPED_TRACE(registered.name);
+        const auto driver = std::find_if(importers.begin(), importers.end(),
+                                         [&](const MutatedImporter& m) { return std::strcmp(m.name, registered.name) == 0; });
+        ASSERT_NE(driver, importers.end()) << registered.name;
+        const MutatedImporter& imp = *driver;
+        const QString exported = imp.exportBook();
+        ASSERT_TRUE(QFile::exists(exported));
+        const QString original = exported + QStringLiteral(".orig");
+        QFile::remove(original);
+        ASSERT_TRUE(QFile::copy(exported, original));
+        const BookTables tables = registered.tables();
+        WorkbookReader reader;
+        ASSERT_TRUE(reader.open(original));
+        struct Target {
+            QString sheet;
+            int row, col;
+        };
+        std::vector<Target> targets;
+        QJsonArray json;
+        for (const SheetTable& table : tables.sheets) {
+            SheetBlock b;
+            ASSERT_TRUE(reader.readBlock(reader.findSheet(table.sheet), 1, 1, kReadRows, kReadCols, b));
+            const auto ofTable = [&](int r) {
+                const QString a = b.text(r, 1).trimmed();
+                if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
+                for (const SheetTable& other : tables.sheets)
+                    if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
+                return true;
+            };
+            for (const SheetColumn& column : table.columns)
+                for (int r = table.firstRow; r <= kReadRows; ++r)
+                    if (ofTable(r) && !b.text(r, column.col).trimmed().isEmpty()) {
+                        targets.push_back({table.sheet, r, column.col});
+                        json.append(QJsonArray{table.sheet, r, column.col});
+                        break;
+                    }
+        }
+        const QString dir = out.filePath(QString::fromLatin1(registered.name).replace(u' ', u'_'));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        // (openpyxl reads a book by its extension.)
+        const QString source = dir + QStringLiteral("/book.xlsx");
+        ASSERT_TRUE(QFile::copy(original, source));
+        ASSERT_FALSE(runPython(QString::fromUtf8(kXlsCopiesPy),
+                               {source, dir, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))})
+                         .isNull());
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            for (const char* kind : {"true", "error"}) {
+                const Target& t = targets[i];
+                const QString place = ExcelCellName(t.col - 1, t.row);
+                SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(t.sheet, place, QLatin1String(kind)).toStdString());
+                ASSERT_TRUE(QFile::remove(exported));
+                ASSERT_TRUE(QFile::copy(QStringLiteral("%1/%2-%3.xls").arg(dir).arg(i).arg(QLatin1String(kind)), exported));
+                ui.sink.clear();
+                ui.dialogs.clear();
+                const ConsoleTables console = consoleTables();
+                const std::vector<TParam> params = model().TblParam;
+                const auto flagNames = DopFlagNames();
+                const TMasMessPult messages = langTables().MasMessPult;
+                imp.import(exported);
+                ++cases;
+                const QString log = ui.sink.logLines().join(u'\n');
+                EXPECT_TRUE(log.contains(S(u"«%1»").arg(t.sheet)) && log.contains(place)) << log.toStdString();
+                EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
+                EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
+                EXPECT_EQ(DopFlagNames(), flagNames);
+                EXPECT_TRUE(langTables().MasMessPult.Items == messages.Items) << log.toStdString();
+                if (std::strcmp(registered.name, "languages") == 0)
+                    EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "") << log.toStdString();
+                consoleTables() = console;
+                model().TblParam = params;
+                DopFlagNames() = flagNames;
+                langTables().MasMessPult = messages;
+            }
+        ASSERT_TRUE(QFile::remove(exported));
+        ASSERT_TRUE(QFile::rename(original, exported));
+    }
+    EXPECT_GT(cases, 0);
+}
+
 // ---------------------------------------------------------------- the book's shape
 
 // The workbook part's XML of a book, edited through pugixml.
@@ -1313,15 +1434,17 @@ BookXml renamedSheet(const BookXml& book, const QString& from, const QString& to
     return b;
 }
 
-// The book with a sheet put in front of the others, empty or with a few
-// lines of notes.
-BookXml sheetInFront(const BookXml& book, const QString& name, bool notes) {
+// The book with a sheet put in front of the others: empty, or with a
+// heading and rows of numbers and texts below it (notes, or an old list
+// kept hidden), hidden or not.
+BookXml sheetInFront(const BookXml& book, const QString& name, bool notes, bool hidden = false) {
     BookXml b = book;
     b.put("xl/workbook.xml", editedXml(book.find("xl/workbook.xml"), [&](pugi::xml_node wb) {
               pugi::xml_node sheets = wb.child("sheets");
               pugi::xml_node sh = sheets.prepend_child("sheet");
               sh.append_attribute("name") = name.toUtf8().constData();
               sh.append_attribute("sheetId") = 901;
+              if (hidden) sh.append_attribute("state") = "hidden";
               sh.append_attribute("r:id") = "rIdFront";
           }));
     b.put("xl/_rels/workbook.xml.rels", editedXml(book.find("xl/_rels/workbook.xml.rels"), [](pugi::xml_node rels) {
@@ -1331,10 +1454,13 @@ BookXml sheetInFront(const BookXml& book, const QString& name, bool notes) {
               r.append_attribute("Target") = "worksheets/front.xml";
           }));
     std::string data;
-    if (notes)
-        for (int r = 1; r <= 5; ++r)
-            data += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+    if (notes) {
+        data = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + name.toStdString() + "</t></is></c></row>";
+        for (int r = 2; r <= 5; ++r)
+            data += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                    std::to_string(r - 1) + "</v></c><c r=\"B" + std::to_string(r) +
                     "\" t=\"inlineStr\"><is><t>Заметка " + std::to_string(r) + "</t></is></c></row>";
+    }
     b.put("xl/worksheets/front.xml",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
@@ -1369,6 +1495,15 @@ std::string swappedColumns(const std::string& xml, int a) {
             std::stable_sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
             for (const auto& [col, c] : cells) row.append_move(c);
         }
+    });
+}
+
+// The cells of a row emptied.
+std::string withRowCleared(const std::string& xml, int row) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        for (pugi::xml_node n : ws.child("sheetData").children("row"))
+            if (n.attribute("r").as_int() == row)
+                for (pugi::xml_node c : n.children("c")) clearCell(c);
     });
 }
 
@@ -1407,6 +1542,7 @@ struct ShapeCase {
     QString sheet;  // named when refused
     QString cell;   // named when refused, if any
     bool mustRefuse = false;
+    QString unread = {};  // a sheet the log names as not read, refused or taken
 };
 
 // Every registered importer, its exported book changed in shape: each
@@ -1471,16 +1607,26 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
                         swapped.put(member, swappedColumns(book.find(member), c.col));
                         shape.push_back({QStringLiteral("columns %1 and %2 swapped").arg(place, ExcelCellName(c.col, headRow)),
                                          swapped, sheet, {}, t.headingRow > 0});
+                        // The heading row cleared first: nothing tells the
+                        // columns apart but their headings, which the export
+                        // always writes.
+                        BookXml blank = book;
+                        blank.put(member, swappedColumns(withRowCleared(book.find(member), headRow), c.col));
+                        // (Refused naming the first heading above values:
+                        // the log names the first few cells.)
+                        const QString first = ExcelCellName(t.columns.front().col - 1, headRow);
+                        shape.push_back({QStringLiteral("heading row cleared, columns %1 and %2 swapped")
+                                             .arg(place, ExcelCellName(c.col, headRow)),
+                                         blank, sheet, t.headingRow > 0 ? first : QString(), t.headingRow > 0});
                     }
                 }
                 // The table's first data row given twice, its last filled
-                // column changed in the copy. (The language book keys its
-                // rows by their source texts and counts what it cannot take:
-                // not driven here.)
-                // The message book lists messages, not keys: a code may stand
-                // on several rows.
-                const bool keyed = std::strcmp(registered.name, "languages") != 0 &&
-                                   std::strcmp(registered.name, "console messages") != 0;
+                // column changed in the copy. (On the language book's sheets
+                // of journal heads and of messages equal rows may be two
+                // items: a repeat no item takes is counted there, the text kept.)
+                const bool keyed = std::strcmp(registered.name, "languages") != 0 ||
+                                   (t.sheet != S(u"Сообщения") &&
+                                    std::any_of(t.columns.begin(), t.columns.end(), [](const SheetColumn& c) { return !c.text; }));
                 for (int r = t.firstRow; keyed && r <= kReadRows; ++r) {
                     const QString a = b.text(r, t.columns.front().col).trimmed();
                     if (a.isEmpty() || (!t.rowKey.isEmpty() && !a.startsWith(t.rowKey))) continue;
@@ -1500,7 +1646,11 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
             }
         }
         shape.push_back({QStringLiteral("an empty sheet in front"), sheetInFront(book, S(u"Пусто"), false), {}});
-        shape.push_back({QStringLiteral("a notes sheet in front"), sheetInFront(book, S(u"Заметки"), true), S(u"Заметки")});
+        shape.push_back({QStringLiteral("a notes sheet in front"), sheetInFront(book, S(u"Заметки"), true), S(u"Заметки"),
+                         {}, false, S(u"Заметки")});
+        // A hidden sheet is never data, whatever it holds.
+        shape.push_back({QStringLiteral("a hidden sheet in front"), sheetInFront(book, S(u"Старый"), true, true),
+                         S(u"Старый"), {}, false, S(u"Старый")});
         EXPECT_EQ(undeclared.join(u", ").toStdString(), "") << "exported columns no table declares";
         for (const ShapeCase& c : shape) {
             SCOPED_TRACE(c.what.toStdString());
@@ -1520,6 +1670,7 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
                 if (!c.sheet.isEmpty()) EXPECT_TRUE(log.contains(S(u"«%1»").arg(c.sheet))) << log.toStdString();
                 if (!c.cell.isEmpty()) EXPECT_TRUE(log.contains(c.cell)) << log.toStdString();
             }
+            if (!c.unread.isEmpty()) EXPECT_TRUE(log.contains(S(u"«%1»").arg(c.unread))) << log.toStdString();
             EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
             EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
             EXPECT_EQ(DopFlagNames(), flagNames);

@@ -11,18 +11,26 @@
 //
 // Output, one record a line, fields split by a tab; texts escape backslash,
 // tab, CR and LF as \\ \t \r \n:
-//   S <name>                   a sheet, in workbook order
+//   S <name> [H]               a sheet, in workbook order (H: hidden)
 //   N <row> <col> <number>     a number cell (%.17g)
-//   T <row> <col> <text>       a text cell (dates and times as FreeXL gives them)
-//   X <reason>                 refused: "open" (no workbook FreeXL reads),
+//   T <row> <col> <text>       a text cell (dates and times as FreeXL gives them),
+//                              an error value as it shows ("#DIV/0!"), a formula's text
+//   B <row> <col> <0|1>        a logical value (FALSE, TRUE)
+//   F <row> <col>              a formula whose result is not read
+//   X <reason>                 refused: "open" (no workbook FreeXL reads, or
+//                              whose records cannot be read past it),
 //                              "sheet" (no such sheet), "big" (output over the cap)
 //   E                          the end: output without it is incomplete
 // Exit status 0 after E, 2 after X, 1 on wrong arguments.
 #include <freexl.h>
 
+#include "biff_scan.h"
+
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -102,6 +110,20 @@ struct Workbook {
     }
 };
 
+// The records of FreeXL's sheet `index` (from 0): by place when both list
+// the same sheets, else by name; null when none.
+const xlsread::BiffSheet* biffSheet(const xlsread::BiffBook& biff, const void* h, unsigned index) {
+    unsigned count = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) return nullptr;
+    const auto& sheets = biff.sheets();
+    if (count == sheets.size()) return index < sheets.size() ? &sheets[index] : nullptr;
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(h, static_cast<unsigned short>(index), &name) != FREEXL_OK || !name) return nullptr;
+    for (const auto& s : sheets)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
 int refuse(const char* reason) {
     Out out;
     out.put('X', std::string("\t") + reason);
@@ -130,6 +152,11 @@ int main(int argc, char** argv) {
     Workbook book;
     if (freexl_open(argv[1], &book.h) != FREEXL_OK) return refuse("open");
     const void* const h = book.h;
+    // FreeXL gives a logical value as a number and a formula's text, logical
+    // or error result as nothing: a book whose records cannot be read for
+    // them is refused, never read with such cells empty.
+    xlsread::BiffBook biff;
+    if (!biff.open(argv[1])) return refuse("open");
     Out out;
     if (argc == 2) {
         unsigned count = 0;
@@ -137,7 +164,9 @@ int main(int argc, char** argv) {
         for (unsigned i = 0; i < count && i < 65536; ++i) {
             const char* name = nullptr;
             if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK) break;
-            if (!out.put('S', "\t" + escaped(name))) return refuse("big");
+            const xlsread::BiffSheet* records = biffSheet(biff, h, i);
+            if (!records) return refuse("open");
+            if (!out.put('S', "\t" + escaped(name) + (records->hidden ? "\tH" : ""))) return refuse("big");
         }
     } else {
         unsigned rows = 0;
@@ -145,17 +174,45 @@ int main(int argc, char** argv) {
         if (sheet > 65536 || freexl_select_active_worksheet(h, static_cast<unsigned short>(sheet - 1)) != FREEXL_OK ||
             freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
             return refuse("sheet");
+        const xlsread::BiffSheet* records = biffSheet(biff, h, static_cast<unsigned>(sheet - 1));
+        std::map<std::pair<unsigned long, unsigned long>, xlsread::BiffCell> typed;
+        if (!records || !biff.cells(records->at, r0, c0, r1, c1, typed)) return refuse("open");
         // FreeXL counts from 0; only the part of the block inside the sheet's dimensions is visited.
-        const unsigned long lastRow = r1 < rows ? r1 : rows;
-        const unsigned long lastCol = c1 < cols ? c1 : cols;
+        unsigned long lastRow = r1 < rows ? r1 : rows;
+        unsigned long lastCol = c1 < cols ? c1 : cols;
+        for (const auto& [rc, cell] : typed) {
+            lastRow = std::max(lastRow, rc.first);
+            lastCol = std::max(lastCol, rc.second);
+        }
         for (unsigned long r = r0; r <= lastRow; ++r) {
             for (unsigned long c = c0; c <= lastCol; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) != FREEXL_OK)
-                    continue;
                 const std::string at = "\t" + std::to_string(r) + "\t" + std::to_string(c) + "\t";
                 char num[40];
                 bool fits = true;
+                FreeXL_CellValue v;
+                const bool freexl =
+                    freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) == FREEXL_OK &&
+                    v.type != FREEXL_CELL_NULL;
+                const auto t = typed.find({r, c});
+                // A formula's number FreeXL gives itself (as a date too, by its format).
+                if (t != typed.end() && !(t->second.kind == xlsread::BiffCell::Number && freexl)) {
+                    const xlsread::BiffCell& cell = t->second;
+                    switch (cell.kind) {
+                    case xlsread::BiffCell::Boolean: fits = out.put('B', at + (cell.number != 0 ? "1" : "0")); break;
+                    case xlsread::BiffCell::Error: fits = out.put('T', at + cell.text); break;
+                    case xlsread::BiffCell::Text:
+                        if (!cell.text.empty()) fits = out.put('T', at + escaped(cell.text.c_str()));
+                        break;
+                    case xlsread::BiffCell::Number:
+                        std::snprintf(num, sizeof num, "%.17g", cell.number);
+                        fits = out.put('N', at + num);
+                        break;
+                    case xlsread::BiffCell::Unread: fits = out.put('F', at); break;
+                    }
+                    if (!fits) return refuse("big");
+                    continue;
+                }
+                if (!freexl) continue;
                 switch (v.type) {
                 case FREEXL_CELL_INT:
                     std::snprintf(num, sizeof num, "%d", v.value.int_value);

@@ -45,13 +45,14 @@ void installParamOfficeHooks() {
         return true;
     };
     h.exportDopFlagWorkbook = [] { ExportDopFlagPrmExcel(); };
-    h.importDopFlagWorkbook = [](QString* file) {
+    h.importDopFlagWorkbook = [](QString* file, QString* reason) {
         using R = ParamOfficeHooks::DopFlagImport;
         *file = dopFlagWorkbookPath();
         try {
             return ImportDopFlagPrmExcel(*file) ? R::Imported : R::NotFound;
         } catch (const DopFlagImportError& e) {
             logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: %2").arg(*file, e.reason()));
+            *reason = e.reason();
             return R::NotRead;
         }
     };

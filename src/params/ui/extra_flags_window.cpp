@@ -386,17 +386,19 @@ void ExtraFlagsWindow::exportWorkbook() {
 
 void ExtraFlagsWindow::importWorkbook() {
     using R = ParamOfficeHooks::DopFlagImport;
-    QString file;
+    QString file, reason;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto& hook = paramOfficeHooks().importDopFlagWorkbook;
-    const R r = hook ? hook(&file) : R::NotFound;
+    const R r = hook ? hook(&file, &reason) : R::NotFound;
     QApplication::restoreOverrideCursor();
     if (r == R::NotFound)
         dialogs().messageBox(QStringLiteral(u"Программа Excel не установлена или файл ") + file +
                                  QStringLiteral(u" не существует!!"),
                              mainCaption(), mb::Ok | mb::IconError);
     else if (r == R::NotRead)
-        dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!"),
+        // The cells the book is refused for, as the other books' boxes name them.
+        dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!") +
+                                 (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
                              mainCaption(), mb::Ok | mb::IconError);
     refreshGrids();
 }

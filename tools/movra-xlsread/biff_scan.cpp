@@ -1,0 +1,196 @@
+#include "biff_scan.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-utils.h>
+
+#include <cstring>
+
+namespace xlsread {
+
+namespace {
+
+// Far above the workbook stream of any book the program reads.
+constexpr gsf_off_t kMaxStream = 128 << 20;
+
+std::uint16_t u16(const std::string& s, std::size_t at) {
+    return std::uint16_t(std::uint8_t(s[at]) | std::uint8_t(s[at + 1]) << 8);
+}
+std::uint32_t u32(const std::string& s, std::size_t at) { return std::uint32_t(u16(s, at)) | std::uint32_t(u16(s, at + 2)) << 16; }
+
+void putUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// `count` characters from `at`: one byte each (Latin-1) or UTF-16LE; false
+// when the record ends first.
+bool unicodeChars(const std::string& s, std::size_t at, std::size_t end, std::size_t count, bool wide, std::string& out) {
+    out.clear();
+    if (at + count * (wide ? 2 : 1) > end) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t c = wide ? u16(s, at + 2 * i) : std::uint8_t(s[at + i]);
+        if (wide && c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
+            const std::uint32_t lo = u16(s, at + 2 * (i + 1));
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                ++i;
+            }
+        }
+        putUtf8(out, c);
+    }
+    return true;
+}
+
+const char* errorText(std::uint8_t code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        case 0x2A: return "#N/A";
+        default: return "#N/A";
+    }
+}
+
+// Walks the records from `at`: calls f(type, body offset, length) until it
+// returns false or the stream ends; false when a record runs past the end.
+template <class F>
+bool records(const std::string& s, std::size_t at, F f) {
+    while (at + 4 <= s.size()) {
+        const std::uint16_t type = u16(s, at), len = u16(s, at + 2);
+        if (at + 4 + len > s.size()) return false;
+        if (!f(type, at + 4, std::size_t(len))) return true;
+        at += 4 + std::size_t(len);
+    }
+    return true;
+}
+
+struct Gobj {
+    void* p = nullptr;
+    ~Gobj() {
+        if (p) g_object_unref(p);
+    }
+};
+
+}  // namespace
+
+bool BiffBook::open(const char* path) {
+    gsf_init();
+    Gobj in, ole, wb;
+    in.p = gsf_input_stdio_new(path, nullptr);
+    if (!in.p) return false;
+    ole.p = gsf_infile_msole_new(GSF_INPUT(in.p), nullptr);
+    if (!ole.p) return false;
+    GsfInfile* dir = GSF_INFILE(ole.p);
+    for (int i = 0; i < gsf_infile_num_children(dir) && !wb.p; ++i) {
+        const char* n = gsf_infile_name_by_index(dir, i);
+        if (n && (g_ascii_strcasecmp(n, "Workbook") == 0 || g_ascii_strcasecmp(n, "Book") == 0))
+            wb.p = gsf_infile_child_by_index(dir, i);
+    }
+    if (!wb.p) return false;
+    GsfInput* stream = GSF_INPUT(wb.p);
+    const gsf_off_t size = gsf_input_size(stream);
+    if (size <= 0 || size > kMaxStream) return false;
+    stream_.resize(std::size_t(size));
+    if (!gsf_input_read(stream, std::size_t(size), reinterpret_cast<guint8*>(stream_.data()))) return false;
+    // The globals: the version from the first BOF, then every sheet.
+    if (stream_.size() < 8 || u16(stream_, 0) != 0x0809) return false;
+    biff8_ = u16(stream_, 4) == 0x0600;
+    bool encrypted = false;
+    const bool whole = records(stream_, 0, [&](std::uint16_t type, std::size_t b, std::size_t len) {
+        if (type == 0x000A) return false;  // EOF of the globals
+        if (type == 0x002F) encrypted = true;
+        if (type == 0x0085 && len >= 8) {
+            BiffSheet sh;
+            sh.at = u32(stream_, b);
+            sh.hidden = (std::uint8_t(stream_[b + 4]) & 0x03) != 0;
+            const std::size_t cch = std::uint8_t(stream_[b + 6]);
+            if (biff8_) unicodeChars(stream_, b + 8, b + len, cch, std::uint8_t(stream_[b + 7]) & 1, sh.name);
+            sheets_.push_back(std::move(sh));
+        }
+        return true;
+    });
+    return whole && !encrypted;
+}
+
+bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsigned long r1, unsigned long c1,
+                     std::map<std::pair<unsigned long, unsigned long>, BiffCell>& out) const {
+    if (std::size_t(at) + 8 > stream_.size() || u16(stream_, at) != 0x0809) return false;
+    int depth = 0;
+    // The formula whose text result the next STRING record holds.
+    std::pair<unsigned long, unsigned long> pending{0, 0};
+    const auto inBlock = [&](unsigned long r, unsigned long c) { return r >= r0 && r <= r1 && c >= c0 && c <= c1; };
+    const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
+        if (type == 0x0809) ++depth;
+        if (type == 0x000A && --depth == 0) return false;
+        if (depth != 1) return true;  // a chart's records inside the sheet
+        if (type == 0x0205 && len >= 8) {  // BOOLERR
+            const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
+            if (!inBlock(r, c)) return true;
+            BiffCell cell;
+            if (stream_[b + 7]) {
+                cell.kind = BiffCell::Error;
+                cell.text = errorText(std::uint8_t(stream_[b + 6]));
+            } else {
+                cell.kind = BiffCell::Boolean;
+                cell.number = stream_[b + 6] ? 1 : 0;
+            }
+            out[{r, c}] = cell;
+        } else if (type == 0x0006 && len >= 20) {  // FORMULA
+            const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
+            pending = {0, 0};
+            if (!inBlock(r, c)) return true;
+            BiffCell cell;
+            if (u16(stream_, b + 12) != 0xFFFF) {
+                cell.kind = BiffCell::Number;
+                double v;
+                std::memcpy(&v, stream_.data() + b + 6, sizeof v);
+                cell.number = v;
+            } else {
+                switch (std::uint8_t(stream_[b + 6])) {
+                    case 0: cell.kind = BiffCell::Unread; pending = {r, c}; break;  // text in the next STRING
+                    case 1: cell.kind = BiffCell::Boolean; cell.number = stream_[b + 8] ? 1 : 0; break;
+                    case 2: cell.kind = BiffCell::Error; cell.text = errorText(std::uint8_t(stream_[b + 8])); break;
+                    case 3: cell.kind = BiffCell::Text; break;  // the empty text
+                    default: cell.kind = BiffCell::Unread; break;
+                }
+            }
+            out[{r, c}] = cell;
+        } else if (type == 0x0207 && pending.first) {  // STRING: the text a formula gave
+            // A text continued in further records, or one of a BIFF5 book in
+            // its code page, stays unread: the cell is refused, never empty.
+            std::string text;
+            if (biff8_ && len >= 3 && unicodeChars(stream_, b + 3, b + len, u16(stream_, b), std::uint8_t(stream_[b + 2]) & 1, text)) {
+                BiffCell& cell = out[pending];
+                cell.kind = BiffCell::Text;
+                cell.text = std::move(text);
+            }
+            pending = {0, 0};
+        } else if (type != 0x04BC && type != 0x0221 && type != 0x0236) {
+            // Only a shared or array formula's records stand between a formula and its text.
+            pending = {0, 0};
+        }
+        return true;
+    });
+    return whole && depth == 0;
+}
+
+}  // namespace xlsread

@@ -1,0 +1,44 @@
+#pragma once
+// What FreeXL does not tell of an old binary workbook, read from its BIFF
+// records directly: which sheets are hidden, and the cells whose value is a
+// logical value, an error value or the result of a formula. FreeXL gives a
+// logical constant as the number 1 or 0 and every formula result but a
+// number as an empty cell, so a text or a flag would be read as erased.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xlsread {
+
+struct BiffSheet {
+    std::string name;       // UTF-8
+    bool hidden = false;    // hidden or very hidden
+    std::uint32_t at = 0;   // where its records start in the stream
+};
+
+// One cell the records give as other than FreeXL does.
+struct BiffCell {
+    enum Kind { Boolean, Error, Text, Number, Unread } kind = Unread;
+    double number = 0;   // Boolean: 1 or 0; Number: the formula's result
+    std::string text;    // Error: its spelling; Text: the formula's result (UTF-8)
+};
+
+class BiffBook {
+public:
+    // False when the file holds no workbook stream these records can be read from.
+    bool open(const char* path);
+    const std::vector<BiffSheet>& sheets() const { return sheets_; }
+    // The typed cells of the sheet whose records start at `at`, inside the
+    // block (rows and columns from 1); false when its records cannot be read.
+    bool cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsigned long r1, unsigned long c1,
+               std::map<std::pair<unsigned long, unsigned long>, BiffCell>& out) const;
+
+private:
+    std::string stream_;
+    bool biff8_ = true;
+    std::vector<BiffSheet> sheets_;
+};
+
+}  // namespace xlsread
