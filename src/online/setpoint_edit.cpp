@@ -209,6 +209,18 @@ QString fixedText(double units, int decimals) {
     return t;
 }
 
+// A number typed into a value editor, "," or "." as the point; false for
+// anything else (an empty text, a word, an infinity).
+bool typedNumber(const QString& text, double& out) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double x = t.toDouble(&ok);
+    if (t.isEmpty() || !ok || !std::isfinite(x)) return false;
+    out = x;
+    return true;
+}
+
 QString plainText(int index, std::uint16_t lo, std::uint16_t hi) {
     QString t;
     PrmValueToStrEx(t, lo, hi, index, false, false);
@@ -298,11 +310,8 @@ bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg) {
     const int view = model().BaseViewMode;
     if (b == 0 || (view != BaseViewPercent && view != BaseViewRaw))
         return StrToPrmValueEx(text, reg, std::uint16_t(index), false);
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double x = t.toDouble(&ok);
-    if (!ok || !std::isfinite(x)) return false;
+    double x = 0;
+    if (!typedNumber(text, x)) return false;
     const double units = view == BaseViewPercent ? x * b / 100.0 : x * b / 4096.0;
     const std::int64_t r = Round(units);
     if (r < -32768 || r > 32767) return false;
@@ -370,11 +379,8 @@ UstTypedWrite ustTypedWrite(int index, const QString& text) {
         return w;
     }
     const int view = model().BaseViewMode;
-    QString t = typed;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double x = t.toDouble(&ok);
-    if (t.isEmpty() || !ok || !std::isfinite(x)) return refuse(QStringLiteral(u"это не значение параметра"));
+    double x = 0;
+    if (!typedNumber(typed, x)) return refuse(QStringLiteral(u"это не значение параметра"));
     // A negative value would reach the drive as a word past the field
     // (-1,5 % as 0xFFFE): never sent on a guess.
     if (x < 0) {
