@@ -59,6 +59,8 @@ const QString kSetpointWidths = QStringLiteral("Form17ColWidths");
 // The status panel after a read the drive did not answer, and the hint of a value it left old.
 const QString kNoAnswerText = QStringLiteral(u"Привод не ответил, не обновлено значений: ");
 const QString kRefusedText = QStringLiteral(u"Отказ привода");
+// While a read waits for the drive (a link that repeats a request may take long).
+const QString kReadingText = QStringLiteral(u"Идёт чтение из привода…");
 
 
 
@@ -170,6 +172,8 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     readerWatch->setInterval(500);
     connect(readerWatch, &QTimer::timeout, this, [this] {
         if (shownView_ != model().BaseViewMode && !editors_->isOpen()) refreshGrid();
+        // A read that ended without a round (stopped, refused) leaves no notice behind.
+        if (status_->text() == kReadingText && !setpointReaderRegistered()) status_->clear();
         if (!stop_->isEnabled() || setpointReaderRegistered()) return;
         setPolling(false);
         status_->setText(QStringLiteral(u"Чтение по времени остановлено: связь с приводом закрыта"));
@@ -270,7 +274,7 @@ void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t l
             status_->setText(refusal + QStringLiteral(u", не обновлено значений: ") + QString::number(missed));
         else if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
         else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText) ||
-                 status_->text().startsWith(badAnswerText(QString())))
+                 status_->text().startsWith(badAnswerText(QString())) || status_->text() == kReadingText)
             status_->clear();
     }
 }
@@ -414,8 +418,9 @@ void SetpointWindow::setPowerPolling(bool polling) {
 
 void SetpointWindow::readOnce() {
     if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
-    status_->clear();
-    StartReadUstFromControll(0);
+    // Said until the read's round ends (its end clears or replaces it).
+    status_->setText(kReadingText);
+    if (!StartReadUstFromControll(0)) status_->clear();
     if (projectSettings().Read67Command) ustStartReadVariableParams(0);
     refreshGrid();
 }
