@@ -158,6 +158,12 @@ void TTread_WriteFile::Execute() {
         Failure = QStringLiteral(u"Нет связи с приводом");
         return;
     }
+    // An empty body is no file: the user file's header put in front of it
+    // would replace the drive's file with nothing.
+    if (Body.isEmpty()) {
+        Failure = drivefiletext::emptyFile();
+        return;
+    }
     const QByteArray source = userFileSource(FileNo, Body, Version, Signature);
     BlockTransferOptions opt;
     opt.file = static_cast<std::uint8_t>(FileNo);

@@ -150,6 +150,9 @@ inline QString notWritten() { return QStringLiteral(u"Файл в привод �
 inline QString verifyFailed() { return QStringLiteral(u"Не прошло контроль чтением!"); }
 inline QString writtenToDrive() { return QStringLiteral(u"Файл в привод  записан!"); }
 inline QString errorTitle() { return QStringLiteral(u"Ошибка"); }
+// A file with nothing to write (0 bytes, or a user-file header alone): no
+// request is sent, the drive's file stays as it is.
+inline QString emptyFile() { return QStringLiteral(u"Файл пуст: в привод ничего не отправлено."); }
 }  // namespace drivefiletext
 
 }  // namespace movra

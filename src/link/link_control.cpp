@@ -118,6 +118,8 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         }
         break;
     case LinkEventReconnected:
+        // Reached anew: what was read of the drive before may be another's.
+        ++ls.LinkSession;
         // The drive answers again: the panels say so, as after the first connection.
         panel(2, link_panel::kDeviceOnline);
         showLinkPanels();
@@ -256,7 +258,8 @@ QStringList linkPanelTexts(int index) {
     case 1: return {QStringLiteral("255.255.255.255:65535"), QStringLiteral("115200")};
     case 2:
         return {kDeviceOnline, kNoLink, kLost, kLostRestoring, kLinkOn, kLinkOff, kLinkOn + kNotAnswering,
-                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), badAnswerInARow(99999), kSocketOff};
+                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), badAnswerInARow(99999), kSocketOff,
+                deviceNotAnswering(99999)};
     case 5: return {kSocketNotCreated, kSocketConnected, kDeviceFound, kDeviceNotFound, kCreatingSocket, kSocketClosed};
     default: return {};
     }

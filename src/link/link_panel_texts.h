@@ -32,6 +32,10 @@ inline QString portUnavailable(const QString& port) {
     return kLinkOn + QStringLiteral(u": порт ") + port + QStringLiteral(u" недоступен");
 }
 inline QString unansweredInARow(int n) { return kLinkOn + QStringLiteral(u", без ответа подряд: ") + QString::number(n); }
+// A TCP link whose drive let n requests in a row time out: not "на связи".
+inline QString deviceNotAnswering(int n) {
+    return QStringLiteral(u"Устройство не отвечает, без ответа подряд: ") + QString::number(n);
+}
 // The last of n requests in a row without a good answer got a bad one.
 inline QString badAnswerInARow(int n) {
     return kLinkOn + QStringLiteral(u", неверный ответ; без верного ответа подряд: ") + QString::number(n);

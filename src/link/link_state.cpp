@@ -26,6 +26,7 @@ void resetLinkState() {
     s.LastExchangeAlive = false;
     s.LastExchangeStampMs = 0;
     s.PollingOperations = 0;
+    ++s.LinkSession;
 }
 
 PollingOperationGuard::PollingOperationGuard() { ++linkState().PollingOperations; }

@@ -49,6 +49,11 @@ struct LinkState {
     // Drive operations that poll the drive (setpoint reader and writer, scale
     // and dump readers) while they run: the link supervision sends no probe then.
     std::atomic<int> PollingOperations{0};
+    // Counts the times a drive was reached anew (a serial identification, a
+    // TCP link connected): what was read of a drive before (its base table)
+    // belongs to the session it was read in, and the drive reached now may
+    // be another one.
+    std::atomic<std::uint32_t> LinkSession{0};
     // StatusText and the exchange counters belong to the main window's state.
 };
 

@@ -37,15 +37,17 @@ bool onTcpLink() {
 // The base reader's end handler: the bases and the rescale from a complete
 // table only.
 void baseReaderEnded(TThread_ReadBase& t) {
+    ScaleState& s = scaleState();
     if (t.complete()) {
-        ProjectModel& m = model();
-        for (std::size_t i = 0; i < t.bases().size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = t.bases()[i];
+        takeDriveBaseTable(t.bases());
         rescaleZavSet();
         return;
     }
     // The bases of a drive read earlier (before a reconnection, maybe another
     // drive) are not this drive's: the netlist's bases serve, as at a fresh start.
     model().BaseSpoValue.fill(0);
+    s.driveBases.reset();
+    s.driveBasesFailure = t.failure().isEmpty() ? QStringLiteral(u"нет полного ответа привода") : t.failure();
     QString text =
         QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны.");
     if (!t.failure().isEmpty()) text += QLatin1Char('\n') + t.failure();
@@ -267,6 +269,37 @@ std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* fai
     return reader.bases();
 }
 
+void takeDriveBaseTable(const std::array<std::uint16_t, kBaseCount>& bases) {
+    ScaleState& s = scaleState();
+    s.driveBases = bases;
+    s.driveBasesSession = linkState().LinkSession;
+    s.driveBasesFailure.clear();
+    ProjectModel& m = model();
+    for (std::size_t i = 0; i < bases.size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = bases[i];
+}
+
+std::optional<std::array<std::uint16_t, kBaseCount>> driveBaseTable() {
+    const ScaleState& s = scaleState();
+    if (!s.driveBases || s.driveBasesSession != linkState().LinkSession) return std::nullopt;
+    return s.driveBases;
+}
+
+QString driveBaseTableMissingText() {
+    const ScaleState& s = scaleState();
+    QString text = QStringLiteral(u"базы привода не прочитаны");
+    if (s.driveBases && s.driveBasesSession != linkState().LinkSession)
+        text += QStringLiteral(u" (прочитанные относятся к связи до переподключения)");
+    else if (!s.driveBasesFailure.isEmpty())
+        text += QStringLiteral(u" (") + s.driveBasesFailure + QLatin1Char(')');
+    return text;
+}
+
+bool readDriveBaseTable() {
+    if (!StartReadBase()) return false;
+    WaitReadBase();
+    return driveBaseTable().has_value();
+}
+
 bool StartReadBase() { return scaleState().baseReader.start(std::make_unique<TThread_ReadBase>(), &baseReaderEnded); }
 void WaitReadBase() { scaleState().baseReader.wait(); }
 void StopReadBase() { scaleState().baseReader.stop(); }
@@ -281,8 +314,12 @@ const ProjectStateRegistrar kScaleReadersUnit{
     [] {
         StopReadVariableParams();
         StopReadBase();
+        // The project's model drops the bases it held (BaseSpoValue): the
+        // drive's table is read again before a based value is written.
+        scaleState().driveBases.reset();
+        scaleState().driveBasesFailure.clear();
     },
-    [] { return !variableParamsReaderRegistered() && !baseReaderRegistered(); }};
+    [] { return !variableParamsReaderRegistered() && !baseReaderRegistered() && !scaleState().driveBases; }};
 }  // namespace
 
 HookList hookList(const ScaleState& s) {

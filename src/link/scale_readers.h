@@ -116,6 +116,12 @@ struct ScaleState {
     std::function<void()> CheckConcurrentPolling;
     // The pause of a cycle before its first request.
     int cyclePauseMs = 50;
+    // The drive's own base table as the last complete read took it, and the
+    // link session it was read in (main thread only).
+    std::optional<std::array<std::uint16_t, kBaseCount>> driveBases;
+    std::uint32_t driveBasesSession = 0;
+    // Why the last read of the table failed (empty after a complete one).
+    QString driveBasesFailure;
 };
 // Every hook of ScaleState by name, for the start-up check.
 HookList hookList(const ScaleState& s);
@@ -133,6 +139,22 @@ bool variableParamsReaderRegistered();
 // keeps its messages flowing meanwhile): the 15 bases, or nothing when no
 // complete answer came. Only the caller learns them; nothing else changes.
 std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* failure = nullptr);
+
+// The drive's base table, when it was read from the drive reached now (in
+// this link session) and the read was complete; none before the first read,
+// after a failed one and once the link reached a drive anew. A value typed
+// in a view that converts by a base is written by this table only: never by
+// the netlist's bases, nor by BaseSpoValue, which offline tools also set.
+std::optional<std::array<std::uint16_t, kBaseCount>> driveBaseTable();
+// Takes a complete table as the drive's, for the link session now: the
+// table and BaseSpoValue (the caller rescales).
+void takeDriveBaseTable(const std::array<std::uint16_t, kBaseCount>& bases);
+// Why the table is not known, for the message where a value is refused.
+QString driveBaseTableMissingText();
+// Reads the drive's base table through the base reader (its end handler
+// rescales as after every read) and waits for it; true when the table is
+// then known. False at once while another base read runs.
+bool readDriveBaseTable();
 
 bool StartReadBase();
 void StopReadBase();

@@ -625,6 +625,7 @@ void TTreadCommunication::search() {
         if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got), &why)) {
             serialLink().Unanswered = 0;
             showLinkPanel(link_panel::kLinkOn);
+            ++ls.LinkSession;
             ls.LinkUp = 1;
             // The status bar shows the drive and the unit it answered from (every request goes to it).
             return;

@@ -226,9 +226,12 @@ bool writerEnded(int mode) {
         if (!toFile) return;
         // The file editor's image value follows the drive's word by the base
         // reader's rule (a based setpoint's register is in its base's units).
-        // A word with no image rule of its own (no setpoint, no known base
-        // value) is taken as it is.
-        tbl[v.index].ValFile = zavSetImage(tbl[v.index], v.lo).value_or(v.lo);
+        // A word with no image rule of its own (no setpoint) is taken as it
+        // is; a based word whose base value is not known leaves the image as
+        // it was (its base's units are no image word), and the file editor
+        // then says its value is not known.
+        if (const std::optional<std::uint16_t> image = zavSetImage(tbl[v.index], v.lo)) tbl[v.index].ValFile = *image;
+        else if (flgBase(tbl[v.index].FLGPRM) == 0) tbl[v.index].ValFile = v.lo;
         if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValFile = v.hi;
     };
     for (const TThreadWriteUstToControl::Value& v : t.Confirmed) takeDriveValue(v);

@@ -608,11 +608,24 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
         // Answered through one transmission: the others' answers, should they
         // still come, belong to no request any more, so their rows end now.
         endUnansweredRows(current_.JournalEntry);
+        if (unanswered_ != 0) showUnanswered(unanswered_ = 0);
     }
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
     transmissions_ = 0;
     reconnects_ = 0;
+}
+
+void TReceiveDataServerTCP::showUnanswered(int inARow) {
+    // Shown on the main thread only while the drive counts as found and the
+    // link is not being restored: a panel the link's own events set later
+    // ("Нет связи ", the reconnection) is never written over.
+    postToMainThread([inARow] {
+        const LinkControlState& st = linkControl().state;
+        const LinkState& ls = linkState();
+        if (!st.LinkFound || st.LinkLost || !ls.LinkUp || !(ls.TcpLinkUp || ls.RtuTcpLinkUp)) return;
+        panel(2, inARow == 0 ? link_panel::kDeviceOnline : link_panel::deviceNotAnswering(inARow));
+    });
 }
 
 void TReceiveDataServerTCP::countAnswer() {
@@ -1129,6 +1142,7 @@ void TReceiveDataServerTCP::round() {
     // journal row says so rather than waiting on.
     countError();
     endUnansweredRows();
+    showUnanswered(++unanswered_);
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;
@@ -1263,6 +1277,7 @@ bool StartTcpLink() {
     for (int i = 3; i < 6; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
     if (tl.LayoutConnectButton) tl.LayoutConnectButton(false);
     StopSerialLink();
+    ++ls.LinkSession;
     ls.LinkUp = 1;
     ls.LinkSwitchedOn = true;
     ls.LastExchangeAlive = false;

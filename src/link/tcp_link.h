@@ -209,6 +209,9 @@ private:
     void countAnswer();
     void countError();
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
+    // A transmission timed out, or an answer came after some did: the link
+    // panel says the drive does not answer (how many in a row) until it does.
+    void showUnanswered(int inARow);
     void reconnect();
     // The journal rows of the current request's transmissions that no answer
     // completed end as unanswered; `answered`, the row an answer completed,
@@ -270,6 +273,8 @@ private:
     std::uint32_t lastExpected_ = 255;  // the answer length the last answered request expected
     std::uint8_t rx_[kFrameMax] = {};
     int rxCount_ = 0;
+    // Transmissions in a row that timed out without an answer.
+    int unanswered_ = 0;
     QString requestText_;
     QString answerText_;
 };

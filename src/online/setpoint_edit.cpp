@@ -209,6 +209,18 @@ QString fixedText(double units, int decimals) {
     return t;
 }
 
+// A number typed into a value editor, "," or "." as the point; false for
+// anything else (an empty text, a word, an infinity).
+bool typedNumber(const QString& text, double& out) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double x = t.toDouble(&ok);
+    if (t.isEmpty() || !ok || !std::isfinite(x)) return false;
+    out = x;
+    return true;
+}
+
 QString plainText(int index, std::uint16_t lo, std::uint16_t hi) {
     QString t;
     PrmValueToStrEx(t, lo, hi, index, false, false);
@@ -298,16 +310,127 @@ bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg) {
     const int view = model().BaseViewMode;
     if (b == 0 || (view != BaseViewPercent && view != BaseViewRaw))
         return StrToPrmValueEx(text, reg, std::uint16_t(index), false);
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double x = t.toDouble(&ok);
-    if (!ok || !std::isfinite(x)) return false;
+    double x = 0;
+    if (!typedNumber(text, x)) return false;
     const double units = view == BaseViewPercent ? x * b / 100.0 : x * b / 4096.0;
     const std::int64_t r = Round(units);
     if (r < -32768 || r > 32767) return false;
     reg = std::uint32_t(std::uint16_t(std::int16_t(r)));
     return true;
+}
+
+std::uint16_t ustDriveBase(int index) {
+    if (!basedRegister(index)) return 0;
+    const int k = flgBase(model().TblParam[std::size_t(index)].FLGPRM);
+    if (k < 1 || k > kBaseCount) return 0;
+    const std::optional<std::array<std::uint16_t, kBaseCount>> table = driveBaseTable();
+    return table ? (*table)[std::size_t(k - 1)] : 0;
+}
+
+namespace {
+
+// A based setpoint's register: its base's units in a 16-bit field the drive
+// reads signed, so only 0..32767 is a value typed the same as it reads back;
+// and no more than the image word (4096 = the base, 16 bits) holds, which the
+// setpoint file keeps and the drive's limits are written in.
+std::int64_t basedRegisterMax(std::uint16_t b) {
+    return std::min<std::int64_t>(32767, std::int64_t(std::floor(65535.0 * b / 4096.0)));
+}
+
+QString viewName(int view) {
+    switch (view) {
+    case BaseViewPercent: return QStringLiteral(u"Проценты");
+    case BaseViewRaw: return QStringLiteral(u"Без пересчета");
+    default: return QStringLiteral(u"по Base");
+    }
+}
+
+// The largest value a based register takes, as the view shows it (base b).
+QString basedFieldMaxText(int index, int view, std::uint16_t b) {
+    const double top = double(basedRegisterMax(b));
+    switch (view) {
+    case BaseViewPercent: return fixedText(std::floor(top * 1000.0 / b), 1) + QStringLiteral(" %");
+    case BaseViewRaw: return QString::number(std::min<std::int64_t>(65535, std::int64_t(std::floor(top * 4096.0 / b))));
+    default: return fixedText(top, decimalsOf(index));
+    }
+}
+
+}  // namespace
+
+UstTypedWrite ustTypedWrite(int index, const QString& text) {
+    UstTypedWrite w;
+    const QString typed = text.trimmed();
+    const auto refuse = [&w, &typed](const QString& why) {
+        w.refusal = QStringLiteral(u"Значение «%1» не принято: ").arg(typed) + why;
+        return w;
+    };
+    if (!validIndex(index)) return refuse(QStringLiteral(u"нет такого параметра"));
+    if (!basedRegister(index)) {
+        std::uint32_t v = 0;
+        if (!StrToPrmValueEx(typed, v, std::uint16_t(index), false))
+            return refuse(QStringLiteral(u"это не значение параметра"));
+        QString limits;
+        if (!ustWithinLimits(index, v, &limits))
+            return refuse(QStringLiteral(u"вне пределов параметра (%1)").arg(limits));
+        w.ok = true;
+        w.lo = std::uint16_t(v & 0xFFFF);
+        w.pair = hasHighRecord(index);
+        w.hi = w.pair ? std::uint16_t(v >> 16) : 0;
+        return w;
+    }
+    const int view = model().BaseViewMode;
+    double x = 0;
+    if (!typedNumber(typed, x)) return refuse(QStringLiteral(u"это не значение параметра"));
+    // A negative value would reach the drive as a word past the field
+    // (-1,5 % as 0xFFFE): never sent on a guess.
+    if (x < 0) {
+        w.pastField = true;
+        return refuse(QStringLiteral(u"уставка с базой не принимает отрицательных значений"));
+    }
+    // Converted by the drive's own base, or not at all: the netlist's base
+    // may differ from what the drive holds (1500 against 100 makes 1,5 % a
+    // word of 22, that is 22 %). "по Base" needs it too, for the field.
+    const std::uint16_t b = ustDriveBase(index);
+    if (b == 0) {
+        const bool read = driveBaseTable().has_value();
+        const int k = flgBase(model().TblParam[std::size_t(index)].FLGPRM);
+        w.baseMissing = !read;
+        w.refusal = QStringLiteral(u"Значение «%1» не записано: %2; уставка с базой пересчитывается только по базе "
+                                   u"привода (вид «%3»)")
+                        .arg(typed, read ? QStringLiteral(u"база %1 привода равна 0").arg(k) : driveBaseTableMissingText(),
+                             viewName(view));
+        return w;
+    }
+    double units = 0;
+    switch (view) {
+    case BaseViewPercent: units = x * b / 100.0; break;
+    case BaseViewRaw: units = x > 65535.0 ? 1e12 : x * b / 4096.0; break;  // an image word has 16 bits
+    default: units = x * std::pow(10.0, decimalsOf(index)); break;
+    }
+    const std::int64_t r = units > 1e12 ? std::int64_t(1e12) : Round(units);
+    if (r > basedRegisterMax(b)) {
+        w.pastField = true;
+        return refuse(QStringLiteral(u"вне поля уставки (0 … %1)").arg(basedFieldMaxText(index, view, b)));
+    }
+    w.ok = true;
+    w.lo = std::uint16_t(r);
+    return w;
+}
+
+UstTypedWrite ustTypedWriteReadingBases(int index, const QString& text) {
+    UstTypedWrite w = ustTypedWrite(index, text);
+    if (w.ok || !w.baseMissing) return w;
+    // The drive's base table first, then the same text by it.
+    readDriveBaseTable();
+    return ustTypedWrite(index, text);
+}
+
+void markTypedWrite(int index, const UstTypedWrite& w) {
+    if (!validIndex(index) || !w.ok) return;
+    auto& tbl = model().TblParam;
+    tbl[std::size_t(index)].ValNew = w.lo;
+    if (w.pair && hasHighRecord(index)) tbl[std::size_t(index) + 1].ValNew = w.hi;
+    tbl[std::size_t(index)].Changed = 1;
 }
 
 bool ustWithinLimits(int index, std::uint32_t value, QString* limits) {
@@ -326,14 +449,9 @@ bool ustWithinLimits(int index, std::uint32_t value, QString* limits) {
 }
 
 bool markTextEdit(int index, const QString& text) {
-    if (!validIndex(index)) return false;
-    std::uint32_t v = 0;
-    if (!ustRegisterFromText(index, text, v)) return false;
-    auto& tbl = model().TblParam;
-    tbl[std::size_t(index)].ValNew = std::uint16_t(v & 0xFFFF);
-    if (hasHighRecord(index)) tbl[std::size_t(index) + 1].ValNew = std::uint16_t(v >> 16);
-    tbl[std::size_t(index)].Changed = 1;
-    return true;
+    const UstTypedWrite w = ustTypedWrite(index, text);
+    markTypedWrite(index, w);
+    return w.ok;
 }
 
 bool markMaskEdit(int index, const QString& text) {
@@ -473,6 +591,20 @@ UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget
     // The text as the value is shown beside it: an unchanged text keeps the
     // word (a coarse view need not take a text back to the very word).
     if (text.trimmed() == ustImageValueText(index, tbl[i].ValFile, pair ? tbl[i + 1].ValFile : 0).trimmed()) return r;
+    // By Enter a value goes to the drive, converted as the read/write window
+    // converts it (the drive's own base, the register's field); the file
+    // takes it once the drive confirmed it.
+    if (target == UstFileEditTarget::Drive) {
+        const UstTypedWrite w = ustTypedWriteReadingBases(index, text);
+        if (!w.ok) {
+            r.refusal = w.refusal;
+            r.rangeError = w.pastField;
+            return r;
+        }
+        markTypedWrite(index, w);
+        r.changed = true;
+        return r;
+    }
     // The text goes back through the view, bases and decimals it is shown
     // with: the image value (4096 = the base).
     std::uint32_t v = 0;

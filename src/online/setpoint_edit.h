@@ -61,6 +61,40 @@ bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg);
 // them as the window shows them, "low … high".
 bool ustWithinLimits(int index, std::uint32_t value, QString* limits = nullptr);
 
+// --- What a typed value sends to the drive ---
+// One conversion for both windows that write a typed value into the running
+// drive (the read/write window and the setpoint file editor): the text as
+// the current view shows the value, into the word(s) the drive's register
+// takes. A based setpoint's register holds its base's units, 0..32767 (its
+// 16-bit field read signed by the drive) and no more than its 16-bit image
+// word holds (16 bases): "по Base" the register with its decimals,
+// "Проценты" per cent and "Без пересчета" image words (4096 = the base), all
+// checked and converted by the drive's own base as its base table was read
+// on this link, never the netlist's. Every other record as its format reads
+// the text, within its limits.
+struct UstTypedWrite {
+    bool ok = false;
+    std::uint16_t lo = 0;
+    std::uint16_t hi = 0;  // the next record's word, when that holds the high word
+    bool pair = false;
+    // Refused only because the view converts by the drive's base and its
+    // base table is not known.
+    bool baseMissing = false;
+    // Refused as outside the setpoint's field (negative, or past it).
+    bool pastField = false;
+    QString refusal;  // why not, to be said where the value was typed
+};
+UstTypedWrite ustTypedWrite(int index, const QString& text);
+// ustTypedWrite; a value refused only for want of the drive's base reads the
+// drive's base table first (once) and is converted by it, or stays refused.
+UstTypedWrite ustTypedWriteReadingBases(int index, const QString& text);
+// Marks an accepted write for the setpoint writer: ValNew (the pair's high
+// word in the next record) and the mark.
+void markTypedWrite(int index, const UstTypedWrite& w);
+// The drive's base a based setpoint's register is converted by, from the
+// drive's base table; 0 when it is not known (or no based setpoint).
+std::uint16_t ustDriveBase(int index);
+
 // --- Marks for the setpoint writer (read/write window, base parameters) ---
 // The text back through the view it is shown in (ustRegisterFromText): the
 // low word to WriteValue, the high word to the next record's when that is a
@@ -90,6 +124,8 @@ enum class UstFileEditTarget {
 struct UstFileEditResult {
     bool changed = false;    // the image value changed, or the value was marked
     bool rangeError = false; // an offline conversion did not fit 16 bits
+    // Online by Enter: the value refused for the drive (ustTypedWrite), and why.
+    QString refusal;
 };
 // Text editor commit of the file editor: the text goes back through the view
 // it is shown with (ustImageValueFromText) into the image value; the text

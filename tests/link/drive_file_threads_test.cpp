@@ -233,15 +233,19 @@ TEST_F(DriveFileThreadsTest, ReadBackDifferenceAndEmptyBody) {
     differs.Start();
     differs.WaitFor();
     EXPECT_EQ(differs.Status, -2);
-    // An empty body for a file other than 8 sends nothing and is never told
-    // as written: the drive's file is as it was.
-    const std::size_t before = drive.frames().size();
-    TTread_WriteFile empty(3, QByteArray(), 0, 0);
-    empty.Start();
-    empty.WaitFor();
-    EXPECT_EQ(empty.Status, -1);
-    EXPECT_EQ(empty.Failure, QStringLiteral(u"Файл пуст: в привод ничего не отправлено."));
-    EXPECT_EQ(drive.frames().size(), before);
+    // An empty body sends nothing and is never told as written: the drive's
+    // file is as it was. File 8 too, whose user-file header would otherwise
+    // go in front of the empty body (16 bytes of length 0 replacing the file).
+    for (const int fileNo : {3, 8}) {
+        SCOPED_TRACE(fileNo);
+        const std::size_t before = drive.frames().size();
+        TTread_WriteFile empty(fileNo, QByteArray(), 0, 0);
+        empty.Start();
+        empty.WaitFor();
+        EXPECT_EQ(empty.Status, -1);
+        EXPECT_EQ(empty.Failure, QStringLiteral(u"Файл пуст: в привод ничего не отправлено."));
+        EXPECT_EQ(drive.frames().size(), before);
+    }
 }
 
 TEST_F(DriveFileThreadsTest, ReadFileByteOrders) {

@@ -25,6 +25,7 @@
 #include "link/link_control.h"
 #include "link/scale_readers.h"
 #include "link/tcp_link.h"
+#include "link/link_panel_texts.h"
 #include "platform/cp1251.h"
 #include "platform/workstation_dir.h"
 
@@ -540,6 +541,30 @@ TEST_F(TcpLinkTest, VanishedDriveIsNeverServedByTheSimulation) {
         StopLink();
     }
     setLocalExchangeEntry(nullptr);
+}
+
+// Modbus TCP with a drive that falls silent: once a request timed out the
+// link panel no longer says "Устройство на связи" but that the drive does
+// not answer (and how many in a row); the next answer puts it back.
+TEST_F(TcpLinkTest, ASilentDriveIsToldAsNotAnsweringUntilItAnswers) {
+    tcpLink().timing.probeAgeTcpMs = 60000;
+    Drivesim sim;
+    connectThenArmFaults(sim, 1, {QStringLiteral("--silence")});
+    // The main window's handler of event 6, as far as the panel goes.
+    linkControl().state.LinkFound = 1;
+    panels[2] = link_panel::kDeviceOnline;
+    makeParams(2);
+    ASSERT_TRUE(StartReadUstFromControll(0));
+    EXPECT_TRUE(waitUntil([&] { return panels[2].startsWith(QStringLiteral(u"Устройство не отвечает, без ответа подряд: ")); },
+                          10000))
+        << panels[2].toStdString();
+    // The drive answers again while the link still repeats the request.
+    sim.process().signal(SIGUSR2);
+    WaitReadUstFromControll();
+    EXPECT_EQ(setpointValueState(1), DriveValueState::Fresh);
+    EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::kDeviceOnline; }, 5000)) << panels[2].toStdString();
+    linkControl().state.LinkFound = 0;
+    StopLink();
 }
 
 // Another link type chosen while a periodic setpoint read runs, with the

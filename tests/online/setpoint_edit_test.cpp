@@ -181,8 +181,8 @@ TEST_F(SetpointEditTest, EditorsByFormat) {
 }
 
 TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
-    // Base 1 is 1000; the setpoint has one decimal.
-    model().BaseSpoValue[0] = 1000;
+    // Base 1 is 1000 (the drive's, as read); the setpoint has one decimal.
+    driveBases(1000);
     using T = UstFileEditTarget;
     const struct {
         T target;
@@ -227,66 +227,73 @@ TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
 }
 
 // The same text typed in the same view sends the same register from the
-// setpoint file editor as from the read/write window: the file editor's image
-// word is the one the drive reads as the window's register, not the image
-// word nearest the text rounded once more. Base 1 is 100, no decimals; one
-// image word is 100 / 4096 of a register unit (a register unit is 40,96
-// image words). Ties go to even.
+// setpoint file editor as from the read/write window (one conversion, by the
+// drive's base), or both refuse it. Base 1 is 100 in the drive, no decimals;
+// the register's field ends where the image word does: 1599 (65495 image
+// words; 1600 would be 65536). Ties go to even.
 TEST_F(SetpointEditTest, BothWindowsSendTheSameRegisterForTheSameText) {
-    model().BaseSpoValue[0] = 100;
     const struct {
         int view;
         const char16_t* text;
-        int image;  // the file editor's image word; -1: refused as past the image word
-        std::uint16_t sent;
+        int sent;  // -1: refused in both
     } cases[] = {
         // "Проценты": the register is Round(x x 100 / 100).
-        // 1,5 -> 2; image 61,44: 61 is 1,489 (1), 62 is 1,514 (2).
-        {BaseViewPercent, u"1,5", 62, 2},
-        // 3,5 -> 4; image 143,36: 143 is 3,491 (3), 144 is 3,516 (4).
-        {BaseViewPercent, u"3,5", 144, 4},
-        // 0,5 -> 0 and 2,5 -> 2 (ties to even); 20 is 0,488, 102 is 2,490.
-        {BaseViewPercent, u"0,5", 20, 0},
-        {BaseViewPercent, u"2,5", 102, 2},
-        // The top: 1599,9 -> 1600, image 65531,9 -> 65532 (1599,90).
-        {BaseViewPercent, u"1599,9", 65532, 1600},
-        // 1600,0 is image 65536: past the word, refused by the file editor.
-        {BaseViewPercent, u"1600,0", -1, 1600},
-        // Negative: the window sends -2 (Round(-1,5)); a based image word is
-        // 0..65535, so the file editor refuses it.
-        {BaseViewPercent, u"-1,5", -1, std::uint16_t(-2)},
-        // "по Base": the register as typed, 1,5 -> 2; image 61,44 -> 62.
-        {BaseViewByBase, u"1,5", 62, 2},
-        {BaseViewByBase, u"2,5", 102, 2},
-        // 1599 is image 65495,04 -> 65495 (1599,0).
-        {BaseViewByBase, u"1599", 65495, 1599},
-        {BaseViewByBase, u"1600", -1, 1600},
-        // "Без пересчета": the image word itself, the register Round(x x 100 / 4096).
-        {BaseViewRaw, u"61", 61, 1},
-        {BaseViewRaw, u"62", 62, 2},
-        {BaseViewRaw, u"65535", 65535, 1600},
-        {BaseViewRaw, u"65536", -1, 1600},
+        {BaseViewPercent, u"1,5", 2},
+        {BaseViewPercent, u"3,5", 4},
+        {BaseViewPercent, u"0,5", 0},
+        {BaseViewPercent, u"2,5", 2},
+        {BaseViewPercent, u"1599,4", 1599},
+        {BaseViewPercent, u"1599,9", -1},  // 1600
+        // Negative: once 0xFFFE from the window.
+        {BaseViewPercent, u"-1,5", -1},
+        // "по Base": the register as typed.
+        {BaseViewByBase, u"1,5", 2},
+        {BaseViewByBase, u"2,5", 2},
+        {BaseViewByBase, u"1599", 1599},
+        {BaseViewByBase, u"1600", -1},
+        {BaseViewByBase, u"-1", -1},
+        // "Без пересчета": the image word, the register Round(x x 100 / 4096).
+        {BaseViewRaw, u"61", 1},
+        {BaseViewRaw, u"62", 2},
+        {BaseViewRaw, u"65495", 1599},
+        {BaseViewRaw, u"65535", -1},  // 1600
+        {BaseViewRaw, u"65536", -1},
+        {BaseViewRaw, u"abc", -1},
     };
-    for (const auto& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString() + " view " + std::to_string(c.view));
-        model().TblParam.clear();
-        model().TblParamRes.clear();
-        model().TblPrmUnitPow.clear();
-        const int p = add(QStringLiteral("UST_B"), 3, 0, 1, 0);
-        model().BaseViewMode = c.view;
-        // The read/write window.
-        ASSERT_TRUE(markTextEdit(p, text));
-        EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, c.sent);
-        model().TblParam = model().TblParamRes;
-        // The file editor.
-        std::uint32_t image = 0;
-        ASSERT_EQ(ustImageValueFromText(p, text, image), c.image >= 0);
-        if (c.image < 0) continue;
-        EXPECT_EQ(image, std::uint32_t(c.image));
-        EXPECT_EQ(ustDriveWordOf(p, std::uint16_t(image)), c.sent);
-        ASSERT_TRUE(fileTextEdit(p, text, UstFileEditTarget::Drive).changed);
-        EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, c.sent);
+    for (const bool known : {true, false}) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf16(c.text);
+            SCOPED_TRACE(text.toStdString() + " view " + std::to_string(c.view) + (known ? "" : ", bases not read"));
+            model().TblParam.clear();
+            model().TblParamRes.clear();
+            model().TblPrmUnitPow.clear();
+            const int p = add(QStringLiteral("UST_B"), 3, 0, 1, 0);
+            model().BaseViewMode = c.view;
+            // The netlist's and the session's base 1 say 1500: neither takes part.
+            model().BaseNames = {{QStringLiteral("B1"), 1500}};
+            if (known) driveBases(100);
+            else resetScaleState();
+            model().BaseSpoValue[0] = 1500;
+            const UstTypedWrite w = ustTypedWrite(p, text);
+            // Without the drive's bases nothing converts; a text refused for
+            // what it is says so first.
+            const bool sent = known && c.sent >= 0;
+            EXPECT_EQ(w.ok, sent) << w.refusal.toStdString();
+            if (!known && w.baseMissing) EXPECT_TRUE(w.refusal.contains(QStringLiteral(u"базы привода не прочитаны")));
+            // The read/write window.
+            EXPECT_EQ(markTextEdit(p, text), sent);
+            EXPECT_EQ(model().TblParam[std::size_t(p)].Changed, sent ? 1 : 0);
+            if (sent) EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, c.sent);
+            model().TblParam = model().TblParamRes;
+            // The file editor by Enter (a text refused for want of the bases
+            // would read them first: not here, where no drive answers).
+            if (!known) continue;
+            const UstFileEditResult r = fileTextEdit(p, text, UstFileEditTarget::Drive);
+            EXPECT_EQ(r.changed, sent);
+            EXPECT_EQ(r.refusal.isEmpty(), sent);
+            EXPECT_EQ(model().TblParam[std::size_t(p)].Changed, sent ? 1 : 0);
+            if (sent) EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, c.sent);
+        }
     }
 }
 

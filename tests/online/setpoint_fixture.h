@@ -12,6 +12,7 @@
 
 #include "core/project_session.h"
 #include "core/project_model.h"
+#include "link/scale_readers.h"
 #include "link/setpoint_reader.h"
 #include "online/setpoint_edit.h"
 #include "online/ust_image.h"
@@ -71,6 +72,13 @@ protected:
         for (int i = 0; i < int(model().TblParam.size()); ++i) markSetpointValueConfirmed(i);
     }
     static void setCount(std::uint32_t count) { overrideUstFirmwareIdent(UstFirmwareIdent{0x0102, count}); }
+    // The drive's base table as a read from the drive leaves it: base 1 is
+    // `b1`, the others 0 (BaseSpoValue follows).
+    static void driveBases(std::uint16_t b1) {
+        std::array<std::uint16_t, kBaseCount> bases{};
+        bases[0] = b1;
+        takeDriveBaseTable(bases);
+    }
 
     ScopedUi ui;
     QTemporaryDir dir;

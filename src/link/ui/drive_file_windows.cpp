@@ -568,6 +568,11 @@ bool DriveFileWriteWindow::startWrite() {
         writeDone(-1);
         return false;
     }
+    // Nothing to write is refused before anything is sent.
+    if (body_.isEmpty()) {
+        writeDone(-1, drivefiletext::emptyFile());
+        return false;
+    }
     bar_->setRange(0, std::max<int>(1, static_cast<int>(body_.size())));
     bar_->setValue(0);
     if (!StartWriteFile(static_cast<int>(fileNo), body_, signature, version, [this](int s) { writeDone(s, driveFileThreads().LastFailure); }))

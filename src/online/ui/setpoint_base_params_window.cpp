@@ -110,7 +110,10 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
     case UstEditor::Text: {
         const UstFileEditResult r = fileTextEdit(p, editors_->text(), UstFileEditTarget::Drive);
         marked = r.changed;
-        if (r.rangeError) {
+        if (!r.refusal.isEmpty()) {
+            status_->setText(r.refusal);
+            status_->show();
+        } else if (r.rangeError) {
             status_->setText(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."));
             status_->show();
         }

@@ -384,7 +384,17 @@ void SetpointFileWindow::endEdit(int kindValue, int howValue) {
                                                                          : UstFileEditTarget::FileOnly;
     switch (kind) {
     case UstEditor::Text: {
+        const QPointer<SetpointFileWindow> self(this);
         const UstFileEditResult r = fileTextEdit(p, editors_->text(), target);
+        if (!self) return;  // a base read for the value waited with the events handled
+        if (!r.refusal.isEmpty()) {
+            // Said where it was typed; nothing is sent.
+            refreshGrid();
+            status_->setText(r.refusal);
+            dialogs().messageBox(r.refusal, QStringLiteral(u"Ошибка"), mb::IconError);
+            grid_->setFocus();
+            return;
+        }
         if (r.rangeError)
             dialogs().messageBox(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."),
                                  QStringLiteral(u"Ошибка"), mb::IconError);

@@ -59,6 +59,8 @@ const QString kSetpointWidths = QStringLiteral("Form17ColWidths");
 // The status panel after a read the drive did not answer, and the hint of a value it left old.
 const QString kNoAnswerText = QStringLiteral(u"Привод не ответил, не обновлено значений: ");
 const QString kRefusedText = QStringLiteral(u"Отказ привода");
+// While a read waits for the drive (a link that repeats a request may take long).
+const QString kReadingText = QStringLiteral(u"Идёт чтение из привода…");
 
 
 
@@ -169,6 +171,9 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     auto* readerWatch = new QTimer(this);
     readerWatch->setInterval(500);
     connect(readerWatch, &QTimer::timeout, this, [this] {
+        if (shownView_ != model().BaseViewMode && !editors_->isOpen()) refreshGrid();
+        // A read that ended without a round (stopped, refused) leaves no notice behind.
+        if (status_->text() == kReadingText && !setpointReaderRegistered()) status_->clear();
         if (!stop_->isEnabled() || setpointReaderRegistered()) return;
         setPolling(false);
         status_->setText(QStringLiteral(u"Чтение по времени остановлено: связь с приводом закрыта"));
@@ -255,14 +260,21 @@ void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t l
         refreshGrid();
         // A read without an answer says so; the next one that got everything clears it.
         // A refusal (an exception answer) is told as such, with its code.
-        const int missed = setpointValuesNotRefreshed();
+        // The values this window shows, each once, not the registers read.
+        int missed = 0;
+        std::vector<int> counted;
+        for (const int p : list_) {
+            if (std::find(counted.begin(), counted.end(), p) != counted.end()) continue;
+            counted.push_back(p);
+            if (setpointValueState(p) != DriveValueState::Fresh) ++missed;
+        }
         QString refusal;
         const int refused = setpointValuesRefused(&refusal);
         if (refused > 0)
             status_->setText(refusal + QStringLiteral(u", не обновлено значений: ") + QString::number(missed));
         else if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
         else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText) ||
-                 status_->text().startsWith(badAnswerText(QString())))
+                 status_->text().startsWith(badAnswerText(QString())) || status_->text() == kReadingText)
             status_->clear();
     }
 }
@@ -326,6 +338,7 @@ QString SetpointWindow::cellText(int row, int column) const {
 }
 
 void SetpointWindow::refreshGrid() {
+    shownView_ = model().BaseViewMode;
     const int rows = std::max<int>(1, int(list_.size()));
     if (grid_->rowCount() != rows) grid_->setRowCount(rows);
     for (int r = 0; r < rows; ++r)
@@ -340,6 +353,10 @@ bool SetpointWindow::valueIsOld(int row) const { return !valueUnknownReason(row)
 
 QString SetpointWindow::valueUnknownReason(int row) const {
     if (row < 0 || std::size_t(row) >= list_.size()) return {};
+    // A value on its way to the drive: the cell is not the drive's until it answers.
+    if (const TParam* r = setpointRecord(list_[std::size_t(row)]); r && r->Changed == 1)
+        return QStringLiteral(u"Идёт запись значения %1: ответ привода ещё не получен")
+            .arg(ustRegisterText(list_[std::size_t(row)], r->ValNew, nextRecordWord(list_[std::size_t(row)], &TParam::ValNew)));
     QString why;
     const DriveValueState state = setpointValueState(list_[std::size_t(row)], &why);
     // Before the window's first read its values show blank: nothing to mark
@@ -401,8 +418,9 @@ void SetpointWindow::setPowerPolling(bool polling) {
 
 void SetpointWindow::readOnce() {
     if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
-    status_->clear();
-    StartReadUstFromControll(0);
+    // Said until the read's round ends (its end clears or replaces it).
+    status_->setText(kReadingText);
+    if (!StartReadUstFromControll(0)) status_->clear();
     if (projectSettings().Read67Command) ustStartReadVariableParams(0);
     refreshGrid();
 }
@@ -507,24 +525,23 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
         // A text that is no value of the parameter, or one past its limits,
         // is said and sent nowhere (a 32-bit time past its Max would else
         // reach the drive without a word).
+        // A based setpoint in a view that converts by a base is written by
+        // the drive's own base only: its base table is read first when it is
+        // not known, and the value refused when it cannot be.
         if (kind == UstEditor::Text) {
-            std::uint32_t v = 0;
-            QString limits;
-            const QString typed = editors_->text().trimmed();
-            QString refusal;
-            if (!ustRegisterFromText(p, typed, v))
-                refusal = QStringLiteral(u"Значение «%1» не принято: это не значение параметра").arg(typed);
-            else if (!ustWithinLimits(p, v, &limits))
-                refusal = QStringLiteral(u"Значение «%1» не принято: вне пределов параметра (%2)").arg(typed, limits);
-            if (!refusal.isEmpty()) {
+            const QPointer<SetpointWindow> self(this);
+            const UstTypedWrite w = ustTypedWriteReadingBases(p, editors_->text());
+            if (!self) return;  // the base read waited with the events handled
+            if (!w.ok) {
                 refreshGrid();
-                status_->setText(refusal);
+                status_->setText(w.refusal);
                 grid_->setFocus();
                 return;
             }
+            markTypedWrite(p, w);
         }
         switch (kind) {
-        case UstEditor::Text: markTextEdit(p, editors_->text()); break;
+        case UstEditor::Text: break;
         case UstEditor::Mask: markMaskEdit(p, editors_->text()); break;
         case UstEditor::List: markListEdit(p, editors_->listItem()); break;
         case UstEditor::DateTime: markDateEdit(p, editors_->unixSeconds()); break;
@@ -536,12 +553,17 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
 
 void SetpointWindow::afterCommit() {
     refreshGrid();
-    status_->clear();
+    // The write waits for the drive (a link that retries may take long): the
+    // cell is marked until it answers, and the panel says so meanwhile.
+    const QString writing = QStringLiteral(u"Идёт запись в привод…");
+    status_->setText(writing);
     // The write waits for the drive with the events handled: whatever closed
     // this window meanwhile, nothing of it is touched after.
     const QPointer<SetpointWindow> self(this);
     const bool written = StartWriteUstToControl(0);
     if (!self) return;
+    // Nothing was marked after all: no result replaced the notice.
+    if (status_->text() == writing) status_->clear();
     if (written && projectSettings().Read67Command) {
         QThread::msleep(100);
         ustStartReadVariableParams(0);

@@ -108,6 +108,9 @@ private:
     std::vector<int> list_;
     bool readFlag_ = false;
     bool widthsRead_ = false;
+    // The value view the grid was last drawn in: another window's view
+    // buttons change it, and the grid follows without waiting for a read.
+    int shownView_ = -1;
     int dragRow_ = -1;
 };
 

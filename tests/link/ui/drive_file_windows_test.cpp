@@ -217,6 +217,29 @@ TEST_F(DriveFileWindowTest, WriteWindowWithoutFileOrLink) {
     EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод не записан!\nНет связи с приводом"));
 }
 
+// "Записать файл в привод" with a file that holds nothing (0 bytes, or a
+// user-file header of an empty body): refused before anything is sent, and
+// never told as written.
+TEST_F(DriveFileWindowTest, AnEmptyFileIsRefusedBeforeAnythingIsSent) {
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"0 bytes", QByteArray()}, {"header alone", userFileHeader(3, 4, QByteArray())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = dir.filePath(QStringLiteral("empty.bin"));
+        ASSERT_TRUE(writeFileAtomic(src, c.bytes));
+        FakeDrive drive;
+        DriveFileWriteWindow w;
+        ASSERT_TRUE(w.setFile(src, 8));
+        EXPECT_FALSE(w.startWrite());
+        EXPECT_FALSE(driveFileThreads().Tread_WriteFile);
+        EXPECT_EQ(ui.dialogs.records().back().text,
+                  QStringLiteral(u"Файл в привод не записан!\nФайл пуст: в привод ничего не отправлено."));
+        EXPECT_TRUE(drive.frames().empty());
+    }
+}
+
 TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {
     FakeDrive drive;
     CoilTestWindow w;

@@ -114,7 +114,8 @@ TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues
     QTableWidgetItem* cell = w->grid()->item(1, 6);
     EXPECT_EQ(cell->toolTip(), QStringLiteral(u"Значение не обновлено: привод не ответил"));
     EXPECT_TRUE(cell->font().italic());
-    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Привод не ответил, не обновлено значений: 12"));
+    // The count is of the values the window shows (2), not of the registers read (12).
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Привод не ответил, не обновлено значений: 2"));
     // The name columns are not marked.
     EXPECT_TRUE(w->grid()->item(1, 1)->toolTip().isEmpty());
     // A write from the grid reaches no drive and says so; the powers and units

@@ -26,12 +26,14 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include <modbus.h>
 
+#include "link/tcp_link.h"
 #include "compiler/derived_tables.h"
 #include "core/build_state.h"
 #include "core/main_state.h"
@@ -1128,6 +1130,165 @@ TEST_F(SetpointWriteQueueTest, ALinkLostMidWriteMarksNothingWrittenAndDropsTheQu
     for (TParam& p : model().TblParam) p.ValDrive = 0;
     readOnce(w);
     EXPECT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
+}
+
+// What a value typed for a based setpoint sends to the drive, in the
+// read/write window and in the setpoint file editor alike, over the serial
+// link, Modbus TCP and RTU over TCP: each view ("по Base", "Проценты", "Без
+// пересчета") with the drive's base table read, not read, or refused by the
+// drive, and a positive, a negative, a past-the-field and a fractional value.
+// The word the simulator holds afterwards is read by libmodbus over its own
+// Modbus TCP port, beside the link's line; the words are worked out by hand
+// from the simulator's base 8 (800).
+namespace typed {
+
+// UST_2 (register 0x4002) on base 8 with one decimal. The netlist's base 8
+// says 1500 and the session's BaseSpoValue holds 1500 too (an offline tool,
+// an earlier drive): neither may convert a value for the drive, whose base 8
+// is 800.
+constexpr int kUst = 2;
+constexpr int kRegister = 0x4002;
+constexpr int kSentinel = 777;  // what the register holds before each value
+
+enum class Bases { Read, NotRead, Refused };
+const char* basesName(Bases b) {
+    return b == Bases::Read ? "bases read" : b == Bases::NotRead ? "bases not read" : "bases refused";
+}
+
+bool writeRegister(int port, int value) {
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx) return false;
+    modbus_set_slave(ctx, 1);
+    const bool ok = modbus_connect(ctx) == 0 && modbus_write_register(ctx, kRegister, value) == 1;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return ok;
+}
+
+}  // namespace typed
+
+TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink) {
+    using namespace typed;
+    const QString ports = dir.filePath(QStringLiteral("ports"));
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
+                                QStringLiteral("--port-file"), ports, QStringLiteral("--exception"), QStringLiteral("68:02"),
+                                QStringLiteral("--faults-on-signal")}));
+    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }, 5000));
+    int tcpPort = 0, rtuPort = 0;
+    for (const QByteArray& l : readAll(ports).split('\n')) {
+        if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
+        if (l.startsWith("rtu-tcp ")) rtuPort = l.mid(8).toInt();
+    }
+    ASSERT_TRUE(tcpPort > 0 && rtuPort > 0);
+    // UST_2 on base 8 with one decimal; the netlist's bases say 1500.
+    model().TblParam[kUst].FLGPRM = flgWithBase(3, 8);
+    model().TblPrmUnitPow[kUst].Pow = 1;
+    model().BaseNames.assign(15, {});
+    for (auto& b : model().BaseNames) b.Value = 1500;
+    SetpointFileWindow* file = openFileEditor();
+    SetpointWindow* rw = openSetpointWindow();
+    ASSERT_TRUE(file && rw);
+    rw->addParameter(kUst);
+    const auto linkTo = [&](int type) {
+        StopSerialLink();
+        StopLink();
+        linkState().TipProtocolConect = type;
+        if (type == 0) return linkUpOn(link);
+        useShortTcpTiming();
+        tcpLink().settings.NomPort = tcpPort;
+        tcpLink().settings.NomPortZ = rtuPort;
+        return StartTcpLink() && waitUntil([] { return linkState().LinkUp == 1; });
+    };
+    // The session's knowledge of the drive's bases before a value is typed.
+    const auto prepare = [&](Bases b) {
+        sim.signal(SIGUSR2);
+        QThread::msleep(20);
+        if (b == Bases::Read) {
+            ASSERT_TRUE(readDriveBaseTable());
+        } else {
+            // A drive reached anew: what was read before is another session's.
+            ++linkState().LinkSession;
+            if (b == Bases::Refused) sim.signal(SIGUSR1);
+        }
+        // The fault switch is the simulator's to take before the next request.
+        QThread::msleep(20);
+        model().BaseSpoValue.fill(1500);
+    };
+    // Types `text` as a paste would (the view's key filter aside) and presses
+    // Enter; the status panel's text afterwards.
+    const auto type = [&](bool fileEditor, const QString& text) {
+        UstCellEditors* e = fileEditor ? file->editors() : rw->editors();
+        // Each editor opens on a value no case types: the file editor takes
+        // an unchanged text for no edit.
+        model().TblParam[kUst].ValFile = 0;
+        model().TblParam[kUst].ValDrive = kSentinel;
+        const bool opened = fileEditor ? file->startEdit(kUst) : rw->startEdit(0);
+        EXPECT_TRUE(opened);
+        if (!opened) return QString();
+        e->textEdit()->setText(text);
+        QTest::keyClick(e->textEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        return (fileEditor ? file->statusPanel() : rw->statusPanel())->text();
+    };
+
+    // -1: refused where it is typed, nothing sent. Every other value is
+    // refused too while the drive's bases are refused: a based value is
+    // checked and converted by the drive's base alone.
+    const struct Case {
+        int view;
+        const char* typed;
+        int word;
+    } cases[] = {
+        // The register as it stands, one decimal; its field ends at 16 bases
+        // (12799 for 800, the image word's 65535) within 32767.
+        {BaseViewByBase, "12,5", 125},
+        {BaseViewByBase, "-1,5", -1},
+        {BaseViewByBase, "3276,8", -1},  // 32768
+        {BaseViewByBase, "12,25", 122},  // 122.5, ties to even
+        // Per cent of the drive's 800: x * 8 (the netlist's 1500 made 1,5 % a word of 22).
+        {BaseViewPercent, "1,5", 12},
+        {BaseViewPercent, "-1,5", -1},   // once 0xFFFE
+        {BaseViewPercent, "5000", -1},   // 40000
+        {BaseViewPercent, "0,35", 3},    // 2.8
+        // Image words: x * 800 / 4096.
+        {BaseViewRaw, "4096", 800},
+        {BaseViewRaw, "-4096", -1},
+        {BaseViewRaw, "70000", -1},      // past the image word's 16 bits
+        {BaseViewRaw, "100,5", 20},      // 19.63
+    };
+    const struct {
+        const char* name;
+        int type;
+    } links[] = {{"serial", 0}, {"Modbus TCP", 1}, {"RTU over TCP", 2}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(linkTo(l.type));
+        for (const Bases b : {Bases::Read, Bases::NotRead, Bases::Refused}) {
+            for (const Case& c : cases) {
+                for (const bool fileEditor : {false, true}) {
+                    SCOPED_TRACE(std::string(basesName(b)) + ", view " + std::to_string(c.view) + ", «" + c.typed +
+                                 "», " + (fileEditor ? "file editor" : "read/write window"));
+                    ASSERT_TRUE(writeRegister(tcpPort, kSentinel));
+                    prepare(b);
+                    model().BaseViewMode = c.view;
+                    const QString said = type(fileEditor, QString::fromLatin1(c.typed));
+                    const bool refused = c.word < 0 || b == Bases::Refused;
+                    EXPECT_EQ(registerByLibmodbus(tcpPort, kRegister), refused ? kSentinel : c.word) << said.toStdString();
+                    if (refused) {
+                        EXPECT_TRUE(said.startsWith(QStringLiteral(u"Значение «%1» не").arg(QString::fromLatin1(c.typed))))
+                            << said.toStdString();
+                        EXPECT_EQ(model().TblParam[kUst].Changed, 0);
+                    }
+                    // A value refused for want of the drive's bases says so.
+                    if (refused && c.word >= 0)
+                        EXPECT_TRUE(said.contains(QStringLiteral(u"базы привода не прочитаны"))) << said.toStdString();
+                }
+            }
+        }
+    }
+    sim.signal(SIGUSR2);
+    StopLink();
+    model().BaseViewMode = BaseViewByBase;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/value_format.h"
+#include "link/scale_readers.h"
 #include "online/setpoint_edit.h"
 #include "compiler/derived_tables.h"
 #include "online/ui/setpoint_base_params_window.h"
@@ -59,10 +60,12 @@ protected:
         model().BaseViewMode = BaseViewByBase;
         resetProjectSession();
     }
+    // The drive's base table as read from the drive (BaseSpoValue follows it).
     static void setDriveBases(std::uint16_t b1, std::uint16_t b2) {
-        model().BaseSpoValue.fill(0);
-        model().BaseSpoValue[0] = b1;
-        model().BaseSpoValue[1] = b2;
+        std::array<std::uint16_t, kBaseCount> bases{};
+        bases[0] = b1;
+        bases[1] = b2;
+        takeDriveBaseTable(bases);
     }
     static QString gridText(int i, int column) {
         const ProjectModel& m = model();
