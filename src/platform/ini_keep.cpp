@@ -183,7 +183,9 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
     // The sections written are the file's now.
     const auto after = records().find(kind);
     if (known && after != records().end() && after->path == path) {
-        for (const auto& [s, lines] : std::as_const(written)) {
+        for (const auto& [section, lines] : std::as_const(written)) {
+            // A named local: a lambda captures a structured binding only from clang 16.
+            const QString& s = section;
             after->asLoaded.insert(folded(s), lines);
             after->names.insert(folded(s), s);
             after->replaced.remove(folded(s));
