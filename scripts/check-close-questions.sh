@@ -90,7 +90,7 @@ void f(){ MB::question(nullptr, "", "x"); }' || fail=1
 fi
 if [[ -n "${MOVRA_CHECK_ROOT:-}" ]]; then cd "$MOVRA_CHECK_ROOT"; fi
 exec python3 - "$@" <<'PY'
-import os, re, sys
+import functools, os, re, sys
 
 DOOR = 'src/core/recovery_file.cpp'
 DOOR_HEADER = 'src/core/recovery_file.h'
@@ -151,12 +151,14 @@ _strip = re.compile(r'(?<![\w])(?:u8|u|U|L)?R"(?P<d>[^()\\\s]{0,16})\(.*?\)(?P=d
                     r'|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
 
 
+@functools.lru_cache(maxsize=None)
 def code_only(text):
     """The text with comments and literals blanked (same length, same lines):
     a word in a comment or a string is no call."""
     return _strip.sub(lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text)
 
 
+@functools.lru_cache(maxsize=None)
 def functions(code):
     """(name, body start, body end) of each function body that is not inside
     another one (a member defined in a class counts), found by its braces."""
@@ -165,6 +167,11 @@ def functions(code):
         if m.group(0) == '{':
             inside = any(k == 'f' for k, _, _ in stack)
             head = code[max(0, m.start() - 400):m.start()]
+            # A signature holds no ";" and no "{" (an initializer's braces
+            # aside): the text before them is no part of it, and reading it
+            # again at each brace made the check slow.
+            head = head[max(head.rfind(';'), head.rfind('{')) + 1:]
+            head = head[len(head) - len(head.lstrip()):]
             sig = re.search(r'(?:(\w+)\s*::\s*)?(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*'
                             r'(?:(?:const|volatile|noexcept(?:\s*\([^()]*\))?|override|final|Q_DECL_\w+|&&?)\s*)*'
                             r'(?:->\s*[\w:<>&*\s]+)?(?::[^;{}]*)?(?:\btry\s*)?$', head)
