@@ -95,6 +95,26 @@ CXX_PATTERNS = [re.compile(p) for p in (
     r'^QLibrary::',
     r'^QPluginLoader::',
     r'^pugi::xml_document::(load_file|save_file)\(',
+    # Qt classes that read or write a file by its name, or hand a name or an
+    # address to something that does (a file: address too).
+    r'^QImage::(load\(|QImage\((QString const&|char const\*, char const\*))',
+    r'^QPixmap::(load\(|QPixmap\(QString const&)',
+    r'^QBitmap::(fromFile\(|QBitmap\(QString const&)',
+    r'^QIcon::(QIcon\(QString const&|addFile\()',
+    r'^QImageReader::',
+    r'^QMovie::(QMovie\(QString const&|setFileName\()',
+    r'^QTranslator::load\(',
+    r'^QResource::(registerResource|unregisterResource)\(',
+    r'^QFileDialog::(saveFileContent|getOpenFileContent)\(',
+    r'^QFileSystemModel::',
+    r'^QLocalServer::(removeServer|listen)\(',
+    r'^QNetworkAccessManager::(get|put|post|head|sendCustomRequest|deleteResource)\(',
+    r'^QDesktopServices::openUrl\(',
+    r'^QFontDatabase::addApplicationFont\(',
+    r'^QSvgRenderer::(load\(QString const&|QSvgRenderer\(QString const&)',
+    # A process made at all: started through QIODevice::open (a virtual
+    # call, which names no symbol) it runs what setProgram named.
+    r'^QProcess::(QProcess|setProgram|setArguments)\(',
 )]
 
 # Functions that take a number from text: the platform's doors
@@ -321,10 +341,11 @@ def call_sites(path, source_dir, want):
 
 
 def site_place(frames, own):
-    """Where a call is made, as its object's source shows it: the outermost
-    frame in the object's own source file, else the outermost."""
+    """Where a call is made, as its object's source shows it: the innermost
+    frame in the object's own source file (the line that spells the call,
+    inside any helper inlined into another), else the outermost."""
     mine = [f for f in frames if f[0] == own]
-    return tuple(mine[-1] if mine else frames[-1])
+    return tuple(mine[0] if mine else frames[-1])
 
 
 _source_lines = {}
