@@ -4,12 +4,20 @@
 # doors planted in each of nine places: a file of a library, an inline
 # function of a .hpp header, a .cc file, a file added to a library's list
 # from elsewhere, a tool whose name is not like the others, the plug-in, a new
-# library linked into the program, a library whose name holds "bench" and a
-# shared library. Its objects are compiled (nothing is linked) and the check
-# must name every form in every place, by its object; an archive linked from
-# outside the build must fail it; the cell door's own objects, named by their
-# path, must pass, a file of the same name elsewhere must not; and an
-# allowlist entry must allow its one object only, and need a reason.
+# library linked into the program, a library whose name holds "bench", a
+# shared library, a file added to the platform's library from another folder,
+# a program that links the test framework but that CTest never runs and one
+# CTest runs without the test framework. Its objects are compiled (nothing is
+# linked) and the check must name every form in every place, by its object;
+# a program with a test's source mixed in must be read and fail; a real test
+# and a real benchmark must be left unread; an archive linked from outside
+# the build, also as a link option (-Wl,), and a folder searched for
+# libraries (-L) must fail it, and so must a folder with no built tree; the
+# cell door's own objects, named by their path, must pass, a file of the same
+# name elsewhere must not; and an allowlist entry must allow its one object
+# only, as many uses as it counts (a second use fails), and need a reason. A
+# file whose number lines the source check lists may take numbers on those
+# lines only (a second parse of the same kind elsewhere in it fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
