@@ -330,14 +330,35 @@ def call_sites(path, source_dir, want):
             elif chain is not None:
                 m = re.match(r'^(.*):(\d+)', line)
                 if m and m.group(1) != '??' and m.group(2) != '0':
-                    f = os.path.normpath(m.group(1))
-                    if source_dir and f.startswith(source_dir.rstrip('/') + '/'):
-                        f = os.path.relpath(f, source_dir)
-                    chain.append([f, int(m.group(2))])
+                    chain.append([in_source_tree(m.group(1), source_dir), int(m.group(2))])
         for k, (off, sym) in enumerate(hits):
             frames = chains[k] if k < len(chains) and chains[k] else [[sec, int(off, 16)]]
             out.setdefault(sym, []).append(frames)
     return out
+
+
+_in_tree = {}
+
+
+def in_source_tree(path, source_dir):
+    """A file the debug information names, relative to the source tree: an
+    object a compiler cache compiled in another checkout of the same sources
+    names that checkout's files, which stand here under the same path."""
+    key = (path, source_dir)
+    if key not in _in_tree:
+        f = os.path.normpath(path)
+        out = f
+        if source_dir and f.startswith(source_dir.rstrip('/') + '/'):
+            out = os.path.relpath(f, source_dir)
+        elif source_dir and os.path.isabs(f):
+            parts = f.strip('/').split('/')
+            for k in range(1, len(parts)):
+                rel = '/'.join(parts[k:])
+                if os.path.isfile(os.path.join(source_dir, rel)):
+                    out = rel
+                    break
+        _in_tree[key] = out
+    return _in_tree[key]
 
 
 def site_place(frames, own):
@@ -351,13 +372,31 @@ def site_place(frames, own):
 _source_lines = {}
 
 
+def without_comment(line):
+    """A line of code without its // comment (a "//" inside a literal is no comment)."""
+    quote, i = None, 0
+    while i < len(line):
+        c = line[i]
+        if quote:
+            if c == '\\':
+                i += 1
+            elif c == quote:
+                quote = None
+        elif c in '"\'':
+            quote = c
+        elif line.startswith('//', i):
+            return line[:i]
+        i += 1
+    return line
+
+
 def listed_statement(file, line, texts, source_dir):
     """True when the line is one of the file's listed lines, or continues a
     statement one of them begins (a call split over lines)."""
     if file not in _source_lines:
         try:
             with open(os.path.join(source_dir or '.', file), encoding='utf-8', errors='replace') as f:
-                _source_lines[file] = [re.sub(r'\s*//(?=[^"]*$).*$', '', l).strip() for l in f.read().split('\n')]
+                _source_lines[file] = [without_comment(l).strip() for l in f.read().split('\n')]
         except OSError:
             _source_lines[file] = []
     lines, wanted = _source_lines[file], set(texts)
