@@ -494,7 +494,7 @@ one() {  # expected outcome (pass/fail), text the output must hold, text it must
   if got=$(check "$@"); then got="pass: $got"; else got="fail: $got"; fi
   if [[ "$got" != "$want"* ]] || ! grep -qF -- "$hold" <<<"$got" || { [ -n "$not" ] && grep -qF -- "$not" <<<"$got"; }; then
     echo "check-file-symbols: with the allowlist $* the check should $want holding \"$hold\"${not:+ and not \"$not\"}; it said:"
-    echo "$got" | head -20
+    head -20 <<<"$got"
     fail=1
   fi
 }
