@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   socat mbpoll libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
-  xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-microhei libx11-dev x11-xkb-utils xkb-data
+  xvfb xauth imagemagick xdotool fonts-dejavu-core fonts-wqy-microhei libx11-dev x11-xkb-utils xkb-data
   default-jdk-headless
   libfreexl-dev libzip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
   libreoffice-writer-nogui
