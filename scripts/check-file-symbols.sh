@@ -16,28 +16,35 @@
 # It reads what the build links from the build itself (build.ninja): every
 # program and plug-in, every library they link, wherever it is defined and
 # however it is named, and every object by its own name; an archive or
-# object linked from outside the build that is not a system library fails.
+# object linked from outside the build that is not a system library fails,
+# also when a link option hands it over (-Wl,…, -Xlinker, -L a folder). A
+# program is left unread only when it is a test (it links the test framework
+# and CTest runs it), a benchmark or a fuzz harness, each of its own folder;
+# one that compiles a source of tests/, bench/ or fuzz/ fails. The door is
+# the files of src/platform/, not whatever else its library compiles.
 # The undefined symbols of the objects (nm) are what they call, so no spelling
 # of the call in the source gets past it.
 #
 # An object may be allowed one symbol (or one rule) in
-# scripts/file-symbol-allowlist.txt:
-#   target/source.o | symbol as nm -C prints it | reason of some words
-# e.g. "movra_link/src/link/serial_port.cpp.o | open | ..." (the symbol
-# "number" allows that object every parser of numbers). The file named
+# scripts/file-symbol-allowlist.txt, at as many places as it counts:
+#   target/source.o | symbol as nm -C prints it | uses | reason of some words
+# e.g. "movra_link/src/link/serial_port.cpp.o | open | 1 | ..." (the symbol
+# "number" allows that object every parser of numbers); the places are the
+# source lines its debug information gives each call (a use more fails,
+# naming them). The file named
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
 # an entry no object needs any more fails. A number taken in a file with a
 # listed number line in the source check's list
 # (scripts/file-access-allowlist.txt) is left to that check, line by line, in
-# the ways those lines take one (a parse of another kind in the file still
-# fails); that file is compiled alone too, so no other file's number passes
+# the ways those lines take one and on those lines only (a parse of another
+# kind, or one on another line, still fails); that file is compiled alone too, so no other file's number passes
 # under its name. A unity batch that holds a file either list names fails.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
 #   scripts/check-file-symbols.sh --only FILE...  (those archives or objects alone, no allowlist)
 #
-# With no built tree there is nothing to read: it says so and passes (the
-# source check, scripts/check-file-access.sh, still runs).
+# With no built tree there is nothing to read: it says so and fails (build
+# first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
