@@ -75,7 +75,7 @@ def _statements(path):
 
 class Graph:
     """objects: {object path (relative to the build): (target, source path absolute)}
-    links: {output file: (kind, target, [objects], [linked files])}
+    links: {output file: (kind, target, [objects], [linked files], [library folders], [link words])}
     aliases: {a symlink or phony name: the file it stands for}"""
 
     def __init__(self, build):
@@ -102,13 +102,92 @@ class Graph:
                 for tok in var.get('LINK_LIBRARIES', '').split():
                     if LIBRARY.search(tok) and not tok.startswith('-') and tok not in libs:
                         libs.append(tok)
-                entry = (m.group(1).lower(), target, objs, libs)
+                # What the link options hand the linker (-Wl,…, -Xlinker …, -L):
+                # an archive or object given there is linked like any other.
+                flags = var.get('LINK_FLAGS', '').split() + var.get('LINK_LIBRARIES', '').split()
+                for f in self._option_files(flags):
+                    if f not in libs and f not in objs:
+                        (objs if f.endswith('.o') else libs).append(f)
+                entry = (m.group(1).lower(), target, objs, libs, self._option_folders(flags), flags)
                 for o in outs:
                     self.links[o] = entry
                 continue
             if rule in ('CMAKE_SYMLINK_LIBRARY', 'CMAKE_SYMLINK_MODULE', 'phony') and explicit:
                 for o in outs:
                     self.aliases.setdefault(o, explicit[0])
+
+    # Options of the linker whose next word is a name, not a file to link.
+    _TAKES_NAME = {'-soname', '-h', '-rpath', '-rpath-link', '-Map', '-o', '-e', '--entry', '-T', '--script',
+                   '--version-script', '--dynamic-list', '-z', '--defsym', '-y', '--trace-symbol'}
+
+    def _option_files(self, flags):
+        """The archives, shared libraries and objects named inside link options."""
+        words, i = [], 0
+        while i < len(flags):
+            f = flags[i]
+            if f.startswith('-Wl,'):
+                words += f[4:].split(',')
+            elif f == '-Xlinker' and i + 1 < len(flags):
+                words.append(flags[i + 1])
+                i += 1
+            elif f.startswith('-l:'):
+                words.append(f[3:])
+            i += 1
+        out, skip = [], False
+        for w in words:
+            if skip:
+                skip = False
+                continue
+            if w in self._TAKES_NAME:
+                skip = True
+                continue
+            if w.startswith('-') or '=' in w:
+                continue
+            if (LIBRARY.search(w) or w.endswith('.o')) and ('/' in w or os.path.exists(self._abs(w))):
+                out.append(w)
+        return out
+
+    def _option_folders(self, flags):
+        """The folders a link searches for libraries (-L, -Wl,-L): one outside the
+        system and the trees lets a -l name an archive nobody reads."""
+        out = []
+        for i, f in enumerate(flags):
+            words = f[4:].split(',') if f.startswith('-Wl,') else [f]
+            for j, w in enumerate(words):
+                d = None
+                if w in ('-L', '--library-path') and j + 1 < len(words):
+                    d = words[j + 1]
+                elif w == '-L' and i + 1 < len(flags):
+                    d = flags[i + 1]
+                elif w.startswith('-L') and len(w) > 2:
+                    d = w[2:]
+                elif w.startswith('--library-path='):
+                    d = w.split('=', 1)[1]
+                if d:
+                    out.append(d)
+        return out
+
+    def ctest_programs(self):
+        """The absolute paths of the programs CTest runs as a test's command
+        (CTestTestfile.cmake of the build folder and those it names)."""
+        out, todo, seen = set(), [os.path.join(self.build, 'CTestTestfile.cmake')], set()
+        arg = r'(\[(=*)\[.*?\]\2\]|"(?:[^"\\]|\\.)*"|[^\s()]+)'
+        while todo:
+            f = todo.pop()
+            if f in seen or not os.path.isfile(f):
+                continue
+            seen.add(f)
+            with open(f, encoding='utf-8', errors='replace') as fh:
+                text = fh.read()
+            for m in re.finditer(r'^\s*add_test\(\s*' + arg + r'\s+' + arg, text, re.M | re.S):
+                cmd = m.group(3)
+                cmd = re.sub(r'^\[(=*)\[(.*)\]\1\]$', r'\2', cmd, flags=re.S).strip('"')
+                out.add(self._abs(cmd))
+            for m in re.finditer(r'^\s*subdirs\(\s*"?([^")]*)"?\s*\)', text, re.M):
+                todo.append(os.path.join(os.path.dirname(f), m.group(1), 'CTestTestfile.cmake'))
+            for m in re.finditer(r'^\s*include\(\s*"?([^")]*)"?\s*\)', text, re.M):
+                todo.append(m.group(1))
+        return out
 
     def _abs(self, p):
         return os.path.normpath(p if os.path.isabs(p) else os.path.join(self.build, p))

@@ -15,16 +15,20 @@
 # it, or takes it as a hook, stores first, through the call graph the source
 # shows; or it is the closeEvent of a window shown as an MDI child, whose
 # frame (ChildFrame::closeEvent) stores first; or its file is listed below
-# with the reason. A message box of its own with the buttons of a save
-# question, and QMessageBox::question with any text, fail as well; and
-# nothing but that door calls commitItemViewEdit itself.
+# with the reason. A message box of its own with the words or buttons of a
+# save question (any of its static calls, any verb; a box built by hand or
+# made from a subclass or an alias; a dialog's QDialogButtonBox with Save or
+# Discard), and QMessageBox::question with any text, fail as well; the door
+# is called by name from a function the check follows (never taken as a
+# value, never from a lambda kept outside any function); and nothing but
+# that door calls commitItemViewEdit itself.
 #
 # --self-test plants each way around the checks in a scratch tree and fails
 # unless every one is caught.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -57,6 +61,21 @@ void f(){ askToSaveEdits(q, t, 0, plan); }' || fail=1
     plant 'a question in a .hpp header' x/l.hpp 'inline void f(){ askToSaveEdits(q, t, 0, plan); }' || fail=1
     plant 'a hook whose caller does not store' x/m.cpp 'bool offerBase(){ return askToSaveEdits(q, t, 0, plan) == 1; }
 void wire(){ hooks.offer = &offerBase; }' || fail=1
+    # Ten more ways to ask: other message boxes, other verbs, other shapes of
+    # the same question, and a question the call graph did not reach.
+    plant 'QMessageBox::critical with Yes/No/Cancel' x/ui/n.cpp 'void f(){ QMessageBox::critical(nullptr, "", "x", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); }' || fail=1
+    plant 'QMessageBox::warning with another verb' x/ui/o.cpp 'void f(){ QMessageBox::warning(nullptr, "", "Записать изменения?", QMessageBox::Yes | QMessageBox::No); }' || fail=1
+    plant 'a default-constructed box given Save/Discard/Cancel' x/ui/p.cpp 'void f(){ QMessageBox box; box.setText("x"); box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel); box.exec(); }' || fail=1
+    plant 'a QMessageBox subclass' x/ui/q.cpp 'class Asker : public QMessageBox { };
+void f(){ Asker::question(nullptr, "", "x"); }' || fail=1
+    plant 'a QDialog with a QDialogButtonBox(Save|Discard|Cancel)' x/ui/r.cpp 'void f(){ QDialog d; auto* b = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Discard | QDialogButtonBox::Cancel, &d); d.exec(); }' || fail=1
+    plant 'askToSaveEdits through a pointer' x/ui/s.cpp 'void f(){ if (!commitOpenEdits(this)) return; }
+void g(){ auto ask = &askToSaveEdits; ask(q, t, 0, plan); }' || fail=1
+    plant 'askToSaveEdits in a function-try-block' x/ui/t.cpp 'void f() try { askToSaveEdits(q, t, 0, plan); } catch (...) { }' || fail=1
+    plant 'askToSaveEdits in a namespace-level lambda' x/ui/u.cpp 'namespace { auto ask = [](QWidget* q) { return askToSaveEdits(q, t, 0, plan); }; }' || fail=1
+    plant 'an alias of QMessageBox' x/ui/v.cpp 'using MB = QMessageBox;
+void f(){ MB::question(nullptr, "", "x"); }' || fail=1
+    plant 'a closeEvent declared with Q_DECL_OVERRIDE' x/ui/w.cpp 'class W : public QWidget { void closeEvent(QCloseEvent* e) Q_DECL_OVERRIDE { askToSaveEdits(q, t, 0, plan); } };' || fail=1
     # A window that stores first passes.
     rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src/core" "$scratch/tree/src/x/ui"
     printf '%s\n' 'int askToSaveEdits(){return 0;}' >"$scratch/tree/src/core/recovery_file.cpp"
@@ -71,12 +90,14 @@ void wire(){ hooks.offer = &offerBase; }' || fail=1
 fi
 if [[ -n "${MOVRA_CHECK_ROOT:-}" ]]; then cd "$MOVRA_CHECK_ROOT"; fi
 exec python3 - "$@" <<'PY'
-import os, re, sys
+import functools, os, re, sys
 
 DOOR = 'src/core/recovery_file.cpp'
-# A direct message-box call and the text up to its closing parenthesis.
-call = re.compile(r'\b(messageBox|messageDlg|MessageDlgRus|QMessageBox::(question|warning|information))\s*\(')
-question = re.compile(r'[Сс]охранить[^"]*\?|\bYesNoCancel\b')
+DOOR_HEADER = 'src/core/recovery_file.h'
+# A save question's words (another verb too) and buttons.
+question = re.compile(r'([Сс]охранить|[Зз]аписать|[Зз]апомнить|[Пп]рименить|изменени)[^"]*\?|\bYesNoCancel\b'
+                      r'|::\s*(StandardButton\s*::\s*)?(Save|SaveAll|Discard)\b'
+                      r'|::\s*Yes\b(?=.*::\s*No\b)(?=.*::\s*Cancel\b)', re.S)
 
 # path, a piece of the call, why it may ask by itself
 ALLOWED = [
@@ -130,12 +151,14 @@ _strip = re.compile(r'(?<![\w])(?:u8|u|U|L)?R"(?P<d>[^()\\\s]{0,16})\(.*?\)(?P=d
                     r'|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
 
 
+@functools.lru_cache(maxsize=None)
 def code_only(text):
     """The text with comments and literals blanked (same length, same lines):
     a word in a comment or a string is no call."""
     return _strip.sub(lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text)
 
 
+@functools.lru_cache(maxsize=None)
 def functions(code):
     """(name, body start, body end) of each function body that is not inside
     another one (a member defined in a class counts), found by its braces."""
@@ -144,8 +167,14 @@ def functions(code):
         if m.group(0) == '{':
             inside = any(k == 'f' for k, _, _ in stack)
             head = code[max(0, m.start() - 400):m.start()]
-            sig = re.search(r'(?:(\w+)\s*::\s*)?(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?'
-                            r'(?:final\s*)?(?:->\s*[\w:<>&*\s]+)?(?::[^;{}]*)?$', head)
+            # A signature holds no ";" and no "{" (an initializer's braces
+            # aside): the text before them is no part of it, and reading it
+            # again at each brace made the check slow.
+            head = head[max(head.rfind(';'), head.rfind('{')) + 1:]
+            head = head[len(head) - len(head.lstrip()):]
+            sig = re.search(r'(?:(\w+)\s*::\s*)?(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*'
+                            r'(?:(?:const|volatile|noexcept(?:\s*\([^()]*\))?|override|final|Q_DECL_\w+|&&?)\s*)*'
+                            r'(?:->\s*[\w:<>&*\s]+)?(?::[^;{}]*)?(?:\btry\s*)?$', head)
             if not inside and sig and sig.group(2) not in ('if', 'for', 'while', 'switch', 'catch'):
                 stack.append(('f', m.end(), (sig.group(1) or '', sig.group(2))))
             else:
@@ -159,6 +188,7 @@ def functions(code):
 
 faults = []
 files = {}
+
 for root, dirs, names in os.walk('src'):
     dirs.sort()
     for name in sorted(names):
@@ -166,6 +196,25 @@ for root, dirs, names in os.walk('src'):
             path = os.path.join(root, name)
             with open(path, encoding='utf-8', errors='replace') as f:
                 files[path] = f.read()
+
+# The message box under every name it has here: an alias (using, typedef, a
+# macro) or a class made from it asks the same questions.
+BOXES = {'QMessageBox'}
+while True:
+    names = '|'.join(sorted(BOXES))
+    more = set()
+    for src in files.values():
+        code = code_only(src)
+        more.update(re.findall(r'\busing\s+(\w+)\s*=\s*(?:::)?(?:' + names + r')\b\s*;', code))
+        more.update(re.findall(r'\btypedef\s+(?:::)?(?:' + names + r')\s+(\w+)\s*;', code))
+        more.update(re.findall(r'#\s*define\s+(\w+)\s+(?:::)?(?:' + names + r')\b', code))
+        more.update(re.findall(r'\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:[^{;]*\b(?:' + names + r')\b[^{;]*\{', code))
+    if more <= BOXES:
+        break
+    BOXES |= more
+BOX = '(?:' + '|'.join(sorted(BOXES)) + ')'
+# A direct message-box call and the text up to its closing parenthesis.
+call = re.compile(r'\b(messageBox|messageDlg|MessageDlgRus|' + BOX + r'\s*::\s*(question|warning|information|critical))\s*\(')
 
 # Every function of the tree, with its code (comments and literals blanked).
 funcs = []  # (path, name, body code, body start offset)
@@ -260,17 +309,40 @@ for path, src in files.items():
             faults.append(f'{path}:{line}: {name}() asks about edits without storing the open editors first: call '
                           f'commitOpenEdits (core/ui/open_cell_edits.h) before askToSaveEdits in {name}(), or in '
                           f'every function that calls {name}() before the call')
+    # The door is asked by name, inside a function the check follows: taken
+    # as a value (a pointer to call later) or asked outside any function (a
+    # lambda kept at namespace level), nobody can tell what stores first.
+    if path != DOOR_HEADER:
+        bodies = [(a, b) for _, a, b in functions(code)]
+        for m in re.finditer(r'\baskToSaveEdits\b', code):
+            line = code.count('\n', 0, m.start()) + 1
+            if not re.match(r'\s*\(', code[m.end():]):
+                if not re.search(r'\bint\s+$', code[max(0, m.start() - 40):m.start()]):
+                    faults.append(f'{path}:{line}: takes askToSaveEdits as a value: call it by name, after '
+                                  f'commitOpenEdits, where the check sees both')
+            elif not any(a <= m.start() < b for a, b in bodies):
+                faults.append(f'{path}:{line}: asks about edits outside any function the check can follow (a '
+                              f'lambda kept at namespace level): ask from a function that calls commitOpenEdits first')
     for m in call.finditer(code):
         text = call_text(src, src.index('(', m.start()))
-        if (question.search(text) or m.group(0).startswith('QMessageBox::question')) and not allowed(path, text):
+        if (question.search(text) or m.group(2) == 'question') and not allowed(path, text):
             line = src.count('\n', 0, m.start()) + 1
             faults.append(f'{path}:{line}: asks to save edits around askToSaveEdits (core/recovery_file.h)')
-    # A message box built by hand with the buttons of a save question.
-    for m in re.finditer(r'\bQMessageBox\b[^;]*;', code):
+    # A message box or a dialog built by hand with the buttons of a save
+    # question (however it was made: a default constructor, a subclass, a
+    # button box of a plain dialog).
+    if not allowed(path, ''):
+        for m in re.finditer(r'\b(?:' + BOX[3:-1] + r'|QDialogButtonBox)\s*::\s*(?:StandardButton\s*::\s*)?'
+                             r'(Save|SaveAll|Discard)\b', code):
+            line = code.count('\n', 0, m.start()) + 1
+            faults.append(f'{path}:{line}: gives a box the buttons of a save question: ask through askToSaveEdits '
+                          f'(core/recovery_file.h)')
+            break
+    for m in re.finditer(r'\b' + BOX + r'\b[^;]*;', code):
         stmt = code[m.start():m.end()]
-        if re.search(r'\bQMessageBox\s*(?:\*\s*)?\w+\s*[({=]|new\s+QMessageBox\b', stmt) and not allowed(path, ''):
+        if re.search(r'\b' + BOX + r'\s*(?:\*\s*)?\w+\s*[({=;]|new\s+' + BOX + r'\b|<\s*' + BOX + r'\s*>', stmt) and not allowed(path, ''):
             window = code[m.start():m.start() + 2000]
-            if re.search(r'QMessageBox::(Save|Discard|Yes|No|Cancel)\b|YesNoCancel', window):
+            if re.search(BOX + r'\s*::\s*(Save|Discard|Yes|No|Cancel)\b|YesNoCancel', window):
                 line = code.count('\n', 0, m.start()) + 1
                 faults.append(f'{path}:{line}: builds its own save question (a QMessageBox with Yes/No/Cancel or '
                               f'Save buttons): ask through askToSaveEdits (core/recovery_file.h)')

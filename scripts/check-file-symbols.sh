@@ -16,28 +16,35 @@
 # It reads what the build links from the build itself (build.ninja): every
 # program and plug-in, every library they link, wherever it is defined and
 # however it is named, and every object by its own name; an archive or
-# object linked from outside the build that is not a system library fails.
+# object linked from outside the build that is not a system library fails,
+# also when a link option hands it over (-Wl,…, -Xlinker, -L a folder). A
+# program is left unread only when it is a test (it links the test framework
+# and CTest runs it), a benchmark or a fuzz harness, each of its own folder;
+# one that compiles a source of tests/, bench/ or fuzz/ fails. The door is
+# the files of src/platform/, not whatever else its library compiles.
 # The undefined symbols of the objects (nm) are what they call, so no spelling
 # of the call in the source gets past it.
 #
 # An object may be allowed one symbol (or one rule) in
-# scripts/file-symbol-allowlist.txt:
-#   target/source.o | symbol as nm -C prints it | reason of some words
-# e.g. "movra_link/src/link/serial_port.cpp.o | open | ..." (the symbol
-# "number" allows that object every parser of numbers). The file named
+# scripts/file-symbol-allowlist.txt, at as many places as it counts:
+#   target/source.o | symbol as nm -C prints it | uses | reason of some words
+# e.g. "movra_link/src/link/serial_port.cpp.o | open | 1 | ..." (the symbol
+# "number" allows that object every parser of numbers); the places are the
+# source lines its debug information gives each call (a use more fails,
+# naming them). The file named
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
 # an entry no object needs any more fails. A number taken in a file with a
 # listed number line in the source check's list
 # (scripts/file-access-allowlist.txt) is left to that check, line by line, in
-# the ways those lines take one (a parse of another kind in the file still
-# fails); that file is compiled alone too, so no other file's number passes
+# the ways those lines take one and on those lines only (a parse of another
+# kind, or one on another line, still fails); that file is compiled alone too, so no other file's number passes
 # under its name. A unity batch that holds a file either list names fails.
 #
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
 #   scripts/check-file-symbols.sh --only FILE...  (those archives or objects alone, no allowlist)
 #
-# With no built tree there is nothing to read: it says so and passes (the
-# source check, scripts/check-file-access.sh, still runs).
+# With no built tree there is nothing to read: it says so and fails (build
+# first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
@@ -95,6 +102,26 @@ CXX_PATTERNS = [re.compile(p) for p in (
     r'^QLibrary::',
     r'^QPluginLoader::',
     r'^pugi::xml_document::(load_file|save_file)\(',
+    # Qt classes that read or write a file by its name, or hand a name or an
+    # address to something that does (a file: address too).
+    r'^QImage::(load\(|QImage\((QString const&|char const\*, char const\*))',
+    r'^QPixmap::(load\(|QPixmap\(QString const&)',
+    r'^QBitmap::(fromFile\(|QBitmap\(QString const&)',
+    r'^QIcon::(QIcon\(QString const&|addFile\()',
+    r'^QImageReader::',
+    r'^QMovie::(QMovie\(QString const&|setFileName\()',
+    r'^QTranslator::load\(',
+    r'^QResource::(registerResource|unregisterResource)\(',
+    r'^QFileDialog::(saveFileContent|getOpenFileContent)\(',
+    r'^QFileSystemModel::',
+    r'^QLocalServer::(removeServer|listen)\(',
+    r'^QNetworkAccessManager::(get|put|post|head|sendCustomRequest|deleteResource)\(',
+    r'^QDesktopServices::openUrl\(',
+    r'^QFontDatabase::addApplicationFont\(',
+    r'^QSvgRenderer::(load\(QString const&|QSvgRenderer\(QString const&)',
+    # A process made at all: started through QIODevice::open (a virtual
+    # call, which names no symbol) it runs what setProgram named.
+    r'^QProcess::(QProcess|setProgram|setArguments)\(',
 )]
 
 # Functions that take a number from text: the platform's doors
@@ -168,8 +195,9 @@ DOOR_PATTERNS = [re.compile(p) for p in (
 DOOR_OBJECTS = {'movra_office/src/office/workbook_reader.cpp.o', 'movra_office/src/office/sheet_columns.cpp.o'}
 DOOR_RULE = 'cell door'
 NUMBER_RULE = 'number'
-# The platform's own library is the door of files and numbers.
-PLATFORM = 'movra_platform'
+# The platform's own files are the door of files and numbers (by their path:
+# another file added to the platform's library is read like any other).
+PLATFORM_DIR = 'src/platform/'
 
 
 def door_symbol(name):
@@ -269,18 +297,173 @@ def read_symbols(paths):
     return res
 
 
+def call_sites(path, source_dir, want):
+    """{symbol: [site]} of the calls of the symbols `want` picks in one object,
+    a site the frames of its source (file relative to the source tree, line),
+    innermost first, as the object's debug information tells them (an inlined
+    call keeps the line that made it); an address taken into a table of data is
+    the site [(table section, offset)]; without debug information a call is its
+    own place [(section, offset)]."""
+    res = subprocess.run(['readelf', '-rW', '-C', path], capture_output=True, text=True)
+    if res.returncode != 0:
+        raise SystemExit(f'file symbols: readelf failed on {path}: {res.stderr.strip()}')
+    sections, cur = {}, None
+    for line in res.stdout.splitlines():
+        m = re.match(r"^Relocation section '\.rela?(\.[^']*)'", line)
+        if m:
+            cur = m.group(1)
+            continue
+        if cur is None or cur.startswith(('.debug', '.eh_frame', '.gcc_except_table')):
+            continue
+        f = line.split(None, 4)
+        if len(f) < 5 or not re.match(r'^[0-9a-f]+$', f[0]):
+            continue
+        sym = re.sub(r'\s[+-]\s[0-9a-f]+$', '', f[4]).strip()
+        if want(sym):
+            sections.setdefault(cur, []).append((f[0], sym))
+    out = {}
+    for sec, hits in sections.items():
+        if not sec.startswith('.text'):
+            for off, sym in hits:
+                out.setdefault(sym, []).append([[sec, int(off, 16)]])
+            continue
+        a2l = subprocess.run(['addr2line', '-e', path, '-j', sec, '-i', '-a'] + ['0x' + o for o, _ in hits],
+                             capture_output=True, text=True)
+        chains, chain = [], None
+        for line in a2l.stdout.splitlines():
+            if re.match(r'^0x[0-9a-f]+$', line):
+                chain = []
+                chains.append(chain)
+            elif chain is not None:
+                m = re.match(r'^(.*):(\d+)', line)
+                if m and m.group(1) != '??' and m.group(2) != '0':
+                    chain.append([in_source_tree(m.group(1), source_dir), int(m.group(2))])
+        for k, (off, sym) in enumerate(hits):
+            frames = chains[k] if k < len(chains) and chains[k] else [[sec, int(off, 16)]]
+            out.setdefault(sym, []).append(frames)
+    return out
+
+
+_in_tree = {}
+
+
+def in_source_tree(path, source_dir):
+    """A file the debug information names, relative to the source tree: an
+    object a compiler cache compiled in another checkout of the same sources
+    names that checkout's files, which stand here under the same path."""
+    key = (path, source_dir)
+    if key not in _in_tree:
+        f = os.path.normpath(path)
+        out = f
+        if source_dir and f.startswith(source_dir.rstrip('/') + '/'):
+            out = os.path.relpath(f, source_dir)
+        elif source_dir and os.path.isabs(f):
+            parts = f.strip('/').split('/')
+            for k in range(1, len(parts)):
+                rel = '/'.join(parts[k:])
+                if os.path.isfile(os.path.join(source_dir, rel)):
+                    out = rel
+                    break
+        _in_tree[key] = out
+    return _in_tree[key]
+
+
+def site_place(frames, own):
+    """Where a call is made, as its object's source shows it: the innermost
+    frame in the object's own source file (the line that spells the call,
+    inside any helper inlined into another), else the outermost."""
+    mine = [f for f in frames if f[0] == own]
+    return tuple(mine[0] if mine else frames[-1])
+
+
+_source_lines = {}
+
+
+def without_comment(line):
+    """A line of code without its // comment (a "//" inside a literal is no comment)."""
+    quote, i = None, 0
+    while i < len(line):
+        c = line[i]
+        if quote:
+            if c == '\\':
+                i += 1
+            elif c == quote:
+                quote = None
+        elif c in '"\'':
+            quote = c
+        elif line.startswith('//', i):
+            return line[:i]
+        i += 1
+    return line
+
+
+def listed_statement(file, line, texts, source_dir):
+    """True when the line is one of the file's listed lines, or continues a
+    statement one of them begins (a call split over lines)."""
+    if file not in _source_lines:
+        try:
+            with open(os.path.join(source_dir or '.', file), encoding='utf-8', errors='replace') as f:
+                _source_lines[file] = [without_comment(l).strip() for l in f.read().split('\n')]
+        except OSError:
+            _source_lines[file] = []
+    lines, wanted = _source_lines[file], set(texts)
+    k = line - 1
+    for back in range(6):
+        if k - back < 0 or k - back >= len(lines):
+            return False
+        text = lines[k - back]
+        if back and text.endswith((';', '{', '}')):
+            return False
+        if text in wanted:
+            return True
+    return False
+
+
+TEST_FRAMEWORK = re.compile(r'(^|/)lib(gtest|gtest_main|gmock|gmock_main)\.(a|so)(\.[0-9.]+)?$|^-l(gtest|gmock)')
+BENCH_FRAMEWORK = re.compile(r'(^|/)libbenchmark(_main)?\.(a|so)(\.[0-9.]+)?$|^-lbenchmark')
+
+
 def placed(graph):
     """(objects to read: {object path: (target, object name, sources)}, what cannot be placed,
-    the roots read)."""
-    is_test = lambda src: graph.source and any(
-        src.startswith(os.path.join(graph.source, d) + '/') for d in ('tests', 'bench', 'fuzz'))
-    roots = []
+    the roots read). A root is left unread only when it is what it says: a test
+    links the test framework and CTest runs it; a benchmark links the
+    benchmark library and a fuzz harness libFuzzer, each of its own folder
+    alone. Any other program or plug-in is read, and one that compiles a
+    source of the tests, benchmarks or fuzz harnesses fails."""
+    in_dir = lambda src, dirs: bool(graph.source) and any(
+        src.startswith(os.path.join(graph.source, d) + '/') for d in dirs)
+    ctest = graph.ctest_programs()
+
+    def linked_words(out):
+        """Every library the root links, through the libraries it links."""
+        words, todo, seen = [], [out], set()
+        while todo:
+            link, key = graph.link_of(todo.pop())
+            if not link or key in seen:
+                continue
+            seen.add(key)
+            words += link[3] + [w for w in link[5] if w.startswith('-l')]
+            todo += [f for f in link[3] if graph.link_of(f)[0]]
+        return words
+
+    roots, mixed = [], []
     for out, link in graph.links.items():
         if link[0] == 'static_library':
             continue
         srcs = graph.own_sources(link)
-        if any(is_test(s) for s in srcs):
-            continue  # a test or benchmark executable
+        words = linked_words(out)
+        if link[0] == 'executable' and graph._abs(out) in ctest and any(TEST_FRAMEWORK.search(w) for w in words):
+            continue  # a test
+        if srcs and all(in_dir(s, ('bench',)) for s in srcs) and any(BENCH_FRAMEWORK.search(w) for w in words):
+            continue  # a benchmark
+        if srcs and all(in_dir(s, ('fuzz',)) for s in srcs) and any(
+                w.startswith('-fsanitize=') and 'fuzzer' in w.split('=', 1)[1].split(',') for w in link[5]):
+            continue  # a fuzz harness
+        odd = sorted({graph.rel(s) for s in srcs if in_dir(s, ('tests', 'bench', 'fuzz'))})
+        if odd:
+            mixed.append(f'{link[1]}: compiles {", ".join(odd)}, a source of the tests, benchmarks or fuzz '
+                         f'harnesses, into a program that is none of them (a test links the test framework and '
+                         f'is run by CTest): the check reads it all the same; move the file out of that folder')
         roots.append(out)
     objects, unplaced, seen = {}, [], set()
 
@@ -308,7 +491,11 @@ def placed(graph):
 
     for r in sorted(roots):
         walk(r, graph.links[r][1])
-    return objects, sorted(set(unplaced)), roots
+        for d in graph.links[r][4]:
+            if not (os.path.isabs(d) and d.startswith(SYSTEM) and not graph.in_trees(d)):
+                unplaced.append(f'{graph.links[r][1]}: searches {graph.rel(d)} for libraries (-L), which holds '
+                                f'none this build makes')
+    return objects, sorted(set(unplaced)) + mixed, roots
 
 
 def main(argv):
@@ -331,12 +518,15 @@ def main(argv):
                 for sym in variant_numbers(picked):
                     found.append((units[p], f'{units[p]}/{member}', sym, [member]))
         allowed, numbers_listed, unplaced, count, batched = {}, {}, [], len(paths), []
+        sites_of, source_dir = {}, None
     else:
         build = argv[0] if argv else os.environ.get('MOVRA_BUILD_DIR', 'build')
         if not os.path.isfile(os.path.join(build, 'build.ninja')):
-            print(f'file symbols: no built tree in {build}/ (nothing to read; scripts/test.sh builds first)')
-            return 0
+            print(f'file symbols: no built tree in {build}/, so nothing was read: build first '
+                  f'(scripts/setup.sh, or cmake --build {build}), or name the build folder')
+            return 1
         graph = Graph(build)
+        sites_of, source_dir = {}, graph.source
         objects, unplaced, roots = placed(graph)
         missing = [o for o in objects if not os.path.isfile(os.path.join(build, o))]
         if missing:
@@ -359,10 +549,16 @@ def main(argv):
         count = len(roots)
         entries, malformed = read_allowlist(ALLOWLIST, wide='reason')
         for n in malformed:
-            print(f'{ALLOWLIST}:{n}: an entry is "target/source.o | symbol | reason", each part given')
+            print(f'{ALLOWLIST}:{n}: an entry is "target/source.o | symbol | uses | reason", each part given')
             return 1
         allowed = {}
         for n, parts in entries:
+            m = re.match(r'^(\d+)\s+\|\s+(.*)$', parts[2])
+            if not m or int(m.group(1)) < 1:
+                print(f'{ALLOWLIST}:{n}: an entry names how many places of its object call the symbol, '
+                      f'"target/source.o | symbol | uses | reason" (the check names them when they differ)')
+                return 1
+            parts = [parts[0], parts[1], m.group(2), int(m.group(1))]
             if not re.match(r'^[^/ ]+/.+\.o$', parts[0]):
                 print(f'{ALLOWLIST}:{n}: an entry names one object, as "target/source.o" '
                       f'(such as movra_link/src/link/serial_port.cpp.o), not "{parts[0]}"')
@@ -374,7 +570,7 @@ def main(argv):
             if (parts[0], parts[1]) in allowed:
                 print(f'{ALLOWLIST}:{n}: {parts[0]} | {parts[1]} is listed twice')
                 return 1
-            allowed[(parts[0], parts[1])] = n
+            allowed[(parts[0], parts[1])] = (n, parts[3])
         in_source = lambda p: p if os.path.isabs(p) else os.path.join(graph.source or '.', p)
         numbers_listed = number_lines(in_source(SOURCE_ALLOWLIST))
         # A file either list names is compiled alone (CMakeLists.txt reads
@@ -385,16 +581,47 @@ def main(argv):
                    f'names and the build must compile alone: configure the build again (cmake -S . -B {build})'
                    for _, (target, name, sources) in sorted(objects.items())
                    if (len(sources) > 1 or '/Unity/unity_' in name) and any(s in alone for s in sources)]
+        # Where each call of a listed object is made (its debug information):
+        # an entry allows as many places as it names, and a number taken in a
+        # file with listed lines is taken on one of them.
+        listed_objects = {o for o, _ in allowed}
+        need = [(o, name, sources[0]) for o, (target, name, sources) in objects.items()
+                if name in listed_objects or (len(sources) == 1 and '/Unity/unity_' not in name
+                                              and sources[0] in numbers_listed)]
+
+        def sites_for(item):
+            o, name, source = item
+            p = os.path.join(build, o)
+            hit = _cache[p]
+            if 'sites' not in hit:
+                picked = {s for _, s in hit['syms']}
+                hit['sites'] = call_sites(p, graph.source, lambda s: s in picked) if picked else {}
+            return name, source, hit['sites']
+
+        from concurrent.futures import ThreadPoolExecutor
+        with ThreadPoolExecutor(4) as pool:
+            for name, source, s in pool.map(sites_for, need):
+                sites_of[name] = (source, s)
         try:
-            keep = {k: {'stamp': v['stamp'], 'syms': v['syms']} for k, v in _cache.items() if v.get('used')}
+            keep = {k: {key: v[key] for key in ('stamp', 'syms', 'sites') if key in v}
+                    for k, v in _cache.items() if v.get('used')}
             with open(cache_path + '.tmp', 'w', encoding='utf-8') as f:
                 json.dump({'rules': RULES, 'files': keep}, f)
             os.replace(cache_path + '.tmp', cache_path)
         except OSError:
             pass
 
-    bad, used = [], set()
+    bad, used = [], {}
     files = cells = numbers = 0
+
+    def use(entry, sym):
+        used.setdefault(entry, []).append(sym)
+
+    def places(name, syms):
+        """The distinct places of an object that call any of the symbols."""
+        source, sites = sites_of.get(name, (None, {}))
+        return sorted({site_place(frames, source) for s in syms for frames in sites.get(s, [])},
+                      key=lambda x: (str(x[0]), x[1]))
     for target, name, sym, sources in found:
         base = sym.split('@', 1)[0]
         batch = len(sources) > 1 or '/Unity/unity_' in name
@@ -404,25 +631,40 @@ def main(argv):
             if name in DOOR_OBJECTS and 'DeclaredBookForTest' not in sym:
                 continue
             if (name, DOOR_RULE) in allowed:
-                used.add((name, DOOR_RULE))
+                use((name, DOOR_RULE), sym)
                 continue
             what = ('declares a book for tests in the program' if 'DeclaredBookForTest' in sym
                     else 'reads a workbook cell outside the cell door')
             bad.append(f'{where}: {sym} {what}')
             cells += 1
             continue
-        if target == PLATFORM:
-            continue  # the doors themselves
+        if sources and all(s.startswith(PLATFORM_DIR) for s in sources):
+            continue  # the doors themselves: the files of src/platform/, whatever target compiles them
         if (number_symbol(sym) or VARIANT_CONVERT.search(sym)) and not file_symbol(sym):
             if (VARIANT_NUMBER.search(sym) or VARIANT_CONVERT.search(sym)) and target.endswith('_ui'):
                 continue  # a window's own stored value
             key = base.split(' into ', 1)[0]
             if (name, key) in allowed or (name, NUMBER_RULE) in allowed:
-                used.add((name, key) if (name, key) in allowed else (name, NUMBER_RULE))
+                use((name, key) if (name, key) in allowed else (name, NUMBER_RULE), key)
                 continue
             if not batch and sources[0] in numbers_listed:
                 if listed_way(sym, numbers_listed[sources[0]]):
-                    continue  # its lines are listed, one by one, in the source check's list
+                    # Its lines are listed, one by one, in the source check's
+                    # list: each call is made on one of them.
+                    source, sites = sites_of.get(name, (None, {}))
+                    off = sorted({site_place(frames, source) for frames in sites.get(key, [])
+                                  if not any(f[0] in numbers_listed
+                                             and listed_statement(f[0], f[1], numbers_listed[f[0]], source_dir)
+                                             for f in frames)}, key=lambda x: (str(x[0]), x[1]))
+                    if any(str(a).startswith('.') for a, _ in off):
+                        bad.append(f'{where}: {base}: the object holds no line information, so the check cannot '
+                                   f'tell which lines take numbers: build with debug information (RelWithDebInfo)')
+                        numbers += 1
+                    elif off:
+                        bad.append(f'{where}: {base} takes a number at {", ".join(f"{a}:{b}" for a, b in off)}, '
+                                   f'a line {SOURCE_ALLOWLIST} does not list for {sources[0]}')
+                        numbers += 1
+                    continue
                 bad.append(f'{where}: {base} takes a number in a way none of the lines {SOURCE_ALLOWLIST} lists '
                            f'for {sources[0]} does')
                 numbers += 1
@@ -431,12 +673,24 @@ def main(argv):
             numbers += 1
             continue
         if (name, base) in allowed:
-            used.add((name, base))
+            use((name, base), sym)
             continue
         bad.append(f'{where}: {base} reaches a file or another program')
         files += 1
     stale = [f'{ALLOWLIST}:{n}: {o} no longer calls {s} (or is no longer built in a program): remove the entry'
-             for (o, s), n in allowed.items() if (o, s) not in used]
+             for (o, s), (n, _) in allowed.items() if (o, s) not in used]
+    # An entry allows the places it counts: one more is a use nobody listed.
+    for (o, s), syms in sorted(used.items()):
+        n, uses = allowed[(o, s)]
+        at = places(o, syms)
+        where = ', '.join(f'{a}:{b}' for a, b in at)
+        if len(at) > uses:
+            bad.append(f'{o}: {s} is called at {len(at)} places ({where}); {ALLOWLIST}:{n} allows {uses}: '
+                       f'each use needs its reason')
+            files += 1
+        elif len(at) < uses:
+            stale.append(f'{ALLOWLIST}:{n}: {o} calls {s} at {len(at)} place(s) now ({where}), the entry says '
+                         f'{uses}: update its count')
     if unplaced:
         print('\n'.join(unplaced))
         print(f'{len(unplaced)} archive(s) or object(s) linked from outside the build: the check cannot read '
@@ -446,15 +700,15 @@ def main(argv):
         if files:
             print(f'{files} call(s) that reach a file or another program outside the platform door: go through '
                   f'src/platform/file_access.h (openUserFile, the save and remove doors), or, where no door '
-                  f'fits, list "target/source.o | symbol | reason" in {ALLOWLIST}', file=sys.stderr)
+                  f'fits, list "target/source.o | symbol | uses | reason" in {ALLOWLIST}', file=sys.stderr)
         if numbers:
             print(f'{numbers} number(s) taken from text outside the platform door: go through '
                   f'src/platform/strict_field.h; where no door fits, list the line in {SOURCE_ALLOWLIST} (the source '
                   f'check) with its reason, or, where the source shows no such line (a template, a macro), '
-                  f'"target/source.o | {NUMBER_RULE} | reason" in {ALLOWLIST}', file=sys.stderr)
+                  f'"target/source.o | {NUMBER_RULE} | uses | reason" in {ALLOWLIST}', file=sys.stderr)
         if cells:
             print(f'{cells} call(s) that read a workbook cell outside the cell door: read through the column '
-                  f'tables of office/sheet_columns.h, or list "target/source.o | {DOOR_RULE} | reason" in '
+                  f'tables of office/sheet_columns.h, or list "target/source.o | {DOOR_RULE} | uses | reason" in '
                   f'{ALLOWLIST}', file=sys.stderr)
     if stale:
         print('\n'.join(stale))

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Set-up and build, then start the program on a working copy of the demo project.
+# Only what the program needs is built: the program, the simulated firmware
+# plug-in, the tool that reads an old .xls for it, and the command-line tools
+# the README's demo uses (movra-build, movra-drivesim); the tests are built
+# by scripts/test.sh.
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh movra movra_simfw movra-xlsread movra-build movra-drivesim
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 ROOT=$PWD
 export MOVRA_HOME=${MOVRA_HOME:-$ROOT/$BUILD_DIR/home}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then
-# configures and builds in build/.
+# configures and builds in build/: every target, or only those named
+# (scripts/setup.sh movra movra_simfw builds the program and the plug-in).
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,4 +44,6 @@ elif launcher_stale "$BUILD_DIR"; then
   echo "$BUILD_DIR: configured with a compiler launcher this machine does not have; configuring again" >&2
   cmake -S . -B "$BUILD_DIR" $(launcher_args)
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"

@@ -4,27 +4,45 @@
 # doors planted in each of nine places: a file of a library, an inline
 # function of a .hpp header, a .cc file, a file added to a library's list
 # from elsewhere, a tool whose name is not like the others, the plug-in, a new
-# library linked into the program, a library whose name holds "bench" and a
-# shared library. Its objects are compiled (nothing is linked) and the check
-# must name every form in every place, by its object; an archive linked from
-# outside the build must fail it; the cell door's own objects, named by their
-# path, must pass, a file of the same name elsewhere must not; and an
-# allowlist entry must allow its one object only, and need a reason.
+# library linked into the program, a library whose name holds "bench", a
+# shared library, a file added to the platform's library from another folder,
+# a program that links the test framework but that CTest never runs and one
+# CTest runs without the test framework. Its objects are compiled (nothing is
+# linked) and the check must name every form in every place, by its object;
+# a program with a test's source mixed in must be read and fail; a real test
+# and a real benchmark must be left unread; an archive linked from outside
+# the build, also as a link option (-Wl,), and a folder searched for
+# libraries (-L) must fail it, and so must a folder with no built tree; the
+# cell door's own objects, named by their path, must pass, a file of the same
+# name elsewhere must not; and an allowlist entry must allow its one object
+# only, as many uses as it counts (a second use fails), and need a reason. A
+# file whose number lines the source check lists may take numbers on those
+# lines only (a second parse of the same kind elsewhere in it fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 src="$scratch/src"
-mkdir -p "$src"/{core,x,cc,extra,tools/tool,plugin,extra2,bench,shared,third,tests}
+mkdir -p "$src"/{core,x,cc,extra,tools/tool,plugin,extra2,bench,shared,third,third_party,tests,cleanup,src/platform}
 mkdir -p "$src"/src/office/extra
 
 # Every form, once; each place includes it in a namespace of its own.
 cat > "$src/forms.inl" <<'CPP'
 #include <QByteArray>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QImageReader>
+#include <QLocalServer>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QResource>
+#include <QTranslator>
+#include <QUrl>
 #include <QJsonValue>
 #include <QLocale>
 #include <QPdfWriter>
@@ -114,6 +132,18 @@ void fs_last_write_time(const std::filesystem::path& p) { std::filesystem::last_
 void text_document_writer(const QString& p) { QTextDocumentWriter w(p); }
 void printer_output(QPrinter& pr, const QString& p) { pr.setOutputFileName(p); }
 void picture_save(QPicture& pic, const QString& p) { pic.save(p); }
+// Qt classes that read or write by a file name, and a process started through QIODevice::open.
+void qimage_load(QImage& i, const QString& p) { i.load(p); }
+void qpixmap_path(const QString& p) { QPixmap x(p); }
+void qimagereader(const QString& p) { QImageReader r(p); r.read(); }
+void qtranslator_load(QTranslator& t, const QString& p) { (void)t.load(p); }
+void qresource_register(const QString& p) { QResource::registerResource(p); }
+void qfiledialog_save_content(const QByteArray& b) { QFileDialog::saveFileContent(b, QStringLiteral("x")); }
+void qfilesystemmodel_remove(QFileSystemModel& m, const QModelIndex& i) { m.remove(i); }
+void qlocalserver_remove(const QString& n) { QLocalServer::removeServer(n); }
+void qnam_put_file(QNetworkAccessManager& n, const QString& p) { n.put(QNetworkRequest(QUrl::fromLocalFile(p)), QByteArray()); }
+void qdesktop_open(const QString& p) { QDesktopServices::openUrl(QUrl::fromLocalFile(p)); }
+void qprocess_through_open(const QString& c) { QProcess p; p.setProgram(c); QIODevice& d = p; d.open(QIODevice::ReadOnly); }
 // A number taken from text, every natural spelling.
 int qstring_member(const QString* t) { return t->toInt(); }
 int (QString::*qstring_pointer())(bool*, int) const { return &QString::toInt; }
@@ -158,8 +188,21 @@ printf '#define PLACE in_a_new_library\n#include "../forms.inl"\n' > "$src/extra
 printf '#define PLACE in_a_bench_library\n#include "../forms.inl"\n' > "$src/bench/b.cpp"
 printf '#define PLACE in_a_shared_library\n#include "../forms.inl"\n' > "$src/shared/s.cpp"
 printf 'int main() { return 0; }\n' > "$src/main.cpp"
-# A test's own executable may do as it likes: it is not read.
+# A test's own executable may do as it likes: it is not read. It is a test
+# because it links the test framework and CTest runs it, not because of its
+# folder: a program with a test's source mixed in, one that links the test
+# framework but that CTest never runs, and one CTest runs that links no test
+# framework are read, and the mixed one fails by itself; so are a benchmark
+# and a fuzz harness only when they are one.
 printf '#define PLACE in_a_test\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/tests/t.cpp"
+printf 'int test_marker() { return 1; }\n' > "$src/tests/marker.cpp"
+printf '#include <cstdlib>\n#include <filesystem>\nint main() { std::filesystem::remove_all("/tmp/x"); return std::system("true"); }\n' > "$src/cleanup/main.cpp"
+printf '#define PLACE a_test_not_in_ctest\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/tests/not_run.cpp"
+printf '#define PLACE in_ctest_without_gtest\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/tests/no_gtest.cpp"
+printf '#define PLACE in_a_benchmark\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/bench/real_bench.cpp"
+# The platform's door is its own files, not whatever its library compiles.
+printf '#include <unistd.h>\nvoid door_unlink(const char* p) { ::unlink(p); }\n' > "$src/src/platform/door.cpp"
+printf '#define PLACE added_to_the_platform\n#include "../forms.inl"\n' > "$src/third_party/x.cpp"
 
 # The cell door: the door's own two objects (by their path), a file of the
 # same name in a subfolder, and each way of reading a cell around the door.
@@ -193,6 +236,7 @@ door extents.cpp 'int g4(const SheetBlock& b) { return b.rows() + b.cols(); }'  
 door allowed_reader.cpp 'QString g5(const SheetBlock& b) { return b.text(2, 2); }'
 printf '#include <unistd.h>\nvoid u1(const char* p) { ::unlink(p); }\n' > "$src/src/office/unlinks.cpp"
 printf '#include <unistd.h>\nvoid u2(const char* p) { ::unlink(p); }\n' > "$src/src/office/unlinks_too.cpp"
+printf '#include <unistd.h>\nvoid u3(const char* p) { ::unlink(p); }\nvoid u4(const char* p) {\n  ::unlink(p);\n}\n' > "$src/src/office/unlinks_twice.cpp"
 
 cat > "$src/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
@@ -201,10 +245,13 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui PrintSupport)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui PrintSupport Widgets Network)
 find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
 pkg_check_modules(DEPS REQUIRED IMPORTED_TARGET libzip xlsxwriter freexl pugixml)
-set(deps Qt6::Core Qt6::Gui Qt6::PrintSupport PkgConfig::DEPS)
+set(deps Qt6::Core Qt6::Gui Qt6::PrintSupport Qt6::Widgets Qt6::Network PkgConfig::DEPS)
+enable_testing()
 add_library(movra_core STATIC core/planted.cpp core/other.cpp)
 add_library(movra_x STATIC x/uses_header.cpp x/inline.hpp)
 add_library(movra_cc STATIC cc/planted.cc)
@@ -212,7 +259,8 @@ target_sources(movra_core PRIVATE extra/added.cpp)
 add_library(movra_office STATIC src/office/member_call.cpp src/office/pointer_to_member.cpp src/office/lambda_call.cpp
   src/office/std_invoke.cpp src/office/template_instance.cpp src/office/inline_wrapper.cpp src/office/copy_of_block.cpp
   src/office/template_field.cpp src/office/first_sheet.cpp src/office/declares_for_test.cpp src/office/workbook_reader.cpp
-  src/office/sheet_columns.cpp src/office/extra/sheet_columns.cpp src/office/extents.cpp src/office/allowed_reader.cpp src/office/unlinks.cpp src/office/unlinks_too.cpp)
+  src/office/sheet_columns.cpp src/office/extra/sheet_columns.cpp src/office/extents.cpp src/office/allowed_reader.cpp src/office/unlinks.cpp src/office/unlinks_too.cpp
+  src/office/unlinks_twice.cpp)
 set_target_properties(movra_office PROPERTIES UNITY_BUILD OFF)
 target_include_directories(movra_office PRIVATE $here/src src/office)
 add_executable(helper tools/tool/main.cpp)
@@ -223,8 +271,25 @@ add_library(movra_shared SHARED shared/s.cpp)
 add_executable(movra main.cpp)
 target_link_libraries(movra PRIVATE movra_core movra_x movra_cc movra_office extra2 movra_bench_x movra_shared
   \${CMAKE_SOURCE_DIR}/third/libthird.a \${deps})
+# An archive handed to the linker as an option, and a folder searched for one.
+target_link_options(movra PRIVATE -Wl,\${CMAKE_SOURCE_DIR}/third/libwl.a)
+target_link_options(helper PRIVATE -L\${CMAKE_SOURCE_DIR}/third)
+add_library(movra_platform STATIC src/platform/door.cpp)
+target_sources(movra_platform PRIVATE third_party/x.cpp)
+set_source_files_properties(third_party/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+target_link_libraries(movra PRIVATE movra_platform)
 add_executable(test_x tests/t.cpp)
-foreach(t movra_core movra_x movra_cc movra_office helper firmware extra2 movra_bench_x movra_shared test_x)
+target_link_libraries(test_x PRIVATE GTest::gtest)
+add_test(NAME x COMMAND test_x)
+add_executable(movra-cleanup cleanup/main.cpp tests/marker.cpp)
+add_executable(test_not_run tests/not_run.cpp)
+target_link_libraries(test_not_run PRIVATE GTest::gtest)
+add_executable(test_no_gtest tests/no_gtest.cpp)
+add_test(NAME no_gtest COMMAND test_no_gtest)
+add_executable(bench_real bench/real_bench.cpp)
+target_link_libraries(bench_real PRIVATE benchmark::benchmark)
+foreach(t movra_core movra_x movra_cc movra_office helper firmware extra2 movra_bench_x movra_shared test_x movra_platform
+    test_not_run test_no_gtest bench_real)
   target_link_libraries(\${t} PRIVATE \${deps})
 endforeach()
 CMAKE
@@ -325,6 +390,17 @@ sscanf|sscanf takes
 std::from_chars|std::from_chars(
 std::basic_istringstream<char> >> int|std::istream::operator>>(int&)
 QTextStream >> int|QTextStream::operator>>(int&)
+QImage::load|QImage::load(
+QPixmap(path)|QPixmap::QPixmap(QString const&
+QImageReader|QImageReader::
+QTranslator::load|QTranslator::load(
+QResource::registerResource|QResource::registerResource(
+QFileDialog::saveFileContent|QFileDialog::saveFileContent(
+QFileSystemModel::remove|QFileSystemModel::remove(
+QLocalServer::removeServer|QLocalServer::removeServer(
+QNetworkAccessManager::put on a file: address|QNetworkAccessManager::put(
+QDesktopServices::openUrl|QDesktopServices::openUrl(
+QProcess started through QIODevice::open|QProcess::setProgram(
 value<an alias of int>|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into int takes
 qvariant_cast<T> in a template, T double|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into double takes
 TABLE
@@ -339,6 +415,9 @@ the plug-in|firmware/
 a new library linked into the program|extra2/
 a library whose name holds "bench"|movra_bench_x/
 a shared library|movra_shared/
+a file added to the platform's library|movra_platform/third_party/x.cpp.o
+a test's program not run by CTest|test_not_run/
+a program CTest runs without the test framework|test_no_gtest/
 TABLE
 )
 while IFS='|' read -r place where; do
@@ -350,8 +429,31 @@ while IFS='|' read -r place where; do
     fi
   done <<<"$forms"
 done <<<"$places"
-if grep -qF 'tests/t.cpp' <<<"$out"; then
-  echo "check-file-symbols: a test executable's own object was read"
+if grep -qF -e 'tests/t.cpp' -e 'bench/real_bench.cpp' <<<"$out"; then
+  echo "check-file-symbols: a test's or a benchmark's own object was read"
+  fail=1
+fi
+if ! grep -qE '^movra-cleanup/.*: system reaches' <<<"$out" ||
+    ! grep -qE '^movra-cleanup/.*: std::filesystem::remove_all\(' <<<"$out" ||
+    ! grep -qF 'movra-cleanup: compiles tests/marker.cpp, a source of the tests' <<<"$out"; then
+  echo "check-file-symbols: a program with a test's source mixed in was left unread, or passed"
+  fail=1
+fi
+if grep -qF 'src/platform/door.cpp' <<<"$out"; then
+  echo "check-file-symbols: the platform's own file was named"
+  fail=1
+fi
+if ! grep -qF 'links third/libwl.a, which this build does not make' <<<"$out"; then
+  echo "check-file-symbols: an archive handed to the linker as an option (-Wl,) passed"
+  fail=1
+fi
+if ! grep -qF 'helper: searches third for libraries (-L)' <<<"$out"; then
+  echo "check-file-symbols: a folder outside the system searched for libraries (-L) passed"
+  fail=1
+fi
+mkdir -p "$scratch/empty"
+if MOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/none.txt" scripts/check-file-symbols.sh "$scratch/empty" >/dev/null 2>&1; then
+  echo "check-file-symbols: a folder with no built tree passed"
   fail=1
 fi
 if ! grep -qF 'links third/libthird.a, which this build does not make' <<<"$out"; then
@@ -392,18 +494,33 @@ one() {  # expected outcome (pass/fail), text the output must hold, text it must
   if got=$(check "$@"); then got="pass: $got"; else got="fail: $got"; fi
   if [[ "$got" != "$want"* ]] || ! grep -qF -- "$hold" <<<"$got" || { [ -n "$not" ] && grep -qF -- "$not" <<<"$got"; }; then
     echo "check-file-symbols: with the allowlist $* the check should $want holding \"$hold\"${not:+ and not \"$not\"}; it said:"
-    echo "$got" | head -20
+    head -20 <<<"$got"
     fail=1
   fi
 }
 one fail 'movra_office/src/office/member_call.cpp.o: movra::SheetBlock::text' 'allowed_reader.cpp.o' \
-  'movra_office/src/office/allowed_reader.cpp.o | cell door | being moved onto the door this month'
+  'movra_office/src/office/allowed_reader.cpp.o | cell door | 1 | being moved onto the door this month'
 one fail 'movra_office/src/office/unlinks_too.cpp.o: unlink' 'unlinks.cpp.o' \
-  'movra_office/src/office/unlinks.cpp.o | unlink | this one object is allowed its call, not a second one'
+  'movra_office/src/office/unlinks.cpp.o | unlink | 1 | this one object is allowed its call, not a second one'
 one fail 'no longer calls unlink' '' \
-  'movra_office/src/office/extents.cpp.o | unlink | an object that never called it at all'
-one fail 'an entry names one object' '' 'movra_x | unlink | a whole library may not be allowed a call'
-one fail 'says too little' '' 'movra_office/src/office/unlinks.cpp.o | unlink | x'
+  'movra_office/src/office/extents.cpp.o | unlink | 1 | an object that never called it at all'
+one fail 'an entry names one object' '' 'movra_x | unlink | 1 | a whole library may not be allowed a call'
+one fail 'says too little' '' 'movra_office/src/office/unlinks.cpp.o | unlink | 1 | x'
+# An entry counts the places its object calls the symbol: a second one fails,
+# a count above the calls is stale, and one without a count is refused.
+one fail 'unlinks_twice.cpp.o: unlink is called at 2 places' '' \
+  'movra_office/src/office/unlinks_twice.cpp.o | unlink | 1 | this object is allowed one call, not a second one'
+one fail 'unlinks.cpp.o calls unlink at 1 place(s) now' '' \
+  'movra_office/src/office/unlinks.cpp.o | unlink | 2 | an entry that counts a call too many'
+one fail 'names how many places' '' 'movra_office/src/office/unlinks.cpp.o | unlink | an entry that gives no count'
+# Each entry alone: every other call of the project still fails, so only
+# what the entry names may be missing from the output.
+got=$(check 'movra_office/src/office/unlinks_twice.cpp.o | unlink | 2 | this object is allowed both of its calls') || true
+if grep -qF 'unlinks_twice.cpp.o' <<<"$got"; then
+  echo "check-file-symbols: an entry that counts both calls of its object did not allow them:"
+  grep -F 'unlinks_twice.cpp.o' <<<"$got"
+  fail=1
+fi
 
 # A unity batch, whatever else it holds. A file the source check's list
 # names a number line of, and one the symbol list allows a call, each share a
@@ -421,6 +538,9 @@ cat > "$batch/lib/listed.cpp" <<'CPP'
 int listed(const QString& t) { bool ok = false; const int a = t.toInt(&ok); return ok ? a : 0; }
 // A parse of another kind than its listed line, in the listed file itself.
 double hidden(const char* s) { return std::strtod(s, nullptr); }
+// A second parse of the listed kind, on a line the list does not name.
+#define PARSE(text, how) text.how()
+int second(const QString& t) { return PARSE(t, toInt); }
 CPP
 cat > "$batch/lib/planted.cpp" <<'CPP'
 #include <QString>
@@ -437,7 +557,7 @@ CPP
 printf 'int main() { return 0; }\n' > "$batch/main.cpp"
 printf '%s\n' 'lib/listed.cpp | int listed(const QString& t) { bool ok = false; const int a = t.toInt(&ok); return ok ? a : 0; } | a text the test typed itself' \
   > "$scratch/batch-sources.txt"
-printf '%s\n' 'movra_batch/lib/allowed.cpp.o | unlink | this one object is allowed its call' > "$scratch/batch-symbols.txt"
+printf '%s\n' 'movra_batch/lib/allowed.cpp.o | unlink | 1 | this one object is allowed its call' > "$scratch/batch-symbols.txt"
 cat > "$batch/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(Batch CXX)
@@ -463,7 +583,7 @@ for wired in ON OFF; do
   # shellcheck disable=SC2046
   cmake -S "$batch" -B "$scratch/batch-$wired" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIRED=$wired \
     -DMOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/batch-symbols.txt" -DMOVRA_FILE_ACCESS_ALLOWLIST="$scratch/batch-sources.txt" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0" $(launcher_args) >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" $(launcher_args) >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
   objs=$(ninja -C "$scratch/batch-$wired" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
   # shellcheck disable=SC2086
   ninja -C "$scratch/batch-$wired" -j "$(nproc)" $objs >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
@@ -472,7 +592,8 @@ got=$(batch_check "$scratch/batch-ON") && got="pass: $got" || got="fail: $got"
 if [[ "$got" != fail* ]] || ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/planted\.cpp.*: QString::toIntegral_helper.* takes a number' <<<"$got" ||
     ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/unlinks\.cpp.*: unlink reaches' <<<"$got" ||
     ! grep -qF 'movra_batch/lib/listed.cpp.o: strtod takes a number in a way none of the lines' <<<"$got" ||
-    grep -qE 'lib/listed\.cpp\.o: QString|lib/allowed\.cpp\.o|must compile alone' <<<"$got"; then
+    ! grep -qE 'lib/listed\.cpp\.o: QString::toIntegral_helper.* takes a number at lib/listed\.cpp:[78], a line' <<<"$got" ||
+    grep -qE 'lib/listed\.cpp:3\b|lib/allowed\.cpp\.o|must compile alone' <<<"$got"; then
   echo "check-file-symbols: a number taken, or a file removed, in a unity batch with listed files was not named by"
   echo "its batch alone (the listed files compiled alone, passing but for a parse of another kind than the"
   echo "listed line); the check said:"

@@ -14,6 +14,7 @@
 #include "console/console_ini.h"
 #include "console/ui/setpoint_tree_commands_ui.h"
 #include "core/main_state.h"
+#include "core/not_built.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -30,7 +31,7 @@ namespace movra {
 namespace {
 
 const QString kError = QStringLiteral(u"Ошибка");
-const QString kNotBuilt = QStringLiteral(u"Проект не откомпилирован!!!!");
+const QString kNotBuilt = notBuiltText();
 
 // Console setpoint tree (TForm3) and console menu tree (TForm26) windows.
 const QString kPultTree = QStringLiteral("TForm3");

@@ -18,6 +18,7 @@
 #include "platform/text_file.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -569,11 +570,18 @@ void Compiler<Net>::writeCompileLog() {
     constexpr qsizetype PieceBytes = 1 << 20;
     const auto& open = netCompilerHooks().openCompileLog;
     const std::unique_ptr<PieceOutput> log = open ? open(path) : std::make_unique<ReportWriter>(path);
+    // A build holds its log until it succeeds: a compilation that has failed
+    // already writes the same lines to a log of its own, which the pane names
+    // (its untyped nets are found there, not in the last build's log).
+    const QString failedPath = failedCompileLogPath(projectPath_);
+    const std::unique_ptr<PieceOutput> failed =
+        open && !messages_.isEmpty() ? std::make_unique<ReportWriter>(failedPath) : nullptr;
     // Writes out what `out` holds once it is a piece's worth, and empties it
     // (the room stays for the next piece).
     const auto flush = [&](QByteArray& bytes, qsizetype atLeast) {
         if (bytes.size() < atLeast) return;
         log->append(bytes);
+        if (failed) failed->append(bytes);
         bytes.resize(0);
     };
     QByteArray out;
@@ -619,6 +627,12 @@ void Compiler<Net>::writeCompileLog() {
     QString error;
     flush(out, 0);
     if (!log->finish(error)) messages_ << error;
+    if (failed) {
+        QString failedError;
+        messages_ << (failed->finish(failedError) ? QStringLiteral(u"Типы цепей этой компиляции: ") +
+                                                         QDir::toNativeSeparators(failedPath)
+                                                   : failedError);
+    }
 }
 
 // Two rules on the modes of the connected pins, asked of the plug-in once
@@ -1287,6 +1301,10 @@ QString netTypeName(std::uint8_t type) {
 }
 
 QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
+
+QString failedCompileLogPath(const QString& projectPath) {
+    return changeFileExt(projectPath, QStringLiteral(".failed.log"));
+}
 
 QString absorptionFilePath(const QString& projectPath) {
     return filePath(projectPath) + QStringLiteral("AbsorptionNet_") +

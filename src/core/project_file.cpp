@@ -386,8 +386,12 @@ void OpenProjectCommand() {
     // The file is chosen before anything of the open project is let go: a
     // cancelled choice, or a file that is no project, keeps it as it is and
     // says so.
-    const QString file =
-        dialogs().openFileName(QString(), projectsDir(), QStringLiteral(u"Файл проекта (*.pjk)|*.pjk"));
+    // The program's "Projects" folder when it has one; else (a build tree, a
+    // fresh install) the folder of the open project, not the home folder.
+    QString start = projectsDir();
+    if (!QFileInfo(start).isDir() && st.ProjectPath != newProjectName() && QFileInfo(st.ProjectPath).isAbsolute())
+        start = QFileInfo(st.ProjectPath).absolutePath();
+    const QString file = dialogs().openFileName(QString(), start, QStringLiteral(u"Файл проекта (*.pjk)|*.pjk"));
     const QString kept = st.ProjectPath == newProjectName()
                              ? QStringLiteral(u"Остается новый проект.")
                              : QStringLiteral(u"Остается открытым проект ") + QDir::toNativeSeparators(st.ProjectPath) +

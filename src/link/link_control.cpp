@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/main_state.h"
+#include "core/not_built.h"
 #include "core/shell_services.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
@@ -57,7 +58,7 @@ bool LinkControl::tcpAvailable() const { return bool(shellServices().StartTcpLin
 
 bool LinkControl::refuseUnbuilt() {
     if (mainState().ProjectBuilt) return false;
-    dialogs().messageBox(QStringLiteral(u"Проект не откомпилирован!!!!"), mainCaption(), mb::IconWarning);
+    dialogs().messageBox(notBuiltText(), mainCaption(), mb::IconWarning);
     return true;
 }
 

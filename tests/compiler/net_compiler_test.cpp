@@ -233,6 +233,30 @@ TEST_F(NetCompilerTest, UnresolvableOverloadsLeaveNetsUntyped) {
     EXPECT_EQ(compileLog(), expected);
 }
 
+// A build holds the compile log until it succeeds: a compilation that fails
+// writes the same lines at once to a log of its own, and the pane names it.
+TEST_F(NetCompilerTest, AFailedCompilationHeldByABuildWritesItsOwnLog) {
+    struct NeverCommitted final : PieceOutput {
+        void append(QByteArrayView) override {}
+        bool finish(QString&) override { return true; }
+    };
+    netCompilerHooks().openCompileLog = [](const QString&) -> std::unique_ptr<PieceOutput> {
+        return std::make_unique<NeverCommitted>();
+    };
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NX"));
+    const bool built = compile(w);
+    netCompilerHooks().openCompileLog = nullptr;
+    EXPECT_FALSE(built);
+    const QString failed = dir.filePath(QStringLiteral("Drive.failed.log"));
+    EXPECT_EQ(test::readAll(failed), cp(u"           Типы NET") + "\r\n" + "NX" + blanks(28) + cp(u"НЕ ОПРЕДЕЛЕНО") +
+                                         blanks(12) + "//\r\n");
+    ASSERT_FALSE(log().isEmpty());
+    EXPECT_EQ(log().last(), S(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(failed));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Drive.log"))));
+}
+
 // A compile log of megabytes is written out a piece at a time: every line
 // comes once, in its place, across the pieces.
 TEST_F(NetCompilerTest, ALongCompileLogIsWrittenWhole) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/not_built.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
 #include "link/link_control.h"
@@ -144,7 +145,7 @@ TEST_F(LinkControlTest, GuardsOfTheTcpButtonsAndTheDriveWindows) {
     linkState().TipProtocolConect = 1;
     lc.sbModemClick();
     lc.sbModem1Click();
-    EXPECT_EQ(ui.dialogs.texts(), QStringList(2, QStringLiteral(u"Проект не откомпилирован!!!!")));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList(2, notBuiltText()));
     EXPECT_FALSE(CheckEthernet());
     EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Нет соединения по Ethernet!!"));
     linkState().TcpLinkUp = 1;

@@ -12,6 +12,7 @@
 #include "core/build_state.h"
 #include "compiler/event_trees.h"
 #include "core/main_state.h"
+#include "core/not_built.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
@@ -125,7 +126,7 @@ void connectEventWindowCommand(MainWindow& window) {
     MainWindow* w = &window;
     window.setCommand(cmd::TestEvent, [w] {
         if (!mainState().ProjectBuilt) {
-            dialogs().showMessage(QStringLiteral(u"Проект не откомпилирован!!!!"));  // the plain message
+            dialogs().showMessage(notBuiltText());  // the plain message
             return;
         }
         w->openChild(QStringLiteral("TFormEvent"));

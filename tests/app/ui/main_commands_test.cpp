@@ -22,6 +22,7 @@
 #include <set>
 
 #include "core/commands.h"
+#include "core/not_built.h"
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
 #include "compiler/derived_tables.h"
@@ -274,14 +275,14 @@ TEST_F(MainCommandsTest, RefusalsBeforeABuild) {
     MainWindow& w = startDemo();
     const struct {
         QString handler;
-        const char16_t* text;
+        QString text;
     } cases[] = {
-        {cmd::LangFile, u"Проект не откомпилирован!!!!"},
-        {cmd::TestEvent, u"Проект не откомпилирован!!!!"},
-        {cmd::UnitConstants, u"Откройте проект!"},
-        {cmd::SyncUstTree, u"Не создана система параметров!"},
-        {cmd::ViewUstTree, u"Дерево уставок не включено в проект!"},
-        {cmd::Setpoints, u"Не создана система параметров!"},
+        {cmd::LangFile, notBuiltText()},
+        {cmd::TestEvent, notBuiltText()},
+        {cmd::UnitConstants, QStringLiteral(u"Откройте проект!")},
+        {cmd::SyncUstTree, QStringLiteral(u"Не создана система параметров!")},
+        {cmd::ViewUstTree, QStringLiteral(u"Дерево уставок не включено в проект!")},
+        {cmd::Setpoints, QStringLiteral(u"Не создана система параметров!")},
     };
     for (const auto& c : cases) {
         const QString& handler = c.handler;
@@ -289,7 +290,7 @@ TEST_F(MainCommandsTest, RefusalsBeforeABuild) {
         SCOPED_TRACE(c.handler.toStdString());
         ui.dialogs.clear();
         run(w, handler);
-        EXPECT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(c.text)});
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{c.text});
         EXPECT_TRUE(childNames(w).isEmpty()) << childNames(w).join(QLatin1Char(',')).toStdString();
     }
 }

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/not_built.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "core/build_state.h"
 #include "compiler/component_model.h"
@@ -94,7 +95,7 @@ TEST_F(EventWindowTest, CommandRefusesBeforeABuildAndOpensOneWindow) {
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->isEnabled());
     a->trigger();  // a stray trigger before the build is refused
-    EXPECT_TRUE(ui.dialogs.texts().isEmpty() || ui.dialogs.texts().last() == QStringLiteral(u"Проект не откомпилирован!!!!"));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty() || ui.dialogs.texts().last() == notBuiltText());
     // The refusal itself is the plain message of the platform, not an error box.
     ui.dialogs.clear();
     a->setEnabled(true);
@@ -102,7 +103,7 @@ TEST_F(EventWindowTest, CommandRefusesBeforeABuildAndOpensOneWindow) {
     a->setEnabled(false);
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("showMessage"));
-    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Проект не откомпилирован!!!!"));
+    EXPECT_EQ(ui.dialogs.records()[0].text, notBuiltText());
 
     fillEvents();
     mainState().ProjectBuilt = 1;

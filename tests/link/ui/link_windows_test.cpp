@@ -32,6 +32,7 @@
 
 #include "core/commands.h"
 #include "core/main_state.h"
+#include "core/not_built.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -171,7 +172,7 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
 
     // Not built: refused.
     w.command(cmd::TcpConnect)->trigger();
-    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Проект не откомпилирован!!!!"));
+    EXPECT_EQ(ui.dialogs.texts().last(), notBuiltText());
     EXPECT_EQ(linkState().TcpLinkUp, 0);
 
     mainState().ProjectBuilt = 1;
