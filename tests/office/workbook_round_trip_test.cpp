@@ -1394,9 +1394,9 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
                         break;
                     }
         }
-        // A few cells a book (each named in the log, which names the first
-        // twenty): one book per cell would read the books hundreds of times.
-        constexpr std::size_t kPerBook = 4;
+        // One cell a book: an importer stops at the first sheet it refuses,
+        // so a second damaged cell would go unread.
+        constexpr std::size_t kPerBook = 1;
         QJsonArray json;
         for (std::size_t i = 0; i < targets.size(); i += kPerBook) {
             QJsonArray group;
