@@ -605,7 +605,7 @@ QString scratchTemplate() {
 // a refused build leaves it as it was.
 Files folder(const QDir& dir, const QString& pjk) {
     Files out;
-    const QString failedLog = QFileInfo(pjk).completeBaseName() + QStringLiteral(".failed.log");
+    const QString failedLog = QFileInfo(pjk).completeBaseName() + QStringLiteral(".log-failed");
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
         if (f.fileName() == pjk || f.fileName() == failedLog) continue;
         out[f.fileName()] = readAll(f.filePath());
