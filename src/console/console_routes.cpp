@@ -1,5 +1,8 @@
 #include "console/console_routes.h"
 
+#include <QFileInfo>
+#include <QHash>
+
 #include <stdexcept>
 
 #include "compiler/netlist_events.h"
@@ -19,6 +22,63 @@ int brokenEventUEntry(const std::vector<TEventU>& list) {
         else if (!word || e.AdrPrm != word->AdrPrm) return static_cast<int>(i);
     }
     return -1;
+}
+
+QStringList RouteIndexFaults() {
+    const auto& list = consoleTables().EventU;
+    const QString file = QFileInfo(consoleIniPath(QStringLiteral("TroublShuting.ini"))).fileName();
+    const auto at = [&](const QString& keys, const QString& values, const QString& reason) {
+        return QStringLiteral(u"Файл %1: [EventU] %2 = \"%3\": %4").arg(file, keys, values, reason);
+    };
+    // The netlist's alarm words by address.
+    QHash<std::uint16_t, const TEventNet*> words;
+    for (const TGGEventNet& g : eventTables().MassGEventNet)
+        for (const TEventNet& w : g.MassGrEvent)
+            if (!words.contains(w.EventPrmAdr)) words.insert(w.EventPrmAdr, &w);
+    QStringList out;
+    QHash<std::uint16_t, bool> wordReported;
+    QHash<std::uint32_t, int> taken;  // address << 16 | index: the first alarm there
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TEventU& e = list[i];
+        const QString n = QString::number(i);
+        const TEventNet* word = words.value(e.AdrPrm, nullptr);
+        if (!word) {
+            if (e.InMegGr || !wordReported.value(e.AdrPrm)) {
+                out << at(QStringLiteral("AdrPrm") + n, QString::number(e.AdrPrm),
+                          QStringLiteral(u"в проекте нет слова аварий с таким адресом"));
+                wordReported.insert(e.AdrPrm, true);
+            }
+            continue;
+        }
+        if (e.InMegGr) continue;
+        const auto alarms = static_cast<std::int32_t>(word->MassValue.size());
+        // The word by its current parameter, as the netlist names it.
+        const QString wordName = trimBlanks(word->TekName).isEmpty() ? QStringLiteral(u"по адресу %1").arg(e.AdrPrm)
+                                                                     : trimBlanks(word->TekName);
+        if (e.index < 0 || e.index >= alarms) {
+            out << at(QStringLiteral("index") + n, QString::number(e.index),
+                      alarms == 0 ? QStringLiteral(u"в слове аварий %1 нет аварий").arg(wordName)
+                                  : QStringLiteral(u"в слове аварий %1 аварии с индексами 0..%2")
+                                        .arg(wordName)
+                                        .arg(alarms - 1));
+            continue;
+        }
+        const std::uint32_t key = (std::uint32_t(e.AdrPrm) << 16) | std::uint32_t(e.index);
+        if (const auto it = taken.constFind(key); it != taken.constEnd()) {
+            out << at(QStringLiteral("index") + n, QString::number(e.index),
+                      QStringLiteral(u"этот индекс уже у аварии index%1 слова %2").arg(*it).arg(wordName));
+            continue;
+        }
+        taken.insert(key, int(i));
+        const QString there = trimBlanks(word->MassValue[std::size_t(e.index)].ValueText);
+        if (trimBlanks(e.Name) != there)
+            out << at(QStringLiteral("Name%1, index%1").arg(n), QStringLiteral("%1, %2").arg(trimBlanks(e.Name)).arg(e.index),
+                      QStringLiteral(u"%1 в файле, авария %2 слова %3 — это %4")
+                          .arg(trimBlanks(e.Name))
+                          .arg(e.index)
+                          .arg(wordName, there));
+    }
+    return out;
 }
 
 void RebuildEventUFromNet() {

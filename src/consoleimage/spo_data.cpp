@@ -9,8 +9,6 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 
-#include <QFileInfo>
-
 #include <span>
 
 namespace movra {
@@ -63,35 +61,6 @@ TProtSetupSPO setup(const TProtSetup& s) {
     return out;
 }
 
-// A reference in <project>_SPO.ini that resolves to nothing, named by file,
-// key and what it names: "Файл <file>: [section] key = "name": what".
-QString matchesNothing(const char* section, const QString& key, const QString& name, const QString& what) {
-    return QStringLiteral(u"Файл %1: [%2] %3 = \"%4\": %5")
-        .arg(QFileInfo(consoleIniPath(QStringLiteral("_SPO.ini"))).fileName(), QString::fromLatin1(section), key, name,
-             what);
-}
-
-// A reference by name: a blank name means "none" and goes in as 0xFFFF; a
-// name that matches nothing would reach the console as that same "none"
-// while the file asks for something.
-void byName(std::uint16_t index, const QString& name, const char* section, const char* key, std::size_t row,
-            const QString& what, QStringList& out) {
-    if (index == 0xFFFF && !trimCtl(name).isEmpty())
-        out << matchesNothing(section, QString::fromLatin1(key) + QString::number(row), name, what);
-}
-
-// A journal graph's parameter, named by its symbol (the key of its journal
-// column, whose heading takes the unit of the parameter of that name), and
-// its column, named by (part of) its head text.
-void graphRows(std::span<const TPrmGrnSPOZur07> rows, const char* section, QStringList& out) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        byName(spo::FindParamByName(rows[i].NameSym), rows[i].NameSym, section, "NameSym_", i,
-               QStringLiteral(u"нет параметра с таким именем"), out);
-        byName(FindHeadColumn(rows[i].NameColumn), rows[i].NameColumn, section, "NameColumn_", i,
-               QStringLiteral(u"нет столбца журнала с таким именем"), out);
-    }
-}
-
 TPrmGraf graf(const TPrmGrnSPOZur07& g, std::uint16_t index) {
     TPrmGraf r;
     static_cast<TPrmRefSPO&>(r) = ref(g.ID, g.InGrp, g.InOfGrp);
@@ -140,42 +109,7 @@ std::uint16_t spo::FindParamByName(const QString& text) {
     return 0xFFFF;
 }
 
-QStringList SpoNamesMatchingNothing() {
-    QStringList out;
-    const ConsoleTables& t = consoleTables();
-    graphRows(t.ErrGPrmSPOZur07, "ErrGPrmSPOZur07", out);
-    graphRows(t.PuskGPrmSPOZur07, "PuskGPrmSPOZur07", out);
-    for (std::size_t i = 0; i < t.PrmUF_SPOZur07.size(); ++i) {
-        const QString& name = t.PrmUF_SPOZur07[i].NameSym;
-        byName(spo::FindParamByName(name), name, "PrmUF_SPOZur07", "NameSym_", i,
-               QStringLiteral(u"нет параметра с таким именем"), out);
-    }
-    // A status word names its parameter by ID with Base IDs, else by group
-    // and number, and keeps the parameter's name beside it; a word without
-    // that name is one no parameter was chosen for.
-    const ParamIndexSnapshot index(model().TblParam);
-    const bool baseId = model().ProjectNastr.YesBaseID != 0;
-    for (std::size_t i = 0; i < t.SlowSostSU.size(); ++i) {
-        const TStructSlowSost& w = t.SlowSostSU[i];
-        if (trimCtl(w.compInst).isEmpty()) continue;
-        const QString n = QString::number(i);
-        // ID 0 is no ID.
-        if (baseId ? w.ID != 0 && index.indexID(w.ID) >= 0 : index.indexGrNum(w.IDGr, w.IDPrm) >= 0) continue;
-        out << (baseId ? matchesNothing("SlowSostSU", QStringLiteral("ID_") + n, QString::number(w.ID),
-                                        QStringLiteral(u"нет параметра с таким ID (слово состояния %1)").arg(w.compInst))
-                       : matchesNothing("SlowSostSU", QStringLiteral("IDGr_%1, IDPrm_%1").arg(n),
-                                        QStringLiteral("%1, %2").arg(w.IDGr).arg(w.IDPrm),
-                                        QStringLiteral(u"нет параметра с такой группой и номером (слово состояния %1)")
-                                            .arg(w.compInst)));
-    }
-    return out;
-}
-
 void PrepareSPOData() {
-    // A name that matches nothing stops the preparation before anything is
-    // filled, naming each such name.
-    if (const QStringList nothing = SpoNamesMatchingNothing(); !nothing.isEmpty())
-        throw ConsoleImageError(nothing.join(QLatin1Char('\n')));
     TPrmSPOZURO07& r = PrmSPOZur07();
     ConsoleTables& t = consoleTables();
     const TProjectNastr& nastr = model().ProjectNastr;

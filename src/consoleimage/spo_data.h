@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "consoleimage/pult_stream.h"
+#include "consoleimage/spo_refs.h"
 
 namespace movra {
 
@@ -177,16 +178,11 @@ struct TPrmSPOZURO07 {
 // The record of the process; empty at start and whenever a project is opened.
 TPrmSPOZURO07& PrmSPOZur07();
 
-// The names in <project>_SPO.ini that match nothing in this project: a
-// journal graph's parameter and column, a U/f point's parameter, a status
-// word's parameter (by ID or by group and number, under its name). One line each, naming file,
-// key and name; a blank name is "none" and is not listed.
-QStringList SpoNamesMatchingNothing();
 // Fills PrmSPOZur07 from the console tables, the parameter table and the
-// project's languages. A name that matches nothing (SpoNamesMatchingNothing)
-// throws ConsoleImageError naming each before anything is filled; a count,
-// group or index that does not fit its field throws it and leaves the record
-// filled up to that point.
+// project's languages, exactly as the tables say: the build refuses before
+// it the references that do not reach what they name (SpoReferenceFaults,
+// spo_refs.h). A count, group or index that does not fit its field throws
+// ConsoleImageError and leaves the record filled up to that point.
 void PrepareSPOData();
 // Empties the record's lists and the SCADA lists of the console tables (the
 // program is closing); the counts stay.

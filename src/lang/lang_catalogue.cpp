@@ -136,18 +136,25 @@ LocaleInfo localeInfo(std::uint16_t localeId) {
 
 QString langHeadFault(const TLangPageHead& head) {
     QStringList codePages, faults;
-    bool pageKnown = false, abbrevKnown = false;
+    bool pageKnown = false;
+    const LocaleRow* language = nullptr;
     for (const LocaleRow& r : kLocales) {
         const QString page = QString::number(r.codePage);
         if (!codePages.contains(page)) codePages << page;
         pageKnown = pageKnown || head.CodePageAnsi == page;
-        abbrevKnown = abbrevKnown || head.Abbrev == QStringView(r.abbrev);
+        if (!language && head.Abbrev == QStringView(r.abbrev)) language = &r;
     }
     if (!pageKnown)
         faults << QStringLiteral(u"кодовая страница (CodPageAnsi) \"%1\" не известна (известны %2)")
                       .arg(head.CodePageAnsi, codePages.join(QStringLiteral(", ")));
-    if (!abbrevKnown)
+    if (!language)
         faults << QStringLiteral(u"сокращение языка (Acronym) \"%1\" не из каталога языков").arg(head.Abbrev);
+    // The console shows a language's texts in its code page: a header that
+    // labels a language with another would show them garbled.
+    else if (pageKnown && head.CodePageAnsi != QString::number(language->codePage))
+        faults << QStringLiteral(u"кодовая страница (CodPageAnsi) \"%1\" не того языка: у %2 (Acronym) она %3")
+                      .arg(head.CodePageAnsi, head.Abbrev)
+                      .arg(language->codePage);
     return faults.join(QStringLiteral("; "));
 }
 

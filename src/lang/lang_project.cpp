@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <stdexcept>
 
@@ -225,12 +226,23 @@ QStringList projectLangHeadFaults() {
     QStringList lines;
     // The rows follow the loaded entries in the list's order.
     std::size_t row = 0;
+    // The first file of each abbreviation: the console finds a language by
+    // it, so a second file of one language would never be shown.
+    QHash<QString, QString> firstOf;
     for (int i = kFirstLangEntry; i < pf.ProjectFileList.size() && row < t.ListLang.size(); ++i) {
         const QString& entry = pf.ProjectFileList.at(i);
         if (entry.trimmed().isEmpty() || !isLangMember(entry) || t.LangFilesUnloaded.contains(entry)) continue;
-        if (const QString fault = langHeadFault(t.ListLang[row++].PageHead); !fault.isEmpty())
-            lines << QStringLiteral(u"Языковой файл %1: %2")
-                         .arg(QDir::toNativeSeparators(GetFullFileName(pf.ProjectPath, entry)), fault);
+        const TLangPageHead& head = t.ListLang[row++].PageHead;
+        const QString file = QDir::toNativeSeparators(GetFullFileName(pf.ProjectPath, entry));
+        if (const QString fault = langHeadFault(head); !fault.isEmpty())
+            lines << QStringLiteral(u"Языковой файл %1: %2").arg(file, fault);
+        const QString abbrev = head.Abbrev.trimmed();
+        if (abbrev.isEmpty()) continue;
+        if (const auto it = firstOf.constFind(abbrev); it != firstOf.constEnd())
+            lines << QStringLiteral(u"Языковой файл %1: язык %2 (Acronym) уже есть в проекте — это файл %3")
+                         .arg(file, abbrev, *it);
+        else
+            firstOf.insert(abbrev, file);
     }
     return lines;
 }

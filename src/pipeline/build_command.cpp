@@ -395,7 +395,18 @@ bool assemble() {
     ResetLangData();
     BuildListText();
     BuildListTextFromStr(0, u"Русский");
-    if (m.ProjectNastr.YesPoliLang && !ImportMessagePultXls()) return false;
+    if (m.ProjectNastr.YesPoliLang) {
+        if (!ImportMessagePultXls()) return false;
+        // The console finds a message by its code: one given twice would
+        // point it at the wrong text.
+        const QString book = QFileInfo(messagePultPath(projectFileState().ProjectPath)).fileName();
+        if (const QStringList twice = MessageCodeFaults(book); !twice.isEmpty()) {
+            mainSink().showLogPanel();
+            for (const QString& line : twice) mainSink().addLogLine(line, LogBlack);
+            message(QStringLiteral(u"Коды сообщений пульта в %1 повторяются (перечислено в журнале сборки).").arg(book));
+            return false;
+        }
+    }
 
     // Trends. Each console step that fails ends the assembly: the console
     // image would be made without its data.
@@ -789,19 +800,28 @@ bool prepareSpoData() {
         return stopAfterAssembly(QStringLiteral(u"файлы данных пульта повреждены и загружены не полностью: ") +
                                  names.join(QStringLiteral(", ")));
     }
+    // The Base ID file the reading found damaged (said then, with its
+    // reason): the console data would number the parameters otherwise than
+    // the project's database does.
+    if (model().ProjectNastr.YesBaseID) {
+        if (const QString why = BaseIDFileNotLoaded(model().ProjectNastr.IndexProj); !why.isEmpty())
+            return stopAfterAssembly(QStringLiteral(u"файл базы данных ID параметров не загружен: ") + why);
+    }
     // A SCADA access code is a parameter's address: one naming no parameter
     // of this build would reach the console as a dead entry.
     if (const QStringList dead = AccessCodesWithoutParameter(); !dead.isEmpty()) {
         for (const QString& line : firstLinesAndCount(dead)) mainSink().addLogLine(line, LogBlack);
         return stopAfterAssembly(QStringLiteral(u"в списках доступа по АСУ есть адреса без параметров"));
     }
-    // A name in the console settings that matches nothing of this build (a
-    // journal column, a parameter) would reach the console as "none" while
-    // the file asks for something. (A route's transition to no window of its
-    // route is refused by the reader of its file.)
-    if (const QStringList nothing = SpoNamesMatchingNothing(); !nothing.isEmpty()) {
-        for (const QString& line : firstLinesAndCount(nothing)) mainSink().addLogLine(line, LogBlack);
-        return stopAfterAssembly(QStringLiteral(u"в файлах данных пульта есть имена, которым в проекте ничего не отвечает"));
+    // A reference in the console settings (a parameter by name, ID, group
+    // and number; a journal column) that finds nothing of this build, or
+    // another parameter under its numbers, would reach the console pointing
+    // elsewhere than the file and the editor say. (A route's transition to
+    // no window of its route is refused by the reader of its file.)
+    if (const QStringList faults = SpoReferenceFaults(); !faults.isEmpty()) {
+        for (const QString& line : firstLinesAndCount(faults)) mainSink().addLogLine(line, LogBlack);
+        return stopAfterAssembly(QStringLiteral(u"в файлах данных пульта есть ссылки, которые не находят в проекте "
+                                                u"того, что называют"));
     }
     QString reason;
     try {

@@ -109,6 +109,30 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
     clearFileGuard();
 }
 
+// An ID above 2^31 is kept as the unsigned ID it is, and saved back so.
+TEST_F(SpoIniTest, IdsAbove2To31AreKeptUnsigned) {
+    QByteArray file = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    const auto replaceIn = [&](const QByteArray& section, const QByteArray& from, const QByteArray& to) {
+        const qsizetype at = file.indexOf(from, file.indexOf("[" + section + "]\r\n"));
+        ASSERT_GE(at, 0) << section.constData();
+        file.replace(at, from.size(), to);
+    };
+    replaceIn("ErrGPrmSPOZur07", "ID_1=101\r\n", "ID_1=3000000001\r\n");
+    replaceIn("MassPlotter", "IDprm_0=201\r\n", "IDprm_0=4294967295\r\n");
+    replaceIn("DopPrmSPOZur07", "ID_1=101\r\n", "ID_1=2147483649\r\n");
+    writeSpo(file);
+    ReadIniSPO();
+    const auto& t = consoleTables();
+    EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 3000000001u);
+    EXPECT_EQ(t.MassPlotter[0].IDprm, 4294967295u);
+    EXPECT_EQ(t.DopPrmSPOZur07[1].ID, 2147483649u);
+    writeSpo(QByteArray());
+    clearUnloadedSections();
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveIniSPO());
+    EXPECT_EQ(readAll(spo()), file);
+}
+
 TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
     const QByteArray fixture = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
     ASSERT_FALSE(fixture.isEmpty());
@@ -118,9 +142,10 @@ TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
     const auto& t = consoleTables();
     EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Фильтр F2"));
     EXPECT_TRUE(t.FiltrTrend[1].CheckFiltr[2]);
-    EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 3000000001u);  // above 2^31: kept as the unsigned ID it is
-    EXPECT_EQ(t.MassPlotter[0].IDprm, 4294967295u);
-    EXPECT_EQ(t.DopPrmSPOZur07[1].ID, 2147483649u);
+    EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 101u);
+    EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, -1);  // a row no parameter was chosen for
+    EXPECT_EQ(t.MassPlotter[0].IDprm, 201u);
+    EXPECT_EQ(t.DopPrmSPOZur07[1].ID, 101u);
     EXPECT_EQ(t.PrmUF_SPOZur07[7].NameSym, QStringLiteral("UST8"));
     EXPECT_EQ(t.SlowSostSU.size(), 2u);
     EXPECT_EQ(t.SlowSostSU[0].CombNamSost1[1], QStringLiteral(u"Авария"));

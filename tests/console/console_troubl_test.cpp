@@ -7,8 +7,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "compiler/netlist_events.h"
 #include "console/console_editor_state.h"
+#include "console/console_routes.h"
 #include "console/console_troubl.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
@@ -268,6 +271,55 @@ TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
               QStringLiteral(u"400 2 Обрыв фазы 1 2 Проверьпредохранитель|50% 0 -16777211 False"));
+}
+
+// An alarm reaches the console by its place in its word: the place must be
+// one of the netlist's alarms of that word, given once, and hold the alarm
+// the file names. Each fault names the file's value and what stands there.
+TEST_F(ConsoleTroublTest, AnAlarmsIndexReachesTheNetlistsAlarmOfThatPlace) {
+    resetEventTables();
+    TEventNet word;
+    word.TekName = QStringLiteral("TEK6");
+    word.EventPrmAdr = 300;
+    for (const char16_t* t : {u"Перегрев", u"Обрыв фазы", u"Перегрузка"}) word.MassValue.push_back(TREvt{QString::fromUtf16(t)});
+    eventTables().MassGEventNet = {TGGEventNet{QStringLiteral("G"), 1, {word}}};
+    const QString file = QStringLiteral(u"Файл PumpTroublShuting.ini: [EventU] ");
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<TEventU>&)> edit;
+        QStringList faults;
+    };
+    const auto second = [](std::vector<TEventU>& l, int index, const QString& name) {
+        TEventU a = l[1];
+        a.index = index;
+        a.Name = name;
+        l.push_back(a);
+    };
+    const std::vector<Case> cases = {
+        {"in order", [](std::vector<TEventU>&) {}, {}},
+        {"a name of blanks around the netlist's", [](std::vector<TEventU>& l) { l[1].Name = QStringLiteral(u" Обрыв фазы "); }, {}},
+        {"past the word", [](std::vector<TEventU>& l) { l[1].index = 16; },
+         {file + QStringLiteral(u"index1 = \"16\": в слове аварий TEK6 аварии с индексами 0..2")}},
+        {"the word's count", [](std::vector<TEventU>& l) { l[1].index = 3; },
+         {file + QStringLiteral(u"index1 = \"3\": в слове аварий TEK6 аварии с индексами 0..2")}},
+        {"65535", [](std::vector<TEventU>& l) { l[1].index = 65535; },
+         {file + QStringLiteral(u"index1 = \"65535\": в слове аварий TEK6 аварии с индексами 0..2")}},
+        {"one index twice", [&](std::vector<TEventU>& l) { second(l, 1, QStringLiteral(u"Обрыв фазы")); },
+         {file + QStringLiteral(u"index2 = \"1\": этот индекс уже у аварии index1 слова TEK6")}},
+        // The alarm's text deleted from the netlist: the next alarm moved up
+        // to its place, and the route would serve it.
+        {"the alarm at the place is another", [](std::vector<TEventU>& l) { l[1].index = 2; },
+         {file + QStringLiteral(u"Name1, index1 = \"Обрыв фазы, 2\": Обрыв фазы в файле, авария 2 слова TEK6 — это Перегрузка")}},
+        {"a word the netlist lacks", [](std::vector<TEventU>& l) { l[0].AdrPrm = l[1].AdrPrm = 301; },
+         {file + QStringLiteral(u"AdrPrm0 = \"301\": в проекте нет слова аварий с таким адресом")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.edit(consoleTables().EventU);
+        EXPECT_EQ(RouteIndexFaults(), c.faults);
+    }
+    resetEventTables();
 }
 
 }  // namespace

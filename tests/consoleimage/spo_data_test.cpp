@@ -418,52 +418,25 @@ TEST_F(SpoDataTest, RangeErrorsStopThePreparation) {
     EXPECT_NO_THROW(PrepareSPOData());
 }
 
-// A graph's parameter or column, a U/f parameter or a status word's
-// parameter named but matching nothing stops the preparation before anything
-// is filled, naming the file, the key and the name of each; a blank name is
-// "none".
-TEST_F(SpoDataTest, ANameMatchingNothingIsRefused) {
+// A journal graph's column named but matching no journal column is refused
+// naming the file, the key and the name; a blank name is "none". (The
+// parameter references are walked kind by kind in spo_refs_test.)
+TEST_F(SpoDataTest, AColumnMatchingNothingIsRefused) {
     const QString keptPath = projectFileState().ProjectPath;
     projectFileState().ProjectPath = QStringLiteral("/tmp/p/demo.pjk");
-    const auto statusWordOf = [](ConsoleTables& t, int group, int number, const QString& name) {
-        t.SlowSostSU[0].IDGr = group;
-        t.SlowSostSU[0].IDPrm = number;
-        t.SlowSostSU[0].compInst = name;
-    };
     const std::vector<std::tuple<const char*, std::function<void(ConsoleTables&)>, QStringList>> cases = {
         {"alarm journal", [](ConsoleTables& t) { t.ErrGPrmSPOZur07[3].NameColumn = QStringLiteral("xyz"); },
          {QStringLiteral(u"Файл demo_SPO.ini: [ErrGPrmSPOZur07] NameColumn_3 = \"xyz\": нет столбца журнала с таким именем")}},
-        {"alarm journal parameter", [](ConsoleTables& t) { t.ErrGPrmSPOZur07[2].NameSym = QStringLiteral("Nope"); },
-         {QStringLiteral(u"Файл demo_SPO.ini: [ErrGPrmSPOZur07] NameSym_2 = \"Nope\": нет параметра с таким именем")}},
         {"start journal, case counts", [](ConsoleTables& t) { t.PuskGPrmSPOZur07[5].NameColumn = QStringLiteral("fout"); },
          {QStringLiteral(u"Файл demo_SPO.ini: [PuskGPrmSPOZur07] NameColumn_5 = \"fout\": нет столбца журнала с таким именем")}},
-        {"U/f point parameter", [](ConsoleTables& t) { t.PrmUF_SPOZur07[6].NameSym = QStringLiteral("NoSuch"); },
-         {QStringLiteral(u"Файл demo_SPO.ini: [PrmUF_SPOZur07] NameSym_6 = \"NoSuch\": нет параметра с таким именем")}},
-        {"status word by group and number",
-         [&](ConsoleTables& t) { statusWordOf(t, 3, 4, QStringLiteral("Ud")); },
-         {QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] IDGr_0, IDPrm_0 = \"3, 4\": нет параметра с такой группой и "
-                         u"номером (слово состояния Ud)")}},
-        {"status word by Base ID",
-         [&](ConsoleTables& t) {
-             model().ProjectNastr.YesBaseID = 1;
-             statusWordOf(t, 1, 2, QStringLiteral("Ud"));  // the pair is Ud's: with Base IDs the ID counts
-         },
-         {QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] ID_0 = \"32769\": нет параметра с таким ID (слово состояния Ud)")}},
-        {"status word by Base ID 0, which is no ID",
-         [&](ConsoleTables& t) {
-             model().ProjectNastr.YesBaseID = 1;
-             model().TblParam[1].ID = 0;
-             statusWordOf(t, 1, 2, QStringLiteral("Ud"));
-             t.SlowSostSU[0].ID = 0;
-         },
-         {QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] ID_0 = \"0\": нет параметра с таким ID (слово состояния Ud)")}},
-        {"each of several",
+        {"each of several, in the file's order",
          [](ConsoleTables& t) {
              t.ErrGPrmSPOZur07[1].NameColumn = QStringLiteral("A");
              t.PrmUF_SPOZur07[0].NameSym = QStringLiteral("B");
          },
          {QStringLiteral(u"Файл demo_SPO.ini: [ErrGPrmSPOZur07] NameColumn_1 = \"A\": нет столбца журнала с таким именем"),
           QStringLiteral(u"Файл demo_SPO.ini: [PrmUF_SPOZur07] NameSym_0 = \"B\": нет параметра с таким именем")}},
+        {"blank names are none", [](ConsoleTables& t) { t.PuskGPrmSPOZur07[5].NameColumn = QStringLiteral(" \t"); }, {}},
     };
     for (const auto& [name, make, lines] : cases) {
         SCOPED_TRACE(name);
@@ -471,40 +444,21 @@ TEST_F(SpoDataTest, ANameMatchingNothingIsRefused) {
         model().reset();
         model().ProjectNastr.LengthName = 4;
         smallProject();
-        model().TblParam[0].IDGR = 1;
-        model().TblParam[0].IDPRM = 2;
-        make(consoleTables());
-        EXPECT_EQ(SpoNamesMatchingNothing(), lines);
-        PrmSPOZur07() = TPrmSPOZURO07{};
-        try {
-            PrepareSPOData();
-            ADD_FAILURE() << "not refused";
-        } catch (const ConsoleImageError& e) {
-            EXPECT_EQ(e.text(), lines.join(QLatin1Char('\n')));
-        }
-        EXPECT_EQ(PrmSPOZur07(), TPrmSPOZURO07{});  // nothing filled
-    }
-    // Blank names are "none"; a status word named by a parameter the project
-    // has, by pair or by ID, is in order.
-    for (const bool baseId : {false, true}) {
-        resetConsoleTables();
-        model().reset();
-        model().ProjectNastr.LengthName = 4;
-        smallProject();
-        model().ProjectNastr.YesBaseID = baseId ? 1 : 0;
-        model().TblParam[0].IDGR = 1;
-        model().TblParam[0].IDPRM = 2;
+        // The small project's references, made whole: only the case's fault stays.
         ConsoleTables& t = consoleTables();
-        t.PuskGPrmSPOZur07[5].NameColumn = QStringLiteral(" \t");
-        t.ErrGPrmSPOZur07[0].NameSym = QStringLiteral("Fout");  // " Fout " in the table: names are trimmed
-        t.PrmUF_SPOZur07[7].NameSym = QStringLiteral(" ");
-        statusWordOf(t, 1, 2, QStringLiteral("Ud"));
-        t.SlowSostSU[0].ID = 7;
-        t.SlowSostSU[1].compInst = QStringLiteral(" ");  // a word no parameter was chosen for
-        EXPECT_TRUE(SpoNamesMatchingNothing().isEmpty()) << SpoNamesMatchingNothing().join(u'|').toStdString();
-        EXPECT_NO_THROW(PrepareSPOData());
-        EXPECT_EQ(PrmSPOZur07().MasParPEv[5].Index, 0xFFFF);
-        EXPECT_EQ(PrmSPOZur07().MassPrmUF[7].Index, 0xFFFF);
+        t.DopPrmSPOZur07 = {};
+        for (auto& g : t.ErrGPrmSPOZur07) g = TPrmGrnSPOZur07{};
+        for (auto& g : t.PuskGPrmSPOZur07) g = TPrmGrnSPOZur07{};
+        for (auto& g : t.PrmUF_SPOZur07) g = TPrmGrnSPOZur07{};
+        for (auto& p : t.MassPlotter) p = TPlotter07{};
+        t.SlowSostSU.clear();
+        t.MassLimitPrmASU_z.clear();
+        t.NastrPolzProtASU = {};
+        t.MassPrmIsxPolzProtASU.clear();
+        t.NastrPolzProtTMC = {};
+        t.MassPolzProtTMC = {};
+        make(t);
+        EXPECT_EQ(SpoReferenceFaults(), lines);
     }
     projectFileState().ProjectPath = keptPath;
 }

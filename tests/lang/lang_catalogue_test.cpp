@@ -146,7 +146,9 @@ TEST(LangCatalogue, AHeaderOutsideTheCatalogueIsNamedByField) {
     } cases[] = {
         {"1251", "RUS", nullptr},
         {"936", "CHS", nullptr},
-        {"1252", "RUS", nullptr},  // each known: the pair is the user's choice
+        // Each known, but Russian is shown in 1251: the console would garble it.
+        {"1252", "RUS", u"кодовая страница (CodPageAnsi) \"1252\" не того языка: у RUS (Acronym) она 1251"},
+        {"1251", "ENU", u"не того языка: у ENU (Acronym) она 1252"},
         {"xxxx", "ENU", u"кодовая страница (CodPageAnsi) \"xxxx\" не известна (известны 1251, 1252, 1250"},
         {"7000", "ENU", u"кодовая страница (CodPageAnsi) \"7000\" не известна"},
         {"", "ENU", u"кодовая страница (CodPageAnsi) \"\" не известна"},

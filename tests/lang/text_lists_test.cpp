@@ -1,4 +1,5 @@
 // Parameter text lists.
+#include "lang/lang_build_steps.h"
 #include "lang/lang_data.h"
 #include "lang/text_lists.h"
 #include "lang_fixture.h"
@@ -58,6 +59,18 @@ TEST_F(TextListsTest, ResetEmptiesEverythingButKeepsNothingLoaded) {
     EXPECT_EQ(langTables().LangCount, 0);
     EXPECT_TRUE(langTables().LangNamesExcluded.isEmpty());
     EXPECT_TRUE(langTables().ListText.MListUni.empty());
+}
+
+// The console finds a message by its code: a code given twice is named with
+// both workbook rows (messages stand from row 3) and both texts.
+TEST_F(TextListsTest, AMessageCodeGivenTwiceIsNamedWithBothRows) {
+    TMasMessPult& mp = langTables().MasMessPult;
+    mp = {1, 4, {{1, S(u"Пуск")}, {2, S(u"Стоп")}, {3, S(u"Авария")}, {2, S(u"Стоп2")}}};
+    EXPECT_EQ(MessageCodeFaults(QStringLiteral("pMessagePult.xls")),
+              QStringList{S(u"Файл pMessagePult.xls: код сообщения 2 в строках 4 и 6 (\"Стоп\" и \"Стоп2\")")});
+    mp.Items[3].Code = 4;
+    EXPECT_TRUE(MessageCodeFaults(QStringLiteral("pMessagePult.xls")).isEmpty());
+    mp = {};
 }
 
 }  // namespace

@@ -395,7 +395,7 @@ TEST_F(KeptIniEditorsTest, RegisterMapWithOneBadEntryIsNeitherBuiltNorOverwritte
 TEST_F(KeptIniEditorsTest, ProtocolCountOfUnloadedRowsIsKept) {
     const Recipe r = recipes(ui)[0];
     QByteArray bad = r.goodFile();
-    ASSERT_TRUE(damage(bad, "Gr_1=4\r\nInGr_1=1\r\n[NastrPolzProtTMC]", "Gr_1=x\r\nInGr_1=1\r\n[NastrPolzProtTMC]"));
+    ASSERT_TRUE(damage(bad, "Gr_1=2\r\nInGr_1=2\r\n[NastrPolzProtTMC]", "Gr_1=x\r\nInGr_1=2\r\n[NastrPolzProtTMC]"));
     load(r, bad);
     EXPECT_TRUE(keptIniUnloaded(r.kind).contains(QStringLiteral("NastrPolzProtASU")));
     consoleTables().DopPrmSPOZur07[0].ID += 1;

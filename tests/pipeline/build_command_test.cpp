@@ -267,7 +267,11 @@ TEST_F(BuildCommandTest, ASaveAfterALanguageWasRefusedKeepsEveryLanguage) {
     // A header the console cannot take: each field named with its file.
     for (const auto& [page, abbrev, says] :
          {std::tuple{"7000", "DEU", u"кодовая страница (CodPageAnsi) \"7000\" не известна"},
-          std::tuple{"1252", "xxx", u"сокращение языка (Acronym) \"xxx\" не из каталога языков"}}) {
+          std::tuple{"1252", "xxx", u"сокращение языка (Acronym) \"xxx\" не из каталога языков"},
+          // A code page the catalogue knows, but not this language's.
+          std::tuple{"1251", "DEU", u"кодовая страница (CodPageAnsi) \"1251\" не того языка: у DEU (Acronym) она 1252"},
+          // A second file of one language: both named.
+          std::tuple{"1252", "ENU", u"язык ENU (Acronym) уже есть в проекте — это файл "}}) {
         SCOPED_TRACE(std::string(page) + " " + abbrev);
         TListLang bad;
         ASSERT_TRUE(parseLangFile(deuBytes, bad));
@@ -281,6 +285,7 @@ TEST_F(BuildCommandTest, ASaveAfterALanguageWasRefusedKeepsEveryLanguage) {
         const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"Языковой файл ") + deu + QStringLiteral(": "));
         ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(named[0].contains(QString::fromUtf16(says))) << named[0].toStdString();
+        if (QLatin1String(abbrev) == QLatin1String("ENU")) EXPECT_TRUE(named[0].endsWith(enu)) << named[0].toStdString();
         EXPECT_EQ(langTables().ListLang.size(), 2u);
         EXPECT_TRUE(langTables().LangFilesUnloaded.isEmpty());
         EXPECT_EQ(test::readAll(deu), badBytes);
@@ -570,6 +575,40 @@ TEST_F(BuildCommandTest, BuildTakesTheBaseIDFileAsTheWorkingList) {
     EXPECT_EQ(baseID().BaseIDNet.size(), model().TblParam.size());
     EXPECT_EQ(baseID().BaseIDWork, file);
     EXPECT_TRUE(baseID().WorkFilled);
+}
+
+// A Base ID file whose CRC is wrong is said at the reading and stops the
+// build: no console data is numbered without the project's database, and
+// the file stays as it is.
+TEST_F(BuildCommandTest, ADamagedBaseIDFileStopsTheBuild) {
+    const auto load = projectHooks().loadBaseIDFile;
+    const auto save = shellServices().SaveBaseIDFile;
+    installBaseIDHooks();
+    struct Restore {
+        decltype(load) l;
+        decltype(save) s;
+        ~Restore() {
+            projectHooks().loadBaseIDFile = l;
+            shellServices().SaveBaseIDFile = s;
+        }
+    } restore{load, save};
+    const QString path =
+        makeProject({QStringLiteral("p.net"), kSimFw}, 1, "YesSPO_Zuro07=1\r\nYesBaseID=1\r\n");
+    std::vector<TBaseIDParam> file(2);
+    file[0].ID = 10;
+    file[1].ID = 11;
+    QByteArray bytes = EncodeBaseIDFile(file, 1, 16);
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
+    const QString bin = dir.filePath(QStringLiteral("RV57_BaseID_Prm.bin"));
+    test::writeAll(bin, bytes);
+    ASSERT_TRUE(open(path));
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString all = messageTexts(ui).join(QLatin1Char('|')) + QLatin1Char('|') + ui.sink.logLines().join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QStringLiteral(u"некорректное!"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral(u"Сборка прервана: файл базы данных ID параметров не загружен: CRC")))
+        << all.toStdString();
+    EXPECT_EQ(test::readAll(bin), bytes);
 }
 
 TEST_F(BuildCommandTest, BuildReloadsTheProjectItHasJustSaved) {

@@ -184,6 +184,100 @@ TEST_F(ConsoleDemoBuildTest, ConsoleValuesThatMeanNothingStopTheBuild) {
     }
 }
 
+// A reference of a console file that does not reach what it names (a
+// parameter by name, ID, group and number; an alarm by its word and index):
+// the build stops naming the file's value and what stands there, with no
+// image and every file as it was. The same reference in order builds as the
+// file says.
+TEST_F(ConsoleDemoBuildTest, AReferenceThatDoesNotReachWhatItNamesStopsTheBuild) {
+    const QByteArray troubl = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
+    // The project's full settings file, whose every reference is in order,
+    // with one row's values replaced within its section.
+    const QByteArray full = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"));
+    const auto with = [&](const char* section, std::initializer_list<std::pair<const char*, const char*>> values) {
+        QByteArray text = full;
+        const qsizetype start = text.indexOf(QByteArray("[") + section + "]\r\n");
+        for (const auto& [from, to] : values) {
+            const qsizetype at = text.indexOf(from, start);
+            EXPECT_GE(at, 0) << from;
+            if (at >= 0) text.replace(at, qsizetype(qstrlen(from)), to);
+        }
+        return text;
+    };
+    const auto errG = [&](const char* id, const char* group, const char* number) {
+        return with("ErrGPrmSPOZur07", {{"ID_1=101\r\n", (QByteArray("ID_1=") + id + "\r\n").constData()},
+                                        {"InGrp_1=1\r\n", (QByteArray("InGrp_1=") + group + "\r\n").constData()},
+                                        {"InOfGrp_1=1\r\n", (QByteArray("InOfGrp_1=") + number + "\r\n").constData()}});
+    };
+    const auto word = [&](const char* name, const char* id, const char* group, const char* number) {
+        return with("SlowSostSU", {{"ID_0=104\r\n", (QByteArray("ID_0=") + id + "\r\n").constData()},
+                                   {"IDGr_0=1\r\n", (QByteArray("IDGr_0=") + group + "\r\n").constData()},
+                                   {"IDPrm_0=4\r\n", (QByteArray("IDPrm_0=") + number + "\r\n").constData()},
+                                   {"compInst_0=UST4\r\n", (QByteArray("compInst_0=") + name + "\r\n").constData()}});
+    };
+    const struct {
+        const char* file;
+        QByteArray text;
+        const char16_t* named;
+    } cases[] = {
+        {"demo_console_SPO.ini", errG("4294967295", "9", "99"),
+         u"Файл demo_console_SPO.ini: [ErrGPrmSPOZur07] ID_1 = \"4294967295\": нет параметра с таким ID; "
+         u"[ErrGPrmSPOZur07] InGrp_1, InOfGrp_1 = \"9, 99\": нет параметра с такой группой и номером (в файле UST1)"},
+        // UST2's numbers under UST1's name: the parameters renumbered.
+        {"demo_console_SPO.ini", errG("102", "1", "2"),
+         u"[ErrGPrmSPOZur07] NameSym_1, ID_1, InGrp_1, InOfGrp_1 = \"UST1, 102, 1, 2\": UST1 в файле, ID 102 — это "
+         u"UST2, 1/2 — это UST2"},
+        {"demo_console_SPO.ini", word("", "999", "9", "99"), u"[SlowSostSU] ID_0 = \"999\": нет параметра с таким ID"},
+        {"demo_console_SPO.ini", word("NOSUCH", "0", "1", "4"),
+         u"[SlowSostSU] compInst_0 = \"NOSUCH\": нет параметра с таким именем"},
+        {"demo_consoleTroublShuting.ini", QByteArray(troubl).replace("index1=0", "index1=16"),
+         u"Файл demo_consoleTroublShuting.ini: [EventU] index1 = \"16\": в слове аварий TEK6 аварии с индексами 0..2"},
+        {"demo_consoleTroublShuting.ini", QByteArray(troubl).replace("index2=1", "index2=0"),
+         u"[EventU] index2 = \"0\": этот индекс уже у аварии index1 слова TEK6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + std::string(" ") + QString::fromUtf16(c.named).toStdString());
+        for (const char* f : {"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini", "demo_console_SPO.ini"})
+            QFile::remove(file(f));
+        const QString path = copyDemo();
+        writeAll(file(c.file), c.text);
+        ui.dialogs.clear();
+        ui.sink.clear();
+        ASSERT_TRUE(OpenProjectFile(path));
+        const Snapshot before = folder();
+        N29Click();
+        EXPECT_FALSE(ProjectBuilt());
+        const QStringList log = ui.sink.logLines();
+        EXPECT_TRUE(log.join(QLatin1Char('|')).contains(QString::fromUtf16(c.named))) << log.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral(u"Сборка прервана: в файлах данных пульта есть ссылки, которые не находят в "
+                                                u"проекте того, что называют")));
+        expectNoImage();
+        EXPECT_EQ(changed(before, folder()), QStringList{});
+    }
+    // In order: the image's record holds what the file says.
+    for (const char* f : {"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"}) QFile::remove(file(f));
+    const QString path = copyDemo();
+    writeAll(file("demo_console_SPO.ini"), word("", "201", "2", "1"));  // a word by its numbers alone
+    ASSERT_TRUE(OpenProjectFile(path));
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MasParLEv[1]), (TPrmRefSPO{101, 1, 1}));
+    ASSERT_EQ(PrmSPOZur07().MassPrmStatus.size(), 2u);
+    EXPECT_EQ(static_cast<const TPrmRefSPO&>(PrmSPOZur07().MassPrmStatus[0]), (TPrmRefSPO{201, 2, 1}));
+}
+
+// The project's own full console settings file names the demo's parameters
+// whole: the console demo builds with it.
+TEST_F(ConsoleDemoBuildTest, TheFullConsoleSettingsFixtureBuildsWithTheDemo) {
+    const QString path = copyDemo();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"),
+                            file("demo_console_SPO.ini")));
+    ASSERT_TRUE(OpenProjectFile(path));
+    N29Click();
+    EXPECT_TRUE(ProjectBuilt()) << ui.sink.logLines().join(QLatin1Char('|')).toStdString()
+                                << messages().join(QLatin1Char('|')).toStdString();
+}
+
 // Data the reader takes but the console software's record cannot hold (more
 // than 255 status words): one box, the reason in the log pane, no image, and
 // neither the image blocks nor the memory layout report it again.
@@ -192,8 +286,9 @@ TEST_F(ConsoleDemoBuildTest, ConsoleDataTheRecordCannotHoldStopsTheBuildWithOneM
     QByteArray spo = "[SlowSostSU]\r\nCount=256\r\n";
     for (int i = 0; i < 256; ++i) {
         const QByteArray n = QByteArray::number(i);
-        spo += "ID_" + n + "=" + QByteArray::number(i + 1) + "\r\nIDGr_" + n + "=0\r\nIDPrm_" + n + "=0\r\nCountRash_" + n +
-               "=0\r\ncompInst_" + n + "=\r\n";
+        // Each word names the demo's UST1 whole: only the count is too many.
+        spo += "ID_" + n + "=101\r\nIDGr_" + n + "=1\r\nIDPrm_" + n + "=1\r\nCountRash_" + n + "=0\r\ncompInst_" + n +
+               "=UST1\r\n";
     }
     writeAll(file("demo_console_SPO.ini"), spo);
     ASSERT_TRUE(OpenProjectFile(path));
