@@ -1,5 +1,7 @@
 #include "compiler/eco_line.h"
 
+#include <QFileInfo>
+
 #include "compiler/attr_spelling.h"
 
 #include "core/project_model.h"
@@ -204,6 +206,13 @@ void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QS
     report.setFile(state().file);
     report.add(QStringLiteral(u"строка %1: %2").arg(line).arg(place), value, fault, reason);
     report.setFile(keep);
+}
+
+QString ecoAttrLinePlace(int ci, const QString& ecoName) {
+    const auto it = state().lines.constFind(ci);
+    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(ecoName), 0);
+    if (line <= 0) return QString();
+    return QStringLiteral(u"Файл %1: строка %2").arg(QFileInfo(state().file).fileName()).arg(line);
 }
 
 bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }

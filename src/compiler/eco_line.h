@@ -114,6 +114,9 @@ bool ecoSetAttribute(int ci, const QString& ecoName);
 // report's own file (the netlist). `place` names the component and attribute.
 void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
                       FieldFault fault, const QString& reason);
+// "Файл demo.eco: строка N" when the last applied ECO file set attribute
+// `ecoName` of component ci, else "".
+QString ecoAttrLinePlace(int ci, const QString& ecoName);
 // True for VALUE (any case): the line sets the component's value text, which
 // names a parameter, group or journal record.
 bool isEcoValueAttr(const QString& ecoName);

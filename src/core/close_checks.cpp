@@ -93,6 +93,10 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
     const auto save = [] {
         ShellServices& sv = shellServices();
         if (sv.WriteEcoFile && !sv.WriteEcoFile()) return false;
+        // The log that says a file outside the project was written goes with
+        // the window at the exit: said where it is seen.
+        if (const QString note = sv.EcoOutsideProjectNote ? sv.EcoOutsideProjectNote() : QString(); !note.isEmpty())
+            dialogs().messageBox(note, QStringLiteral(u"Предупреждение"), mb::IconWarning);
         if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
         return true;
     };

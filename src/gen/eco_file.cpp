@@ -371,7 +371,6 @@ private:
     // identity's values without an attribute are the build's own.
     void attrSection() {
         if (attrComp_ < 0) return;
-        const NetlistTables& nt = netlist();
         const auto& bases = model().BaseNames;
         const QStringList& prms = derivedTables().BasePrmList;
         for (std::size_t i = 0; i < bases.size(); ++i) {
@@ -381,10 +380,13 @@ private:
             const QString list = qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString();
             atr(b + QStringLiteral("_Prm"), list.isEmpty() ? QStringLiteral(" ") : list, QStringLiteral(" "));
         }
-        atr(QStringLiteral("Producer"), nt.VendorName, QStringLiteral("MERVA"));
-        atr(QStringLiteral("Product"), nt.ProductCode, QStringLiteral("QZ"));
-        atr(QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), ecoVersionText(37000, 3));
-        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(nt.VerSubNumber)), QStringLiteral("0"));
+        // An identification edit the user declined for the ECO file stays
+        // out of it, whichever later save writes the file.
+        const FirmwareIdent id = ecoIdent();
+        atr(QStringLiteral("Producer"), id.VendorName, QStringLiteral("MERVA"));
+        atr(QStringLiteral("Product"), id.ProductCode, QStringLiteral("QZ"));
+        atr(QStringLiteral("Version"), ecoVersionText(id.VerNumber, id.VerDigits), ecoVersionText(37000, 3));
+        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(id.VerSubNumber)), QStringLiteral("0"));
     }
 
     // Groups and menu groups that have a component of their own.
@@ -904,6 +906,24 @@ bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error, QSt
 }
 }  // namespace
 
+namespace {
+QString& outsideNote() {
+    static QString note;
+    return note;
+}
+
+// The build reads the first ".eco" member, extension as written.
+bool ecoIsProjectMember(const QString& path) {
+    const ProjectFileState& st = projectFileState();
+    for (const QString& line : st.ProjectFileList)
+        if (fileExt(line) == QLatin1String(".eco"))
+            return QFileInfo(GetFullFileName(st.ProjectPath, line)).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    return false;
+}
+}  // namespace
+
+QString lastEcoOutsideProjectNote() { return outsideNote(); }
+
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
     const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
@@ -925,7 +945,9 @@ bool WriteEcoFile(bool multilingual) {
     // The bases and the function order it carries are no longer unsaved edits.
     markBaseValuesSaved();
     funcOrder().OrderUnsavedProject.clear();
-    mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
+    const QString note = ecoWrittenNote(path);
+    outsideNote() = ecoIsProjectMember(path) ? QString() : note;
+    mainSink().addLogLine(note, LogBlack);
     mainSink().showLogPanel();
     return true;
 }

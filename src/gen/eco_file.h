@@ -119,6 +119,9 @@ bool WriteEcoFile(bool multilingual);
 // member) or they reach it only once the file is added or taken into the
 // schematic.
 QString ecoWrittenNote(const QString& path);
+// The note of the last file "Создать ECO файл" wrote when the project does
+// not list it (the build will not see it), else "".
+QString lastEcoOutsideProjectNote();
 void CreateFileEco();
 void CreateFileEcoN();
 // The variant of the project's language mode; false when nothing was written.

@@ -1053,6 +1053,7 @@ void installBuildServices() {
     ShellServices& sv = shellServices();
     sv.WriteEcoFile = [] { return CreateProjectEcoFile(); };
     sv.WriteEcoFileTo = [](const QString& path) { return writeProjectEcoFileTo(path); };
+    sv.EcoOutsideProjectNote = lastEcoOutsideProjectNote;
     sv.BaseValuesChanged = baseValuesChanged;
     sv.FuncOrderUnsaved = funcOrderUnsaved;
     // The main window's close: Cleanup reports its own failure, then the

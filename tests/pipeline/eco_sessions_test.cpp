@@ -361,6 +361,27 @@ TEST_F(EcoSessions, TheBuildKeepsTheOrderIdentificationAndSpecialParameterOfTheF
     expectSameFileAgain();
 }
 
+// An identification edit declined for the ECO file ("Нет" after
+// "Применить") stays out of every later file, whoever writes it, until one
+// is said "Да" to; a build takes the identification from the schematic again.
+TEST_F(EcoSessions, ADeclinedIdentificationEditIsNotWrittenByALaterSave) {
+    const FirmwareIdent before = netlistIdent();
+    netlist().ProductCode = QStringLiteral("QZ9");
+    keepIdentOutOfEco(before);
+    saveEco();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    EXPECT_TRUE(lines.filter(QStringLiteral("\"Product\"")).isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    letIdentIntoEco();
+    saveEco();
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"ATR1\" \"Product\" \"QZ9\"")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    keepIdentOutOfEco(before);
+    build();
+    EXPECT_EQ(ecoIdent(), netlistIdent());
+}
+
 // A file written right after a build, with no edit, holds no attribute line
 // (only the numbering), and a build with it prints nothing about its lines.
 TEST_F(EcoSessions, AFileWithoutEditsHoldsNoAttributeLineAndBuildsSilently) {
@@ -683,6 +704,22 @@ TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
     const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
     EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+}
+
+// A fault an ECO line causes is named at the ECO file's line, not in the
+// netlist, which holds another number.
+TEST_F(EcoSessions, ACallNumberTheEcoSetIsNamedAtItsLine) {
+    test::writeAll(ecoPath(), QByteArray("CompAttrModify \"U1\" \"NUM\" \"1\"\r\n"));
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: строка 1 (NUM функции U1): Функции U1, U2  имеют "
+                                               u"одинаковый номер 1!")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"Файл demo.net: Функции"))) << logged.toStdString();
 }
 
 // A second ECO member would be a listed change the image lacks: the build
