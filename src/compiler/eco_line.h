@@ -68,6 +68,11 @@ struct EcoResolved {
     // (attribute and value pairs) and the line that says so (0: none).
     QList<std::pair<QString, QString>> identity;
     int identityLine = 0;
+    // An attribute line for an attribute component the netlist no longer
+    // has by that name (the schematic renamed ATR1 to ATR11): applied to the
+    // netlist's attribute component, the one that holds the attribute or the
+    // first. `retargeted` is the name the line gives.
+    QString retargeted;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 

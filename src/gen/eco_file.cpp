@@ -698,6 +698,16 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
 
 }  // namespace
 
+namespace {
+// The attribute components of the netlist, "нет" when there is none.
+QString attrComponentNames() {
+    QStringList names;
+    for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
+        if (c.KindComp == kind::Attr) names << c.compInst;
+    return names.isEmpty() ? QStringLiteral(u"их нет") : names.join(QStringLiteral(", "));
+}
+}  // namespace
+
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
     EcoCheck out;
     out.damage.setFile(file);
@@ -744,9 +754,19 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
         const QStringList& f = line.fields;
         if (r.comp < 0) {
-            refuse(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
+            refuse(n, KindOfInstance(f[0]) == kind::Attr && line.kind == EcoLine::Kind::Attribute
+                          ? QStringLiteral(u"компонент атрибутов %1 не найден, и атрибут %2 не отнести ни к одному "
+                                           u"компоненту атрибутов схемы (%3)")
+                                .arg(f[0], f[1], attrComponentNames())
+                          : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
+        if (!r.retargeted.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
+                                        u"отнесен к компоненту атрибутов %5")
+                             .arg(name)
+                             .arg(n)
+                             .arg(r.retargeted, f[1], comps[std::size_t(r.comp)].compInst);
         if (r.taken) {
             refuse(n, QStringLiteral(u"компонент %1 не переименован: имя %2 уже есть у другого компонента").arg(f[0], f[1]));
             continue;
@@ -781,6 +801,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     int whole = 0, found = 0;
     for (const EcoResolved& r : out.lines) {
         if (!r.whole || (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute)) continue;
+        // The attribute component is this schematic's whatever its name:
+        // a line for it that finds none is named as such, line by line.
+        if (r.line.kind == EcoLine::Kind::Attribute && KindOfInstance(r.line.fields[0]) == kind::Attr) continue;
         ++whole;
         if (r.comp >= 0) ++found;
     }

@@ -72,6 +72,9 @@ struct EcoCheck {
     QString verdict;         // a refusal of the whole file, said as the build's message
     FieldReport damage;      // places "строка N: UST1 HIGHLIM", "строка N"
     std::vector<EcoResolved> lines;  // the lines with their components, to apply
+    // What the build says of lines it applies otherwise than they read (an
+    // attribute of a renamed attribute component): for the log.
+    QStringList notes;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 

@@ -179,6 +179,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     MainSink& sink = mainSink();
     if (check.refused.isEmpty() && check.damage.clean() && check.verdict.isEmpty()) {
         applyEcoToNetlist(check.lines, path);
+        for (const QString& note : check.notes) sink.addLogLine(note, LogBlack);
         // The identification the file may set is read with the netlist.
         FieldReport damage = NetlistReport();
         if (!ReadProducerAttr(&damage)) {

@@ -722,6 +722,28 @@ TEST_F(EcoSessions, ACallNumberTheEcoSetIsNamedAtItsLine) {
     EXPECT_FALSE(logged.contains(QStringLiteral(u"Файл demo.net: Функции"))) << logged.toStdString();
 }
 
+// A Base/identification-only file after the schematic renamed its attribute
+// component (ATR1 to ATR11): the lines go to the attribute component the
+// writer would pick now, said in the log; never "another project's".
+TEST_F(EcoSessions, AttributeLinesFollowTheRenamedAttributeComponent) {
+    QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    net.replace("\"ATR1\"", "\"ATR11\"");
+    test::writeAll(dir.filePath(QStringLiteral("demo.net")), net);
+    test::writeAll(ecoPath(), QByteArray("CompAttrAdd \"ATR1\" \"Base2_Val\" \"250\"\r\n"
+                                         "CompAttrAdd \"ATR1\" \"Product\" \"QZ3\"\r\n"));
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    build();
+    EXPECT_EQ(netlist().ProductCode, QStringLiteral("QZ3"));
+    ASSERT_GT(model().BaseNames.size(), 2u);
+    EXPECT_EQ(model().BaseNames[2].Value, 250);
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: строка 2: компонента атрибутов ATR1 в схеме нет; "
+                                               u"атрибут Product отнесен к компоненту атрибутов ATR11")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"другого проекта"))) << logged.toStdString();
+}
+
 // A second ECO member would be a listed change the image lacks: the build
 // fails, naming both. An ECO member whose extension is written otherwise
 // than ".eco" is refused, naming it, rather than ignored.
