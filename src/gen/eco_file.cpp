@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -825,6 +826,33 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     return out;
 }
 
+std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
+    if (!check.verdict.isEmpty() || !check.damage.clean()) return {};
+    std::vector<int> drop;
+    QSet<QString> lost;  // names a dropped renaming would have given
+    qsizetype refusedLines = 0;
+    for (const EcoResolved& r : check.lines) {
+        if (!r.whole) continue;
+        const bool rename = r.line.kind == EcoLine::Kind::Rename;
+        if (!rename && r.line.kind != EcoLine::Kind::Attribute) continue;
+        const QStringList& f = r.line.fields;
+        if (r.comp < 0 || r.taken) {
+            ++refusedLines;
+            drop.push_back(r.number);
+            if (r.identityLine > 0) drop.push_back(r.identityLine);
+            if (rename) lost.insert(f[1]);
+        } else if (!rename && lost.contains(f[0])) {
+            drop.push_back(r.number);
+        }
+    }
+    // Another refusal (a value given twice, an unknown command) is the
+    // user's to mend, not to drop.
+    if (refusedLines == 0 || refusedLines != check.refused.size()) return {};
+    std::sort(drop.begin(), drop.end());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
+    return drop;
+}
+
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
@@ -945,7 +973,7 @@ bool ecoIsProjectMember(const QString& path) {
 }
 }  // namespace
 
-QString lastEcoOutsideProjectNote() { return outsideNote(); }
+QString lastEcoOutsideProjectNote() { return std::exchange(outsideNote(), QString()); }
 
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;

@@ -77,6 +77,13 @@ struct EcoCheck {
     QStringList notes;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
+// The lines (numbers from 1) a file written again without what the netlist
+// no longer has would leave out: the lines refused because their component
+// is gone or its new name is taken, the identity lines of such renamings,
+// and the attribute lines under a name such a renaming would have given
+// (which would otherwise land on whichever component has that name now).
+// Empty when the check refused anything else, or the file as a whole.
+std::vector<int> ecoLinesNotApplying(const EcoCheck& check);
 
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
 // *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.
@@ -123,7 +130,8 @@ bool WriteEcoFile(bool multilingual);
 // schematic.
 QString ecoWrittenNote(const QString& path);
 // The note of the last file "Создать ECO файл" wrote when the project does
-// not list it (the build will not see it), else "".
+// not list it (the build will not see it), else "". Said once: taken, it is
+// cleared.
 QString lastEcoOutsideProjectNote();
 void CreateFileEco();
 void CreateFileEcoN();

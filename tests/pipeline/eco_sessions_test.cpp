@@ -744,6 +744,37 @@ TEST_F(EcoSessions, AttributeLinesFollowTheRenamedAttributeComponent) {
     EXPECT_FALSE(logged.contains(QStringLiteral(u"другого проекта"))) << logged.toStdString();
 }
 
+// Lines the netlist no longer applies (a component gone, a renaming from a
+// name the schematic dropped and the edits under the name it would give):
+// "Отмена", the default, leaves the file as it is and the build refused;
+// OK writes it again without them, keeping every other line, and builds.
+TEST_F(EcoSessions, TheFileIsWrittenAgainWithoutTheLinesThatNoLongerApplyWhenAsked) {
+    const QByteArray file = "CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"\r\n"
+                            "CompAttrModify \"UST99\" \"HIGHLIM\" \"8\"\r\n"
+                            "RefdesChange \"UST98\" \"UST3\"\r\n"
+                            "CompAttrModify \"UST3\" \"HIGHLIM\" \"9\"\r\n";
+    test::writeAll(ecoPath(), file);
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString asked = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"строка 2: CompAttrModify \"UST99\" \"HIGHLIM\" \"8\"\nстрока 3: "
+                                              u"RefdesChange \"UST98\" \"UST3\"\nстрока 4: CompAttrModify \"UST3\"")))
+        << asked.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), QByteArray("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"\r\n"));
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 900);
+    EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST3")))].HIGHLIM, 9);
+}
+
 // A second ECO member would be a listed change the image lacks: the build
 // fails, naming both. An ECO member whose extension is written otherwise
 // than ".eco" is refused, naming it, rather than ignored.
