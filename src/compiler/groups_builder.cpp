@@ -326,8 +326,10 @@ void noteJournalKindOverrides(const std::vector<TGroup>& groups) {
         const bool holds = m.ProjectNastr.YesPoliLang ? holdsRecords(m.TblJrnRecN, grp) : holdsRecords(m.TblJrnRec, grp);
         if (!holds) continue;
         const OpisComponent_type& c = comps[std::size_t(grp.CompIndex)];
-        std::int32_t flags = 0;
-        if (!TryStrToInt(GetAttrStr(QStringLiteral("FLAGS"), c.ListAttr), flags) || flags <= 0) continue;
+        std::int64_t flags = 0;
+        if (parseField(GetAttrStr(QStringLiteral("FLAGS"), c.ListAttr), kFieldU8, flags) != FieldFault::None ||
+            flags <= 0)
+            continue;
         const int kind = (flags >> 3) & 7;
         if (kind == 3) continue;
         mainSink().addLogLine(
