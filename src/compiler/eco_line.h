@@ -68,6 +68,11 @@ struct EcoResolved {
     // (attribute and value pairs) and the line that says so (0: none).
     QList<std::pair<QString, QString>> identity;
     int identityLine = 0;
+    // An attribute line for an attribute component the netlist no longer
+    // has by that name (the schematic renamed ATR1 to ATR11): applied to the
+    // netlist's attribute component, the one that holds the attribute or the
+    // first. `retargeted` is the name the line gives.
+    QString retargeted;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -114,6 +119,9 @@ bool ecoSetAttribute(int ci, const QString& ecoName);
 // report's own file (the netlist). `place` names the component and attribute.
 void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
                       FieldFault fault, const QString& reason);
+// "Файл demo.eco: строка N" when the last applied ECO file set attribute
+// `ecoName` of component ci, else "".
+QString ecoAttrLinePlace(int ci, const QString& ecoName);
 // True for VALUE (any case): the line sets the component's value text, which
 // names a parameter, group or journal record.
 bool isEcoValueAttr(const QString& ecoName);

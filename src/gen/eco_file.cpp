@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -371,7 +372,6 @@ private:
     // identity's values without an attribute are the build's own.
     void attrSection() {
         if (attrComp_ < 0) return;
-        const NetlistTables& nt = netlist();
         const auto& bases = model().BaseNames;
         const QStringList& prms = derivedTables().BasePrmList;
         for (std::size_t i = 0; i < bases.size(); ++i) {
@@ -381,10 +381,13 @@ private:
             const QString list = qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString();
             atr(b + QStringLiteral("_Prm"), list.isEmpty() ? QStringLiteral(" ") : list, QStringLiteral(" "));
         }
-        atr(QStringLiteral("Producer"), nt.VendorName, QStringLiteral("MERVA"));
-        atr(QStringLiteral("Product"), nt.ProductCode, QStringLiteral("QZ"));
-        atr(QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), ecoVersionText(37000, 3));
-        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(nt.VerSubNumber)), QStringLiteral("0"));
+        // An identification edit the user declined for the ECO file stays
+        // out of it, whichever later save writes the file.
+        const FirmwareIdent id = ecoIdent();
+        atr(QStringLiteral("Producer"), id.VendorName, QStringLiteral("MERVA"));
+        atr(QStringLiteral("Product"), id.ProductCode, QStringLiteral("QZ"));
+        atr(QStringLiteral("Version"), ecoVersionText(id.VerNumber, id.VerDigits), ecoVersionText(37000, 3));
+        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(id.VerSubNumber)), QStringLiteral("0"));
     }
 
     // Groups and menu groups that have a component of their own.
@@ -696,6 +699,16 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
 
 }  // namespace
 
+namespace {
+// The attribute components of the netlist, "нет" when there is none.
+QString attrComponentNames() {
+    QStringList names;
+    for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
+        if (c.KindComp == kind::Attr) names << c.compInst;
+    return names.isEmpty() ? QStringLiteral(u"их нет") : names.join(QStringLiteral(", "));
+}
+}  // namespace
+
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
     EcoCheck out;
     out.damage.setFile(file);
@@ -742,9 +755,19 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
         const QStringList& f = line.fields;
         if (r.comp < 0) {
-            refuse(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
+            refuse(n, KindOfInstance(f[0]) == kind::Attr && line.kind == EcoLine::Kind::Attribute
+                          ? QStringLiteral(u"компонент атрибутов %1 не найден, и атрибут %2 не отнести ни к одному "
+                                           u"компоненту атрибутов схемы (%3)")
+                                .arg(f[0], f[1], attrComponentNames())
+                          : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
+        if (!r.retargeted.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
+                                        u"отнесен к компоненту атрибутов %5")
+                             .arg(name)
+                             .arg(n)
+                             .arg(r.retargeted, f[1], comps[std::size_t(r.comp)].compInst);
         if (r.taken) {
             refuse(n, QStringLiteral(u"компонент %1 не переименован: имя %2 уже есть у другого компонента").arg(f[0], f[1]));
             continue;
@@ -779,6 +802,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     int whole = 0, found = 0;
     for (const EcoResolved& r : out.lines) {
         if (!r.whole || (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute)) continue;
+        // The attribute component is this schematic's whatever its name:
+        // a line for it that finds none is named as such, line by line.
+        if (r.line.kind == EcoLine::Kind::Attribute && KindOfInstance(r.line.fields[0]) == kind::Attr) continue;
         ++whole;
         if (r.comp >= 0) ++found;
     }
@@ -798,6 +824,33 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                       u"ECO файл из проекта.")
                            .arg(name);
     return out;
+}
+
+std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
+    if (!check.verdict.isEmpty() || !check.damage.clean()) return {};
+    std::vector<int> drop;
+    QSet<QString> lost;  // names a dropped renaming would have given
+    qsizetype refusedLines = 0;
+    for (const EcoResolved& r : check.lines) {
+        if (!r.whole) continue;
+        const bool rename = r.line.kind == EcoLine::Kind::Rename;
+        if (!rename && r.line.kind != EcoLine::Kind::Attribute) continue;
+        const QStringList& f = r.line.fields;
+        if (r.comp < 0 || r.taken) {
+            ++refusedLines;
+            drop.push_back(r.number);
+            if (r.identityLine > 0) drop.push_back(r.identityLine);
+            if (rename) lost.insert(f[1]);
+        } else if (!rename && lost.contains(f[0])) {
+            drop.push_back(r.number);
+        }
+    }
+    // Another refusal (a value given twice, an unknown command) is the
+    // user's to mend, not to drop.
+    if (refusedLines == 0 || refusedLines != check.refused.size()) return {};
+    std::sort(drop.begin(), drop.end());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
+    return drop;
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {
@@ -904,6 +957,24 @@ bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error, QSt
 }
 }  // namespace
 
+namespace {
+QString& outsideNote() {
+    static QString note;
+    return note;
+}
+
+// The build reads the first ".eco" member, extension as written.
+bool ecoIsProjectMember(const QString& path) {
+    const ProjectFileState& st = projectFileState();
+    for (const QString& line : st.ProjectFileList)
+        if (fileExt(line) == QLatin1String(".eco"))
+            return QFileInfo(GetFullFileName(st.ProjectPath, line)).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    return false;
+}
+}  // namespace
+
+QString lastEcoOutsideProjectNote() { return std::exchange(outsideNote(), QString()); }
+
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
     const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
@@ -925,7 +996,9 @@ bool WriteEcoFile(bool multilingual) {
     // The bases and the function order it carries are no longer unsaved edits.
     markBaseValuesSaved();
     funcOrder().OrderUnsavedProject.clear();
-    mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
+    const QString note = ecoWrittenNote(path);
+    outsideNote() = ecoIsProjectMember(path) ? QString() : note;
+    mainSink().addLogLine(note, LogBlack);
     mainSink().showLogPanel();
     return true;
 }
