@@ -260,6 +260,12 @@ bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& va
     return false;
 }
 
+QString netlistAttrName(const AttrLines& attrs, const QString& ecoName) {
+    for (const QString& line : attrs)
+        if (const QStringView stored = storedName(line); sameAttrName(stored, ecoName)) return stored.toString();
+    return QString();
+}
+
 void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& file) {
     auto& comps = netlist().TblOpisComponentAll;
     EcoNetlistState& s = state();

@@ -112,6 +112,9 @@ const AttrLines& netlistCompAttrs(int ci);
 // of case, through the known spellings of the file: "Producer" is the
 // netlist's "PRODECER"); false when there is none.
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value);
+// The name of that line as the netlist spells it ("" when there is none): a
+// line the file writes for it names the attribute the schematic holds.
+QString netlistAttrName(const AttrLines& attrs, const QString& ecoName);
 // True when the last applied ECO file set attribute `ecoName` of component ci.
 bool ecoSetAttribute(int ci, const QString& ecoName);
 // A damaged value of attribute `attr` of component ci noted where it came

@@ -673,6 +673,34 @@ TEST_P(EcoSchematicStep, EveryTakeInBuildsEveryEditOnItsParameterOrIsRefused) {
         expectSame(builtWithout(toCp1251(atr), "attribute component renamed"), viaEco);
         EXPECT_TRUE(generatedFiles(dir.path())[QStringLiteral("demo_Mem.h")] == viaEcoFiles.at(QStringLiteral("demo_Mem.h")));
 
+        // The same file as an older version wrote it (no header, identity or
+        // end line), taken in all but one line: its renamings cannot be
+        // checked against the schematic, and the build refuses the file
+        // rather than rename a second time; every output as it was.
+        {
+            const QByteArray own = test::readAll(ecoPath());
+            QStringList old;
+            for (const QString& l : eco)
+                if (parseEcoMark(l).kind == EcoMark::Kind::None) old << l;
+            test::writeAll(ecoPath(), toCp1251(old.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            QString said;
+            EXPECT_FALSE(buildOn(takenIn(original, old, old.indexOf(eco[lastAttr - 1]) + 1), true, &said));
+            EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: его переименования нельзя проверить по схеме")))
+                << said.toStdString();
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+            test::writeAll(ecoPath(), own);
+        }
+        // A schematic that only gives a parameter a new description has taken
+        // nothing in: the file applies, every edit on its parameter.
+        {
+            QString described = fromCp1251(original);
+            setNetAttrAsEco(described, QStringLiteral("UST5"), QStringLiteral("VALUE"), QStringLiteral("Described anew"));
+            QString said;
+            EXPECT_TRUE(buildOn(toCp1251(described), true, &said)) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"схема уже приняла"))) << said.toStdString();
+        }
+
         // The session goes on from the netlist and the file it had.
         test::writeAll(dir.filePath(QStringLiteral("demo.net")), original);
         projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
