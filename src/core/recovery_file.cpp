@@ -331,6 +331,7 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 (%2) %3; здесь он не предлагается.")
                                   .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag), whose),
                               LogColor(0xFF0000FF));
+        mainSink().showLogPanel();
     }
     std::erase_if(files, [](const RecoveryFile& f) { return !f.ours; });
     for (const RecoveryFile& f : files) {
