@@ -928,7 +928,8 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     // Marked once every target passed its checks: a commit refused before
     // its first rename leaves the last build's stamp as it was, and one that
     // failed between renames leaves the set marked as not whole.
-    const auto markOpen = [&](QString* why) { return writeBuildStamp(project, stamped, false, why); };
+    bool renaming = false;
+    const auto markOpen = [&](QString* why) { return renaming = writeBuildStamp(project, stamped, false, why); };
     if (outputs.commit(&error, markOpen)) {
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))
@@ -936,7 +937,10 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
-    return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
+    // Failed between its renames: some outputs are the new build's already.
+    return stopAfterAssembly(renaming ? QStringLiteral(u"файлы сборки записаны частично (они не из одной сборки); "
+                                                       u"соберите проект заново")
+                                      : QStringLiteral(u"файлы сборки не записаны"));
 }
 
 // While it lives, the work-memory header a failed firmware start names a
