@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/file_access.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -103,7 +104,12 @@ BuildSetState checkBuildOutputs(const QString& projectPath) {
     qsizetype count = -1, listed = 0;
     for (qsizetype i = 2; known && i < lines.size(); ++i) {
         if (lines[i].startsWith("project=")) whose = QString::fromUtf8(lines[i].mid(8));
-        else if (lines[i].startsWith("count=")) count = lines[i].mid(6).toLongLong();
+        else if (lines[i].startsWith("count=")) {
+            // A count that is not a number stays -1, unlike any list: the set is mixed.
+            std::int64_t n = 0;
+            if (parseField(QString::fromLatin1(lines[i].mid(6)), countRange(1 << 20), n) == FieldFault::None)
+                count = qsizetype(n);
+        }
     }
     const bool foreign = known && whose != QFileInfo(projectPath).fileName();
     for (qsizetype i = 2; known && !foreign && i < lines.size(); ++i) {
