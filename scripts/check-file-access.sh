@@ -42,10 +42,11 @@ ALLOWLIST = 'scripts/file-access-allowlist.txt'
 # The whole tree but the tests, the benchmarks' own programs and the fuzz
 # harnesses (never part of the program) and build trees: a library in a new
 # folder is read as well.
-SKIP_DIRS = {'tests', 'bench', 'fuzz', 'examples', '.git', 'scripts', 'build'}
-# Every extension a C or C++ file of the build may have, included files too.
+SKIP_DIRS = {'tests', 'bench', 'fuzz', 'examples', 'scripts'}
+# Every extension a C or C++ file of the build may have, included files too
+# (and any other file an #include names).
 SOURCES = ('.cpp', '.h', '.c', '.cc', '.cxx', '.c++', '.cp', '.hpp', '.hh', '.hxx', '.h++', '.inl', '.ipp', '.tpp',
-           '.txx', '.ixx', '.cppm', '.inc')
+           '.txx', '.ixx', '.cppm', '.inc', '.def', '.tcc', '.ii', '.i', '.C', '.H', '.CPP')
 
 # Patterns run over a file's code with comments removed, as one text: "\s*"
 # between tokens spans line breaks, so a call split over lines matches as
@@ -64,6 +65,10 @@ rules = [
     ('takes a number outside platform/strict_field', NUMBER_OR_PLATFORM),
     ('reads a stored value leniently outside window code',
      re.compile(r'\breadOwnStored(Integer|Bool)\s*\(')),
+    # Inline assembly reaches the system by number (a syscall instruction)
+    # and leaves no symbol for the symbol check to read.
+    ('reaches the system through inline assembly',
+     re.compile(r'(?<![\w])(asm|__asm__|__asm)\b\s*((volatile|__volatile__|inline|goto)\s*)*\(')),
 ]
 exempt = {
     'opens a file for writing': lambda p: p.startswith('src/platform/'),
@@ -71,7 +76,12 @@ exempt = {
     'takes a number outside platform/strict_field': lambda p: p.startswith('src/platform/strict_field.')
         or p.startswith('src/platform/delphi_numerics.'),
     'reads a stored value leniently outside window code': lambda p: '/ui/' in p,
+    'reaches the system through inline assembly': lambda p: False,
 }
+# A file included by a name a macro makes: no reading of the tree can tell
+# which file it is.
+MACRO_INCLUDE = re.compile(r'^\s*#\s*(include|include_next|import)\b\s*(?!["<])\S')
+INCLUDE = re.compile(r'^\s*#\s*(?:include|include_next|import)\s*["<]([^">]+)[">]')
 
 # A value the program stored itself in a widget (a property, an item's data
 # role) and takes back: a QVariant, not text from a file.
@@ -139,23 +149,88 @@ bad += [f'{ALLOWLIST}:{n}: the reason "{r}" says too little: say in a few words 
         for p, code, r, n in allowed if len(r.split()) < 4]
 used = set()
 
+def tracked_dirs():
+    """The folders that hold a file git tracks (none outside a git checkout)."""
+    import subprocess
+    try:
+        res = subprocess.run(['git', 'ls-files', '-z'], capture_output=True)
+    except OSError:
+        return set()
+    out = set()
+    if res.returncode == 0:
+        for f in res.stdout.decode('utf-8', 'replace').split('\0'):
+            d = os.path.dirname(f)
+            while d and d not in out:
+                out.add(d)
+                d = os.path.dirname(d)
+    return out
+
+
+def build_tree(path, tracked):
+    """True for a folder CMake configured as a build tree (its CMakeCache.txt
+    names this very folder) that holds no file of the sources: a file named
+    CMakeCache.txt alone makes no build tree."""
+    cache = os.path.join(path, 'CMakeCache.txt')
+    if not os.path.isfile(cache) or os.path.normpath(path) in tracked:
+        return False
+    try:
+        with open(cache, encoding='utf-8', errors='replace') as f:
+            m = re.search(r'^CMAKE_CACHEFILE_DIR:INTERNAL=(.*)$', f.read(), re.M)
+    except OSError:
+        return False
+    return bool(m) and os.path.realpath(m.group(1).strip()) == os.path.realpath(path)
+
+
 def source_dirs():
+    """Every folder of the tree, hidden ones too, but git's own and the build
+    trees."""
+    tracked = tracked_dirs()
     for dirpath, dirs, files in os.walk('.'):
         if dirpath == '.':
             dirs[:] = [d for d in dirs if d not in SKIP_DIRS]
-        dirs[:] = sorted(d for d in dirs if not d.startswith('.')
-                         and not os.path.exists(os.path.join(dirpath, d, 'CMakeCache.txt')))
+        dirs[:] = sorted(d for d in dirs if d != '.git' and not build_tree(os.path.join(dirpath, d)[2:], tracked))
         yield dirpath[2:] if dirpath.startswith('./') else dirpath, files
 
 
-for _ in (0,):
-    for dirpath, files in source_dirs():
-        for name in sorted(files):
-            if not name.endswith(SOURCES):
+def source_files():
+    """The C and C++ files of the tree: every file with a source's or header's
+    extension, and every other file one of them includes (a .def, a file
+    without extension), whatever it is called."""
+    every = [os.path.join(d, n).replace(os.sep, '/') for d, files in source_dirs() for n in sorted(files)]
+    by_name = {}
+    for p in every:
+        by_name.setdefault(os.path.basename(p), []).append(p)
+    todo = [p for p in every if p.endswith(SOURCES)]
+    chosen = set(todo)
+    while todo:
+        p = todo.pop()
+        try:
+            with open(p, encoding='utf-8', errors='replace') as f:
+                text = f.read()
+        except OSError:
+            continue
+        for line in text.split('\n'):
+            m = INCLUDE.match(line)
+            if not m:
                 continue
-            path = os.path.join(dirpath, name).replace(os.sep, '/')
+            name = os.path.normpath(m.group(1)).replace(os.sep, '/')
+            for q in by_name.get(os.path.basename(name), []):
+                if q not in chosen and (q == name or q.endswith('/' + name.lstrip('./'))
+                                        or os.path.normpath(os.path.join(os.path.dirname(p), name)) == q):
+                    chosen.add(q)
+                    todo.append(q)
+    return sorted(chosen)
+
+
+for _ in (0,):
+    for path in source_files():
+        for _ in (0,):
             with open(path, encoding='utf-8', errors='replace') as f:
                 lines = code_lines(f.read())
+            for n, l in enumerate(lines):
+                if MACRO_INCLUDE.match(l):
+                    bad.append(f'{path}:{n + 1}: includes a file a macro names, which the check cannot read: '
+                               f'{l.strip()}')
             # The file as one text of code, each line's start noted.
             starts, joined = [], []
             pos = 0

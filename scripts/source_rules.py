@@ -32,8 +32,11 @@ NUMBER = re.compile(
     r'|\bQMetaType\s*::\s*convert\b|(\.|->)\s*convert\s*\(\s*(QMetaType|int\b|\w+\s*::\s*fromType)'
     # the C and C++ parsers, by name wherever they stand (a call, an address,
     # a name in parentheses, an explicit template argument, a using)
-    r'|(?<![\w])(atoi|atol|atoll|atof|atoq|strto[a-z_]*|wcsto[a-z_]*|stoi|stol|stoll|stoul|stoull|stod|stof|stold'
+    r'|(?<![\w])(atoi|atol|atoll|atof|atoq|stoi|stol|stoll|stoul|stoull|stod|stof|stold'
     r'|v?sscanf|v?fscanf|v?scanf|v?swscanf|v?fwscanf|v?wscanf|__isoc\d+_\w+)\b'
+    # the strto and wcsto families whatever stands before or after (strtof64,
+    # Qt's qstrntod, __strtol_internal), but strtok and wcstombs
+    r'|\w*(strn?to|wcsn?to)(?!(k|k_r|k_s|mbs|mbs_s)\b)\w*'
     r'|\w*from_chars\w*'
     # streams that read numbers
     r'|\bQTextStream\b|\b(std\s*::\s*)?(i|w|wi|)stringstream\b'

@@ -73,18 +73,32 @@ void f() {
     #define CAST qvariant_cast // form: a macro naming qvariant_cast
     #define PASTE(s, k) (s).to##k() // form: a name pasted in a macro
     std::cin >> count; // form: std::cin >> a number
+    asm volatile("syscall" : "=a"(r) : "a"(87), "D"(p) : "rcx", "r11", "memory"); // form: inline assembly
+    __asm__("int $0x80"); // form: __asm__
+    const double f64 = strtof64(s, nullptr); // form: strtof64
+    const double qd = qstrntod(s, n, nullptr, &ok); // form: qstrntod (Qt's own, declared by hand)
 }
 CPP
 # The nine places: a file of a library, a .hpp header, a .cc file, an
 # included .inl file, a file added to a library's list from another folder,
 # a tool, the plug-in, a new library in a folder of its own, a library whose
 # name holds "bench", a shared library.
+# a hidden folder, a folder holding a file named CMakeCache.txt (no build
+# tree for that), a .def file and a file of any name an #include names.
 for place in src/sub/planted.cpp src/sub/header.hpp src/sub/other.cc src/sub/parse.inl src/sub/extra/added.cpp \
-    tools/t/main.cpp plugin/firmware.cpp lib2/e.cpp src/movra_bench_x/b.cpp src/shared/s.cpp; do
+    tools/t/main.cpp plugin/firmware.cpp lib2/e.cpp src/movra_bench_x/b.cpp src/shared/s.cpp \
+    src/sub/.detail/count.h src/sub/vendor/count.h src/sub/table.def src/sub/rows.tbl; do
   mkdir -p "$scratch/$(dirname "$place")"
   cp "$scratch/forms.txt" "$scratch/$place"
 done
 rm "$scratch/forms.txt"
+: > "$scratch/src/sub/vendor/CMakeCache.txt"
+printf '#include "table.def"\n#include "rows.tbl"\n#include TABLE_HEADER // form: a file a macro names\n' \
+  > "$scratch/src/sub/uses.cpp"
+# A build tree CMake configured (its cache names it) is no source.
+mkdir -p "$scratch/src/sub/build-x"
+printf 'CMAKE_CACHEFILE_DIR:INTERNAL=%s\n' "$scratch/src/sub/build-x" > "$scratch/src/sub/build-x/CMakeCache.txt"
+printf 'int generated(const QString& t) { return t.toInt(); }\n' > "$scratch/src/sub/build-x/gen.cpp"
 # What passes: the door, the platform's own files, window code's lenient
 # stored values, comments.
 cat > "$scratch/src/sub/fine.cpp" <<'CPP'
@@ -123,9 +137,9 @@ while IFS= read -r hit; do
     fail=1
   fi
 done < <(cd "$scratch" && grep -rn "// form: " src tools plugin lib2)
-if grep -q "fine.cpp\|ui/window.cpp\|platform/file_access.cpp" <<<"$out"; then
-  echo "check-file-access: a line that may pass was named:"
-  grep "fine.cpp\|ui/window.cpp\|platform/file_access.cpp" <<<"$out"
+if grep -q "fine.cpp\|ui/window.cpp\|platform/file_access.cpp\|build-x/" <<<"$out"; then
+  echo "check-file-access: a line that may pass (or a build tree's) was named:"
+  grep "fine.cpp\|ui/window.cpp\|platform/file_access.cpp\|build-x/" <<<"$out"
   fail=1
 fi
 
@@ -139,6 +153,8 @@ fi
 # parse split so that its tail reads like the listed line, fails; so do a
 # stale entry and a reason of a word.
 rm -rf "$scratch/src/sub/header.hpp" "$scratch/src/sub/other.cc" "$scratch/src/sub/parse.inl" "$scratch/src/sub/extra" \
+  "$scratch/src/sub/.detail" "$scratch/src/sub/vendor" "$scratch/src/sub/table.def" "$scratch/src/sub/rows.tbl" \
+  "$scratch/src/sub/uses.cpp" \
   "$scratch/plugin" "$scratch/tools" "$scratch/lib2" "$scratch/src/movra_bench_x" "$scratch/src/shared"
 entry() {  # file text, allowlist text, line that must be named ("" for a pass), text the output must hold
   printf '%s\n' "$1" > "$scratch/src/sub/planted.cpp"
