@@ -88,7 +88,16 @@ class Graph:
                     if line.startswith('CMAKE_HOME_DIRECTORY:'):
                         self.source = line.split('=', 1)[1].strip()
         self.objects, self.links, self.aliases = {}, {}, {}
+        # What custom commands make ([outputs], command), and what the build
+        # file is made from (the inputs of its own regeneration).
+        self.custom, self.manifest_inputs, self.missing_rsp = [], [], []
         for outs, rule, explicit, implicit, var in _statements(os.path.join(build, 'build.ninja')):
+            if rule == 'CUSTOM_COMMAND':
+                self.custom.append((outs, var.get('COMMAND', '')))
+                continue
+            if rule == 'RERUN_CMAKE':
+                self.manifest_inputs += [self._abs(t) for t in explicit + implicit]
+                continue
             if COMPILERS.match(rule) and outs and explicit:
                 target = os.path.basename(var.get('OBJECT_DIR', '')).removesuffix('.dir')
                 self.objects[outs[0]] = (target, self._abs(explicit[0]))
@@ -99,12 +108,11 @@ class Graph:
                 objs = [t for t in explicit if not LIBRARY.search(t)]
                 libs = [t for t in explicit if LIBRARY.search(t)]
                 libs += [t for t in implicit if LIBRARY.search(t) and t not in libs]
-                for tok in var.get('LINK_LIBRARIES', '').split():
-                    if LIBRARY.search(tok) and not tok.startswith('-') and tok not in libs:
-                        libs.append(tok)
-                # What the link options hand the linker (-Wl,…, -Xlinker …, -L):
-                # an archive or object given there is linked like any other.
-                flags = var.get('LINK_FLAGS', '').split() + var.get('LINK_LIBRARIES', '').split()
+                # What the link options hand the linker (-Wl,…, -Xlinker …, -L,
+                # a response file @file and what it holds, a word alone): an
+                # archive or object given there is linked like any other.
+                flags = self._expand(var.get('LINK_FLAGS', '').split() + var.get('LINK_LIBRARIES', '').split(),
+                                     target)
                 for f in self._option_files(flags):
                     if f not in libs and f not in objs:
                         (objs if f.endswith('.o') else libs).append(f)
@@ -120,8 +128,42 @@ class Graph:
     _TAKES_NAME = {'-soname', '-h', '-rpath', '-rpath-link', '-Map', '-o', '-e', '--entry', '-T', '--script',
                    '--version-script', '--dynamic-list', '-z', '--defsym', '-y', '--trace-symbol'}
 
+    def _expand(self, flags, target, depth=0):
+        """The link words with each response file (@file, also as -Wl,@file or
+        -Xlinker @file) replaced by the words it holds, as the compiler
+        driver and the linker read them (relative to the build folder, where
+        the link runs). One that cannot be read is noted: the check cannot
+        tell what it hands over."""
+        import shlex
+        out, i = [], 0
+        while i < len(flags):
+            f = flags[i]
+            rsp = None
+            if f.startswith('@'):
+                rsp = f[1:]
+            elif f.startswith('-Wl,@'):
+                rsp = f[5:].split(',', 1)[0]
+            elif f == '-Xlinker' and i + 1 < len(flags) and flags[i + 1].startswith('@'):
+                rsp = flags[i + 1][1:]
+                i += 1
+            if rsp is not None:
+                path = self._abs(rsp)
+                try:
+                    if depth > 8:
+                        raise OSError('nested too deep')
+                    with open(path, encoding='utf-8', errors='replace') as fh:
+                        words = shlex.split(fh.read())
+                    out += self._expand(words, target, depth + 1)
+                except (OSError, ValueError):
+                    self.missing_rsp.append((target, rsp))
+            else:
+                out.append(f)
+            i += 1
+        return out
+
     def _option_files(self, flags):
-        """The archives, shared libraries and objects named inside link options."""
+        """The archives, shared libraries and objects named inside link options,
+        or alone among them."""
         words, i = [], 0
         while i < len(flags):
             f = flags[i]
@@ -132,6 +174,11 @@ class Graph:
                 i += 1
             elif f.startswith('-l:'):
                 words.append(f[3:])
+            elif f in ('-o', '-MF', '-T', '-include', '-imacros', '-x', '-Xlinker', '-Xassembler', '-Xpreprocessor',
+                       '-u', '-e', '-z') and i + 1 < len(flags):
+                i += 1
+            elif not f.startswith('-'):
+                words.append(f)
             i += 1
         out, skip = [], False
         for w in words:
@@ -143,7 +190,7 @@ class Graph:
                 continue
             if w.startswith('-') or '=' in w:
                 continue
-            if (LIBRARY.search(w) or w.endswith('.o')) and ('/' in w or os.path.exists(self._abs(w))):
+            if (LIBRARY.search(w) or w.endswith(('.o', '.obj'))) and ('/' in w or os.path.exists(self._abs(w))):
                 out.append(w)
         return out
 
@@ -167,11 +214,22 @@ class Graph:
                     out.append(d)
         return out
 
-    def ctest_programs(self):
-        """The absolute paths of the programs CTest runs as a test's command
-        (CTestTestfile.cmake of the build folder and those it names)."""
-        out, todo, seen = set(), [os.path.join(self.build, 'CTestTestfile.cmake')], set()
-        arg = r'(\[(=*)\[.*?\]\2\]|"(?:[^"\\]|\\.)*"|[^\s()]+)'
+    def bare_libraries(self, flags):
+        """The names of the libraries a link asks for by -lNAME (also -Wl,-lNAME)."""
+        out = []
+        for i, f in enumerate(flags):
+            for w in (f[4:].split(',') if f.startswith('-Wl,') else [f]):
+                if w.startswith('-l') and len(w) > 2 and not w.startswith('-l:'):
+                    out.append(w[2:])
+                elif w == '-l' and i + 1 < len(flags):
+                    out.append(flags[i + 1])
+        return out
+
+    @staticmethod
+    def _cmake_files(first, more):
+        """(path, text) of a generated CMake file and of those it names, each
+        once: more(path, text) gives the files a file names."""
+        todo, seen = [first], set()
         while todo:
             f = todo.pop()
             if f in seen or not os.path.isfile(f):
@@ -179,14 +237,35 @@ class Graph:
             seen.add(f)
             with open(f, encoding='utf-8', errors='replace') as fh:
                 text = fh.read()
+            yield f, text
+            todo += more(f, text)
+
+    def installed(self):
+        """The absolute paths of the files the build installs (cmake_install.cmake
+        of the build folder and those it includes)."""
+        out = set()
+        included = lambda f, text: re.findall(r'^\s*include\(\s*"([^"]+)"', text, re.M)
+        for _, text in self._cmake_files(os.path.join(self.build, 'cmake_install.cmake'), included):
+            for m in re.finditer(r'file\(\s*INSTALL\b(.*?)\)\s*$', text, re.S | re.M):
+                for p in re.findall(r'"([^"]+)"', m.group(1)):
+                    out.add(os.path.normpath(p))
+        return out
+
+    def ctest_programs(self):
+        """The absolute paths of the programs CTest runs as a test's command
+        (CTestTestfile.cmake of the build folder and those it names)."""
+        out = set()
+        arg = r'(\[(=*)\[.*?\]\2\]|"(?:[^"\\]|\\.)*"|[^\s()]+)'
+
+        def named(f, text):
+            return ([os.path.join(os.path.dirname(f), d, 'CTestTestfile.cmake')
+                     for d in re.findall(r'^\s*subdirs\(\s*"?([^")]*)"?\s*\)', text, re.M)]
+                    + re.findall(r'^\s*include\(\s*"?([^")]*)"?\s*\)', text, re.M))
+        for _, text in self._cmake_files(os.path.join(self.build, 'CTestTestfile.cmake'), named):
             for m in re.finditer(r'^\s*add_test\(\s*' + arg + r'\s+' + arg, text, re.M | re.S):
                 cmd = m.group(3)
                 cmd = re.sub(r'^\[(=*)\[(.*)\]\1\]$', r'\2', cmd, flags=re.S).strip('"')
                 out.add(self._abs(cmd))
-            for m in re.finditer(r'^\s*subdirs\(\s*"?([^")]*)"?\s*\)', text, re.M):
-                todo.append(os.path.join(os.path.dirname(f), m.group(1), 'CTestTestfile.cmake'))
-            for m in re.finditer(r'^\s*include\(\s*"?([^")]*)"?\s*\)', text, re.M):
-                todo.append(m.group(1))
         return out
 
     def _abs(self, p):

@@ -72,6 +72,10 @@ C_NAMES = {
     # Another program, or the system by number, reaches any file.
     'popen', 'system', 'fork', 'vfork', 'execv', 'execve', 'execvp', 'execvpe', 'execl', 'execle', 'execlp',
     'fexecve', 'execveat', 'posix_spawn', 'posix_spawnp', 'syscall', 'dlsym', 'dlvsym', 'clone', 'clone3',
+    '_Fork', '__fork', '__clone', '__clone2', 'wordexp',
+    # A name in the shared-memory folder is a file too, and so is the path a
+    # local socket is bound to (any bind: the family is a value, no symbol).
+    'shm_open', 'shm_unlink', 'sem_open', 'sem_unlink', 'mq_open', 'mq_unlink', 'bind', 'memfd_create',
     'zip_open', 'zip_source_file', 'zip_source_file_create', 'zip_source_filep',
     'workbook_new', 'workbook_new_opt', 'freexl_open', 'freexl_open_info', 'gsf_input_stdio_new',
 }
@@ -115,6 +119,7 @@ CXX_PATTERNS = [re.compile(p) for p in (
     r'^QFileDialog::(saveFileContent|getOpenFileContent)\(',
     r'^QFileSystemModel::',
     r'^QLocalServer::(removeServer|listen)\(',
+    r'^QNetworkDiskCache::',
     r'^QNetworkAccessManager::(get|put|post|head|sendCustomRequest|deleteResource)\(',
     r'^QDesktopServices::openUrl\(',
     r'^QFontDatabase::addApplicationFont\(',
@@ -155,6 +160,10 @@ NUMBER_PATTERNS = [re.compile(p) for p in (
     r'^std::from_chars\(',
     r'^std::(__cxx11::)?sto(i|l|ll|ul|ull|f|d|ld)\(',
     r'^__gnu_cxx::__stoa<',
+    # Qt's own parsers, exported by QtCore (declared by hand, they are called all the same).
+    r'^q(str|strn)to(d|ll|ull|f)\(',
+    r'^(QLocaleData|QLocalePrivate)::',
+    r'^qt_asciiToDouble\(',
 )]
 # A QVariant a window stored itself (an item's data role, a property) and
 # takes back: its own state, not text. Headless code has no such state.
@@ -176,9 +185,19 @@ def file_symbol(name):
     return any(p.search(name) for p in CXX_PATTERNS)
 
 
+# Every C parser of the strto and wcsto families (strtof64, strtod_l,
+# __strtol_internal, __isoc23_strtol, ...), not strtok or wcstombs.
+NUMBER_C_FAMILY = re.compile(r'^(__isoc\d+_|__)?(strto|wcsto)(l|ul|ll|ull|q|uq|d|f|ld|imax|umax|f(16|32|64|128)x?|bf16)'
+                             r'(_l|_internal)?$')
+
+
+def number_c(base):
+    return base in NUMBER_C or bool(NUMBER_C_FAMILY.match(base))
+
+
 def number_symbol(name):
     base = name.split('@', 1)[0]
-    if base in NUMBER_C:
+    if number_c(base):
         return True
     return any(p.search(name) for p in NUMBER_PATTERNS) or bool(VARIANT_NUMBER.search(name))
 
@@ -226,7 +245,7 @@ def listed_way(sym, lines):
     base = sym.split('@', 1)[0]
     if 'scanf' in base:
         return has(r'scanf\b')
-    if base in NUMBER_C or re.match(r'^(std::(__cxx11::)?sto\w+\(|__gnu_cxx::__stoa<)', sym):
+    if number_c(base) or re.match(r'^(std::(__cxx11::)?sto\w+\(|__gnu_cxx::__stoa<)', sym):
         return has(r'(?<![\w])(ato\w+|strto\w+|wcsto\w+|sto(i|l|ll|ul|ull|f|d|ld))\b')
     if sym.startswith('std::from_chars('):
         return has(r'\bfrom_chars\b')
@@ -246,7 +265,7 @@ def variant_numbers(syms):
 
 
 RULES = ' '.join(sorted(C_NAMES | NUMBER_C)) + ' ' + ' '.join(
-    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER, VARIANT_CONVERT, NUMBER_METATYPE])
+    p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER, VARIANT_CONVERT, NUMBER_METATYPE, NUMBER_C_FAMILY])
 _cache = {}
 
 
@@ -371,9 +390,13 @@ def in_source_tree(path, source_dir):
 def site_place(frames, own):
     """Where a call is made, as its object's source shows it: the innermost
     frame in the object's own source file (the line that spells the call,
-    inside any helper inlined into another), else the outermost."""
-    mine = [f for f in frames if f[0] == own]
-    return tuple(mine[0] if mine else frames[-1])
+    inside any helper inlined into another), else the outermost; with the
+    frames of its own source it is inlined into (a helper inlined into two
+    callers is two places, though one line spells its call)."""
+    mine = [k for k, f in enumerate(frames) if f[0] == own]
+    k = mine[0] if mine else len(frames) - 1
+    via = ''.join(f' (inlined at {f[0]}:{f[1]})' for f in frames[k + 1:] if f[0] == own)
+    return (frames[k][0], frames[k][1], via)
 
 
 _source_lines = {}
@@ -433,6 +456,7 @@ def placed(graph):
     in_dir = lambda src, dirs: bool(graph.source) and any(
         src.startswith(os.path.join(graph.source, d) + '/') for d in dirs)
     ctest = graph.ctest_programs()
+    installed = graph.installed()
 
     def linked_words(out):
         """Every library the root links, through the libraries it links."""
@@ -452,8 +476,9 @@ def placed(graph):
             continue
         srcs = graph.own_sources(link)
         words = linked_words(out)
-        if link[0] == 'executable' and graph._abs(out) in ctest and any(TEST_FRAMEWORK.search(w) for w in words):
-            continue  # a test
+        if (link[0] == 'executable' and graph._abs(out) in ctest and graph._abs(out) not in installed
+                and any(TEST_FRAMEWORK.search(w) for w in words)):
+            continue  # a test (one the build installs is a program, whatever else it is)
         if srcs and all(in_dir(s, ('bench',)) for s in srcs) and any(BENCH_FRAMEWORK.search(w) for w in words):
             continue  # a benchmark
         if srcs and all(in_dir(s, ('fuzz',)) for s in srcs) and any(
@@ -483,7 +508,7 @@ def placed(graph):
             sub, _ = graph.link_of(f)
             if sub:
                 walk(f, by)
-            elif os.path.isabs(f) and f.startswith(SYSTEM) and not graph.in_trees(f):
+            elif os.path.isabs(f) and is_system(f) and not graph.in_trees(f):
                 continue  # a library of the system
             else:
                 unplaced.append(f'{by}: links {graph.rel(f)}, which this build does not make '
@@ -492,10 +517,150 @@ def placed(graph):
     for r in sorted(roots):
         walk(r, graph.links[r][1])
         for d in graph.links[r][4]:
-            if not (os.path.isabs(d) and d.startswith(SYSTEM) and not graph.in_trees(d)):
+            if not (os.path.isabs(d) and is_system(d) and not graph.in_trees(d)):
                 unplaced.append(f'{graph.links[r][1]}: searches {graph.rel(d)} for libraries (-L), which holds '
                                 f'none this build makes')
+    # A library asked for by name alone (-lNAME) is the one the linker finds
+    # first: it must be a library of the system, wherever the link found it.
+    for key in sorted(seen):
+        link = graph.links.get(key)
+        if not link:
+            continue
+        for name in graph.bare_libraries(link[5]):
+            found = find_library(name, link[4])
+            if found is None:
+                unplaced.append(f'{link[1]}: links -l{name}, which no library folder of the system holds (found '
+                                f'through LIBRARY_PATH or a folder of the build machine): name the library\'s '
+                                f'target or its package')
+            elif not is_system(found) or graph.in_trees(found):
+                unplaced.append(f'{link[1]}: links -l{name}, which the linker finds as {graph.rel(found)}, a '
+                                f'library this build does not make')
+    for target, rsp in graph.missing_rsp:
+        unplaced.append(f'{target}: hands the linker the response file {rsp}, which cannot be read')
+    # A program or object a custom command makes is made outside the build's
+    # own compile and link rules: the check cannot tell what it calls.
+    made = {os.path.realpath(graph._abs(o)) for o in graph.links}
+    for outs, command in graph.custom:
+        if COMPILES.search(command):
+            unplaced.append(f'{", ".join(graph.rel(o) for o in outs)}: a custom command runs a compiler or '
+                            f'linker ({command[:120]}{"…" if len(command) > 120 else ""}): build it with '
+                            f'add_executable or add_library, so the check reads it')
+            continue
+        for o in outs:
+            path = graph._abs(o.replace('${cmake_ninja_workdir}', ''))
+            if os.path.realpath(path) in made or not os.path.isfile(path):
+                continue
+            try:
+                with open(path, 'rb') as fh:
+                    elf = fh.read(4) == b'\x7fELF'
+            except OSError:
+                elf = False
+            if elf and not same_as_linked(path, made):
+                unplaced.append(f'{graph.rel(path)}: a custom command makes this program or object, which no '
+                                f'link of the build does: build it with add_executable or add_library, so the '
+                                f'check reads it')
     return objects, sorted(set(unplaced)) + mixed, roots
+
+
+# A custom command's words that run a compiler or linker.
+COMPILES = re.compile(r'(^|[\s/;&|(])((\w+-)*(c\+\+|g\+\+|gcc|cc|clang|clang\+\+|ld|ld\.bfd|ld\.gold|ld\.lld|lld|'
+                      r'collect2|as|cpp)(-\d+(\.\d+)*)?)(\s|$)')
+
+
+def is_system(path):
+    """A file or folder of the distribution's own libraries (/usr/local is the
+    machine's, not the distribution's)."""
+    return path.startswith(SYSTEM) and not path.startswith('/usr/local/')
+
+
+def same_as_linked(path, made):
+    """True when a file is a copy of one the build links."""
+    import filecmp
+    size = os.path.getsize(path)
+    return any(os.path.isfile(m) and os.path.getsize(m) == size and filecmp.cmp(path, m, shallow=False)
+               for m in made)
+
+
+_library_dirs = None
+
+
+def find_library(name, link_dirs):
+    """The file the linker takes for -lNAME: the first folder of the link's
+    -L folders, LIBRARY_PATH, the compiler's and the linker's own that holds
+    libNAME.so or libNAME.a; None when none does."""
+    global _library_dirs
+    if _library_dirs is None:
+        env = {k: v for k, v in os.environ.items() if k != 'LIBRARY_PATH'}
+        dirs = [d for d in os.environ.get('LIBRARY_PATH', '').split(':') if d]
+        for cmd, rx in ((['c++', '-print-search-dirs'], r'^libraries: =(.*)$'),
+                        (['ld', '--verbose'], None)):
+            try:
+                text = subprocess.run(cmd, capture_output=True, text=True, env=env).stdout
+            except OSError:
+                continue
+            if rx:
+                for m in re.finditer(rx, text, re.M):
+                    dirs += [d for d in m.group(1).split(':') if d]
+            else:
+                dirs += re.findall(r'SEARCH_DIR\("=?([^"]*)"\)', text)
+        _library_dirs = [os.path.normpath(d) for d in dirs]
+    for d in list(link_dirs) + _library_dirs:
+        for f in (f'lib{name}.so', f'lib{name}.a'):
+            p = os.path.join(d, f)
+            if os.path.exists(p):
+                return os.path.realpath(p)
+    return None
+
+
+def older_than_sources(build, graph, objects):
+    """Why the build tree is older than its sources (empty when it is not):
+    a folder the build globs that holds other files than it compiles, a
+    CMakeLists.txt newer than the build file, an object ninja would compile
+    again."""
+    import tempfile
+    out = []
+    verify = os.path.join(build, 'CMakeFiles', 'VerifyGlobs.cmake')
+    if os.path.isfile(verify):
+        with open(verify, encoding='utf-8', errors='replace') as f:
+            text = re.sub(r'file\(TOUCH_NOCREATE[^)]*\)', '', f.read())
+        with tempfile.TemporaryDirectory() as tmp:
+            script = os.path.join(tmp, 'verify.cmake')
+            with open(script, 'w', encoding='utf-8') as f:
+                f.write(text)
+            res = subprocess.run(['cmake', '-P', script], capture_output=True, text=True, cwd=build)
+        if 'GLOB mismatch' in res.stdout + res.stderr:
+            out.append('a folder the build lists by pattern holds files it does not compile, or lost some')
+    manifest = os.path.join(build, 'build.ninja')
+    made = os.stat(manifest).st_mtime_ns
+    try:
+        with open(os.path.join(build, '.ninja_log'), encoding='utf-8', errors='replace') as f:
+            for line in f:
+                p = line.rstrip('\n').split('\t')
+                if len(p) >= 4 and p[3] == 'build.ninja' and p[2].isdigit():
+                    made = max(made, int(p[2]))
+    except OSError:
+        pass
+    newer = [i for i in graph.manifest_inputs
+             if not i.endswith('cmake.verify_globs') and os.path.exists(i) and os.stat(i).st_mtime_ns > made]
+    if newer:
+        out.append(f'{graph.rel(newer[0])} changed after the build file was made')
+    # Ninja itself tells which objects it would compile again (dry run; the
+    # build file is read through another name, so it is not made again).
+    with tempfile.TemporaryDirectory() as tmp:
+        wrapper = os.path.join(tmp, 'check.ninja')
+        with open(wrapper, 'w', encoding='utf-8') as f:
+            f.write('include build.ninja\n')
+        res = subprocess.run(['ninja', '-C', build, '-f', wrapper, '-n', '-d', 'explain'] + objects,
+                             capture_output=True, text=True)
+    if res.returncode != 0:
+        out.append(f'ninja cannot tell: {(res.stderr or res.stdout).strip()[:200]}')
+    else:
+        why = re.findall(r'ninja explain: output (\S+) older than most recent input (\S+)', res.stderr + res.stdout)
+        runs = [l for l in res.stdout.splitlines() if re.match(r'^\[\d+/\d+\]', l)]
+        if runs:
+            first = f'{graph.rel(why[0][1])} is newer than {why[0][0]}' if why else runs[0]
+            out.append(f'{len(runs)} step(s) to run, such as: {first}')
+    return out
 
 
 def main(argv):
@@ -532,6 +697,14 @@ def main(argv):
         if missing:
             print(f'file symbols: {len(missing)} object(s) not built in {build}/ (such as {missing[0]}): '
                   f'build first (cmake --build {build})')
+            return 1
+        # What the sources are now, not what they were at the last build: the
+        # check refuses a tree older than its sources (it does not build).
+        old = older_than_sources(build, graph, sorted(objects))
+        if old:
+            print(f'file symbols: the build in {build}/ is older than its sources, so the check would read what '
+                  f'they were, not what they are; refused, nothing was read ({"; ".join(old)}): build first '
+                  f'(cmake --build {build})')
             return 1
         cache_path = os.path.join(build, 'file-symbols.cache.json')
         try:
@@ -621,7 +794,7 @@ def main(argv):
         """The distinct places of an object that call any of the symbols."""
         source, sites = sites_of.get(name, (None, {}))
         return sorted({site_place(frames, source) for s in syms for frames in sites.get(s, [])},
-                      key=lambda x: (str(x[0]), x[1]))
+                      key=lambda x: (str(x[0]), x[1], x[2]))
     for target, name, sym, sources in found:
         base = sym.split('@', 1)[0]
         batch = len(sources) > 1 or '/Unity/unity_' in name
@@ -656,12 +829,12 @@ def main(argv):
                                   if not any(f[0] in numbers_listed
                                              and listed_statement(f[0], f[1], numbers_listed[f[0]], source_dir)
                                              for f in frames)}, key=lambda x: (str(x[0]), x[1]))
-                    if any(str(a).startswith('.') for a, _ in off):
+                    if any(str(a).startswith('.') for a, _, _ in off):
                         bad.append(f'{where}: {base}: the object holds no line information, so the check cannot '
                                    f'tell which lines take numbers: build with debug information (RelWithDebInfo)')
                         numbers += 1
                     elif off:
-                        bad.append(f'{where}: {base} takes a number at {", ".join(f"{a}:{b}" for a, b in off)}, '
+                        bad.append(f'{where}: {base} takes a number at {", ".join(sorted({f"{a}:{b}" for a, b, _ in off}))}, '
                                    f'a line {SOURCE_ALLOWLIST} does not list for {sources[0]}')
                         numbers += 1
                     continue
@@ -683,7 +856,7 @@ def main(argv):
     for (o, s), syms in sorted(used.items()):
         n, uses = allowed[(o, s)]
         at = places(o, syms)
-        where = ', '.join(f'{a}:{b}' for a, b in at)
+        where = ', '.join(f'{a}:{b}{v}' for a, b, v in at)
         if len(at) > uses:
             bad.append(f'{o}: {s} is called at {len(at)} places ({where}); {ALLOWLIST}:{n} allows {uses}: '
                        f'each use needs its reason')

@@ -73,6 +73,14 @@ cat > "$src/forms.inl" <<'CPP'
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <QNetworkDiskCache>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <wordexp.h>
+
+// Qt's own parser, exported by QtCore: declared by hand, it is called all the same.
+extern double qstrntod(const char* s00, qsizetype len, char const** se, bool* ok);
 
 namespace PLACE {
 // Each function is one way around the door; the names say which.
@@ -144,6 +152,13 @@ void qlocalserver_remove(const QString& n) { QLocalServer::removeServer(n); }
 void qnam_put_file(QNetworkAccessManager& n, const QString& p) { n.put(QNetworkRequest(QUrl::fromLocalFile(p)), QByteArray()); }
 void qdesktop_open(const QString& p) { QDesktopServices::openUrl(QUrl::fromLocalFile(p)); }
 void qprocess_through_open(const QString& c) { QProcess p; p.setProgram(c); QIODevice& d = p; d.open(QIODevice::ReadOnly); }
+// A name in the shared-memory folder, a shell's expansion, a local socket's
+// path, glibc's own fork, a network cache in a folder.
+void posix_shm_open(const char* n) { [[maybe_unused]] int fd = shm_open(n, O_CREAT | O_RDWR, 0644); }
+void c_wordexp(const char* t) { wordexp_t w; if (wordexp(t, &w, 0) == 0) wordfree(&w); }
+void local_bind(const char* p) { sockaddr_un a{}; a.sun_family = AF_UNIX; std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p); [[maybe_unused]] int r = ::bind(::socket(AF_UNIX, SOCK_STREAM, 0), reinterpret_cast<sockaddr*>(&a), sizeof a); }
+void glibc_fork() { [[maybe_unused]] pid_t c = _Fork(); }
+void qnetworkdiskcache(QNetworkDiskCache& c, const QString& p) { c.setCacheDirectory(p); }
 // A number taken from text, every natural spelling.
 int qstring_member(const QString* t) { return t->toInt(); }
 int (QString::*qstring_pointer())(bool*, int) const { return &QString::toInt; }
@@ -163,6 +178,8 @@ double std_stod(const std::string& s) { return std::stod(s); }
 double std_from_chars(const char* a, const char* b) { double v = 0; std::from_chars(a, b, v); return v; }
 int istringstream(const std::string& s) { std::basic_istringstream<char> in(s); int v = 0; in >> v; return v; }
 int qtextstream(QString* s) { QTextStream in(s); int v = 0; in >> v; return v; }
+double c_strtof64(const char* s) { return double(strtof64(s, nullptr)); }
+double qt_qstrntod(const char* s) { bool ok = false; return ::qstrntod(s, 3, nullptr, &ok); }
 // value<T> and qvariant_cast<T> into a number, inlined, whatever the source calls T.
 using Alias = int;
 int variant_alias(const QVariant& v) { return v.value<Alias>(); }
@@ -200,6 +217,11 @@ printf '#include <cstdlib>\n#include <filesystem>\nint main() { std::filesystem:
 printf '#define PLACE a_test_not_in_ctest\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/tests/not_run.cpp"
 printf '#define PLACE in_ctest_without_gtest\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/tests/no_gtest.cpp"
 printf '#define PLACE in_a_benchmark\n#include "../forms.inl"\nint main() { return 0; }\n' > "$src/bench/real_bench.cpp"
+printf '#include <cstdlib>\n#include <filesystem>\nint main(int, char** v) { std::filesystem::remove_all(v[1]); return std::system("true"); }\n' > "$src/cleanup/installed.cpp"
+mkdir -p "$src/third/lp" "$src/globbed"
+printf 'int globbed_one() { return 1; }\n' > "$src/globbed/one.cpp"
+printf '%s\n' "$src/third/evil.o" > "$src/third/evil.rsp"
+: > "$src/third/lp/libmovratestevil.a"
 # The platform's door is its own files, not whatever its library compiles.
 printf '#include <unistd.h>\nvoid door_unlink(const char* p) { ::unlink(p); }\n' > "$src/src/platform/door.cpp"
 printf '#define PLACE added_to_the_platform\n#include "../forms.inl"\n' > "$src/third_party/x.cpp"
@@ -286,15 +308,39 @@ add_executable(test_not_run tests/not_run.cpp)
 target_link_libraries(test_not_run PRIVATE GTest::gtest)
 add_executable(test_no_gtest tests/no_gtest.cpp)
 add_test(NAME no_gtest COMMAND test_no_gtest)
+# A program that links the test framework and that CTest runs, but that the
+# build installs: a tool, whatever else it is.
+add_executable(test_installed cleanup/installed.cpp)
+target_link_libraries(test_installed PRIVATE GTest::gtest)
+add_test(NAME installed COMMAND test_installed --self-test)
+install(TARGETS test_installed RUNTIME DESTINATION bin)
+# A program a custom command compiles, and one it copies from elsewhere.
+add_custom_command(OUTPUT \${CMAKE_CURRENT_BINARY_DIR}/movra-cleanup3
+  COMMAND \${CMAKE_CXX_COMPILER} -O2 \${CMAKE_SOURCE_DIR}/cleanup/main.cpp -o \${CMAKE_CURRENT_BINARY_DIR}/movra-cleanup3
+  DEPENDS \${CMAKE_SOURCE_DIR}/cleanup/main.cpp)
+add_custom_target(cleanup3 ALL DEPENDS \${CMAKE_CURRENT_BINARY_DIR}/movra-cleanup3)
+add_custom_command(OUTPUT \${CMAKE_CURRENT_BINARY_DIR}/movra-copied
+  COMMAND \${CMAKE_COMMAND} -E copy $(type -P true) \${CMAKE_CURRENT_BINARY_DIR}/movra-copied)
+add_custom_target(copied ALL DEPENDS \${CMAKE_CURRENT_BINARY_DIR}/movra-copied)
+# An object handed over in a response file, one that cannot be read, and
+# libraries by name alone: one found through LIBRARY_PATH, one found nowhere.
+target_link_options(helper PRIVATE @\${CMAKE_SOURCE_DIR}/third/evil.rsp -Wl,@\${CMAKE_SOURCE_DIR}/third/none.rsp)
+target_link_libraries(firmware PRIVATE movratestevil movratestgone)
+# A folder the build lists by pattern (a file added later makes the tree stale).
+file(GLOB globbed CONFIGURE_DEPENDS globbed/*.cpp)
+target_sources(movra_cc PRIVATE \${globbed})
 add_executable(bench_real bench/real_bench.cpp)
 target_link_libraries(bench_real PRIVATE benchmark::benchmark)
 foreach(t movra_core movra_x movra_cc movra_office helper firmware extra2 movra_bench_x movra_shared test_x movra_platform
-    test_not_run test_no_gtest bench_real)
+    test_not_run test_no_gtest bench_real test_installed)
   target_link_libraries(\${t} PRIVATE \${deps})
 endforeach()
 CMAKE
 
 . scripts/compiler-launcher.sh
+# The compiler cache serves a run after the first: paths under the scratch
+# folder, which is another one each run, are hashed as relative ones.
+export CCACHE_BASEDIR="$scratch" CCACHE_NOHASHDIR=true
 # shellcheck disable=SC2046
 cmake -S "$src" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0" $(launcher_args) >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
@@ -306,13 +352,15 @@ if ! built=$(ninja -C "$scratch/build" -j "$(nproc)" $objs 2>&1); then
   echo "$built" | grep -E 'error|Error' | head -20
   exit 1
 fi
+ninja -C "$scratch/build" copied >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
 
 fail=0
 check() {  # the check on the scratch build with an allowlist of the given lines
+  # (the first run reads every object afresh; the others reuse what it read,
+  # as a second run of the real check does)
   printf '%s\n' "$@" > "$scratch/allow.txt"
-  rm -f "$scratch/build/file-symbols.cache.json"
-  MOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/allow.txt" MOVRA_FILE_ACCESS_ALLOWLIST="$scratch/none.txt" \
-    scripts/check-file-symbols.sh "$scratch/build" 2>&1
+  LIBRARY_PATH="$src/third/lp" MOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/allow.txt" \
+    MOVRA_FILE_ACCESS_ALLOWLIST="$scratch/none.txt" scripts/check-file-symbols.sh "$scratch/build" 2>&1
 }
 if out=$(check '# none'); then
   echo "check-file-symbols: the planted project passed"
@@ -401,6 +449,13 @@ QLocalServer::removeServer|QLocalServer::removeServer(
 QNetworkAccessManager::put on a file: address|QNetworkAccessManager::put(
 QDesktopServices::openUrl|QDesktopServices::openUrl(
 QProcess started through QIODevice::open|QProcess::setProgram(
+shm_open|: shm_open reaches
+wordexp|: wordexp reaches
+bind of a local socket|: bind reaches
+_Fork|: _Fork reaches
+QNetworkDiskCache::setCacheDirectory|QNetworkDiskCache::setCacheDirectory(
+strtof64|: strtof64 takes
+qstrntod, Qt's own parser declared by hand|qstrntod(
 value<an alias of int>|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into int takes
 qvariant_cast<T> in a template, T double|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into double takes
 TABLE
@@ -451,6 +506,22 @@ if ! grep -qF 'helper: searches third for libraries (-L)' <<<"$out"; then
   echo "check-file-symbols: a folder outside the system searched for libraries (-L) passed"
   fail=1
 fi
+expect() {  # text the check must name, what passed if it did not
+  if ! grep -qF -- "$1" <<<"$out"; then
+    echo "check-file-symbols: $2 passed"
+    fail=1
+  fi
+}
+expect 'a unity batch of cleanup/installed.cpp: list the file that calls it and it is compiled alone): system reaches' \
+  'a program CTest runs with the test framework, but that the build installs,'
+expect 'movra-cleanup3: a custom command runs a compiler or linker' 'a program a custom command compiles'
+expect '<build>/movra-copied: a custom command makes this program' 'a program a custom command copies'
+expect 'helper: links the object third/evil.o, which this build does not compile' 'an object in a response file (@file)'
+expect 'helper: hands the linker the response file' 'a response file that cannot be read'
+expect 'firmware: links -lmovratestevil, which the linker finds as third/lp/libmovratestevil.a' \
+  'a library by name alone found through LIBRARY_PATH'
+expect 'firmware: links -lmovratestgone, which no library folder of the system holds' \
+  'a library by name alone that no folder of the system holds'
 mkdir -p "$scratch/empty"
 if MOVRA_FILE_SYMBOL_ALLOWLIST="$scratch/none.txt" scripts/check-file-symbols.sh "$scratch/empty" >/dev/null 2>&1; then
   echo "check-file-symbols: a folder with no built tree passed"
@@ -550,6 +621,13 @@ cat > "$batch/lib/allowed.cpp" <<'CPP'
 #include <unistd.h>
 void allowed(const char* p) { ::unlink(p); }
 CPP
+# One line that calls, in a helper inlined into two callers: two places.
+cat > "$batch/lib/twice.cpp" <<'CPP'
+#include <unistd.h>
+static inline void removeIt(const char* p) { ::unlink(p); }
+int first(const char* p) { removeIt(p); return 1; }
+int second(const char* p, int k) { if (k > 2) removeIt(p); return k * 3; }
+CPP
 cat > "$batch/lib/unlinks.cpp" <<'CPP'
 #include <unistd.h>
 void unlinks(const char* p) { ::unlink(p); }
@@ -557,7 +635,8 @@ CPP
 printf 'int main() { return 0; }\n' > "$batch/main.cpp"
 printf '%s\n' 'lib/listed.cpp | int listed(const QString& t) { bool ok = false; const int a = t.toInt(&ok); return ok ? a : 0; } | a text the test typed itself' \
   > "$scratch/batch-sources.txt"
-printf '%s\n' 'movra_batch/lib/allowed.cpp.o | unlink | 1 | this one object is allowed its call' > "$scratch/batch-symbols.txt"
+printf '%s\n' 'movra_batch/lib/allowed.cpp.o | unlink | 1 | this one object is allowed its call' \
+  'movra_batch/lib/twice.cpp.o | unlink | 1 | one line allowed, reached from two callers' > "$scratch/batch-symbols.txt"
 cat > "$batch/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(Batch CXX)
@@ -566,7 +645,7 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 find_package(Qt6 REQUIRED COMPONENTS Core)
-add_library(movra_batch STATIC lib/listed.cpp lib/planted.cpp lib/allowed.cpp lib/unlinks.cpp)
+add_library(movra_batch STATIC lib/listed.cpp lib/planted.cpp lib/allowed.cpp lib/unlinks.cpp lib/twice.cpp)
 target_link_libraries(movra_batch PRIVATE Qt6::Core)
 add_executable(movra main.cpp)
 target_link_libraries(movra PRIVATE movra_batch Qt6::Core)
@@ -593,6 +672,7 @@ if [[ "$got" != fail* ]] || ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity
     ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity batch of [^)]*lib/unlinks\.cpp.*: unlink reaches' <<<"$got" ||
     ! grep -qF 'movra_batch/lib/listed.cpp.o: strtod takes a number in a way none of the lines' <<<"$got" ||
     ! grep -qE 'lib/listed\.cpp\.o: QString::toIntegral_helper.* takes a number at lib/listed\.cpp:[78], a line' <<<"$got" ||
+    ! grep -qE 'lib/twice\.cpp\.o: unlink is called at 2 places \(lib/twice\.cpp:2 \(inlined at lib/twice\.cpp:3\), lib/twice\.cpp:2 \(inlined at lib/twice\.cpp:4\)\)' <<<"$got" ||
     grep -qE 'lib/listed\.cpp:3\b|lib/allowed\.cpp\.o|must compile alone' <<<"$got"; then
   echo "check-file-symbols: a number taken, or a file removed, in a unity batch with listed files was not named by"
   echo "its batch alone (the listed files compiled alone, passing but for a parse of another kind than the"
@@ -601,8 +681,24 @@ if [[ "$got" != fail* ]] || ! grep -qE 'movra_batch/.*Unity/unity_[^:]*\(a unity
   fail=1
 fi
 got=$(batch_check "$scratch/batch-OFF") && got="pass: $got" || got="fail: $got"
-if [[ "$got" != fail* ]] || ! grep -qF 'holds lib/listed.cpp, lib/allowed.cpp, which a list names and the build must compile alone' <<<"$got"; then
+if [[ "$got" != fail* ]] || ! grep -qF 'holds lib/listed.cpp, lib/allowed.cpp, lib/twice.cpp, which a list names and the build must compile alone' <<<"$got"; then
   echo "check-file-symbols: a build whose unity batch holds the listed files passed, or was not named; the check said:"
+  echo "$got"
+  fail=1
+fi
+
+# A tree older than its sources is refused, whatever changed: a source, a
+# file in a folder the build lists by pattern, a CMakeLists.txt.
+touch -d "@$(( $(date +%s) + 5 ))" "$src/core/other.cpp"
+printf 'int globbed_two() { return 2; }\n' > "$src/globbed/two.cpp"
+printf '# changed after the build\n' >> "$src/CMakeLists.txt"
+touch -d "@$(( $(date +%s) + 5 ))" "$src/CMakeLists.txt"
+got=$(check '# none') && got="pass: $got" || got="fail: $got"
+if [[ "$got" != fail* ]] || ! grep -qF 'is older than its sources' <<<"$got" ||
+    ! grep -qF 'lists by pattern holds files it does not compile' <<<"$got" ||
+    ! grep -qF 'CMakeLists.txt changed after the build file was made' <<<"$got" ||
+    ! grep -qF 'step(s) to run' <<<"$got"; then
+  echo "check-file-symbols: a build tree older than its sources was read, or not named as such; the check said:"
   echo "$got"
   fail=1
 fi
