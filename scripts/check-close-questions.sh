@@ -27,7 +27,8 @@
 # included, only by the dialogs door (core/ui/qt_dialogs.cpp) and the platform
 # under it, so every question goes through dialogs() or askToSaveEdits, where
 # this check reads it; a QDialogButtonBox elsewhere (a Designer form too)
-# holds OK, Cancel, Close and Help only; the Yes/No/Cancel of a question are
+# holds OK, Cancel, Close and Help only, and no button of a window's own is
+# captioned "Не сохранять" (or the like); the Yes/No/Cancel of a question are
 # spelled in the call that asks (never held in a constant, never a number).
 # A store counts when it runs on every way to the question: no sizeof around
 # it, no test before it that can skip it (a guard counts only for a question
@@ -42,7 +43,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,41p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -121,6 +122,7 @@ void f(QWidget* w){ ask<QMessageBox>(w); }' || fail=1
     plant 'a box by its header only, in an included .txt' x/ui/ya.cpp '#include "ask.txt"' x/ui/ask.txt '#include <QtWidgets/qmessagebox.h>' || fail=1
     plant 'a box built by value inside invokeMethod' x/ui/yb.cpp 'void f(QWidget* w){ QMetaObject::invokeMethod(qApp, [&]{ QMessageBox(QMessageBox::NoIcon, "", "x", QMessageBox::StandardButtons(0x00000800 | 0x00800000 | 0x00400000), w).exec(); }); }' || fail=1
     plant 'a pointer to the static call' x/ui/yc.cpp 'void f(QWidget* w){ std::function<int(QWidget*, const QString&, const QString&)> ask = &QMessageBox::question; ask(w, "", "x"); }' || fail=1
+    plant 'a dialog of push buttons, one of them "Не сохранять"' x/ui/yg.cpp 'void f(){ QDialog d; new QPushButton(tr("Сохранить"), &d); new QPushButton(tr("Не сохранять"), &d); new QPushButton(tr("Отмена"), &d); d.exec(); }' || fail=1
     plant 'Yes/No/Cancel of the dialogs held in a constant' x/yd.cpp 'static const int kAsk = mb::YesNoCancel;
 void f(const QString& text){ dialogs().messageBox(text, "", kAsk); }' || fail=1
     plant 'Yes/No/Cancel of the dialogs gathered in a variable' x/ye.cpp 'void f(const QString& text){ int b = btn::Yes; b |= btn::No; b |= btn::Cancel; dialogs().messageDlg(text, DlgKind::Confirmation, b); }' || fail=1
@@ -559,6 +561,14 @@ for path, src in files.items():
                               f'a form\'s box holds OK, Cancel, Close and Help only: a save question goes through '
                               f'askToSaveEdits (core/recovery_file.h)')
                 break
+    # A button whose whole caption is the "don't save" answer belongs to a
+    # save question built by hand (a QDialog with push buttons of its own).
+    if not in_door(path):
+        for m in re.finditer(r'(?<![\w])(?:u8|u|U|L)?"\s*&?(?:Не\s+сохранять|Не\s+записывать|Без\s+сохранения|'
+                             r'Don\'?t\s+[Ss]ave|Discard)\s*"', src):
+            faults.append(f'{path}:{line_of(src, m.start())}: a "don\'t save" button of its own: a save question goes '
+                          f'through askToSaveEdits (core/recovery_file.h)')
+            break
     # A name the check reads must be spelled out: one pasted together by a
     # macro (ASK(ToSaveEdits) -> askToSaveEdits) is called where no text
     # shows it.
