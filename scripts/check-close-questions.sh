@@ -23,12 +23,27 @@
 # value, never from a lambda kept outside any function); and nothing but
 # that door calls commitItemViewEdit itself.
 #
+# Qt's asking boxes (QMessageBox, QInputDialog) are named, or their headers
+# included, only by the dialogs door (core/ui/qt_dialogs.cpp) and the platform
+# under it, so every question goes through dialogs() or askToSaveEdits, where
+# this check reads it; a QDialogButtonBox elsewhere (a Designer form too)
+# holds OK, Cancel, Close and Help only, and no button of a window's own is
+# captioned "Не сохранять" (or the like); the Yes/No/Cancel of a question are
+# spelled in the call that asks (never held in a constant, never a number).
+# A store counts when it runs on every way to the question: no sizeof around
+# it, no test before it that can skip it (a guard counts only for a question
+# asked under the same guard), in a block that holds the question; nothing
+# else is called commitOpenEdits, and no name is pasted together (##). Every
+# C and C++ file of the tree is read (tools/ and plugin/ too, any extension,
+# any file a source includes) but the tests, benchmarks, fuzz harnesses and
+# build trees.
+#
 # --self-test plants each way around the checks in a scratch tree and fails
 # unless every one is caught.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -38,7 +53,9 @@ if [[ "${1:-}" == "--self-test" ]]; then
     plant() {  # name, file, text: the check must fail on it
         rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src/core" "$scratch/tree/src/x/ui"
         printf '%s\n' 'int askToSaveEdits(){return 0;}' >"$scratch/tree/src/core/recovery_file.cpp"
+        mkdir -p "$(dirname "$scratch/tree/src/$2")"
         printf '%s\n' "$3" >"$scratch/tree/src/$2"
+        if [[ -n "${4:-}" ]]; then printf '%s\n' "$5" >"$scratch/tree/src/$4"; fi
         if MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then
             echo "self-test: not caught: $1"; return 1
         fi
@@ -76,6 +93,40 @@ void g(){ auto ask = &askToSaveEdits; ask(q, t, 0, plan); }' || fail=1
     plant 'an alias of QMessageBox' x/ui/v.cpp 'using MB = QMessageBox;
 void f(){ MB::question(nullptr, "", "x"); }' || fail=1
     plant 'a closeEvent declared with Q_DECL_OVERRIDE' x/ui/w.cpp 'class W : public QWidget { void closeEvent(QCloseEvent* e) Q_DECL_OVERRIDE { askToSaveEdits(q, t, 0, plan); } };' || fail=1
+    # A store that may not run: the question is then asked with a text still
+    # open in its editor, which the recovery file never sees.
+    plant 'the store never evaluated (sizeof)' x/ui/x1.cpp 'void f(){ (void)sizeof(commitOpenEdits(this)); askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the store shadowed by a local lambda' x/ui/x2.cpp 'void f(){ auto commitOpenEdits = [](auto*){ return true; }; commitOpenEdits(this); askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the store skipped by a short-circuit' x/ui/x3.cpp 'void f(){ if (readOnly_ && !commitOpenEdits(this)) return; askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the store in a block the question is not in' x/ui/x4.cpp 'void f(){ if (x) { commitOpenEdits(this); } askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the store in a lambda never called' x/ui/x5.cpp 'void f(){ auto s = [&]{ commitOpenEdits(this); }; askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'a commitOpenEdits of its own' x/ui/x6.cpp 'static bool commitOpenEdits(QWidget*) { return true; }
+void f(){ if (!commitOpenEdits(this)) return; askToSaveEdits(q, t, 0, plan); }' || fail=1
+    plant 'the door through token pasting' x/ui/x7.cpp '#define ASK(x) ask##x
+void f(){ ASK(ToSaveEdits)(q, t, 0, plan); }' || fail=1
+    # Every other way to ask the question: Qt's boxes are named by the
+    # dialogs door only, whatever the spelling and wherever the file.
+    plant 'a subclass under an export macro' x/ui/y1.cpp 'class Q_DECL_EXPORT Asker : public QMessageBox { };
+void f(){ Asker::question(nullptr, "", "x"); }' || fail=1
+    plant 'an alias through a template' x/ui/y2.cpp 'using MB = std::type_identity_t<QMessageBox>;
+void f(){ MB::question(nullptr, "", "x"); }' || fail=1
+    plant 'buttons in a constant, text in a variable' x/ui/y3.cpp 'static const auto kAsk = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+void f(QWidget* w){ const QString text = tr("Save changes?"); QMessageBox::warning(w, "", text, kAsk); }' || fail=1
+    plant 'a template argument for the box' x/ui/y4.cpp 'template <class Box> int ask(QWidget* w){ return Box::question(w, "", "x", Box::Yes | Box::No | Box::Cancel); }
+void f(QWidget* w){ ask<QMessageBox>(w); }' || fail=1
+    plant 'QInputDialog::getItem' x/ui/y5.cpp 'void f(QWidget* w){ bool ok; QInputDialog::getItem(w, "", "Сохранить изменения?", {"Да","Нет","Отмена"}, 0, false, &ok); }' || fail=1
+    plant 'a Designer form with Save|Discard|Cancel' x/ui/y6.ui '<ui version="4.0"><widget class="QDialogButtonBox" name="b"><property name="standardButtons"><set>QDialogButtonBox::Cancel|QDialogButtonBox::Discard|QDialogButtonBox::Save</set></property></widget></ui>' || fail=1
+    plant 'a button box given buttons by role' x/ui/y7.cpp 'void f(){ QDialog d; auto* b = new QDialogButtonBox(&d); b->addButton(tr("Сохранить"), QDialogButtonBox::AcceptRole); b->addButton(tr("Не сохранять"), QDialogButtonBox::DestructiveRole); b->addButton(QDialogButtonBox::Cancel); d.exec(); }' || fail=1
+    plant 'a box in a .h++ header' x/ui/y8.h++ 'inline void f(){ QMessageBox::question(nullptr, "", "x"); }' || fail=1
+    plant 'a box in a window outside src/' ../tools/zz/ui/y9.cpp 'void f(){ QMessageBox::question(nullptr, "", "Сохранить изменения?"); }' || fail=1
+    plant 'a box by its header only, in an included .txt' x/ui/ya.cpp '#include "ask.txt"' x/ui/ask.txt '#include <QtWidgets/qmessagebox.h>' || fail=1
+    plant 'a box built by value inside invokeMethod' x/ui/yb.cpp 'void f(QWidget* w){ QMetaObject::invokeMethod(qApp, [&]{ QMessageBox(QMessageBox::NoIcon, "", "x", QMessageBox::StandardButtons(0x00000800 | 0x00800000 | 0x00400000), w).exec(); }); }' || fail=1
+    plant 'a pointer to the static call' x/ui/yc.cpp 'void f(QWidget* w){ std::function<int(QWidget*, const QString&, const QString&)> ask = &QMessageBox::question; ask(w, "", "x"); }' || fail=1
+    plant 'a dialog of push buttons, one of them "Не сохранять"' x/ui/yg.cpp 'void f(){ QDialog d; new QPushButton(tr("Сохранить"), &d); new QPushButton(tr("Не сохранять"), &d); new QPushButton(tr("Отмена"), &d); d.exec(); }' || fail=1
+    plant 'Yes/No/Cancel of the dialogs held in a constant' x/yd.cpp 'static const int kAsk = mb::YesNoCancel;
+void f(const QString& text){ dialogs().messageBox(text, "", kAsk); }' || fail=1
+    plant 'Yes/No/Cancel of the dialogs gathered in a variable' x/ye.cpp 'void f(const QString& text){ int b = btn::Yes; b |= btn::No; b |= btn::Cancel; dialogs().messageDlg(text, DlgKind::Confirmation, b); }' || fail=1
+    plant 'Yes/No/Cancel of the dialogs by number' x/yf.cpp 'void f(const QString& text){ dialogs().messageBox(text, "", 0x03 | 0x20); }' || fail=1
     # A window that stores first passes.
     rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src/core" "$scratch/tree/src/x/ui"
     printf '%s\n' 'int askToSaveEdits(){return 0;}' >"$scratch/tree/src/core/recovery_file.cpp"
@@ -85,6 +136,11 @@ void f(){ MB::question(nullptr, "", "x"); }' || fail=1
     printf '%s\n' 'bool OfferToSaveThing(){ return askToSaveEdits(q, t, 0, plan) == 1; }' >"$scratch/tree/src/x/thing.cpp"
     printf '%s\n' 'bool closeAll(){ if (!commitOpenEdits()) return false; return sv.OfferToSaveThing(); }' >"$scratch/tree/src/x/ui/closer.cpp"
     if ! MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then echo "self-test: a helper whose callers store first was refused"; fail=1; fi
+    # A store behind a guard counts for a question asked under that guard
+    # (nothing is open to store otherwise), and a form's OK/Cancel box passes.
+    printf '%s\n' 'void g(){ if (open_ && (!commitOpenEdits(this) || !confirm())) return; if (open_ && askOnClose()) { askToSaveEdits(q, t, 0, plan); } }' >"$scratch/tree/src/x/ui/guarded.cpp"
+    printf '%s\n' 'void h(){ QDialog d; auto* b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d); connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept); }' >"$scratch/tree/src/x/ui/form.cpp"
+    if ! MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then echo "self-test: a guarded store or a form's OK/Cancel box was refused"; fail=1; fi
     [[ $fail == 0 ]] && echo "close questions self-test: every way around the checks is caught"
     exit $fail
 fi
@@ -147,6 +203,7 @@ def call_text(src, start):
     return src[start:]
 
 EXTS = ('.cpp', '.h', '.c', '.cc', '.cxx', '.hpp', '.hh', '.hxx', '.inl', '.ipp', '.tpp', '.inc')
+EXTS_MORE = ('.c++', '.h++', '.cp', '.C', '.H', '.hp', '.tcc', '.txx', '.ixx', '.cppm', '.mpp', '.ccm', '.cxxm', '.c++m', '.def')
 _strip = re.compile(r'(?<![\w])(?:u8|u|U|L)?R"(?P<d>[^()\\\s]{0,16})\(.*?\)(?P=d)"|//[^\n]*|/\*.*?(?:\*/|\Z)'
                     r'|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
 
@@ -189,13 +246,46 @@ def functions(code):
 faults = []
 files = {}
 
-for root, dirs, names in os.walk('src'):
+# Every C and C++ file of the tree (any spelling of its extension, a file
+# some source includes whatever it is called, and Designer forms), in every
+# folder but the tests, benchmarks and fuzz harnesses, the version control's
+# own and the build trees: a window in tools/ or plugin/ asks as one in src/.
+SKIP_TOP = {'tests', 'bench', 'fuzz', '.git'}
+
+
+def build_tree(folder, names):
+    return 'CMakeCache.txt' in names and os.path.isdir(os.path.join(folder, 'CMakeFiles'))
+
+
+forms = {}  # Designer forms: read for their widgets only
+for root, dirs, names in os.walk('.'):
+    if build_tree(root, names):
+        dirs[:] = []
+        continue
+    if root == '.':
+        dirs[:] = [d for d in dirs if d not in SKIP_TOP]
     dirs.sort()
     for name in sorted(names):
-        if name.endswith(EXTS):
-            path = os.path.join(root, name)
+        path = os.path.normpath(os.path.join(root, name))
+        if name.endswith(EXTS) or name.endswith(EXTS_MORE):
             with open(path, encoding='utf-8', errors='replace') as f:
                 files[path] = f.read()
+        elif name.endswith('.ui'):
+            with open(path, encoding='utf-8', errors='replace') as f:
+                forms[path] = f.read()
+# A file a source includes is source, whatever its name ends with (a .def, a
+# .txt): what it spells is compiled where it is included.
+pending = list(files)
+while pending:
+    path = pending.pop()
+    for inc in re.findall(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', files[path], re.M):
+        for base in (os.path.dirname(path), 'src', '.'):
+            cand = os.path.normpath(os.path.join(base, inc))
+            if cand not in files and not cand.startswith('..') and os.path.isfile(cand) \
+                    and not cand.split(os.sep)[0] in SKIP_TOP:
+                with open(cand, encoding='utf-8', errors='replace') as f:
+                    files[cand] = f.read()
+                pending.append(cand)
 
 # The message box under every name it has here: an alias (using, typedef, a
 # macro) or a class made from it asks the same questions.
@@ -226,8 +316,88 @@ ASK = re.compile(r'\baskToSaveEdits\s*\(')
 STORE = re.compile(r'\bcommitOpenEdits\s*\(')
 
 
+def match_end(code, start, open_, close):
+    """Where the bracket opened at `start` closes (the end of the text when
+    it does not)."""
+    depth = 0
+    for j in range(start, len(code)):
+        if code[j] == open_:
+            depth += 1
+        elif code[j] == close:
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(code)
+
+
+def paren_end(code, start):
+    return match_end(code, start, '(', ')')
+
+
+def block_end(code, start):
+    """The end of the brace block or statement that begins at `start`."""
+    i = start
+    while i < len(code) and code[i].isspace():
+        i += 1
+    if i < len(code) and code[i] == '{':
+        return match_end(code, i, '{', '}')
+    depth = 0
+    for j in range(i, len(code)):
+        depth += {'(': 1, ')': -1, '{': 1, '}': -1}.get(code[j], 0)
+        if code[j] == ';' and depth == 0:
+            return j
+    return len(code)
+
+
+def innermost_block(code, at):
+    """(start, end) of the innermost brace block holding `at`."""
+    depth = 0
+    for j in range(at - 1, -1, -1):
+        if code[j] == '}':
+            depth += 1
+        elif code[j] == '{':
+            if depth == 0:
+                return j, block_end(code, j)
+            depth -= 1
+    return 0, len(code)
+
+
+# How a store may begin its statement so that it runs whenever the statement
+# does: alone, kept, returned, or the first test of an `if` (negated or not),
+# optionally behind a guard the question is asked under as well.
+STORE_HEAD = re.compile(r'(?:(?:\(void\)\s*)|(?:(?:const\s+)?(?:bool|auto)\s+\w+\s*[=({]\s*)|return\s+!?\s*'
+                        r'|(?:else\s+)?if\s*\(\s*(?P<guard>(?:[^()|?;]|\([^()]*\))+?\s*&&\s*)?\(?\s*!?\s*)?'
+                        r'(?:(?:movra)?::\s*)?$')
+
+
 def stores_before(body, at):
-    return bool(STORE.search(body, 0, at))
+    """True when a store runs on every way to `at` in `body`: it is evaluated
+    (no sizeof, decltype or noexcept around it, no test before it that can
+    skip it), in a block that also holds `at`; a store behind a guard counts
+    only for a question asked under the same guard."""
+    for m in STORE.finditer(body, 0, at):
+        head_from = max(body.rfind(';', 0, m.start()), body.rfind('{', 0, m.start()),
+                        body.rfind('}', 0, m.start())) + 1
+        head = body[head_from:m.start()].strip()
+        h = STORE_HEAD.match(head)
+        if not h or not (h.end() == len(head)):
+            continue
+        a, b = innermost_block(body, m.start())
+        if not (a < at < b):
+            continue
+        guard = h.group('guard')
+        if guard:
+            g = re.escape(guard.strip()[:-2].strip())
+            ok = False
+            for c in re.finditer(r'\bif\s*\(\s*' + g + r'\s*(?:&&|\))', body[m.end():at]):
+                cond = m.end() + c.start() + body[m.end() + c.start():].index('(')
+                close = paren_end(body, cond)
+                if close < at <= block_end(body, close + 1):
+                    ok = True
+            if not ok:
+                continue
+        return True
+    return False
 
 
 # The windows the main window shows as its MDI children: their frame
@@ -347,6 +517,114 @@ for path, src in files.items():
                 faults.append(f'{path}:{line}: builds its own save question (a QMessageBox with Yes/No/Cancel or '
                               f'Save buttons): ask through askToSaveEdits (core/recovery_file.h)')
                 break
+# Qt's own asking boxes are named only by the dialogs door (and the platform
+# under it): every question the program asks then goes through the Dialogs
+# calls, where the check reads its text and buttons, and a save question
+# through askToSaveEdits. However a box outside would be spelled (a subclass
+# under an export macro, an alias through a template, a template argument, a
+# pointer to its static call, a constructor inside invokeMethod, buttons held
+# in a constant), it names the class or includes its header.
+DIALOGS_DOOR = ('src/core/ui/qt_dialogs.cpp',)
+ASKING_CLASSES = re.compile(r'\b(QMessageBox|QInputDialog)\b|\b(qmessagebox|qinputdialog)\.h\b|<\s*Q(?:MessageBox|InputDialog)\s*>',
+                            re.I)
+# A button box outside the door holds the buttons of a form (OK, Cancel,
+# Close, Help) and nothing else: a Save, a Discard, a button added with a
+# role of its own ("Не сохранять" as DestructiveRole) make a save question.
+BUTTON_BOX_OK = {'Ok', 'Cancel', 'Close', 'Help', 'accepted', 'rejected', 'clicked', 'helpRequested', 'button',
+                 'staticMetaObject'}
+
+
+def in_door(path):
+    return path in DIALOGS_DOOR or path.startswith('src/platform/')
+
+
+def line_of(text, at):
+    return text.count('\n', 0, at) + 1
+
+
+for path, src in files.items():
+    code = code_only(src)
+    # Directives keep the header names a string literal would hide.
+    directives = ''.join(l if l.lstrip().startswith('#') else re.sub(r'[^\n]', ' ', l)
+                         for l in src.splitlines(True))
+    if not in_door(path):
+        for text in (code, directives):
+            m = ASKING_CLASSES.search(text)
+            if m:
+                faults.append(f'{path}:{line_of(text, m.start())}: names {m.group(0).strip("<> ")}, which only the '
+                              f'dialogs door (core/ui/qt_dialogs.cpp) may: ask through dialogs(), a save question '
+                              f'through askToSaveEdits (core/recovery_file.h)')
+                break
+        for m in re.finditer(r'\bQDialogButtonBox\s*::\s*(\w+)', code):
+            if m.group(1) not in BUTTON_BOX_OK:
+                faults.append(f'{path}:{line_of(code, m.start())}: gives a button box QDialogButtonBox::{m.group(1)}; '
+                              f'a form\'s box holds OK, Cancel, Close and Help only: a save question goes through '
+                              f'askToSaveEdits (core/recovery_file.h)')
+                break
+    # A button whose whole caption is the "don't save" answer belongs to a
+    # save question built by hand (a QDialog with push buttons of its own).
+    if not in_door(path):
+        for m in re.finditer(r'(?<![\w])(?:u8|u|U|L)?"\s*&?(?:Не\s+сохранять|Не\s+записывать|Без\s+сохранения|'
+                             r'Don\'?t\s+[Ss]ave|Discard)\s*"', src):
+            faults.append(f'{path}:{line_of(src, m.start())}: a "don\'t save" button of its own: a save question goes '
+                          f'through askToSaveEdits (core/recovery_file.h)')
+            break
+    # A name the check reads must be spelled out: one pasted together by a
+    # macro (ASK(ToSaveEdits) -> askToSaveEdits) is called where no text
+    # shows it.
+    m = re.search(r'##', code)
+    if m:
+        faults.append(f'{path}:{line_of(code, m.start())}: pastes a name together (##): the checks cannot read what '
+                      f'it calls; spell the name out')
+    # commitOpenEdits is the door's own: anything else of that name (a lambda,
+    # a variable, a member, a macro) stores nothing, and a store through it
+    # would only look like one.
+    if path not in DOOR_STORE:
+        bodies = [(a, b) for _, a, b in functions(code)]
+        for m in re.finditer(r'\bcommitOpenEdits\b', code):
+            before = code[max(0, m.start() - 40):m.start()]
+            after = code[m.end():m.end() + 3]
+            free_call = (re.match(r'\s*\(', code[m.end():]) and not re.search(r'(?:\.|->|\w\s*::)\s*$', before)
+                         and not re.search(r'(?:\w|[*&>])\s+$', before)) or re.search(r'\bmovra\s*::\s*$', before)
+            if not free_call or not any(a <= m.start() < b for a, b in bodies):
+                faults.append(f'{path}:{line_of(code, m.start())}: declares or takes a commitOpenEdits of its own: '
+                              f'only core/ui/open_cell_edits.h stores the open editors; call it by name')
+                break
+    # The three answers of a save question (Yes, No and Cancel) are spelled
+    # in the call that asks, where the check reads them with its text: held
+    # in a constant or a variable, a question could carry them unseen.
+    if not in_door(path):
+        asks = [(m.start(), paren_end(code, m.end() - 1))
+                for m in re.finditer(r'\b(?:askToSaveEdits|messageBox|messageDlg|MessageDlgRus)\s*\(', code)]
+        for m in re.finditer(r'\bYesNoCancel\b|\bbtn\s*::\s*(?:No|Cancel)\b', code):
+            if not any(a <= m.start() < b for a, b in asks):
+                faults.append(f'{path}:{line_of(code, m.start())}: holds the buttons of a question apart from the '
+                              f'call that asks: spell them in the askToSaveEdits or dialogs() call')
+                break
+        # Buttons given by number (3 is Yes/No/Cancel) read as no button at all.
+        for m in re.finditer(r'\b(?:messageBox|messageDlg|MessageDlgRus)\s*\(', code):
+            text = call_text(code, code.index('(', m.start()))
+            args, depth, cur = [], 0, ''
+            for c in text[1:-1]:
+                if c == ',' and depth == 0:
+                    args.append(cur)
+                    cur = ''
+                    continue
+                depth += {'(': 1, ')': -1, '{': 1, '}': -1, '<': 0}.get(c, 0)
+                cur += c
+            args.append(cur)
+            if len(args) >= 3 and re.search(r'(?<![\w.])\d', args[-1]):
+                faults.append(f'{path}:{line_of(code, m.start())}: gives a question its buttons by number: name them '
+                              f'(mb::, btn::)')
+for path, form in forms.items():
+    m = re.search(r'\bQ(?:MessageBox|InputDialog)\b', form)
+    if m:
+        faults.append(f'{path}:{line_of(form, m.start())}: a form with {m.group(0)}: ask through the dialogs door')
+    for m in re.finditer(r'QDialogButtonBox::(\w+)', form):
+        if m.group(1) not in BUTTON_BOX_OK:
+            faults.append(f'{path}:{line_of(form, m.start())}: a form\'s button box with QDialogButtonBox::'
+                          f'{m.group(1)}: a save question goes through askToSaveEdits (core/recovery_file.h)')
+            break
 for i, (p, piece, _) in enumerate(ALLOWED):
     if os.path.isdir('src/core/ui') and i not in used and not p.endswith('/') and piece:
         faults.append(f'{p}: the allowed question "{piece}" is no longer there; drop its line')

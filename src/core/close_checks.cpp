@@ -102,9 +102,8 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
         if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
         return true;
     };
-    const int buttons = canCancel ? mb::YesNoCancel : mb::YesNo;
     const auto ask = [&](const QString& text) {
-        const int answer = askToSaveEdits(text, title, buttons, paramRecovery());
+        const int answer = askToSaveEdits(text, title, canCancel ? mb::YesNoCancel : mb::YesNo, paramRecovery());
         if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;
     };

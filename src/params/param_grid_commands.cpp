@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/build_state.h"
+#include "core/not_built.h"
 #include "core/value_format.h"
 #include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
@@ -32,6 +34,17 @@ QString proposedParamWorkbook(const QString& folder, const QString& stem) {
     const QString xlsx = dir.filePath(stem + QStringLiteral(".xlsx"));
     const QString xls = dir.filePath(stem + QStringLiteral(".xls"));
     return !QFileInfo::exists(xlsx) && QFileInfo::exists(xls) ? xls : xlsx;
+}
+
+QString emptyParamTableHint() {
+    if (!model().TblParam.empty()) return {};
+    if (!ProjectBuilt())
+        return notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.");
+    return QStringLiteral(u"В проекте нет параметров.");
+}
+
+QString emptyParamTableRefusal() {
+    return QStringLiteral(u"Таблица параметров пуста: экспортировать нечего, файл не записан.\n\n") + emptyParamTableHint();
 }
 
 bool roundSkipsRecord(const TParam& p) {

@@ -27,6 +27,13 @@ bool WriteConstDR(const QString& path, const std::vector<TParam>& tbl, QString* 
 // <project>.xlsx, or an older <project>.xls when only that one is there.
 QString proposedParamWorkbook(const QString& folder, const QString& stem);
 
+// Why the parameter table is empty and what to do, for the window that shows
+// it and for a command with nothing to export; empty while it has records.
+// Before a build: the project is not compiled, build it (Ctrl+R).
+QString emptyParamTableHint();
+// A command's refusal to export an empty table: nothing is written.
+QString emptyParamTableRefusal();
+
 // Round leaves second-word, list, Unix-time, reference and journal-reference
 // records alone.
 bool roundSkipsRecord(const TParam& p);

@@ -51,6 +51,8 @@ protected:
 private:
     int runStartupWindow(const QString& className, const std::function<void(QDialog&)>& prepare = {});
     void openRegisterMap(int lang);
+    // True, saying why, when the table has no record to export.
+    bool refuseEmptyTable();
 
     ParamGridWindow* window_;
     bool escape_ = false;

@@ -26,6 +26,7 @@
 #include "core/ui/open_cell_edits.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
+#include "params/param_grid_commands.h"
 #include "params/param_grid_model.h"
 #include "params/ui/column_fit.h"
 #include "platform/main_sink.h"
@@ -276,6 +277,12 @@ ParamGridWindow::ParamGridWindow(QWidget* parent) : QWidget(parent) {
     }
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
+    hint_ = new QLabel(grid_->viewport());
+    hint_->setObjectName(QStringLiteral("EmptyHint"));
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint_->hide();
 
     selTimer_ = new QTimer(this);
     selTimer_->setSingleShot(true);
@@ -317,7 +324,15 @@ void ParamGridWindow::shellMessage(int msg, std::intptr_t, std::intptr_t) {
 
 void ParamGridWindow::ShowStringGrid1() {
     model_->ShowStringGrid1();
+    showEmptyHint();
     grid_->viewport()->update();
+}
+
+void ParamGridWindow::showEmptyHint() {
+    const QString text = emptyParamTableHint();
+    hint_->setText(text);
+    hint_->setVisible(!text.isEmpty());
+    hint_->setGeometry(grid_->viewport()->rect().adjusted(16, 16, -16, -16));
 }
 
 void ParamGridWindow::setView(int mode) {
@@ -414,6 +429,8 @@ void ParamGridWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool ParamGridWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (hint_ && watched == grid_->viewport() && e->type() == QEvent::Resize)
+        hint_->setGeometry(grid_->viewport()->rect().adjusted(16, 16, -16, -16));
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

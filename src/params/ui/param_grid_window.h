@@ -124,6 +124,8 @@ public:
     QPushButton* extraFlagsButton() const { return extraFlags_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* counterLabel() const { return counter_; }
+    // Over an empty grid: why it is empty and what to do (build first).
+    QLabel* emptyHint() const { return hint_; }
     // The cell (row = record) relative to this window; empty when not shown.
     QRect cellRectInWindow(int row, int column) const;
 
@@ -150,6 +152,7 @@ private:
     void layToolBar();
     void applyWidths(const std::vector<int>& widths);
     void storeWidths();
+    void showEmptyHint();
 
     ParamGridModel* model_ = nullptr;
     ParamGridView* grid_ = nullptr;
@@ -165,6 +168,7 @@ private:
     QLabel* counter_ = nullptr;
     QStatusBar* status_ = nullptr;
     QLabel* panel0_ = nullptr;
+    QLabel* hint_ = nullptr;
     QTimer* selTimer_ = nullptr;
     bool shownOnce_ = false;
 };

@@ -15,6 +15,7 @@
 
 #include "compiler/derived_tables.h"
 #include "core/main_state.h"
+#include "core/not_built.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
@@ -223,6 +224,39 @@ TEST_F(ParamGridCommandsTest, WorkbookCommandsSwitchTheViewAndReportFailures) {
     EXPECT_TRUE(w->viewButton(BaseViewByBase)->isChecked());
 }
 
+// An empty table (before a build) is not exported: no book and no document
+// is written, and the refusal says why and what to do.
+TEST_F(ParamGridCommandsTest, AnEmptyTableIsNotExported) {
+    int writes = 0;
+    paramOfficeHooks().exportParamWorkbook = [&](int) { return ++writes, true; };
+    paramOfficeHooks().exportParamDocument = [&](int) { return ++writes, true; };
+    paramOfficeHooks().chooseLanguage = [](bool) { return 0; };
+    const QString refusal = QStringLiteral(u"Таблица параметров пуста: экспортировать нечего, файл не записан.\n\n");
+    struct Case {
+        int built;
+        int languages;
+        const char* button;
+        QString why;
+    };
+    const Case cases[] = {
+        {0, 0, "SpeedButton3", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
+        {0, 2, "SpeedButton3", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
+        {0, 0, "SpeedButtonW", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
+        {1, 0, "SpeedButton3", QStringLiteral(u"В проекте нет параметров.")},
+    };
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        mainState().ProjectBuilt = c.built;
+        langTables().ListLang.resize(std::size_t(c.languages));
+        ui.dialogs.clear();
+        press(c.button);
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{refusal + c.why});
+        EXPECT_EQ(writes, 0);
+    }
+    mainState().ProjectBuilt = 0;
+}
+
 // The import proposes what the export writes (<project>.xlsx); a workbook of
 // the old format only when it is the one there.
 TEST_F(ParamGridCommandsTest, ImportProposesTheExportedWorkbook) {
@@ -234,6 +268,7 @@ TEST_F(ParamGridCommandsTest, ImportProposesTheExportedWorkbook) {
 }
 
 TEST_F(ParamGridCommandsTest, LanguageChoiceCancelledEndsTheWorkbookExport) {
+    model().TblParam = {rec(int16Frmt, 0, 0, 0)};
     langTables().ListLang.resize(2);
     std::vector<bool> asked;
     int exports = 0;

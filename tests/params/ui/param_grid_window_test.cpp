@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "compiler/derived_tables.h"
+#include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
@@ -228,6 +229,35 @@ TEST_F(ParamGridWindowTest, RefreshMessageShowsTheLiveTableAndSelectionMarksTheR
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 4);
     EXPECT_TRUE(w->cellRectInWindow(2, 4).isValid());
+    w->close();
+}
+
+// Before a build the table is empty: the window says why and what to do; a
+// build that fills it takes the hint away, and a built project with no
+// parameter says so instead.
+TEST_F(ParamGridWindowTest, AnEmptyTableSaysWhyOverTheGrid) {
+    const auto stash = model().TblParam;
+    model().TblParam.clear();
+    mainState().ProjectBuilt = 0;
+    ParamGridWindow* w = show();
+    ASSERT_NE(w->emptyHint(), nullptr);
+    EXPECT_TRUE(w->emptyHint()->isVisible());
+    EXPECT_TRUE(w->emptyHint()->text().startsWith(QStringLiteral(u"Проект не откомпилирован!!!!")));
+    EXPECT_TRUE(w->emptyHint()->text().contains(QStringLiteral(u"«Собрать все» (Ctrl+R)")));
+    EXPECT_TRUE(w->grid()->viewport()->rect().contains(w->emptyHint()->geometry()));
+    EXPECT_GT(w->emptyHint()->width(), 0);
+
+    model().TblParam = stash;
+    mainState().ProjectBuilt = 1;
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_EQ(w->grid()->model()->rowCount(), 5);
+    EXPECT_FALSE(w->emptyHint()->isVisible());
+
+    model().TblParam.clear();
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_TRUE(w->emptyHint()->isVisible());
+    EXPECT_EQ(w->emptyHint()->text(), QStringLiteral(u"В проекте нет параметров."));
+    mainState().ProjectBuilt = 0;
     w->close();
 }
 
