@@ -141,6 +141,33 @@ int attributeComponentFor(const QString& attr) {
 }
 }  // namespace
 
+namespace {
+// The component a renaming was written for when the schematic has renamed it
+// since (UST2 is now UST12): the one component, under a name the file has
+// not moved, whose ID is the one the file recorded; -1 when the file
+// recorded no ID, or none or several have it. *name gets its name now.
+int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
+                          QString* name) {
+    QString id;
+    for (const auto& [attr, value] : identity)
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
+    bool ok = false;
+    const qlonglong want = id.toLongLong(&ok);
+    if (!ok) return -1;
+    int found = -1;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        QString own;
+        if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
+        bool mine = false;
+        if (own.trimmed().toLongLong(&mine) != want || !mine) continue;
+        if (found >= 0) return -1;
+        found = it.value();
+        *name = it.key();
+    }
+    return found;
+}
+}  // namespace
+
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -192,9 +219,14 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     r.comp = attributeComponentFor(f[1]);
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
-                r.taken = rename && r.comp >= 0 && f[1] != f[0] && byName.contains(f[1]);
+                QString from = f[0];
+                if (r.comp < 0 && rename && !r.identity.isEmpty()) {
+                    r.comp = componentByRecordedId(r.identity, byName, &from);
+                    if (r.comp >= 0) r.followed = from;
+                }
+                r.taken = rename && r.comp >= 0 && f[1] != from && byName.contains(f[1]);
                 if (rename && r.comp >= 0 && !r.taken) {
-                    byName.remove(f[0]);
+                    byName.remove(from);
                     byName.insert(f[1], r.comp);
                 }
             }

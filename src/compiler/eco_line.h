@@ -80,6 +80,10 @@ struct EcoResolved {
     // netlist's attribute component, the one that holds the attribute or the
     // first. `retargeted` is the name the line gives.
     QString retargeted;
+    // A renaming of a component the schematic has renamed since (the name is
+    // gone, the recorded ID is on one component): applied to that component,
+    // whose name now this is.
+    QString followed;
     // Of an attribute line the program wrote: the value the netlist held
     // when the file was written (nullopt: no such attribute) and the line
     // that says so (0: none, an older file or a line added by hand).

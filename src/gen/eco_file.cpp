@@ -866,6 +866,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                           : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
+        if (!r.followed.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 с тем же ID теперь "
+                                        u"называется %5: переименование применено к нему")
+                             .arg(name)
+                             .arg(n)
+                             .arg(f[0], identityText(r.identity), r.followed);
         if (!r.retargeted.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
                                         u"отнесен к компоненту атрибутов %5")

@@ -844,6 +844,39 @@ TEST_F(EcoCheckTest, AnAttributeSetTwiceWithTwoValuesIsRefused) {
                               .arg(lines.size() - 1)});
 }
 
+// The schematic renamed a component after the file was written (UST2 is
+// now UST12, same ID): the file's renamings follow it by its recorded ID and
+// the edits under the name they give land on it, said in the log. Two
+// components with that ID, or none, or no ID recorded: refused as before.
+TEST_F(EcoCheckTest, ARenamingFollowsItsComponentRenamedInTheSchematicByItsId) {
+    auto& comps = netlist().TblOpisComponentAll;
+    comps[0].compInst = QStringLiteral("UST12");
+    comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+    comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"105\"")});
+    const QStringList lines = {ecoHeaderMark(),
+                               QStringLiteral(";# id \"UST2\" \"VALUE\" \"\" \"ID\" \"102\" \"IDGR\" \"\" \"IDPRM\" \"\""),
+                               QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                               QStringLiteral("RefdesChange \"UST60002\" \"UST1\""),
+                               QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"9\""),
+                               ecoEndMark()};
+    EcoCheck c = check(lines);
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(c.lines.size(), 6u);
+    EXPECT_EQ(c.lines[2].comp, 0);
+    EXPECT_EQ(c.lines[4].comp, 0);
+    EXPECT_EQ(c.notes, QStringList{QStringLiteral(u"Файл drive.eco: строка 3: компонента UST2 в схеме нет; «» (ID 102, "
+                                                  u"IDGR нет, IDPRM нет) с тем же ID теперь называется UST12: "
+                                                  u"переименование применено к нему")});
+    comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+    c = check(lines);
+    EXPECT_FALSE(c.refused.isEmpty());
+    EXPECT_EQ(c.lines[2].comp, -1);
+    QStringList noId = lines;
+    noId.removeAt(1);
+    comps[1].ListAttr = AttrLines();
+    EXPECT_EQ(check(noId).lines[1].comp, -1);
+}
+
 // An attribute line after the value it replaced: the schematic holding the
 // file's value or the replaced one applies (taken in, or not yet); a third
 // value, or an attribute the schematic added or removed since, is refused
