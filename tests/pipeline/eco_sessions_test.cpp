@@ -907,6 +907,25 @@ TEST_F(EcoSessions, TheFileIsWrittenAgainWithoutTheLinesThatNoLongerApplyWhenAsk
     EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST3")))].HIGHLIM, 9);
 }
 
+// After a session the schematic renames a parameter the file renames
+// (UST2, ID 102, becomes UST12): the file's renaming follows it by its
+// recorded ID, the log says so, and every edit stays on its parameter.
+TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedSince) {
+    edits().at("flag")(1);
+    edits().at("grid default")(1);
+    saveEco();
+    build();
+    const Effective want = capture(true);
+    const QString net = dir.filePath(QStringLiteral("demo.net"));
+    test::writeAll(net, renamedAsTheSchematicDoes(test::readAll(net), {QStringLiteral("RefdesChange \"UST2\" \"UST12\"")}));
+    build();
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"компонента UST2 в схеме нет;"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"с тем же ID теперь называется UST12: переименование применено к нему")))
+        << logged.toStdString();
+    expectSame(capture(true), want);
+}
+
 // A second ECO member would be a listed change the image lacks: the build
 // fails, naming both. An ECO member whose extension is written otherwise
 // than ".eco" is refused, naming it, rather than ignored.
