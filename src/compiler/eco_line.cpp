@@ -77,7 +77,8 @@ EcoMark parseEcoMark(const QString& line) {
     const QString rest = t.mid(kMarkStart.size()).trimmed();
     if (rest == u"Movra ECO") m.kind = EcoMark::Kind::Header;
     else if (rest == u"end") m.kind = EcoMark::Kind::End;
-    else if (rest.startsWith(u"id ")) {
+    else if (rest.startsWith(u"id ") || rest.startsWith(u"was ")) {
+        const bool id = rest.startsWith(u"id ");
         // The fields as a command's: between a quote and the next one.
         qsizetype open = -1;
         for (qsizetype k = 0; k < rest.size(); ++k) {
@@ -89,7 +90,8 @@ EcoMark parseEcoMark(const QString& line) {
             }
         }
         // The name and whole pairs, or it is not a line the program wrote.
-        if (open < 0 && m.fields.size() >= 3 && m.fields.size() % 2 == 1) m.kind = EcoMark::Kind::Identity;
+        if (open < 0 && id && m.fields.size() >= 3 && m.fields.size() % 2 == 1) m.kind = EcoMark::Kind::Identity;
+        else if (open < 0 && !id && (m.fields.size() == 2 || m.fields.size() == 3)) m.kind = EcoMark::Kind::Was;
         else m.fields.clear();
     }
     return m;
@@ -101,6 +103,12 @@ QString ecoEndMark() { return kMarkStart + QStringLiteral(" end"); }
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity) {
     QString s = kMarkStart + QStringLiteral(" id \"") + name + QLatin1Char('"');
     for (const auto& [attr, value] : identity) s += QStringLiteral(" \"") + attr + QStringLiteral("\" \"") + value + QLatin1Char('"');
+    return s;
+}
+
+QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held) {
+    QString s = kMarkStart + QStringLiteral(" was \"") + comp + QStringLiteral("\" \"") + attr + QLatin1Char('"');
+    if (held) s += QStringLiteral(" \"") + *held + QLatin1Char('"');
     return s;
 }
 
@@ -133,6 +141,33 @@ int attributeComponentFor(const QString& attr) {
 }
 }  // namespace
 
+namespace {
+// The component a renaming was written for when the schematic has renamed it
+// since (UST2 is now UST12): the one component, under a name the file has
+// not moved, whose ID is the one the file recorded; -1 when the file
+// recorded no ID, or none or several have it. *name gets its name now.
+int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
+                          QString* name) {
+    QString id;
+    for (const auto& [attr, value] : identity)
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
+    bool ok = false;
+    const qlonglong want = id.toLongLong(&ok);
+    if (!ok) return -1;
+    int found = -1;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        QString own;
+        if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
+        bool mine = false;
+        if (own.trimmed().toLongLong(&mine) != want || !mine) continue;
+        if (found >= 0) return -1;
+        found = it.value();
+        *name = it.key();
+    }
+    return found;
+}
+}  // namespace
+
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -142,6 +177,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
     EcoMark identity;  // the identity line just before, if any
     int identityLine = 0;
+    EcoMark was;  // the was line just before, if any
+    int wasLine = 0;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;
         r.number = int(k) + 1;
@@ -151,8 +188,19 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
             if (const EcoMark m = parseEcoMark(lines.at(k)); m.kind == EcoMark::Kind::Identity) {
                 identity = m;
                 identityLine = r.number;
+            } else if (m.kind == EcoMark::Kind::Was) {
+                was = m;
+                wasLine = r.number;
             }
         } else {
+            // The value it replaced, recorded for this very attribute line.
+            if (kind == EcoLine::Kind::Attribute && wasLine > 0 && r.line.fields.size() >= 2 &&
+                was.fields.at(0) == r.line.fields.at(0) &&
+                was.fields.at(1).compare(r.line.fields.at(1), Qt::CaseInsensitive) == 0) {
+                r.wasLine = wasLine;
+                if (was.fields.size() == 3) r.was = was.fields.at(2);
+            }
+            wasLine = 0;
             if (kind == EcoLine::Kind::Rename && identityLine > 0 && !r.line.fields.isEmpty() &&
                 identity.fields.front() == r.line.fields.front()) {
                 for (qsizetype f = 1; f + 1 < identity.fields.size(); f += 2)
@@ -171,9 +219,14 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     r.comp = attributeComponentFor(f[1]);
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
-                r.taken = rename && r.comp >= 0 && f[1] != f[0] && byName.contains(f[1]);
+                QString from = f[0];
+                if (r.comp < 0 && rename && !r.identity.isEmpty()) {
+                    r.comp = componentByRecordedId(r.identity, byName, &from);
+                    if (r.comp >= 0) r.followed = from;
+                }
+                r.taken = rename && r.comp >= 0 && f[1] != from && byName.contains(f[1]);
                 if (rename && r.comp >= 0 && !r.taken) {
-                    byName.remove(f[0]);
+                    byName.remove(from);
                     byName.insert(f[1], r.comp);
                 }
             }
@@ -250,6 +303,20 @@ QString ecoAttrLinePlace(int ci, const QString& ecoName) {
 }
 
 bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
+
+std::optional<QString> netlistHeldValue(int ci, const QString& ecoName) {
+    if (isEcoValueAttr(ecoName)) {
+        const EcoNetlistState& s = state();
+        if (ci >= 0 && std::size_t(ci) < s.values.size())
+            return s.fullValues[std::size_t(ci)].isEmpty() ? s.values[std::size_t(ci)] : s.fullValues[std::size_t(ci)];
+        const auto& comps = netlist().TblOpisComponentAll;
+        if (ci < 0 || std::size_t(ci) >= comps.size()) return std::nullopt;
+        return comps[std::size_t(ci)].wholeValue();
+    }
+    QString value;
+    if (!netlistAttrLine(netlistCompAttrs(ci), ecoName, value)) return std::nullopt;
+    return value;
+}
 
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value) {
     for (const QString& line : attrs)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 #include "compiler/component_model.h"
@@ -45,15 +46,21 @@ EcoLine parseEcoLine(const QString& line);
 //   ;# Movra ECO
 //   ;# id "UST4" "VALUE" "Ток ограничения" "ID" "104" "IDGR" "1" "IDPRM" "4"
 //   ;# end
+// Before an attribute line, the value the netlist held when the file was
+// written (no third field: the component had no such attribute), so the build
+// tells a value the schematic took in, or still holds as it was, from one the
+// schematic changed since:
+//   ;# was "UST3" "HIGHLIM" "800"
 struct EcoMark {
-    enum class Kind { None, Header, Identity, End };
+    enum class Kind { None, Header, Identity, End, Was };
     Kind kind = Kind::None;
-    QStringList fields;  // of an identity line
+    QStringList fields;  // of an identity line, or of a was line
 };
 EcoMark parseEcoMark(const QString& line);
 QString ecoHeaderMark();
 QString ecoEndMark();
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);
+QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held);
 
 // A line of the file with the netlist component it names once the renamings
 // before it are done (-1: no component has that name then). A line whose
@@ -73,6 +80,15 @@ struct EcoResolved {
     // netlist's attribute component, the one that holds the attribute or the
     // first. `retargeted` is the name the line gives.
     QString retargeted;
+    // A renaming of a component the schematic has renamed since (the name is
+    // gone, the recorded ID is on one component): applied to that component,
+    // whose name now this is.
+    QString followed;
+    // Of an attribute line the program wrote: the value the netlist held
+    // when the file was written (nullopt: no such attribute) and the line
+    // that says so (0: none, an older file or a line added by hand).
+    std::optional<QString> was;
+    int wasLine = 0;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -128,5 +144,9 @@ QString ecoAttrLinePlace(int ci, const QString& ecoName);
 // True for VALUE (any case): the line sets the component's value text, which
 // names a parameter, group or journal record.
 bool isEcoValueAttr(const QString& ecoName);
+// What component ci of the netlist as read holds in attribute `ecoName`: its
+// whole value text for VALUE, the attribute line's value, or nullopt when it
+// has no such attribute.
+std::optional<QString> netlistHeldValue(int ci, const QString& ecoName);
 
 }  // namespace movra

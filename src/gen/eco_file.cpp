@@ -119,6 +119,13 @@ private:
         lines_ << command + QLatin1Char(' ') + quoted(comp) + QLatin1Char(' ') + quoted(name) + QLatin1Char(' ') +
                       quoted(value);
     }
+    // An attribute line, after the value the netlist held when it was
+    // written: the build then tells a line the schematic took in, or has
+    // not, from one whose value the schematic changed since.
+    void attrLine(bool listed, const QString& comp, const QString& name, const QString& value, int compIndex) {
+        lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt);
+        line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
+    }
     // A line when the program's value differs from the netlist's: changed
     // when the component has the attribute, added when it has not. `absent`
     // is the value the build takes when the netlist gives none.
@@ -148,8 +155,7 @@ private:
         // it: the line taken in changes the attribute the build reads.
         const QString stored = compIndex >= 0 ? netlistAttrName(netlistCompAttrs(compIndex), name) : QString();
         const bool listed = !stored.isEmpty();
-        line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp,
-             listed ? stored : ecoWriterSpelling(name), value);
+        attrLine(listed, comp, listed ? stored : ecoWriterSpelling(name), value, compIndex);
     }
     void attrInt(const QString& comp, const QString& name, std::uint32_t v, int compIndex,
                  const std::optional<QString>& absent = std::nullopt) {
@@ -252,7 +258,7 @@ private:
                 if (theirs[k].second == value) continue;
                 QString stored;
                 const bool listed = p.CompIndex >= 0 && netlistAttrLine(netlistCompAttrs(p.CompIndex), name, stored);
-                line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), n, name, value);
+                attrLine(listed, n, name, value, p.CompIndex);
             }
             if (lines_.size() == before + 1) lines_.removeLast();
             else lines_ << kSeparator;
@@ -860,6 +866,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                           : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
+        if (!r.followed.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 с тем же ID теперь "
+                                        u"называется %5: переименование применено к нему")
+                             .arg(name)
+                             .arg(n)
+                             .arg(f[0], identityText(r.identity), r.followed);
         if (!r.retargeted.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
                                         u"отнесен к компоненту атрибутов %5")
@@ -885,6 +897,25 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 continue;
             }
             if (seen == setAt.cend()) setAt.insert(key, n);
+        }
+        // The value the netlist held when the program wrote the line: the
+        // schematic holding the file's value took the line in, holding the
+        // recorded one has not taken it in; a third value is a change made in
+        // the schematic since, which the line would silently undo.
+        if (r.wasLine > 0) {
+            const std::optional<QString> held = netlistHeldValue(r.comp, f[1]);
+            const bool takenIn = held && sameValue(*held, f[2]);
+            const bool asWritten = held ? r.was && sameValue(*held, *r.was) : !r.was;
+            if (!takenIn && !asWritten) {
+                const auto shown = [](const std::optional<QString>& v) {
+                    return v ? QStringLiteral(u"«%1»").arg(*v) : QStringLiteral(u"нет атрибута");
+                };
+                refuse(n, QStringLiteral(u"«%1»: схема изменила %2 компонента %3 после того, как файл был записан: "
+                                         u"в файле «%4», в схеме %5 (при записи файла в схеме было %6)")
+                              .arg(line.text, f[1], f[0], f[2], shown(held), shown(r.was)));
+                out.superseded.push_back(n);
+                continue;
+            }
         }
         const std::optional<FieldRange> field = c.KindComp == kind::Param
                                                     ? paramAttrField(f[1], is32BitProto(c.originalName))
@@ -941,6 +972,11 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
             if (rename) lost.insert(f[1]);
         } else if (!rename && lost.contains(f[0])) {
             drop.push_back(r.number);
+        } else if (std::find(check.superseded.begin(), check.superseded.end(), r.number) != check.superseded.end()) {
+            // Without it the schematic's later value stands.
+            ++refusedLines;
+            drop.push_back(r.number);
+            if (r.wasLine > 0) drop.push_back(r.wasLine);
         }
     }
     // Another refusal (a value given twice, an unknown command) is the

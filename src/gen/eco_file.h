@@ -75,13 +75,19 @@ struct EcoCheck {
     // What the build says of lines it applies otherwise than they read (an
     // attribute of a renamed attribute component): for the log.
     QStringList notes;
+    // The attribute lines whose value the schematic changed after the file
+    // was written (neither the file's value nor the one it replaced): each
+    // also refused, naming both values.
+    std::vector<int> superseded;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 // The lines (numbers from 1) a file written again without what the netlist
 // no longer has would leave out: the lines refused because their component
 // is gone or its new name is taken, the identity lines of such renamings,
 // and the attribute lines under a name such a renaming would have given
-// (which would otherwise land on whichever component has that name now).
+// (which would otherwise land on whichever component has that name now),
+// and the lines whose value the schematic changed since (`superseded`, with
+// their recorded values): without them the schematic's value stands.
 // Empty when the check refused anything else, or the file as a whole.
 std::vector<int> ecoLinesNotApplying(const EcoCheck& check);
 

@@ -171,19 +171,32 @@ bool refuseUnreadLanguages(const QStringList& names) {
 // Where the netlist no longer has what some lines name: offers to write the
 // file again without them (the question lists them; "Отмена" is the
 // default), every other line kept as it stands. True when it was written.
-bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop) {
+bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop,
+                     const std::vector<int>& superseded) {
     const QString name = QFileInfo(path).fileName();
+    const auto changed = [&](int n) { return std::find(superseded.begin(), superseded.end(), n) != superseded.end(); };
     QStringList listed;
     for (int n : drop)
-        if (listed.size() < 20) listed << QStringLiteral(u"строка %1: %2").arg(n).arg(lines.value(n - 1).trimmed());
+        if (listed.size() < 20)
+            listed << QStringLiteral(u"строка %1: %2%3")
+                          .arg(n)
+                          .arg(lines.value(n - 1).trimmed(),
+                               changed(n) ? QStringLiteral(u" (в схеме значение изменено после записи файла)") : QString());
     if (drop.size() > 20) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - 20);
+    // Each changed line goes with the line that recorded its value.
+    const bool gone = drop.size() > superseded.size() * 2;
+    const QString why = superseded.empty() ? QStringLiteral(u"схема больше не содержит того, что называют эти строки")
+                        : gone ? QStringLiteral(u"схема больше не содержит того, что называют одни из этих строк, и "
+                                                u"изменила значения, которые задают другие")
+                               : QStringLiteral(u"схема изменила значения, которые задают эти строки, после того как "
+                                                u"файл был записан");
     const int answer = dialogs().messageBox(
-        QStringLiteral(u"ECO файл %1: схема больше не содержит того, что называют эти строки (%2):\n%3\n\nЗаписать ECO "
-                       u"файл заново без них? Остальные строки останутся как есть; изменения этих строк будут "
-                       u"потеряны.")
-            .arg(name)
+        QStringLiteral(u"ECO файл %1: %2 (%3):\n%4\n\nЗаписать ECO файл заново без них? Остальные строки останутся как "
+                       u"есть; изменения этих строк будут потеряны%5.")
+            .arg(name, why)
             .arg(drop.size())
-            .arg(listed.join(QLatin1Char('\n'))),
+            .arg(listed.join(QLatin1Char('\n')),
+                 superseded.empty() ? QString() : QStringLiteral(u", а значения схемы останутся")),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
     QStringList kept;
@@ -242,7 +255,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         }
         // The way forward without dropping every edit: the file again
         // without the lines that no longer apply, then checked anew.
-        if (const std::vector<int> drop = ecoLinesNotApplying(check); !drop.empty() && offerEcoWithout(lines, path, drop)) {
+        if (const std::vector<int> drop = ecoLinesNotApplying(check);
+            !drop.empty() && offerEcoWithout(lines, path, drop, check.superseded)) {
             QStringList again;
             QString error;
             bool ended = true;
@@ -251,6 +265,26 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                 return false;
             }
             return applyProjectEco(again, path, ended);
+        }
+        // A value the schematic changed since the file was written: which
+        // of the two is meant is the user's to say, not the build's.
+        if (!check.superseded.empty()) {
+            QString first;
+            for (const QString& line : check.refused)
+                if (line.startsWith(QStringLiteral(u"Файл %1: строка %2: ").arg(name).arg(check.superseded.front()))) first = line;
+            message(QStringLiteral(u"ECO файл %1: схема изменила значения, которые задает этот файл, после того как он был "
+                                   u"записан (строк: %2, перечислены в журнале сборки). %3. Примененный, файл молча "
+                                   u"вернул бы прежние значения. Чтобы оставить значения схемы, удалите эти строки из "
+                                   u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
+                                   u"чтобы оставить значения файла, внесите их в схему.%4")
+                        .arg(name)
+                        .arg(check.superseded.size())
+                        .arg(first,
+                             qsizetype(check.superseded.size()) < check.refused.size()
+                                 ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
+                                       .arg(check.refused.size() - qsizetype(check.superseded.size()))
+                                 : QString()));
+            return false;
         }
         message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
                                u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "

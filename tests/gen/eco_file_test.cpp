@@ -159,8 +159,13 @@ protected:
 
 QStringList adds(const char* compName, std::initializer_list<std::pair<const char*, QString>> attrs) {
     QStringList out;
+    // Each after the value it replaces: none, the netlist had no such
+    // attribute (a name's value text is the component's own, empty here).
     for (const auto& [a, v] : attrs)
-        out << QStringLiteral("CompAttrAdd \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") +
+        out << QStringLiteral(";# was \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") + QString::fromLatin1(a) +
+                   (QString::fromLatin1(a).compare(u"VALUE", Qt::CaseInsensitive) == 0 ? QStringLiteral("\" \"\"")
+                                                                                       : QStringLiteral("\""))
+            << QStringLiteral("CompAttrAdd \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") +
                    QString::fromLatin1(a) + QStringLiteral("\" \"") + v + QLatin1Char('"');
     return out;
 }
@@ -193,7 +198,7 @@ QStringList expectedPlain() {
     // are the netlist's).
     e << line(";  UST2 ----------------------");
     e << adds("UST2", {{"LOWLIM", "1"}, {"HIGHLIM", "131072"}, {"DEFAULTSET", "5"}, {"ID", "0"}});
-    e << line("CompAttrModify \"UST2\" \"IDPRM\" \"5\"");
+    e << line(";# was \"UST2\" \"IDPRM\" \"4\"") << line("CompAttrModify \"UST2\" \"IDPRM\" \"5\"");
     e << adds("UST2", {{"UNITRAZM", "1"}, {"OFSHLP", "Help;x"}, {"ADDRPAR", "0x10"}, {"SHORTNAME", "0"}, {"FLGPRM", "7"},
                        {"VER", "0"}, {"FORMAT", S(u"XX В")}, {"BASE", ""}, {"FUNC", "Func0"}});
     e << Sep << line(";  UST1 ----------------------");
@@ -211,7 +216,7 @@ QStringList expectedPlain() {
                        {"VER", "0"}, {"FORMAT", "XX %"}, {"BASE", ""}, {"FUNC", "Func0"}});
     e << Sep;
     // Function numbers.
-    e << Sep << Sep << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
+    e << Sep << Sep << line(";# was \"U1\" \"NUM\" \"3\"") << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
     // Bases and identity (Producer and Version unchanged).
     e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
     // The group with a component; its name is the netlist's, its flags, help
@@ -350,7 +355,7 @@ TEST_F(EcoFile, AnAttributeIsSpelledAsTheNetlistReadsIt) {
         netlist().TblOpisComponentAll[3].ListAttr = k.atr1;
         QStringList got;
         for (const QString& l : BuildEcoLines(false))
-            if (l.contains(QLatin1String("\"ATR1\"")) &&
+            if (l.startsWith(QLatin1String("Comp")) && l.contains(QLatin1String("\"ATR1\"")) &&
                 (l.contains(QLatin1String("PROD"), Qt::CaseInsensitive) || l.contains(QLatin1String("0_VAL"), Qt::CaseInsensitive)) &&
                 !l.contains(QLatin1String("Product")))
                 got << l;
@@ -837,6 +842,94 @@ TEST_F(EcoCheckTest, AnAttributeSetTwiceWithTwoValuesIsRefused) {
               QStringList{QStringLiteral(u"Файл drive.eco: строка %1: атрибут IDGR компонента UST2 задан дважды: «1» в "
                                          u"строке 2 и «3»")
                               .arg(lines.size() - 1)});
+}
+
+// The schematic renamed a component after the file was written (UST2 is
+// now UST12, same ID): the file's renamings follow it by its recorded ID and
+// the edits under the name they give land on it, said in the log. Two
+// components with that ID, or none, or no ID recorded: refused as before.
+TEST_F(EcoCheckTest, ARenamingFollowsItsComponentRenamedInTheSchematicByItsId) {
+    auto& comps = netlist().TblOpisComponentAll;
+    comps[0].compInst = QStringLiteral("UST12");
+    comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+    comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"105\"")});
+    const QStringList lines = {ecoHeaderMark(),
+                               QStringLiteral(";# id \"UST2\" \"VALUE\" \"\" \"ID\" \"102\" \"IDGR\" \"\" \"IDPRM\" \"\""),
+                               QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                               QStringLiteral("RefdesChange \"UST60002\" \"UST1\""),
+                               QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"9\""),
+                               ecoEndMark()};
+    EcoCheck c = check(lines);
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(c.lines.size(), 6u);
+    EXPECT_EQ(c.lines[2].comp, 0);
+    EXPECT_EQ(c.lines[4].comp, 0);
+    EXPECT_EQ(c.notes, QStringList{QStringLiteral(u"Файл drive.eco: строка 3: компонента UST2 в схеме нет; «» (ID 102, "
+                                                  u"IDGR нет, IDPRM нет) с тем же ID теперь называется UST12: "
+                                                  u"переименование применено к нему")});
+    comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+    c = check(lines);
+    EXPECT_FALSE(c.refused.isEmpty());
+    EXPECT_EQ(c.lines[2].comp, -1);
+    QStringList noId = lines;
+    noId.removeAt(1);
+    comps[1].ListAttr = AttrLines();
+    EXPECT_EQ(check(noId).lines[1].comp, -1);
+}
+
+// An attribute line after the value it replaced: the schematic holding the
+// file's value or the replaced one applies (taken in, or not yet); a third
+// value, or an attribute the schematic added or removed since, is refused
+// naming the line and both values, and offered for dropping with its record.
+// A line without a record, or with the record of another line, applies as
+// it always did.
+TEST_F(EcoCheckTest, AValueTheSchematicChangedSinceTheFileWasWrittenIsRefusedNamingBoth) {
+    struct Case {
+        const char* held;  // UST2's HIGHLIM in the netlist; nullptr: none
+        const char* was;   // the record's value; nullptr: recorded as none
+        bool applies;
+        const char* schematic;  // as the refusal names it
+    };
+    const Case cases[] = {
+        {"900", "800", true, nullptr},   // taken in
+        {"800", "800", true, nullptr},   // not yet
+        {"0800", "800", true, nullptr},  // the same number
+        {"1000", "800", false, "«1000»"},
+        {nullptr, "800", false, "нет атрибута"},
+        {nullptr, nullptr, true, nullptr},
+        {"1000", nullptr, false, "«1000»"},
+        {"900", nullptr, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held ? c.held : "-") + " / " + (c.was ? c.was : "-"));
+        netlist().TblOpisComponentAll[0].ListAttr =
+            c.held ? AttrLines(QStringList{QStringLiteral("\"HIGHLIM\" \"%1\"").arg(QLatin1String(c.held))}) : AttrLines();
+        const QStringList lines = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"),
+                       c.was ? std::optional<QString>(QLatin1String(c.was)) : std::nullopt),
+            QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""),
+            ecoEndMark()};
+        const EcoCheck got = check(lines);
+        if (c.applies) {
+            EXPECT_TRUE(got.refused.isEmpty()) << got.refused.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(got.refused,
+                  QStringList{QStringLiteral(u"Файл drive.eco: строка 3: «CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"»: "
+                                             u"схема изменила HIGHLIM компонента UST2 после того, как файл был "
+                                             u"записан: в файле «900», в схеме %1 (при записи файла в схеме было %2)")
+                                  .arg(QString::fromUtf8(c.schematic),
+                                       c.was ? QStringLiteral(u"«%1»").arg(QLatin1String(c.was)) : QStringLiteral(u"нет атрибута"))});
+        EXPECT_EQ(got.superseded, std::vector<int>{3});
+        EXPECT_EQ(ecoLinesNotApplying(got), (std::vector<int>{2, 3}));
+        // The record of another attribute, or none: as before, applied.
+        QStringList other = lines;
+        other[1] = ecoWasMark(QStringLiteral("UST2"), QStringLiteral("LOWLIM"), QStringLiteral("800"));
+        EXPECT_TRUE(check(other).refused.isEmpty());
+        other.removeAt(1);
+        EXPECT_TRUE(check(other).refused.isEmpty());
+    }
 }
 
 // The first of the two renamings without the second (a file cut between

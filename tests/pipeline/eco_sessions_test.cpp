@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
@@ -712,6 +713,109 @@ TEST_P(EcoSchematicStep, EveryTakeInBuildsEveryEditOnItsParameterOrIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Orders, EcoSchematicStep, ::testing::ValuesIn(kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A value neither the file's nor the one the file replaced: a number moved
+// by one (never onto the replaced value), a text lengthened.
+QString thirdValue(const QString& value, const std::optional<QString>& was) {
+    bool ok = false;
+    const qlonglong v = value.toLongLong(&ok);
+    if (!ok) return value + QStringLiteral(u" (схема)");
+    for (const qlonglong c : {v + 1, v - 1, v + 2})
+        if (c >= 0 && (!was || was->toLongLong() != c)) return QString::number(c);
+    return QString::number(v + 3);
+}
+
+// Once the schematic has taken the renumbering in, a file renames nothing:
+// its attribute lines carry the value each replaced. Each session's file,
+// taken in whole and kept in the project, builds with every edit; taken in
+// and then one value changed in the schematic, it is refused naming the
+// file, the line and both values, and nothing is written (the line applied
+// would silently put the old value back over the schematic's); the same file
+// as an older version wrote it (no recorded values) applies as before.
+// Two sessions of every edit source that names a parameter the renumbered
+// netlist still has under the same name (its UST5 is another parameter, with
+// limits given by nets).
+using EcoSchematicValues = EcoSchematicStep;
+const std::vector<std::vector<std::string>> kRenumberedSessions = {
+    {"grid default", "flag", "help", "base", "order", "identification", "special", "console tree"},
+    {"grid default", "help", "base", "order", "console tree"},
+};
+
+TEST_F(EcoSchematicValues, AValueTheSchematicChangedAfterTakingTheFileInIsRefusedNamingBoth) {
+    saveEco();
+    build();
+    QStringList first;
+    ASSERT_TRUE(readTextLines(ecoPath(), first));
+    QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+    QString said;
+    ASSERT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+    int s = 0;
+    for (const auto& session : kRenumberedSessions) {
+        ++s;
+        SCOPED_TRACE("session " + std::to_string(s));
+        for (const std::string& e : session) edits().at(e)(s);
+        saveEco();
+        build();
+        const Effective viaEco = capture(true);
+        QStringList eco;
+        ASSERT_TRUE(readTextLines(ecoPath(), eco));
+        const std::vector<EcoResolved> lines = resolveEcoLines(eco);
+        int attrs = 0;
+        for (const EcoResolved& r : lines) {
+            ASSERT_NE(r.line.kind, EcoLine::Kind::Rename) << r.line.text.toStdString();
+            if (r.line.kind != EcoLine::Kind::Attribute) continue;
+            ++attrs;
+            EXPECT_GT(r.wasLine, 0) << r.line.text.toStdString();
+        }
+        const QByteArray whole = takenIn(net, eco);
+        EXPECT_TRUE(buildOn(whole, true, &said)) << said.toStdString();
+        expectSame(capture(true), viaEco);
+        ASSERT_GT(attrs, 3);
+
+        const std::map<QString, QByteArray> built = generatedFiles(dir.path());
+        for (const EcoResolved& r : lines) {
+            if (r.line.kind != EcoLine::Kind::Attribute) continue;
+            const QStringList& f = r.line.fields;
+            SCOPED_TRACE(r.line.text.toStdString());
+            const QString third = thirdValue(f[2], r.was);
+            QString changed = fromCp1251(whole);
+            setNetAttrAsEco(changed, f[0], f[1], third);
+            EXPECT_FALSE(buildOn(toCp1251(changed), true, &said));
+            EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема изменила значения, которые задает этот "
+                                                     u"файл, после того как он был записан")))
+                << said.toStdString();
+            const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+            EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: строка %1: «%2»: схема изменила %3 компонента "
+                                                       u"%4 после того, как файл был записан: в файле «%5», в схеме «%6»")
+                                            .arg(r.number)
+                                            .arg(r.line.text, f[1], f[0], f[2], third)))
+                << logged.toStdString();
+            EXPECT_TRUE(generatedFiles(dir.path()) == built);
+        }
+
+        // An older file: no recorded values, the file's value wins as before.
+        {
+            const QByteArray own = test::readAll(ecoPath());
+            QStringList old;
+            for (const QString& l : eco)
+                if (parseEcoMark(l).kind != EcoMark::Kind::Was) old << l;
+            test::writeAll(ecoPath(), toCp1251(old.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+            const EcoResolved* one = nullptr;
+            for (const EcoResolved& r : lines)
+                if (r.line.kind == EcoLine::Kind::Attribute && !one) one = &r;
+            QString changed = fromCp1251(whole);
+            setNetAttrAsEco(changed, one->line.fields[0], one->line.fields[1], thirdValue(one->line.fields[2], one->was));
+            EXPECT_TRUE(buildOn(toCp1251(changed), true, &said)) << said.toStdString();
+            expectSame(capture(true), viaEco);
+            test::writeAll(ecoPath(), own);
+        }
+
+        // The session goes on from the schematic that took the file in.
+        net = whole;
+        ASSERT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+        expectSame(capture(true), viaEco);
+    }
+}
+
 // A file of another project names no component of this netlist: refused
 // once, naming the file, and nothing of it is applied.
 TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
@@ -801,6 +905,25 @@ TEST_F(EcoSessions, TheFileIsWrittenAgainWithoutTheLinesThatNoLongerApplyWhenAsk
     EXPECT_EQ(test::readAll(ecoPath()), QByteArray("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"\r\n"));
     EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 900);
     EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST3")))].HIGHLIM, 9);
+}
+
+// After a session the schematic renames a parameter the file renames
+// (UST2, ID 102, becomes UST12): the file's renaming follows it by its
+// recorded ID, the log says so, and every edit stays on its parameter.
+TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedSince) {
+    edits().at("flag")(1);
+    edits().at("grid default")(1);
+    saveEco();
+    build();
+    const Effective want = capture(true);
+    const QString net = dir.filePath(QStringLiteral("demo.net"));
+    test::writeAll(net, renamedAsTheSchematicDoes(test::readAll(net), {QStringLiteral("RefdesChange \"UST2\" \"UST12\"")}));
+    build();
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"компонента UST2 в схеме нет;"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"с тем же ID теперь называется UST12: переименование применено к нему")))
+        << logged.toStdString();
+    expectSame(capture(true), want);
 }
 
 // A second ECO member would be a listed change the image lacks: the build
