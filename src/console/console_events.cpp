@@ -1,6 +1,7 @@
 #include "console/console_events.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "lang/lang_tables.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
+#include "platform/text_trim.h"
 
 namespace movra {
 
@@ -234,16 +236,68 @@ void AddMassTend(SavedTrendParams params) {
     std::unordered_map<std::uint64_t, std::size_t> index;
     index.reserve(t.MassTrend_type.size());
     for (std::size_t i = 0; i < t.MassTrend_type.size(); ++i) index.emplace(eventKey(t.MassTrend_type[i]), i);
+    // A saved event that names its alarm (files written since events carry
+    // their text) is the rebuilt event of that text in the same word: an
+    // alarm that moved in its word takes its choices along, and one that
+    // left it takes none to whichever alarm now stands at its place.
+    const auto sameText = [](const TTrend_type& a, const TTrend_type& b) {
+        return trimBlanks(a.Name) == trimBlanks(b.Name);
+    };
+    const auto byText = [&](const TTrend_type& s) -> std::optional<std::size_t> {
+        std::optional<std::size_t> hit;
+        for (std::size_t i = 0; i < t.MassTrend_type.size(); ++i) {
+            const TTrend_type& c = t.MassTrend_type[i];
+            if (c.nGr != s.nGr || !sameText(c, s)) continue;
+            if (hit) return std::nullopt;  // two alarms of one text: the place cannot be told
+            hit = i;
+        }
+        return hit;
+    };
     QStringList changes;
     for (std::size_t row = 0; row < t.DMassTrend_type.size(); ++row) {
         const TTrend_type& s = t.DMassTrend_type[row];
-        const auto found = index.find(eventKey(s));
-        if (found == index.end()) {
+        std::optional<std::size_t> at;
+        if (const auto found = index.find(eventKey(s)); found != index.end()) at = found->second;
+        // (A workbook's texts are the user's to edit, and only its column
+        // names are taken: it is found by its place.)
+        if (params == SavedTrendParams::Whole && !trimBlanks(s.Name).isEmpty() &&
+            !(at && sameText(t.MassTrend_type[*at], s))) {
+            const auto moved = byText(s);
+            if (moved) {
+                const TTrend_type& c = t.MassTrend_type[*moved];
+                changes << trendFilePlace() +
+                               QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: событие \"%5\" теперь %6, %7, %8; "
+                                              u"выбранный для него вид (%9) перенесён туда")
+                                   .arg(row)
+                                   .arg(s.ID)
+                                   .arg(s.nGr)
+                                   .arg(s.InGr)
+                                   .arg(trimBlanks(s.Name))
+                                   .arg(c.ID)
+                                   .arg(c.nGr)
+                                   .arg(c.InGr)
+                                   .arg(s.Typ);
+            } else if (at) {
+                changes << trendFilePlace() +
+                               QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: в файле событие \"%5\", в схеме на этом "
+                                              u"месте \"%6\"; выбранные вид (%7) и столбцы не перенесены")
+                                   .arg(row)
+                                   .arg(s.ID)
+                                   .arg(s.nGr)
+                                   .arg(s.InGr)
+                                   .arg(trimBlanks(s.Name))
+                                   .arg(trimBlanks(t.MassTrend_type[*at].Name))
+                                   .arg(s.Typ);
+                continue;
+            }
+            at = moved;
+        }
+        if (!at) {
             // Read from <project>_Trend.ini: a choice that is not carried is said.
             if (params == SavedTrendParams::Whole) changes << droppedEventLine(s, row);
             continue;
         }
-        TTrend_type& c = t.MassTrend_type[found->second];
+        TTrend_type& c = t.MassTrend_type[*at];
         c.Typ = s.Typ;
         c.TypIndEvent = s.TypIndEvent;
         if (params == SavedTrendParams::Whole) {

@@ -302,5 +302,26 @@ TEST_F(ValidityTest, TableChecksReportWhetherTheyFoundSomething) {
     EXPECT_TRUE(out.isEmpty());
 }
 
+// A status word that names one parameter under another's numbers: the
+// page's own check finds its ID and pair in the table and its name filled,
+// but the build refuses it. The check says what the build says.
+TEST_F(ValidityTest, AReferenceTheBuildRefusesIsNeverReliable) {
+    for (int ids : {0, 1}) {
+        SetUp();
+        model().ProjectNastr.YesBaseID = std::uint8_t(ids);
+        T().SlowSostSU[0].compInst = QStringLiteral("Ia");  // Ub's ID 6 and pair 1/2 kept
+        EXPECT_EQ(walk(), message({}, {{QStringLiteral(u"Слово состояния"),
+                                         QStringLiteral(u"Ссылки, которые сборка не примет:\n\r[SlowSostSU] compInst_0, "
+                                                        u"ID_0, IDGr_0, IDPrm_0 = \"Ia, 6, 1, 2\": Ia в файле, ID 6 — это "
+                                                        u"Ub, 1/2 — это Ub\n\r")}}))
+            << "YesBaseID " << ids;
+    }
+    // A name alone: the console would read the word at no parameter.
+    SetUp();
+    T().SlowSostSU[0] = TStructSlowSost{0, -1, -1, QStringLiteral("Ub")};
+    EXPECT_TRUE(walk().contains(QStringLiteral(u"[SlowSostSU] IDGr_0, IDPrm_0 = \"-1, -1\": группа и номер не заданы, а "
+                                               u"ссылка называет Ub (у него 1/2)")));
+}
+
 }  // namespace
 }  // namespace movra::test
