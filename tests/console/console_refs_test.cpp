@@ -283,7 +283,10 @@ TEST_F(ConsoleRefsTest, UpdateByIdInBothModes) {
         if (c.kind == RefTableKind::Special) EXPECT_EQ(p.grid.row(), 2);
         else {
             EXPECT_EQ(p.grid.row(), p.refs.tableRows());
-            EXPECT_EQ(p.columnEdit, QStringLiteral("Col"));
+            // A stale last row is not renewed, so its column name is not shown.
+            if (!(c.afterTwo.NameSym == c.before.NameSym && c.afterTwo.NamePrm == c.before.NamePrm &&
+                  c.afterTwo.ID == c.before.ID))
+                EXPECT_EQ(p.columnEdit, QStringLiteral("Col"));
         }
         // A stale row is named, once per press; a renewed one never.
         const bool stale = c.afterTwo.NameSym == c.before.NameSym && c.afterTwo.NamePrm == c.before.NamePrm &&
