@@ -489,7 +489,9 @@ QStringList PolzProtASUPage::Button62Click() {
     const int before = grid.row();
     QStringList stale;
     withGridLock(locks_, [&] {
-        stale = renewProtocolRefs({QStringLiteral("NastrPolzProtASU"), QStringLiteral("MassPrmIsxPolzProtASU")});
+        // The page's update renews the source rows only; its exchange settings
+        // keep what was chosen for them.
+        stale = renewProtocolRefs({QStringLiteral("MassPrmIsxPolzProtASU")});
     });
     RefrPolzProtASU();
     grid.setRow(before);

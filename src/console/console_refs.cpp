@@ -287,21 +287,10 @@ QStringList ConsoleRefPage::Update() {
         // (The ID a Base-ID project requires is filled in here, not missed.)
         const ParamRefSite site = rowSite(r);
         QString why;
-        int found = refs.resolve(site, false, why);
+        const int found = refs.resolveRenamed(site, g.cell(r, cols_.name), why);
         if (!why.isEmpty()) {
-            // A symbol renamed in the project: the row's full text is that of
-            // the parameter its numbers find, so the row still means it.
-            ParamRefSite unnamed = site;
-            unnamed.name.clear();
-            QString unnamedWhy;
-            const int byNumbers = refs.resolve(unnamed, false, unnamedWhy);
-            const QString text = g.cell(r, cols_.name);
-            if (byNumbers >= 0 && !text.isEmpty() && text == refs.param(byNumbers).FullName) {
-                found = byNumbers;
-            } else {
-                stale << why;
-                continue;
-            }
+            stale << why;
+            continue;
         }
         if (found < 0) continue;  // the row names no parameter
         const TParam& p = refs.param(found);

@@ -402,7 +402,7 @@ QStringList ConsoleSlowSostPage::ButtonSUbdClick() {
     site.required = true;
     const ParamRefTable refs(model().TblParam);
     QString why;
-    const int found = refs.resolve(site, false, why);  // a missing ID is filled in here
+    const int found = refs.resolveRenamed(site, sost_.cell(r, 5), why);  // a missing ID is filled in here
     // A word whose parts name different parameters, or nothing, is stale:
     // it stays as it is and is shown, and the user picks its parameter.
     if (found < 0) {

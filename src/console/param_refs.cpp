@@ -105,6 +105,21 @@ int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) con
     return -1;
 }
 
+int ParamRefTable::resolveRenamed(const ParamRefSite& r, const QString& shownText, QString& why) const {
+    const int found = resolve(r, false, why);
+    if (why.isEmpty() || trimBlanks(r.name).isEmpty() || byName(r.name) >= 0) return found;
+    ParamRefSite unnamed = r;
+    unnamed.name.clear();
+    QString unnamedWhy;
+    const int byNumbers = resolve(unnamed, false, unnamedWhy);
+    if (byNumbers < 0) return found;
+    const bool idAndPairAgree = r.id != 0 && !pairUnset(r);
+    const bool textAgrees = !shownText.isEmpty() && shownText == tbl_[std::size_t(byNumbers)].FullName;
+    if (!idAndPairAgree && !textAgrees) return found;
+    why.clear();
+    return byNumbers;
+}
+
 bool ParamRefTable::pairUnset(const ParamRefSite& r) const {
     return (r.group == -1 && r.number == -1) ||
            (r.zeroPairUnset && r.group == 0 && r.number == 0 && byPair(r.group, r.number) < 0);

@@ -54,6 +54,12 @@ public:
     // fault(), a reference without its pair still resolves by its other
     // parts: "Обновить" fills the pair of such a reference in.
     int resolve(const ParamRefSite& ref, bool baseId, QString& why) const;
+    // resolve() for an editor's "Обновить": a symbol renamed in the project
+    // (it finds no parameter) does not make the reference stale when its
+    // other parts still say which parameter it means: its ID and pair agree
+    // on one, or its pair finds the parameter whose full text the row shows.
+    // A symbol that finds another parameter stays stale.
+    int resolveRenamed(const ParamRefSite& ref, const QString& shownText, QString& why) const;
     bool pairUnset(const ParamRefSite& ref) const;
     const TParam& param(int index) const;
 

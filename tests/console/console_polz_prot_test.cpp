@@ -217,11 +217,12 @@ TEST_F(PolzProtTest, AsuUpdateRenewsEveryRowButNotTheSettings) {
     EXPECT_EQ(page.grid.row(), 2);
     EXPECT_EQ(page.source.group.value(), 2);
     EXPECT_FALSE(locks.grids);
-    // By ID: rows with an ID take its pair; an ID of 0 stays as it is.
+    // By ID: rows with an ID take its pair; a row without its ID (which the
+    // console needs to find it) takes the ID of its pair.
     baseId(true);
     t().MassPrmIsxPolzProtASU = {{4711, 0, 0}, {0, 1, 1}, {999, 1, 1}};
     page.Button62Click();
-    EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{4711, 5, 7}, {0, 1, 1}, {999, 1, 1}}));  // an ID that names nothing: left, named
+    EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{4711, 5, 7}, {102, 1, 1}, {999, 1, 1}}));  // an ID that names nothing: left, named
 }
 
 TEST_F(PolzProtTest, AsuRowSelectionShowsTheRowsParameter) {
