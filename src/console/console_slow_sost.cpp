@@ -389,7 +389,8 @@ QStringList ConsoleSlowSostPage::ButtonSUbdClick() {
     if (words().empty()) return {};
     const int r = sost_.row();
     ParamRefSite site;
-    site.section = QStringLiteral(u"слово %1").arg(r);
+    // Named as the grid numbers its words (from 0), as the file does.
+    site.section = QStringLiteral(u"слово %1").arg(r - 1);
     site.nameKey = sost_.cell(0, 4);
     site.idKey = sost_.cell(0, 1);
     site.groupKey = sost_.cell(0, 2);

@@ -234,6 +234,14 @@ TEST_F(ConsoleRefsTest, UpdateByIdInBothModes) {
          ref(0, 1, 1, u"Fout", u"Выходная частота")},
         {"pair gone, special", RefTableKind::Special, false, ref(0, 7, 7, u"S", u"N"), ref(0, 7, 7, u"S", u"N"),
          ref(0, 7, 7, u"S", u"N")},
+        // By ID: only the symbol was renamed, the ID and the pair still agree
+        // on one parameter: the row takes its new symbol and text. A symbol
+        // that finds another parameter keeps the row stale all the same.
+        {"renamed, ID and pair agree", RefTableKind::AlarmJournal, true, ref(101, 1, 0, u"Ud", u"Напряжение Ud"),
+         ref(101, 1, 0, u"Udc", u"Напряжение звена"), ref(101, 1, 0, u"Udc", u"Напряжение звена")},
+        {"another's symbol, ID and pair agree", RefTableKind::AlarmJournal, true,
+         ref(201, 2, 3, u"Iact", u"Выходная частота"), ref(201, 2, 3, u"Iact", u"Выходная частота"),
+         ref(201, 2, 3, u"Iact", u"Выходная частота")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
