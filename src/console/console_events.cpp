@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "compiler/netlist_events.h"
+#include "console/console_workbooks.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -228,6 +229,20 @@ QString droppedEventLine(const TTrend_type& s, std::size_t row) {
                                   .arg(s.Typ);
 }
 
+QString bookPlace() {
+    return QStringLiteral(u"Книга %1: ").arg(QFileInfo(trendListWorkbookFile()).fileName());
+}
+
+// A workbook row for an event the netlist does not have: its column names
+// are not carried.
+QString droppedBookEventLine(const TTrend_type& s) {
+    return bookPlace() + QStringLiteral(u"событие ID %1, группа %2, № %3: в схеме нет такого события, "
+                                        u"столбцы строки не перенесены")
+                             .arg(s.ID)
+                             .arg(s.nGr)
+                             .arg(s.InGr);
+}
+
 }  // namespace
 
 void AddMassTend(SavedTrendParams params) {
@@ -293,8 +308,10 @@ void AddMassTend(SavedTrendParams params) {
             at = moved;
         }
         if (!at) {
-            // Read from <project>_Trend.ini: a choice that is not carried is said.
+            // A choice or a column name that is not carried is said, from
+            // <project>_Trend.ini and from the workbook alike.
             if (params == SavedTrendParams::Whole) changes << droppedEventLine(s, row);
+            else changes << droppedBookEventLine(s);
             continue;
         }
         TTrend_type& c = t.MassTrend_type[*at];
@@ -318,12 +335,24 @@ void AddMassTend(SavedTrendParams params) {
             continue;
         }
         // A workbook gives only column names, to the parameters the event has.
+        QStringList notTaken;
         for (const TPrm_type& p : s.MassAdrPrm) {
             const auto q = std::find_if(c.MassAdrPrm.begin(), c.MassAdrPrm.end(), [&](const TPrm_type& x) {
                 return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
             });
             if (q != c.MassAdrPrm.end()) q->NamCool = p.NamCool;
+            else if (!trimBlanks(p.NamCool).isEmpty())
+                notTaken << QStringLiteral(u"%1, %2 (столбец \"%3\")").arg(p.Gr).arg(p.InGr).arg(p.NamCool);
         }
+        if (!notTaken.isEmpty())
+            changes << bookPlace() +
+                           QStringLiteral(u"событие %1 \"%2\" (группа %3, № %4): у события в схеме нет параметров %5; "
+                                          u"их столбцы не перенесены")
+                               .arg(c.ID)
+                               .arg(trimBlanks(c.Name))
+                               .arg(c.nGr)
+                               .arg(c.InGr)
+                               .arg(notTaken.join(QStringLiteral("; ")));
     }
     for (const QString& line : changes) mainSink().addLogLine(line, LogBlack);
 }

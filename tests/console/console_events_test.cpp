@@ -172,10 +172,25 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     TTrend_type book = saved;
     book.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral("U2")}, {1, 1, 11, {}, {}, QStringLiteral("none")}};
     consoleTables().DMassTrend_type = {book};
+    ui.sink.clear();
+    // A row for an event the netlist lacks is named, not dropped unsaid.
+    TTrend_type lacking = saved;
+    lacking.ID = 9;
+    lacking.nGr = 7;
+    lacking.InGr = 7;
+    consoleTables().DMassTrend_type = {book, lacking};
     AddMassTend();
     ASSERT_EQ(list[1].MassAdrPrm.size(), 2u);
     EXPECT_EQ(list[1].MassAdrPrm[0].NamCool, QStringLiteral("U2"));
     EXPECT_TRUE(list[1].MassAdrPrm[1].NamCool.isEmpty());
+    const QStringList said = ui.sink.logLines();
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral(u"у события в схеме нет параметров 1, 1 (столбец \"none\"); их "
+                                                u"столбцы не перенесены")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].endsWith(QStringLiteral(u"событие ID 9, группа 7, № 7: в схеме нет такого события, столбцы "
+                                                u"строки не перенесены")))
+        << said[1].toStdString();
 }
 
 // The saved choices follow the alarm by its text: two alarms that swapped
