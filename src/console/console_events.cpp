@@ -1,6 +1,7 @@
 #include "console/console_events.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -8,12 +9,14 @@
 #include <QStringList>
 
 #include "compiler/netlist_events.h"
+#include "console/console_workbooks.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "lang/lang_tables.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
+#include "platform/text_trim.h"
 
 namespace movra {
 
@@ -226,6 +229,20 @@ QString droppedEventLine(const TTrend_type& s, std::size_t row) {
                                   .arg(s.Typ);
 }
 
+QString bookPlace() {
+    return QStringLiteral(u"Книга %1: ").arg(QFileInfo(trendListWorkbookFile()).fileName());
+}
+
+// A workbook row for an event the netlist does not have: its column names
+// are not carried.
+QString droppedBookEventLine(const TTrend_type& s) {
+    return bookPlace() + QStringLiteral(u"событие ID %1, группа %2, № %3: в схеме нет такого события, "
+                                        u"столбцы строки не перенесены")
+                             .arg(s.ID)
+                             .arg(s.nGr)
+                             .arg(s.InGr);
+}
+
 }  // namespace
 
 void AddMassTend(SavedTrendParams params) {
@@ -234,16 +251,70 @@ void AddMassTend(SavedTrendParams params) {
     std::unordered_map<std::uint64_t, std::size_t> index;
     index.reserve(t.MassTrend_type.size());
     for (std::size_t i = 0; i < t.MassTrend_type.size(); ++i) index.emplace(eventKey(t.MassTrend_type[i]), i);
+    // A saved event that names its alarm (files written since events carry
+    // their text) is the rebuilt event of that text in the same word: an
+    // alarm that moved in its word takes its choices along, and one that
+    // left it takes none to whichever alarm now stands at its place.
+    const auto sameText = [](const TTrend_type& a, const TTrend_type& b) {
+        return trimBlanks(a.Name) == trimBlanks(b.Name);
+    };
+    const auto byText = [&](const TTrend_type& s) -> std::optional<std::size_t> {
+        std::optional<std::size_t> hit;
+        for (std::size_t i = 0; i < t.MassTrend_type.size(); ++i) {
+            const TTrend_type& c = t.MassTrend_type[i];
+            if (c.nGr != s.nGr || !sameText(c, s)) continue;
+            if (hit) return std::nullopt;  // two alarms of one text: the place cannot be told
+            hit = i;
+        }
+        return hit;
+    };
     QStringList changes;
     for (std::size_t row = 0; row < t.DMassTrend_type.size(); ++row) {
         const TTrend_type& s = t.DMassTrend_type[row];
-        const auto found = index.find(eventKey(s));
-        if (found == index.end()) {
-            // Read from <project>_Trend.ini: a choice that is not carried is said.
+        std::optional<std::size_t> at;
+        if (const auto found = index.find(eventKey(s)); found != index.end()) at = found->second;
+        // (A workbook's texts are the user's to edit, and only its column
+        // names are taken: it is found by its place.)
+        if (params == SavedTrendParams::Whole && !trimBlanks(s.Name).isEmpty() &&
+            !(at && sameText(t.MassTrend_type[*at], s))) {
+            const auto moved = byText(s);
+            if (moved) {
+                const TTrend_type& c = t.MassTrend_type[*moved];
+                changes << trendFilePlace() +
+                               QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: событие \"%5\" теперь %6, %7, %8; "
+                                              u"выбранный для него вид (%9) перенесён туда")
+                                   .arg(row)
+                                   .arg(s.ID)
+                                   .arg(s.nGr)
+                                   .arg(s.InGr)
+                                   .arg(trimBlanks(s.Name))
+                                   .arg(c.ID)
+                                   .arg(c.nGr)
+                                   .arg(c.InGr)
+                                   .arg(s.Typ);
+            } else if (at) {
+                changes << trendFilePlace() +
+                               QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: в файле событие \"%5\", в схеме на этом "
+                                              u"месте \"%6\"; выбранные вид (%7) и столбцы не перенесены")
+                                   .arg(row)
+                                   .arg(s.ID)
+                                   .arg(s.nGr)
+                                   .arg(s.InGr)
+                                   .arg(trimBlanks(s.Name))
+                                   .arg(trimBlanks(t.MassTrend_type[*at].Name))
+                                   .arg(s.Typ);
+                continue;
+            }
+            at = moved;
+        }
+        if (!at) {
+            // A choice or a column name that is not carried is said, from
+            // <project>_Trend.ini and from the workbook alike.
             if (params == SavedTrendParams::Whole) changes << droppedEventLine(s, row);
+            else changes << droppedBookEventLine(s);
             continue;
         }
-        TTrend_type& c = t.MassTrend_type[found->second];
+        TTrend_type& c = t.MassTrend_type[*at];
         c.Typ = s.Typ;
         c.TypIndEvent = s.TypIndEvent;
         if (params == SavedTrendParams::Whole) {
@@ -264,12 +335,24 @@ void AddMassTend(SavedTrendParams params) {
             continue;
         }
         // A workbook gives only column names, to the parameters the event has.
+        QStringList notTaken;
         for (const TPrm_type& p : s.MassAdrPrm) {
             const auto q = std::find_if(c.MassAdrPrm.begin(), c.MassAdrPrm.end(), [&](const TPrm_type& x) {
                 return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
             });
             if (q != c.MassAdrPrm.end()) q->NamCool = p.NamCool;
+            else if (!trimBlanks(p.NamCool).isEmpty())
+                notTaken << QStringLiteral(u"%1, %2 (столбец \"%3\")").arg(p.Gr).arg(p.InGr).arg(p.NamCool);
         }
+        if (!notTaken.isEmpty())
+            changes << bookPlace() +
+                           QStringLiteral(u"событие %1 \"%2\" (группа %3, № %4): у события в схеме нет параметров %5; "
+                                          u"их столбцы не перенесены")
+                               .arg(c.ID)
+                               .arg(trimBlanks(c.Name))
+                               .arg(c.nGr)
+                               .arg(c.InGr)
+                               .arg(notTaken.join(QStringLiteral("; ")));
     }
     for (const QString& line : changes) mainSink().addLogLine(line, LogBlack);
 }

@@ -151,6 +151,9 @@ void writeTrend(IniFile& ini, const IniSaveProgress& progress) {
         ini.writeString(sec, QStringLiteral("ID") + n, num(e.ID));
         ini.writeString(sec, QStringLiteral("nGr") + n, num(e.nGr));
         ini.writeString(sec, QStringLiteral("InGr") + n, num(e.InGr));
+        // The event's text says which alarm the choices were made for: an
+        // alarm that moves in its word takes them along (AddMassTend).
+        if (!e.Name.isEmpty()) ini.writeString(sec, QStringLiteral("Name") + n, e.Name);
         ini.writeString(sec, QStringLiteral("Typ") + n, num(e.Typ));
         ini.writeString(sec, QStringLiteral("TypIndEvent") + n, num(e.TypIndEvent));
         ini.writeString(sec, QStringLiteral("MaskFiltr") + n, num(e.MaskFiltr));
@@ -218,6 +221,8 @@ void ReadIniTrend() {
             word(QStringLiteral("ID") + n, e.ID);
             word(QStringLiteral("nGr") + n, e.nGr);
             word(QStringLiteral("InGr") + n, e.InGr);
+            // Older files do not name the event: it is then found by its place.
+            if (r.has(sec, QStringLiteral("Name") + n)) r.text(sec, QStringLiteral("Name") + n, e.Name, true);
             // The kinds name a filter kind and a decoding kind the console has.
             const auto kind = [&](const QString& key, std::uint16_t& field, int kinds, const QString& what) {
                 if (r.number(sec, key, kFieldU16, field, true) && field >= kinds)

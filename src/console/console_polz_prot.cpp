@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/param_refs.h"
 #include "core/project_model.h"
 #include "platform/dialogs.h"
 
@@ -18,6 +19,29 @@ namespace {
 ConsoleTables& T() { return consoleTables(); }
 bool baseIdMode() { return model().ProjectNastr.YesBaseID != 0; }
 void say(const char16_t* text) { dialogs().showMessage(QString::fromUtf16(text)); }
+
+// "Обновить" of a protocol page: renews the references of its sections
+// from the one parameter each names; a stale one (its ID and its pair name
+// different parameters, or one of them names nothing) is left as it is and
+// reported, since which of the two was meant is the user's choice.
+QStringList renewProtocolRefs(const QStringList& sections) {
+    const ParamRefTable refs(model().TblParam);
+    QStringList stale;
+    for (const ParamRefSite& site : SpoParamRefs()) {
+        if (!sections.contains(site.section)) continue;
+        QString why;
+        // The ID a Base-ID project requires is filled in here, not missed.
+        const int found = refs.resolve(site, false, why);
+        if (!why.isEmpty()) stale << why;
+        if (found < 0) continue;
+        const TParam& p = refs.param(found);
+        if (site.idField) *site.idField = std::uint32_t(p.ID);
+        if (site.groupField) *site.groupField = p.IDGR;
+        if (site.numberField) *site.numberField = p.IDPRM;
+    }
+    if (!stale.isEmpty()) dialogs().showMessage(staleReferencesText(stale));
+    return stale;
+}
 
 std::int32_t intOrZero(const QString& text) {
     bool ok = false;
@@ -461,23 +485,18 @@ void PolzProtASUPage::assignSetting(ProtSetting s) {
 
 void PolzProtASUPage::loadSetting(ProtSetting s) { loadIntoSpins(exchange, protSetting(T().NastrPolzProtASU, s)); }
 
-void PolzProtASUPage::Button62Click() {
+QStringList PolzProtASUPage::Button62Click() {
     const int before = grid.row();
-    const ConsoleParamLookup look;
+    QStringList stale;
     withGridLock(locks_, [&] {
-        for (TPrmIsxPolzProt& r : T().MassPrmIsxPolzProtASU) {
-            if (baseIdMode()) {
-                if (r.ID == 0) continue;
-                r.Gr = look.groupById(r.ID);
-                r.InGr = look.numberById(r.ID);
-            } else {
-                r.ID = look.id(r.Gr, r.InGr);
-            }
-        }
+        // The page's update renews the source rows only; its exchange settings
+        // keep what was chosen for them.
+        stale = renewProtocolRefs({QStringLiteral("MassPrmIsxPolzProtASU")});
     });
     RefrPolzProtASU();
     grid.setRow(before);
     StringGrid5Click();
+    return stale;
 }
 
 // ---------------------------------------------------------------------------
@@ -616,33 +635,16 @@ void PolzProtTMCPage::assignSetting(ProtSetting s) {
 
 void PolzProtTMCPage::loadSetting(ProtSetting s) { loadIntoSpins(exchange, protSetting(T().NastrPolzProtTMC, s)); }
 
-void PolzProtTMCPage::Button75Click() {
+QStringList PolzProtTMCPage::Button75Click() {
     const int before = grid.row();
-    const ConsoleParamLookup look;
-    const bool ids = baseIdMode();
-    // Both halves of a reference follow its key: the pair from the ID, or the ID from the pair.
-    const auto renew = [&](std::uint32_t& id, std::int32_t& g, std::int32_t& n) {
-        if (ids) {
-            if (id == 0) return;
-            g = look.groupById(id);
-            n = look.numberById(id);
-        } else {
-            id = look.id(g, n);
-        }
-    };
+    QStringList stale;
     withGridLock(locks_, [&] {
-        for (ProtSetting s : kProtSettings) {
-            TPrmRef& r = protSetting(T().NastrPolzProtTMC, s);
-            renew(r.ID, r.Gr, r.InGr);
-        }
-        for (TPolzProtTMCRow& p : T().MassPolzProtTMC.Rows) {
-            renew(p.PrmIst_ID, p.PrmIst_Gr, p.PrmIst_InGr);
-            renew(p.PrmValue_ID, p.PrmValue_Gr, p.PrmValue_InGr);
-        }
+        stale = renewProtocolRefs({QStringLiteral("NastrPolzProtTMC"), QStringLiteral("MassPolzProtTMC")});
     });
     RefrPolzProtTMC();
     grid.setRow(before);
     StringGridTMCClick();
+    return stale;
 }
 
 }  // namespace movra

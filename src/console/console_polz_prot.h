@@ -106,7 +106,7 @@ public:
     void Button58Click();  // "Удалить"
     void assignSetting(ProtSetting s);  // "Адрес", "Скорость", "Stop Byte", "Ед. измерения"
     void loadSetting(ProtSetting s);    // a click on a setting label
-    void Button62Click();               // "Обновить"
+    QStringList Button62Click();        // "Обновить"; returns the stale references left
 
 private:
     bool readRow(IdGrInGr& ref) const;
@@ -134,7 +134,7 @@ public:
     void Button69Click();       // "Удалить"
     void assignSetting(ProtSetting s);
     void loadSetting(ProtSetting s);
-    void Button75Click();  // "Обновить"
+    QStringList Button75Click();  // "Обновить"; returns the stale references left
 
 private:
     ConsoleFillingFlags& locks_;

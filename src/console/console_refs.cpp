@@ -1,6 +1,7 @@
 #include "console/console_refs.h"
 
 #include "console/console_dop_prm.h"
+#include "console/param_refs.h"
 #include "core/project_model.h"
 #include "platform/dialogs.h"
 
@@ -248,31 +249,63 @@ bool ConsoleRefPage::Edit() {
     return true;
 }
 
-void ConsoleRefPage::Update() {
-    if (!c_.grid || kind_ == RefTableKind::PairList) return;
+ParamRefSite ConsoleRefPage::rowSite(int r) const {
+    const ConsoleGridModel& g = *c_.grid;
+    ParamRefSite site;
+    site.section = QStringLiteral(u"строка %1").arg(r);
+    site.nameKey = g.cell(0, cols_.sym);
+    site.idKey = cols_.id >= 0 ? g.cell(0, cols_.id) : QString();
+    site.groupKey = g.cell(0, cols_.group);
+    site.numberKey = g.cell(0, cols_.number);
+    site.name = g.cell(r, cols_.sym);
+    site.id = cols_.id >= 0 ? g.ownCellId(r, cols_.id, 0) : 0;
+    std::int32_t v = -1;
+    site.group = g.refCellValue(r, cols_.group, v) ? v : -2;
+    v = -1;
+    site.number = g.refCellValue(r, cols_.number, v) ? v : -2;
+    site.zeroPairUnset = kind_ == RefTableKind::LimitASU;
+    return site;
+}
+
+QStringList ConsoleRefPage::Update() {
+    if (!c_.grid || kind_ == RefTableKind::PairList) return {};
     ConsoleGridModel& g = *c_.grid;
     const int rows = tableRows ? tableRows() : g.dataRows();
     const int before = g.row();
     const bool ids = baseId();
     // One index for the whole walk: the parameter table does not change meanwhile.
     const ConsoleParamLookup look;
+    const ParamRefTable refs(model().TblParam);
+    QStringList stale;
     locks_.grids = true;
     for (int r = 1; r <= rows && r < g.rowCount(); ++r) {
         g.setRow(r);
-        const RowRef ref = rowRef(g, r, cols_);
-        const bool empty = g.cell(r, cols_.name).isEmpty() && g.cell(r, cols_.sym).isEmpty();
-        if (empty && kind_ != RefTableKind::LimitASU) continue;
+        // A row renews from the one parameter all its parts name. A row
+        // whose parts name different parameters, or one that is gone, is
+        // stale: which one was meant is the user's choice, so it stays as
+        // it is and is reported.
+        // (The ID a Base-ID project requires is filled in here, not missed.)
+        const ParamRefSite site = rowSite(r);
+        QString why;
+        const int found = refs.resolveRenamed(site, g.cell(r, cols_.name), why);
+        if (!why.isEmpty()) {
+            stale << why;
+            continue;
+        }
+        if (found < 0) continue;  // the row names no parameter
+        const TParam& p = refs.param(found);
+        const int pg = p.IDGR, pn = p.IDPRM;
         if (ids) {
-            const std::uint32_t id = ref.id != 0 ? ref.id : look.id(ref.group, ref.number);
-            writeIdCells(r, id, look);
-        } else if (ref.group != -1 && ref.number != -1) {
-            const QString text = look.text(ref.group, ref.number);
+            writeIdCells(r, std::uint32_t(p.ID), look);
+        } else {
+            g.setCell(r, cols_.group, QString::number(pg));
+            g.setCell(r, cols_.number, QString::number(pn));
+            const QString text = look.text(pg, pn);
             const bool needsIndex = journal() || kind_ == RefTableKind::UF;
-            if (text == g.cell(r, cols_.name) && (!needsIndex || look.index(ref.group, ref.number) >= 0))
-                g.setCell(r, cols_.sym, look.name(ref.group, ref.number));
+            if (text == g.cell(r, cols_.name) && (!needsIndex || look.index(pg, pn) >= 0))
+                g.setCell(r, cols_.sym, look.name(pg, pn));
             if (kind_ == RefTableKind::Special) g.setCell(r, cols_.name, text);
-            if (kind_ == RefTableKind::UF || plotter())
-                g.setCell(r, cols_.id, QString::number(look.id(ref.group, ref.number)));
+            if (kind_ == RefTableKind::UF || plotter()) g.setCell(r, cols_.id, QString::number(look.id(pg, pn)));
         }
         if (writeRow) writeRow(r);
         if (journal()) setText(c_.columnEdit, g.cell(r, cols_.columnName));
@@ -282,6 +315,8 @@ void ConsoleRefPage::Update() {
         g.setRow(before);
         RowSelect();
     }
+    if (!stale.isEmpty()) dialogs().showMessage(staleReferencesText(stale));
+    return stale;
 }
 
 // ---------------------------------------------------------------------------

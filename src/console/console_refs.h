@@ -14,6 +14,7 @@
 
 #include "console/console_editor_state.h"
 #include "console/console_grid_model.h"
+#include "console/param_refs.h"
 #include "core/param_lookup.h"
 
 namespace movra {
@@ -136,8 +137,10 @@ public:
     // "Редактировать": false when nothing was written (no row, or a page
     // check refused).
     bool Edit();
-    // "Обновить".
-    void Update();
+    // "Обновить": renews every row from the one parameter its parts name;
+    // a stale row (parts naming different parameters, or nothing) is left
+    // as it is, shown in one message and returned.
+    QStringList Update();
     // What the spins hold that "Редактировать" has not written into the
     // current row: "группа 3 и номер 7", "ID 12"; empty when they show the
     // row's own parameter.
@@ -150,6 +153,7 @@ public:
 
 private:
     bool baseId() const;
+    ParamRefSite rowSite(int row) const;
     bool journal() const { return kind_ == RefTableKind::AlarmJournal || kind_ == RefTableKind::StartJournal; }
     bool plotter() const { return kind_ == RefTableKind::PlotPrm || kind_ == RefTableKind::PlotUst; }
     void showPairLabels(const ConsoleParamLookup& look);

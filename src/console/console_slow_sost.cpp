@@ -1,5 +1,7 @@
 #include "console/console_slow_sost.h"
 
+#include "console/param_refs.h"
+
 #include <algorithm>
 
 #include "console/console_events.h"
@@ -381,25 +383,44 @@ void ConsoleSlowSostPage::ButtonSDefClick() {
     StrGrid_SostClick();
 }
 
-void ConsoleSlowSostPage::ButtonSUbdClick() {
+QStringList ConsoleSlowSostPage::ButtonSUbdClick() {
     // With no words there is no row to update: filling the empty row would
     // make it a word at the next rebuild.
-    if (words().empty()) return;
-    locks_.grids = true;
+    if (words().empty()) return {};
     const int r = sost_.row();
-    const auto id = sost_.ownCellId(r, 1, 0);
-    const int g = sost_.ownCellInt(r, 2, 0), n = sost_.ownCellInt(r, 3, 0);
-    const ConsoleParamLookup look;
-    if (baseId()) {
-        if (id != 0)
-            fillSostRow(r, id, look.groupById(id), look.numberById(id), look.nameById(id), look.textById(id));
-        else
-            fillSostRow(r, look.id(g, n), g, n, look.name(g, n), look.text(g, n));
-    } else if (g != -1 && n != -1) {
-        if (look.text(g, n) == sost_.cell(r, 5)) sost_.setCell(r, 4, look.name(g, n));
+    ParamRefSite site;
+    // Named as the grid numbers its words (from 0), as the file does.
+    site.section = QStringLiteral(u"слово %1").arg(r - 1);
+    site.nameKey = sost_.cell(0, 4);
+    site.idKey = sost_.cell(0, 1);
+    site.groupKey = sost_.cell(0, 2);
+    site.numberKey = sost_.cell(0, 3);
+    site.name = sost_.cell(r, 4);
+    site.id = sost_.ownCellId(r, 1, 0);
+    // Read as the word takes the row: an empty cell is 0.
+    site.group = sost_.ownCellInt(r, 2, 0);
+    site.number = sost_.ownCellInt(r, 3, 0);
+    site.required = true;
+    const ParamRefTable refs(model().TblParam);
+    QString why;
+    const int found = refs.resolveRenamed(site, sost_.cell(r, 5), why);  // a missing ID is filled in here
+    // A word whose parts name different parameters, or nothing, is stale:
+    // it stays as it is and is shown, and the user picks its parameter.
+    if (found < 0) {
+        if (why.isEmpty()) why = QStringLiteral(u"[%1]: не назван параметр").arg(site.section);
+        dialogs().showMessage(staleReferencesText({why}));
+        return {why};
     }
-    MaskGridToSlowSost(selectedWord());
+    const TParam& p = refs.param(found);
+    locks_.grids = true;
+    fillSostRow(r, std::uint32_t(p.ID), p.IDGR, p.IDPRM, p.Name, p.FullName);
     locks_.grids = false;
+    // What the row shows is what the word holds, and so what Apply writes.
+    GridToSlowSostSU();
+    RefrSlowSostSU();
+    selectSostRow(r);
+    StrGrid_SostClick();
+    return {};
 }
 
 void ConsoleSlowSostPage::Button29Click() {

@@ -73,7 +73,7 @@ public:
     void ButtonSEditClick();
     void ButtonSDelClick();
     void ButtonSDefClick();
-    void ButtonSUbdClick();
+    QStringList ButtonSUbdClick();  // "Обновить"; returns the stale word left, if any
     // Buttons of the decoding rows.
     void Button29Click();
     void Button31Click();

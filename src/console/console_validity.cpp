@@ -6,6 +6,7 @@
 
 #include "console/console_polz_prot.h"
 #include "console/console_slow_sost.h"
+#include "console/param_refs.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 
@@ -104,6 +105,22 @@ const SubStop kSubStops[] = {
     {{ValidityControl::Protocol, "TabSh_ProtTMC", u"ТМС"}, SubCheck::ProtTMC},
 };
 
+// The sections of the console file a page edits.
+QStringList refSections(SubCheck c) {
+    switch (c) {
+    case SubCheck::Special: return {QStringLiteral("DopPrmSPOZur07")};
+    case SubCheck::Alarm: return {QStringLiteral("ErrGPrmSPOZur07")};
+    case SubCheck::Start: return {QStringLiteral("PuskGPrmSPOZur07")};
+    case SubCheck::UF: return {QStringLiteral("PrmUF_SPOZur07")};
+    case SubCheck::Plotter: return {QStringLiteral("MassPlotter")};
+    case SubCheck::LimitASU: return {QStringLiteral("MassLimitPrmASU_z")};
+    case SubCheck::SlowSost: return {QStringLiteral("SlowSostSU")};
+    case SubCheck::ProtASU: return {QStringLiteral("NastrPolzProtASU"), QStringLiteral("MassPrmIsxPolzProtASU")};
+    case SubCheck::ProtTMC: return {QStringLiteral("NastrPolzProtTMC"), QStringLiteral("MassPolzProtTMC")};
+    }
+    return {};
+}
+
 QString runCheck(SubCheck c) {
     QString text;
     const ConsoleTables& t = consoleTables();
@@ -117,6 +134,13 @@ QString runCheck(SubCheck c) {
     case SubCheck::SlowSost: CheckSlowSostSU(text); break;
     case SubCheck::ProtASU: CheckPolzProtASU(text); break;
     case SubCheck::ProtTMC: CheckPolzProtTMC(text); break;
+    }
+    // The build's own reference check over the page's sections: what it
+    // refuses is never "достоверные" here.
+    const QStringList faults = SectionReferenceFaults(refSections(c));
+    if (!faults.isEmpty()) {
+        if (!text.isEmpty()) text += kNL;
+        text += QStringLiteral(u"Ссылки, которые сборка не примет:") + kNL + faults.join(kNL) + kNL;
     }
     return text;
 }

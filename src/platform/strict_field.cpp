@@ -430,8 +430,26 @@ void noteDefaultedSection(const QString& file, const QString& section) {
 
 void noteDefaultedValue(const IniFile& ini, const QString& section, const QString& key, const QString& value) {
     if (!ini.fileExisted()) return;
-    if (!ini.sectionExists(section)) noteDefaultedSection(ini.path(), section);
-    else noteDefaultedKey(ini.path(), StrictIni::place(section, key), value);
+    if (!ini.sectionExists(section)) {
+        noteDefaultedSection(ini.path(), section);
+        return;
+    }
+    // A key moved into another section is in the file, only not where it is
+    // read: the line says where it stands, so the value is not taken for lost.
+    QStringList elsewhere;
+    for (const IniFile::KeyAgain& k : ini.keysStanding({key.toCaseFolded()}))
+        if (k.section.compare(section, Qt::CaseInsensitive) != 0)
+            elsewhere << QStringLiteral(u"[%1] (строка %2)").arg(k.section).arg(k.line);
+    const QString place = StrictIni::place(section, key);
+    if (elsewhere.isEmpty()) {
+        noteDefaultedKey(ini.path(), place, value);
+        return;
+    }
+    const QString name = QFileInfo(ini.path()).fileName();
+    noteDefaulted(name, place,
+                  QStringLiteral(u"Файл %1: %2 нет в своей секции, взято значение по умолчанию %3; ключ стоит в %4 — "
+                                 u"перенесите его в [%5]")
+                      .arg(name, place, value, elsewhere.join(QStringLiteral(", ")), section));
 }
 
 QStringList takeDefaultedKeys() {

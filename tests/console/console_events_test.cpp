@@ -172,10 +172,65 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     TTrend_type book = saved;
     book.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral("U2")}, {1, 1, 11, {}, {}, QStringLiteral("none")}};
     consoleTables().DMassTrend_type = {book};
+    ui.sink.clear();
+    // A row for an event the netlist lacks is named, not dropped unsaid.
+    TTrend_type lacking = saved;
+    lacking.ID = 9;
+    lacking.nGr = 7;
+    lacking.InGr = 7;
+    consoleTables().DMassTrend_type = {book, lacking};
     AddMassTend();
     ASSERT_EQ(list[1].MassAdrPrm.size(), 2u);
     EXPECT_EQ(list[1].MassAdrPrm[0].NamCool, QStringLiteral("U2"));
     EXPECT_TRUE(list[1].MassAdrPrm[1].NamCool.isEmpty());
+    const QStringList said = ui.sink.logLines();
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral(u"у события в схеме нет параметров 1, 1 (столбец \"none\"); их "
+                                                u"столбцы не перенесены")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].endsWith(QStringLiteral(u"событие ID 9, группа 7, № 7: в схеме нет такого события, столбцы "
+                                                u"строки не перенесены")))
+        << said[1].toStdString();
+}
+
+// The saved choices follow the alarm by its text: two alarms that swapped
+// places in their word keep their kinds; an alarm the word no longer has
+// gives its kind to none, and the one now at its place is named; a file
+// that does not name its events is read by place.
+TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
+    param(QStringLiteral("UST1"), QStringLiteral(u"Ток"), 1, 1, 11, 1);
+    eventNet(0, {{QStringLiteral(u"Перегрев"), {}}, {QStringLiteral(u"Обрыв фазы"), {}},
+                 {QStringLiteral(u"Перегрузка"), {}}, {QStringLiteral(u"Сеть"), {}}});
+    const auto saved = [](int place, const char16_t* name, int kind) {
+        TTrend_type e;
+        e.ID = std::uint16_t(place);
+        e.nGr = 0;
+        e.InGr = std::uint16_t(place);
+        e.Name = QString::fromUtf16(name);
+        e.Typ = std::uint16_t(kind);
+        e.TypIndEvent = 1;
+        return e;
+    };
+    consoleTables().DMassTrend_type = {saved(0, u"Обрыв фазы", 3), saved(1, u" Перегрев ", 4), saved(2, u"", 5),
+                                       saved(3, u"Старая авария", 6)};
+    const QString keptPath = projectFileState().ProjectPath;
+    projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
+    InitMassTrend();
+    projectFileState().ProjectPath = keptPath;
+    const auto& list = consoleTables().MassTrend_type;
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].Typ, 4);  // "Перегрев"
+    EXPECT_EQ(list[1].Typ, 3);  // "Обрыв фазы"
+    EXPECT_EQ(list[2].Typ, 5);  // by place
+    EXPECT_EQ(list[3].Typ, 0);  // "Сеть" takes nothing of "Старая авария"
+    EXPECT_EQ(ui.sink.logLines(),
+              (QStringList{QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID0/nGr0/InGr0 = 0, 0, 0: событие "
+                                          u"\"Обрыв фазы\" теперь 1, 0, 1; выбранный для него вид (3) перенесён туда"),
+                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID1/nGr1/InGr1 = 1, 0, 1: событие "
+                                          u"\"Перегрев\" теперь 0, 0, 0; выбранный для него вид (4) перенесён туда"),
+                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID3/nGr3/InGr3 = 3, 0, 3: в файле "
+                                          u"событие \"Старая авария\", в схеме на этом месте \"Сеть\"; выбранные вид (6) "
+                                          u"и столбцы не перенесены")}));
 }
 
 TEST_F(ConsoleEventsTest, KindsFollowTheParameterCount) {

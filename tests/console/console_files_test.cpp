@@ -35,11 +35,13 @@ protected:
 };
 
 // Two events, the second with two parameters, in the order the console keeps them.
+// The second names its alarm (a file written before events carried their
+// text, as the first, is read by place).
 const QByteArray kTrend =
     "[Other]\r\nx=1\r\n"
     "[MassTrend_type]\r\ncount=2\r\n"
     "ID0=0\r\nnGr0=3\r\nInGr0=0\r\nTyp0=7\r\nTypIndEvent0=1\r\nMaskFiltr0=128\r\nCountPrm0=0\r\n"
-    "ID1=1\r\nnGr1=3\r\nInGr1=1\r\nTyp1=13\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=2\r\n"
+    "ID1=1\r\nnGr1=3\r\nInGr1=1\r\nName1=\xCF\xF3\xF1\xEA\r\nTyp1=13\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=2\r\n"
     "MassAdrPrm1Gr0=2\r\nMassAdrPrm1InGr0=5\r\nMassAdrPrm1ID0=3000000000\r\nMassAdrPrm1NamCool0=\xD2\xEE\xEA\r\n"
     "MassAdrPrm1Gr1=1\r\nMassAdrPrm1InGr1=1\r\nMassAdrPrm1ID1=7\r\nMassAdrPrm1NamCool1=Ud\r\n"
     "[FiltrMexSPO]\r\nValue=1027\r\n";
@@ -53,6 +55,8 @@ TEST_F(ConsoleFilesTest, TrendFileRoundTripsAndFeedsTheNextRebuild) {
     EXPECT_EQ(t.FiltrMexSPO, 0x0403u);
     const TTrend_type& e = t.DMassTrend_type[1];
     EXPECT_EQ(e.Typ, 13);
+    EXPECT_EQ(e.Name, QStringLiteral(u"Пуск"));
+    EXPECT_TRUE(t.DMassTrend_type[0].Name.isEmpty());
     ASSERT_EQ(e.MassAdrPrm.size(), 2u);
     EXPECT_EQ(e.MassAdrPrm[0].NamCool, QStringLiteral(u"Ток"));
     EXPECT_EQ(e.MassAdrPrm[0].ID, 3000000000u);  // "any integer": also one above 2^31, as written

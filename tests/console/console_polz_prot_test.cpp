@@ -212,16 +212,17 @@ TEST_F(PolzProtTest, AsuUpdateRenewsEveryRowButNotTheSettings) {
     page.RefrPolzProtASU();
     page.grid.setRow(2);
     page.Button62Click();
-    EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{102, 1, 1}, {201, 2, 3}, {0, 9, 9}}));
+    EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{102, 1, 1}, {77, 2, 3}, {5, 9, 9}}));  // stale rows are left as they are
     EXPECT_EQ(t().NastrPolzProtASU.PrmAdr, (TPrmRef{0, 3, 1}));
     EXPECT_EQ(page.grid.row(), 2);
     EXPECT_EQ(page.source.group.value(), 2);
     EXPECT_FALSE(locks.grids);
-    // By ID: rows with an ID take its pair; an ID of 0 stays as it is.
+    // By ID: rows with an ID take its pair; a row without its ID (which the
+    // console needs to find it) takes the ID of its pair.
     baseId(true);
     t().MassPrmIsxPolzProtASU = {{4711, 0, 0}, {0, 1, 1}, {999, 1, 1}};
     page.Button62Click();
-    EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{4711, 5, 7}, {0, 1, 1}, {999, -1, -1}}));
+    EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{4711, 5, 7}, {102, 1, 1}, {999, 1, 1}}));  // an ID that names nothing: left, named
 }
 
 TEST_F(PolzProtTest, AsuRowSelectionShowsTheRowsParameter) {
@@ -395,7 +396,7 @@ TEST_F(PolzProtTest, TmcPairsByGroupAndNumberGetTheirIdsFromTheUpdate) {
     EXPECT_EQ(s.PrmAdr, (TPrmRef{301, 3, 1}));
     EXPECT_EQ(s.PrmSpeed, (TPrmRef{302, 3, 2}));
     EXPECT_EQ(s.PrmStopByte, (TPrmRef{0, -1, -1}));
-    EXPECT_EQ(s.PrmEdIzm, (TPrmRef{0, 9, 9}));
+    EXPECT_EQ(s.PrmEdIzm, (TPrmRef{55, 9, 9}));  // stale: left as it is
     EXPECT_EQ(page.grid.row(), 1);
     EXPECT_EQ(page.value.number.value(), 3);
 

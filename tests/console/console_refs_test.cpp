@@ -207,21 +207,41 @@ TEST_F(ConsoleRefsTest, UpdateByIdInBothModes) {
         return r;
     };
     // Parameter (1, 0) was renamed in the project to "Udc" / "Напряжение звена".
+    // A row renews from the one parameter all its parts name (a symbol that
+    // finds nothing counts when the row's full text is that parameter's); a
+    // stale row stays as it is, and one message names it.
     const Case cases[] = {
-        {"deleted ID", RefTableKind::Special, true, ref(777, 5, 6, u"Old", u"Старый"), ref(777, -1, -1, u"", u""),
-         ref(777, -1, -1, u"", u"")},
-        {"ID 0, valid pair", RefTableKind::AlarmJournal, true, ref(0, 2, 3, u"X", u"Y"),
+        {"deleted ID", RefTableKind::Special, true, ref(777, 5, 6, u"Old", u"Старый"), ref(777, 5, 6, u"Old", u"Старый"),
+         ref(777, 5, 6, u"Old", u"Старый")},
+        {"ID 0, valid pair", RefTableKind::AlarmJournal, true, ref(0, 2, 3, u"Fout", u"Y"),
          ref(201, 2, 3, u"Fout", u"Выходная частота"), ref(201, 2, 3, u"Fout", u"Выходная частота")},
+        {"ID 0, a pair another parameter's", RefTableKind::AlarmJournal, true, ref(0, 2, 3, u"X", u"Y"),
+         ref(0, 2, 3, u"X", u"Y"), ref(0, 2, 3, u"X", u"Y")},
         {"renamed, special", RefTableKind::Special, false, ref(0, 1, 0, u"Ud", u"Напряжение Ud"),
-         ref(0, 1, 0, u"Ud", u"Напряжение звена"), ref(0, 1, 0, u"Udc", u"Напряжение звена")},
+         ref(0, 1, 0, u"Ud", u"Напряжение Ud"), ref(0, 1, 0, u"Ud", u"Напряжение Ud")},
         {"renamed, journal", RefTableKind::AlarmJournal, false, ref(0, 1, 0, u"Ud", u"Напряжение Ud"),
          ref(0, 1, 0, u"Ud", u"Напряжение Ud"), ref(0, 1, 0, u"Ud", u"Напряжение Ud")},
         {"renamed, start journal", RefTableKind::StartJournal, false, ref(0, 1, 0, u"Ud", u"Напряжение Ud"),
          ref(0, 1, 0, u"Ud", u"Напряжение Ud"), ref(0, 1, 0, u"Ud", u"Напряжение Ud")},
         {"full name matches", RefTableKind::AlarmJournal, false, ref(0, 2, 3, u"old", u"Выходная частота"),
          ref(0, 2, 3, u"Fout", u"Выходная частота"), ref(0, 2, 3, u"Fout", u"Выходная частота")},
-        {"pair gone, special", RefTableKind::Special, false, ref(0, 7, 7, u"S", u"N"), ref(0, 7, 7, u"S", u""),
-         ref(0, 7, 7, u"", u"")},
+        {"in order, special", RefTableKind::Special, false, ref(0, 2, 3, u"Fout", u"Выход"),
+         ref(0, 2, 3, u"Fout", u"Выходная частота"), ref(0, 2, 3, u"Fout", u"Выходная частота")},
+        // Renumbered: the symbol's parameter now stands elsewhere, another at
+        // the row's numbers. Neither is chosen for the user.
+        {"symbol and pair of two parameters, special", RefTableKind::Special, false,
+         ref(0, 1, 1, u"Fout", u"Выходная частота"), ref(0, 1, 1, u"Fout", u"Выходная частота"),
+         ref(0, 1, 1, u"Fout", u"Выходная частота")},
+        {"pair gone, special", RefTableKind::Special, false, ref(0, 7, 7, u"S", u"N"), ref(0, 7, 7, u"S", u"N"),
+         ref(0, 7, 7, u"S", u"N")},
+        // By ID: only the symbol was renamed, the ID and the pair still agree
+        // on one parameter: the row takes its new symbol and text. A symbol
+        // that finds another parameter keeps the row stale all the same.
+        {"renamed, ID and pair agree", RefTableKind::AlarmJournal, true, ref(101, 1, 0, u"Ud", u"Напряжение Ud"),
+         ref(101, 1, 0, u"Udc", u"Напряжение звена"), ref(101, 1, 0, u"Udc", u"Напряжение звена")},
+        {"another's symbol, ID and pair agree", RefTableKind::AlarmJournal, true,
+         ref(201, 2, 3, u"Iact", u"Выходная частота"), ref(201, 2, 3, u"Iact", u"Выходная частота"),
+         ref(201, 2, 3, u"Iact", u"Выходная частота")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,9 +291,17 @@ TEST_F(ConsoleRefsTest, UpdateByIdInBothModes) {
         if (c.kind == RefTableKind::Special) EXPECT_EQ(p.grid.row(), 2);
         else {
             EXPECT_EQ(p.grid.row(), p.refs.tableRows());
-            EXPECT_EQ(p.columnEdit, QStringLiteral("Col"));
+            // A stale last row is not renewed, so its column name is not shown.
+            if (!(c.afterTwo.NameSym == c.before.NameSym && c.afterTwo.NamePrm == c.before.NamePrm &&
+                  c.afterTwo.ID == c.before.ID))
+                EXPECT_EQ(p.columnEdit, QStringLiteral("Col"));
         }
-        EXPECT_TRUE(ui.dialogs.texts().isEmpty());  // never a message
+        // A stale row is named, once per press; a renewed one never.
+        const bool stale = c.afterTwo.NameSym == c.before.NameSym && c.afterTwo.NamePrm == c.before.NamePrm &&
+                           c.afterTwo.ID == c.before.ID;
+        EXPECT_EQ(ui.dialogs.texts().size(), stale ? 2 : 0) << ui.dialogs.texts().join(u'|').toStdString();
+        if (stale) EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(QStringLiteral(u"Не обновлены ссылки")));
+        ui.dialogs.clear();
     }
 }
 
@@ -286,10 +314,14 @@ TEST_F(ConsoleRefsTest, UpdateOfTheOtherTables) {
     uf.grid.setRowTexts(1, {"1", "p", QString::fromUtf16(u"Выходная частота"), "", "2", "3", "Fout"});
     uf.grid.setRowTexts(2, {"2", "p", "N", "55", "9", "9", "S"});
     uf.refs.tableRows = [] { return 2; };
-    uf.refs.Update();
+    // A row whose ID and pair find nothing is stale: left as it is and named.
+    const QStringList stale = uf.refs.Update();
     EXPECT_EQ(uf.grid.cell(1, 3), QStringLiteral("201"));
-    EXPECT_EQ(uf.grid.cell(2, 3), QStringLiteral("0"));
-    EXPECT_EQ(uf.written, (std::vector<int>{1, 2}));
+    EXPECT_EQ(uf.grid.cell(2, 3), QStringLiteral("55"));
+    EXPECT_EQ(uf.written, (std::vector<int>{1}));
+    ASSERT_EQ(stale.size(), 1);
+    EXPECT_TRUE(stale[0].contains(QStringLiteral(u"нет параметра с таким ID"))) << stale[0].toStdString();
+    ui.dialogs.clear();
 
     // An empty SCADA list: nothing happens, and selection works afterwards.
     Page asu(RefTableKind::LimitASU);

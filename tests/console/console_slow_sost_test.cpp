@@ -276,13 +276,23 @@ TEST_F(SlowSostTest, IdModeMessagesAndUpdate) {
               (QStringList{QStringLiteral(u"ID неопределен !!!"), QStringLiteral(u"Выберите ID!")}));
     EXPECT_EQ(list().size(), 1u);
 
-    // "Обновить" on a row with ID 0: the pair's ID and names, in the table only.
+    // "Обновить" on a word whose name finds nothing while its pair finds
+    // Stat1: which was meant is the user's choice. The word stays, and says so.
+    ui.dialogs.clear();
     select(1);
-    page.ButtonSUbdClick();
-    EXPECT_EQ(page.sostGrid().cell(1, 1), QStringLiteral("101"));
-    EXPECT_EQ(page.sostGrid().cell(1, 4), QStringLiteral("Stat1"));
+    EXPECT_EQ(page.ButtonSUbdClick().size(), 1);
+    EXPECT_EQ(page.sostGrid().cell(1, 1), QStringLiteral("0"));
+    EXPECT_EQ(page.sostGrid().cell(1, 4), QStringLiteral("Old"));
     EXPECT_EQ(list()[0].compInst, QStringLiteral("Old"));
-    page.SubPageEntered();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"нет параметра с таким именем")));
+    // Named Stat1 with its pair and no ID: the ID is filled in, and the word
+    // holds at once what the row shows (what Apply writes).
+    list()[0].compInst = QStringLiteral("Stat1");
+    fill();
+    select(1);
+    EXPECT_TRUE(page.ButtonSUbdClick().isEmpty());
+    EXPECT_EQ(page.sostGrid().cell(1, 1), QStringLiteral("101"));
     EXPECT_EQ(list()[0].ID, 101);
     EXPECT_EQ(list()[0].compInst, QStringLiteral("Stat1"));
     EXPECT_EQ(list()[0].CountRash, 1);
@@ -334,17 +344,23 @@ TEST_F(SlowSostTest, TheEmptyRowIsNoEntry) {
     EXPECT_EQ(list()[0].CombNamSost0[0], QStringLiteral("off"));
 }
 
-TEST_F(SlowSostTest, UpdateInPairModeRenamesOnlyAMatchingRow) {
-    list() = {word(0, 2, 3, "Old", 0), word(0, 1, 21, "Old", 0)};
+// "Обновить" renews a word from the one parameter all its parts name, into
+// the word itself; a word whose name and pair name two parameters (numbers
+// gone stale after a renumbering) is left as it is and named.
+TEST_F(SlowSostTest, UpdateRenewsOnlyAWordWhosePartsAgree) {
+    list() = {word(0, 2, 3, "Fout", 0), word(0, 1, 21, "Fout", 0)};
     fill();
-    page.sostGrid().setCell(1, 5, QStringLiteral(u"Выходная частота"));
-    page.sostGrid().setCell(2, 5, QStringLiteral(u"Другое имя"));
     for (int r : {1, 2}) {
         page.sostGrid().setRow(r);
         page.ButtonSUbdClick();
     }
-    EXPECT_EQ(page.sostGrid().cell(1, 4), QStringLiteral("Fout"));
-    EXPECT_EQ(page.sostGrid().cell(2, 4), QStringLiteral("Old"));
+    EXPECT_EQ(page.sostGrid().cell(1, 1), QStringLiteral("201"));
+    EXPECT_EQ(list()[0].ID, 201);
+    EXPECT_EQ(std::tuple(list()[1].ID, list()[1].IDGr, list()[1].IDPrm, list()[1].compInst),
+              std::tuple(std::uint16_t(0), 1, 21, QStringLiteral("Fout")));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"Fout в файле, 1/21 — это Stat1")))
+        << ui.dialogs.texts()[0].toStdString();
     EXPECT_FALSE(locks.grids);
 }
 

@@ -204,7 +204,7 @@ TEST_F(ConsoleUFPlotterTest, UpdateFillsTheIdFromThePair) {
     p.Update();
     EXPECT_EQ(rows[0].ID, 201u);
     EXPECT_EQ(rows[0].NameSym, QStringLiteral("Fout"));
-    EXPECT_EQ(rows[4].ID, 0u);
+    EXPECT_EQ(rows[4].ID, 55u);  // a stale row is left as it is, for the user to pick anew
     EXPECT_EQ(rows[4].NamePrm, QStringLiteral("gone"));  // names stay when the pair is gone
     EXPECT_EQ(rows[1].ID, 0u);
     EXPECT_EQ(uf.grid.cell(1, 3), QStringLiteral("201"));

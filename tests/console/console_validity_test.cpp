@@ -59,6 +59,13 @@ QString message(const QString& events, const std::map<QString, QString>& sub) {
     return m;
 }
 
+// A page's text followed by the lines of the build's own reference check
+// for the page's sections (what the build would refuse).
+QString withBuildLines(const QString& text, const QStringList& lines) {
+    if (lines.isEmpty()) return text;
+    return text + NL + QStringLiteral(u"Ссылки, которые сборка не примет:") + NL + lines.join(NL) + NL;
+}
+
 class ValidityTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -176,6 +183,10 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
         std::function<void()> spoil;
         const char16_t* page;  // caption; nullptr for the event page
         const char16_t* text;
+        // The build's reference lines for the page ({} none); with Base IDs
+        // buildIds when given, else the same.
+        QStringList build = {};
+        QStringList buildIds = {};
     };
     const Case cases[] = {
         {"event of kind 7 with parameters", -1,
@@ -192,7 +203,8 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
         {"event parameter without column name", -1, [] { T().MassTrend_type[1].MassAdrPrm[1].NamCool = QStringLiteral("  "); },
          nullptr, u"Нет наименований столбцов  в трендах : \n\r12, \n\r"},
         {"special parameter gone", -1, [] { paramRow(T().DopPrmSPOZur07[2], QStringLiteral("S2"), 77, 9, 9, "Ia", u"Ток фазы A"); },
-         u"Специальные", u"Отсутствие {kw} параметров: \n\rS2,"},
+         u"Специальные", u"Отсутствие {kw} параметров: \n\rS2,", {QStringLiteral(u"[DopPrmSPOZur07] ID_2 = \"77\": нет параметра с таким ID; [DopPrmSPOZur07] InGrp_2, "
+                         u"InOfGrp_2 = \"9, 9\": нет параметра с такой группой и номером (в файле Ia)")}},
         {"special parameter renamed", -1, [] { T().DopPrmSPOZur07[0].NamePrm = QStringLiteral("Old"); },
          u"Специальные", u"Несоответствие {kw} в параметрах:\n\rS0,\n\r"},
         {"special parameter without symbol", -1, [] { T().DopPrmSPOZur07[44].NameSym.clear(); }, u"Специальные",
@@ -201,11 +213,12 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
          u"Авар.журналы", u"Отсутствие {kw} параметров: \n\rE3,"},
         // ID 0 does not resolve although the second parameter is found by its pair.
         {"start journal row with ID 0", 1, [] { T().PuskGPrmSPOZur07[5].ID = 0; }, u"Пуск.журналы",
-         u"Отсутствие  ID  параметров: \n\rP,"},
+         u"Отсутствие  ID  параметров: \n\rP,", {QStringLiteral(u"[PuskGPrmSPOZur07] ID_5 = \"0\": нет параметра с таким ID (в файле Ub)")}},
         {"U/f row with number -1", 0, [] { T().PrmUF_SPOZur07[7].InOfGrp = -1; }, u"Параметры UF",
-         u"Отсутствие  Gr/InGr  параметров: \n\rU,"},
+         u"Отсутствие  Gr/InGr  параметров: \n\rU,", {QStringLiteral(u"[PrmUF_SPOZur07] InGrp_7, InOfGrp_7 = \"2, -1\": нет параметра с такой группой и номером "
+                         u"(в файле Fz)")}},
         {"recorder parameter renamed", -1, [] { T().MassPlotter[1].SymNamePar = QStringLiteral("Ib"); },
-         u"График самописца", u"Несоответствие {kw} в параметрах:\n\rТок фазы A,\n\r"},
+         u"График самописца", u"Несоответствие {kw} в параметрах:\n\rТок фазы A,\n\r", {QStringLiteral(u"[MassPlotter] SymNamePar_1 = \"Ib\": нет параметра с таким именем")}},
         {"recorder setpoint gone", -1,
          [] {
              TPlotter07& p = T().MassPlotter[4];
@@ -213,7 +226,8 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
              p.InGrpUst = 9;
              p.InOfGrpUst = 9;
          },
-         u"График самописца", u"\n\rОтсутствие {kw} уставок: \n\rЧастота задания,"},
+         u"График самописца", u"\n\rОтсутствие {kw} уставок: \n\rЧастота задания,", {QStringLiteral(u"[MassPlotter] IDust_4 = \"77\": нет параметра с таким ID; [MassPlotter] InGrpUst_4, "
+                         u"InOfGrpUst_4 = \"9, 9\": нет параметра с такой группой и номером (в файле Fz)")}},
         {"recorder setpoint without name", -1, [] { T().MassPlotter[0].SymNameUst.clear(); }, u"График самописца",
          u"Не заполнены наименования{kw}уставок:\n\rЧастота задания,\n\r"},
         {"status word 3/7 without name", -1,
@@ -223,14 +237,17 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
              w.IDPrm = 7;
              T().SlowSostSU.push_back(w);
          },
-         u"Слово состояния", u"Несоответствие  в параметрах:\n\r(IDGr =3,IDPrm =7),"},
+         u"Слово состояния", u"Несоответствие  в параметрах:\n\r(IDGr =3,IDPrm =7),", {QStringLiteral(u"[SlowSostSU] IDGr_1, IDPrm_1 = \"3, 7\": нет параметра с такой группой и номером")}, {QStringLiteral(u"[SlowSostSU] ID_1 = \"0\": нет параметра с таким ID; [SlowSostSU] IDGr_1, IDPrm_1 = "
+                         u"\"3, 7\": нет параметра с такой группой и номером")}},
         {"SCADA source gone", -1, [] { T().MassPrmIsxPolzProtASU.push_back({77, 9, 9}); }, u"АСУ",
-         u"  -  Несоответствие  в параметрах пользователя:\n\rID =77\n\r"},
+         u"  -  Несоответствие  в параметрах пользователя:\n\rID =77\n\r", {QStringLiteral(u"[MassPrmIsxPolzProtASU] ID_1 = \"77\": нет параметра с таким ID; [MassPrmIsxPolzProtASU] "
+                         u"Gr_1, InGr_1 = \"9, 9\": нет параметра с такой группой и номером")}},
         {"TMC value gone", -1, [] {
              T().MassPolzProtTMC.Rows[0].PrmValue_ID = 78;
              T().MassPolzProtTMC.Rows[0].PrmValue_Gr = 9;
          },
-         u"ТМС", u"  -  Несоответствие  в параметрах:\n\rID =78\n\r"},
+         u"ТМС", u"  -  Несоответствие  в параметрах:\n\rID =78\n\r", {QStringLiteral(u"[MassPolzProtTMC] PrmValue_ID_0 = \"78\": нет параметра с таким ID; [MassPolzProtTMC] "
+                         u"PrmValue_Gr_0, PrmValue_InGr_0 = \"9, 0\": нет параметра с такой группой и номером")}},
     };
     for (const Case& c : cases) {
         for (int ids : {0, 1}) {
@@ -240,6 +257,7 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
             c.spoil();
             QString text = QString::fromUtf16(c.text);
             text.replace(QStringLiteral("{kw}"), ids ? QStringLiteral(" ID ") : QStringLiteral(" Gr/InGr "));
+            text = withBuildLines(text, ids && !c.buildIds.isEmpty() ? c.buildIds : c.build);
             const QString expected = c.page ? message({}, {{QString::fromUtf16(c.page), text}}) : message(text, {});
             EXPECT_EQ(walk(), expected) << c.what << ", YesBaseID " << ids;
         }
@@ -259,11 +277,17 @@ TEST_F(ValidityTest, SeveralFindingsKeepTheirSectionOrder) {
     const QString events = QStringLiteral(u"\n\r\n\rНесоответствие  ID  в параметрах трендов: \n\r12,\n\r"
                                           u"Поменять тип события!!! Есть наполнение параметрами в трендах: \n\r40,\n\r"
                                           u"Нет наименований столбцов  в трендах : \n\r40, \n\r");
-    const QString spec = QStringLiteral(u"Несоответствие  ID  в параметрах:\n\rS3,S6,\n\r"
-                                        u"Не заполнены наименования ID параметров:\n\rS1,\n\r"
-                                        u"Отсутствие  ID  параметров: \n\rS4,");
-    const QString plot = QStringLiteral(u"Отсутствие  ID  параметров: \n\rТок фазы A,"
-                                        u"Несоответствие  ID  в уставках:\n\rOld,\n\r");
+    // The build refuses the gone ID, the unknown symbol and the unset ID;
+    // an empty symbol and a changed full text it takes.
+    const QString spec = withBuildLines(
+        QStringLiteral(u"Несоответствие  ID  в параметрах:\n\rS3,S6,\n\r"
+                       u"Не заполнены наименования ID параметров:\n\rS1,\n\r"
+                       u"Отсутствие  ID  параметров: \n\rS4,"),
+        {QStringLiteral(u"[DopPrmSPOZur07] ID_4 = \"99\": нет параметра с таким ID (в файле Ia)"),
+         QStringLiteral(u"[DopPrmSPOZur07] NameSym_6 = \"Ix\": нет параметра с таким именем")});
+    const QString plot = withBuildLines(QStringLiteral(u"Отсутствие  ID  параметров: \n\rТок фазы A,"
+                                                       u"Несоответствие  ID  в уставках:\n\rOld,\n\r"),
+                                        {QStringLiteral(u"[MassPlotter] IDprm_2 = \"0\": нет параметра с таким ID (в файле Ia)")});
     EXPECT_EQ(walk(), message(events, {{QStringLiteral(u"Специальные"), spec},
                                        {QStringLiteral(u"График самописца"), plot}}));
 }
@@ -300,6 +324,27 @@ TEST_F(ValidityTest, TableChecksReportWhetherTheyFoundSomething) {
     EXPECT_TRUE(CheckPrmGrn(T().PrmUF_SPOZur07, out));
     EXPECT_FALSE(CheckPrmGrn(T().PuskGPrmSPOZur07, out));
     EXPECT_TRUE(out.isEmpty());
+}
+
+// A status word that names one parameter under another's numbers: the
+// page's own check finds its ID and pair in the table and its name filled,
+// but the build refuses it. The check says what the build says.
+TEST_F(ValidityTest, AReferenceTheBuildRefusesIsNeverReliable) {
+    for (int ids : {0, 1}) {
+        SetUp();
+        model().ProjectNastr.YesBaseID = std::uint8_t(ids);
+        T().SlowSostSU[0].compInst = QStringLiteral("Ia");  // Ub's ID 6 and pair 1/2 kept
+        EXPECT_EQ(walk(), message({}, {{QStringLiteral(u"Слово состояния"),
+                                         QStringLiteral(u"Ссылки, которые сборка не примет:\n\r[SlowSostSU] compInst_0, "
+                                                        u"ID_0, IDGr_0, IDPrm_0 = \"Ia, 6, 1, 2\": Ia в файле, ID 6 — это "
+                                                        u"Ub, 1/2 — это Ub\n\r")}}))
+            << "YesBaseID " << ids;
+    }
+    // A name alone: the console would read the word at no parameter.
+    SetUp();
+    T().SlowSostSU[0] = TStructSlowSost{0, -1, -1, QStringLiteral("Ub")};
+    EXPECT_TRUE(walk().contains(QStringLiteral(u"[SlowSostSU] IDGr_0, IDPrm_0 = \"-1, -1\": группа и номер не заданы, а "
+                                               u"ссылка называет Ub (у него 1/2)")));
 }
 
 }  // namespace

@@ -228,6 +228,18 @@ TEST_F(SpoRefsTest, EveryReferenceKindIsRefusedNamingBothEndsOrBuiltAsTheFileSay
              return at(k, idKey(k) + QStringLiteral(", ") + pairKeys(k), QStringLiteral("201, 1, 2")) +
                     QStringLiteral(u": ID 201 — это TEK1, 1/2 — это UST2");
          }},
+        // The image holds the file's ID, group and number: a reference that
+        // names a parameter without its pair would reach it as no parameter.
+        {"a name alone", {QStringLiteral("UST1"), 0, -1, -1}, true,
+         [&](const Kind& k) {
+             return at(k, pairKeys(k), QStringLiteral("-1, -1")) +
+                    QStringLiteral(u": группа и номер не заданы, а ссылка называет UST1 (у него 1/1)");
+         }},
+        {"an ID alone", {QString(), 102, -1, -1}, false,
+         [&](const Kind& k) {
+             return at(k, pairKeys(k), QStringLiteral("-1, -1")) +
+                    QStringLiteral(u": группа и номер не заданы, а ссылка называет UST2 (у него 1/2)");
+         }},
         {"blank", {QStringLiteral(" "), 0, -1, -1}, false,
          [&](const Kind& k) -> QString {
              if (!k.required) return {};

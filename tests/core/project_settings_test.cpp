@@ -107,6 +107,12 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
     EXPECT_EQ(readTwice(lacking),
               (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] LengthHelp нет в файле, взято значение по умолчанию 128"),
                            QStringLiteral(u"Файл p.ini: [Nastr] YesMessPult нет в файле, взято значение по умолчанию 0")}));
+    // A key moved into the next section is named where it stands, not as absent.
+    QByteArray moved = full.join('\n');
+    moved.replace("YesSPO_Zuro07=0\r\n", "").replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
+    EXPECT_EQ(readTwice(moved),
+              QStringList{QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 нет в своей секции, взято значение по "
+                                         u"умолчанию 0; ключ стоит в [SpezPrm] (строка 18) — перенесите его в [Nastr]")});
 }
 
 TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsAreZeroOrOne) {

@@ -58,7 +58,10 @@ TEST_F(ConsoleValidityUiTest, ButtonShowsTheMessageAndLeavesThePages) {
         QStringLiteral(u"     Вкладка: Перечень  событий") + ok +
         QStringLiteral(u"     Вкладка: Дополнительное определение параметров->") +
         QStringLiteral(u"     Вкладка: Специальные") + subOk +
-        QStringLiteral(u"     Вкладка: Авар.журналы          Отсутствие  ID  параметров: \n\rАвар,\n\r") +
+        // The page's own finding, then the build's line for the same row.
+        QStringLiteral(u"     Вкладка: Авар.журналы          Отсутствие  ID  параметров: \n\rАвар,\n\r"
+                       u"Ссылки, которые сборка не примет:\n\r"
+                       u"[ErrGPrmSPOZur07] ID_2 = \"77\": нет параметра с таким ID (в файле Ia)\n\r\n\r") +
         QStringLiteral(u"     Вкладка: Пуск.журналы") + subOk + QStringLiteral(u"     Вкладка: Параметры UF") + subOk +
         QStringLiteral(u"     Вкладка: График самописца") + subOk + QStringLiteral(u"     Вкладка: Доступ по АСУ") + subOk +
         QStringLiteral(u"     Вкладка: Слово состояния") + subOk + QStringLiteral(u"     Вкладка: АСУ") + subOk +
