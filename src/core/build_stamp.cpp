@@ -1,8 +1,11 @@
 #include "core/build_stamp.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 #include "platform/file_access.h"
 #include "platform/strict_field.h"
@@ -22,11 +25,23 @@ QString buildStampPath(const QString& projectPath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".built"));
 }
 
+// Every output of a build is hashed once it is written (tens of megabytes
+// for a large netlist), and again when the project is opened: the digest is
+// OpenSSL's, which uses the processor's SHA instructions where it has them,
+// some ten times faster than QCryptographicHash's portable code.
 QString fileSha256(const QString& path) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) { hash.addData(piece); }) != ReadOutcome::Read)
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return QString();
+    bool hashed = true;
+    if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) {
+            hashed = hashed && EVP_DigestUpdate(ctx.get(), piece.data(), std::size_t(piece.size())) == 1;
+        }) != ReadOutcome::Read ||
+        !hashed)
         return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1) return QString();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex());
 }
 
 bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput>& outputs, bool complete,
