@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <openssl/evp.h>
-
-#include <memory>
+#include <nettle/sha2.h>
 
 #include "platform/file_access.h"
 #include "platform/strict_field.h"
@@ -27,21 +25,20 @@ QString buildStampPath(const QString& projectPath) {
 
 // Every output of a build is hashed once it is written (tens of megabytes
 // for a large netlist), and again when the project is opened: the digest is
-// OpenSSL's, which uses the processor's SHA instructions where it has them,
-// some ten times faster than QCryptographicHash's portable code.
+// Nettle's, which uses the processor's SHA instructions where it has them,
+// some ten times faster than QCryptographicHash's portable code, and which
+// needs no set-up (OpenSSL's digest, set up for this one use, added some
+// 2 MB to a build's resident memory).
 QString fileSha256(const QString& path) {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return QString();
-    bool hashed = true;
+    sha256_ctx ctx;
+    sha256_init(&ctx);
     if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) {
-            hashed = hashed && EVP_DigestUpdate(ctx.get(), piece.data(), std::size_t(piece.size())) == 1;
-        }) != ReadOutcome::Read ||
-        !hashed)
+            sha256_update(&ctx, std::size_t(piece.size()), reinterpret_cast<const std::uint8_t*>(piece.data()));
+        }) != ReadOutcome::Read)
         return QString();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1) return QString();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex());
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), SHA256_DIGEST_SIZE).toHex());
 }
 
 bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput>& outputs, bool complete,
