@@ -16,6 +16,7 @@ PACKAGES=(
   libfreexl-dev libgsf-1-dev libzip-dev libexpat1-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
   libreoffice-writer-nogui
   strace
+  nettle-dev
 )
 
 missing=()

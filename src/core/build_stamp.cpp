@@ -1,8 +1,9 @@
 #include "core/build_stamp.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+
+#include <nettle/sha2.h>
 
 #include "platform/file_access.h"
 #include "platform/strict_field.h"
@@ -22,11 +23,22 @@ QString buildStampPath(const QString& projectPath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".built"));
 }
 
+// Every output of a build is hashed once it is written (tens of megabytes
+// for a large netlist), and again when the project is opened: the digest is
+// Nettle's, which uses the processor's SHA instructions where it has them,
+// some ten times faster than QCryptographicHash's portable code, and which
+// needs no set-up (OpenSSL's digest, set up for this one use, added some
+// 2 MB to a build's resident memory).
 QString fileSha256(const QString& path) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) { hash.addData(piece); }) != ReadOutcome::Read)
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) {
+            sha256_update(&ctx, std::size_t(piece.size()), reinterpret_cast<const std::uint8_t*>(piece.data()));
+        }) != ReadOutcome::Read)
         return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), SHA256_DIGEST_SIZE).toHex());
 }
 
 bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput>& outputs, bool complete,

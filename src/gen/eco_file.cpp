@@ -68,11 +68,58 @@ bool sameValue(const QString& own, const QString& value) {
 }
 
 // The values of the attributes other than the parameters' as the last build
-// left them ("<component index>|<ATTRIBUTE>" -> value): what the build made
-// of the netlist (and the ECO file it applied), so that a later file writes
-// only what was edited since, or came from that ECO file.
-QHash<QString, QString>& builtValues() {
-    static QHash<QString, QString> v;
+// left them, by component index and attribute name (upper case): what the
+// build made of the netlist (and the ECO file it applied), so that a later
+// file writes only what was edited since, or came from that ECO file.
+// Every build notes them, one or more for each block of the netlist: the
+// key is a number (the component and the name's own number) and a whole
+// number is kept as a number, so that a netlist of 90,000 blocks costs no
+// string for each of them.
+class BuiltValues {
+public:
+    void clear() {
+        names_.clear();
+        numbers_.clear();
+        texts_.clear();
+    }
+    bool isEmpty() const { return numbers_.isEmpty() && texts_.isEmpty(); }
+    // The last value noted for a component's attribute holds.
+    void setNumber(int comp, const QString& name, std::uint32_t value) {
+        const quint64 k = key(comp, name);
+        texts_.remove(k);
+        numbers_.insert(k, value);
+    }
+    void setText(int comp, const QString& name, const QString& value) {
+        const quint64 k = key(comp, name);
+        numbers_.remove(k);
+        texts_.insert(k, value);
+    }
+    // Whether the last build left the attribute with this value (a number
+    // compared as the file writes it).
+    bool holds(int comp, const QString& name, const QString& value) const {
+        const auto id = names_.constFind(name.toUpper());
+        if (id == names_.cend()) return false;
+        const quint64 k = pack(comp, *id);
+        if (const auto n = numbers_.constFind(k); n != numbers_.cend()) return ecoIntText(*n) == value;
+        const auto t = texts_.constFind(k);
+        return t != texts_.cend() && *t == value;
+    }
+
+private:
+    static quint64 pack(int comp, int nameId) { return (quint64(quint32(comp)) << 32) | quint32(nameId); }
+    quint64 key(int comp, const QString& name) {
+        const QString upper = name.toUpper();
+        auto id = names_.constFind(upper);
+        if (id == names_.cend()) id = names_.insert(upper, int(names_.size()));
+        return pack(comp, *id);
+    }
+    QHash<QString, int> names_;  // an attribute's name (upper case) -> its number
+    QHash<quint64, std::uint32_t> numbers_;
+    QHash<quint64, QString> texts_;
+};
+
+BuiltValues& builtValues() {
+    static BuiltValues v;
     return v;
 }
 const ProjectStateRegistrar kBuiltEcoValuesUnit{"gen.builtEcoValues", session_order::PultTreeChanged + 1,
@@ -81,7 +128,7 @@ const ProjectStateRegistrar kBuiltEcoValuesUnit{"gen.builtEcoValues", session_or
 
 class EcoWriter {
 public:
-    explicit EcoWriter(bool multilingual, QHash<QString, QString>* collect = nullptr)
+    explicit EcoWriter(bool multilingual, BuiltValues* collect = nullptr)
         : multi_(multilingual), collect_(collect) {}
 
     QStringList build() {
@@ -131,17 +178,14 @@ private:
     // is the value the build takes when the netlist gives none.
     void attr(const QString& comp, const QString& name, const QString& value, int compIndex,
               const std::optional<QString>& absent = std::nullopt) {
-        const QString key = QString::number(compIndex) + QLatin1Char('|') + name.toUpper();
         if (collect_) {
-            collect_->insert(key, value);
+            collect_->setText(compIndex, name, value);
             return;
         }
         EcoValueError::check(comp, QString(), comp);
         EcoValueError::check(comp, name, value);
         // As the build made it from the netlist, and not from the ECO file: no edit.
-        if (const auto it = builtValues().constFind(key);
-            it != builtValues().cend() && *it == value && !ecoSetAttribute(compIndex, name))
-            return;
+        if (builtValues().holds(compIndex, name, value) && !ecoSetAttribute(compIndex, name)) return;
         QString own;
         bool has = false;
         if (isEcoValueAttr(name)) {
@@ -159,6 +203,10 @@ private:
     }
     void attrInt(const QString& comp, const QString& name, std::uint32_t v, int compIndex,
                  const std::optional<QString>& absent = std::nullopt) {
+        if (collect_) {
+            collect_->setNumber(compIndex, name, v);
+            return;
+        }
         attr(comp, name, ecoIntText(v), compIndex, absent);
     }
 
@@ -494,7 +542,7 @@ private:
     }
 
     bool multi_;
-    QHash<QString, QString>* collect_ = nullptr;
+    BuiltValues* collect_ = nullptr;
     int attrComp_ = -1;
     QHash<int, QString> final_;  // table entry -> its name after the renamings
     QSet<QString> used_;         // the netlist's names and the temporary names given
@@ -1041,7 +1089,7 @@ QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits) {
 }
 
 void noteBuiltEcoValues() {
-    QHash<QString, QString> values;
+    BuiltValues values;
     try {
         EcoWriter(model().ProjectNastr.YesPoliLang != 0, &values).build();
     } catch (const EcoValueError&) {
