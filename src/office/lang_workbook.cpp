@@ -901,10 +901,17 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
                                       QStringLiteral(u"скрытый лист не прочитан"));
             }
         }
-        LangBookBuilder expected(QString{});
-        expected.namesOnly = true;
-        buildLangWorkbook(langTables().ListLang.front(), expected);
-        for (const QString& name : expected.names) {
+        // The sheets an export of any of the languages writes (a language
+        // with an empty set has no sheet for it, and the book may be of it).
+        QStringList written;
+        for (std::size_t k = 0; k < langTables().ListLang.size(); ++k) {
+            LangBookBuilder expected(QString{});
+            expected.namesOnly = true;
+            buildLangWorkbook(langTables().ListLang[k], expected);
+            if (k == 0) written = expected.names;
+            else written.removeIf([&](const QString& n) { return !expected.names.contains(n); });
+        }
+        for (const QString& name : written) {
             int visible = 0, hidden = 0;
             for (int i = 1; i <= book.sheetCount(); ++i)
                 if (trimBlanks(book.sheetName(i)) == name) (book.sheetHidden(i) ? hidden : visible) = i;

@@ -1262,6 +1262,15 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                         EXPECT_TRUE(langTables().MasMessPult == messages);
                         continue;
                     }
+                    // An edit of a cell written for the reader only is not
+                    // taken, and the log counts it. (Not yet so in the
+                    // language, parameter and event-list books.)
+                    const bool countsShownEdits = std::strcmp(registered.name, "languages") != 0 &&
+                                                  std::strcmp(registered.name, "parameters") != 0 &&
+                                                  std::strcmp(registered.name, "event list") != 0;
+                    if (column.informational && countsShownEdits && d != Damage::Blank && d != Damage::EmptyRowAbove &&
+                        d != Damage::RowDeleted)
+                        EXPECT_TRUE(log.contains(place) && log.contains(S(u"не принят"))) << log.toStdString();
                     // Taken: written back, the sheet is what the damaged book says.
                     QHash<QPair<int, int>, QString> kept;
                     if (column.blank == BlankCell::Keeps || column.informational)
