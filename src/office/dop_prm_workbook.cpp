@@ -604,7 +604,7 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
     }
 }
 
-void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
+void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage, QStringList& shownEdits) {
     ConsoleTables& t = consoleTables();
     // The sheet's table of rows without a key (the first of its kinds on a
     // sheet of several), so that no other sheet's headings are asked here.
@@ -639,9 +639,17 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
         break;
     case PlotterSheet:
         fixed(t.MassPlotter, [&](int r, TPlotter07& p) {
-            QString purpose;
-            c.text(r, 2, purpose);
-            c.text(r, 8, purpose);
+            // What each entry is for is fixed by its number: shown for the
+            // reader, an edit is not taken, but it is counted.
+            const std::size_t k = std::size_t(&p - t.MassPlotter.data());
+            const auto shown = [&](int col, const QString& written) {
+                QString purpose;
+                if (c.text(r, col, purpose) && purpose.trimmed() != written)
+                    shownEdits << QStringLiteral(u"%1: «%2» не принято (назначение задается номером строки: %3)")
+                                      .arg(cellPlace(sheetName(sheet), r, col), purpose, written);
+            };
+            shown(2, k < kPlotterCount ? QString::fromUtf16(kPlotterPurposes[k]) : QString());
+            shown(8, QStringLiteral(u"Ном. ток двиг"));
             readParamCells(c, r, 3, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
             readParamCells(c, r, 9, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
         });
@@ -789,6 +797,7 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
     // leaves every table as it was.
     const ConsoleTables before = consoleTables();
     FieldReport damage(path);
+    QStringList shownEdits;  // edits of cells written for the reader only: counted, not taken
     Not8BitTexts not8Bit(path);
     try {
         const BookTables declared = dopPrmWorkbookTables();
@@ -815,7 +824,7 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
             SheetBlock block;
             if (!book.readBlock(i, 1, 1, kReadRows, kReadCols, block, &why))
                 throw DopPrmImportError(why.toStdString());
-            readSheet(sheet, block, damage);
+            readSheet(sheet, block, damage, shownEdits);
             not8Bit.check(name, block);
         }
         sheets.nameUnread(path);
@@ -829,6 +838,7 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, таблицы не изменены"));
         throw DopPrmImportError(damage.summary(5).toStdString());
     }
+    logShownCellsNotTaken(path, shownEdits);
     return true;
 }
 

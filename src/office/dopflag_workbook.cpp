@@ -128,6 +128,7 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     const auto& tbl = model().TblParam;
     DopFlagNameList names = DopFlagNames();
     FieldReport damage(fileName);
+    QStringList shownEdits;  // edits of cells written for the reader only: counted, not taken
     const BookTables tables = dopFlagWorkbookTables();
     BookSheets sheets(book, tables, damage);
     for (const QString& name : {DopFlagMaskSheetName, DopFlagNameSheetName}) {
@@ -246,6 +247,11 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                               .arg(p.IDPRM));
                 continue;
             }
+            // The short name is shown for the reader: it comes from the
+            // netlist, so an edit is not taken, but it is counted.
+            if (shortName.trimmed() != p.Name.trimmed())
+                shownEdits << QStringLiteral(u"%1: «%2» не принято (наименование параметра задается в проекте: %3)")
+                                  .arg(cellPlace(name, r, 5), shortName, p.Name);
             flagWords[std::size_t(index)] = std::uint32_t(word);
         }
         for (std::size_t i = 0; i < expected; ++i)
@@ -264,6 +270,7 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     }
     for (std::size_t i = 0; i < flagWords.size(); ++i) model().TblParam[i].SHORTNAME = flagWords[i];
     DopFlagNames() = std::move(names);
+    logShownCellsNotTaken(fileName, shownEdits);
     return true;
 }
 

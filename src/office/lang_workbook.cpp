@@ -65,6 +65,8 @@ public:
     // A sheet in front of the active one, named, with its header (the language's
     // name last) and rows as one text block of `cols` columns.
     void sheet(const QString& name, QStringList header, std::vector<QStringList>& rows, int cols) {
+        names << name;
+        if (namesOnly) return;
         const int s = book.addSheet();
         book.setSheetName(s, name);
         header << langName_;
@@ -73,6 +75,8 @@ public:
         FormatSheetHeader(book, s);
     }
     WorkbookWriter book;
+    QStringList names;        // the sheets written, in the order written
+    bool namesOnly = false;   // only name the sheets, write none
 
 private:
     QString langName_;
@@ -885,7 +889,37 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
         // A damaged cell refuses the workbook: the sheets read before or
         // after it are not kept either.
         const auto before = langTables().ListLang;
-        for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, tally);
+        // A hidden sheet is never data: whoever edits the book does not see
+        // it. Every sheet the export writes for these languages must stand
+        // in the book, visible: a sheet deleted, renamed or hidden would
+        // leave its texts as they were while the rest is taken.
+        for (int i = 1; i <= book.sheetCount(); ++i) {
+            if (!book.sheetHidden(i)) {
+                importSheet(book, i, book.sheetName(i), progress, tally);
+            } else if (!langSheetTables().sheet(trimBlanks(book.sheetName(i))) && sheetHoldsAnything(book, i, book.sheetName(i))) {
+                tally.refused.invalid(QStringLiteral(u"лист «%1»").arg(book.sheetName(i)), QString(),
+                                      QStringLiteral(u"скрытый лист не прочитан"));
+            }
+        }
+        // The sheets an export of any of the languages writes (a language
+        // with an empty set has no sheet for it, and the book may be of it).
+        QStringList written;
+        for (std::size_t k = 0; k < langTables().ListLang.size(); ++k) {
+            LangBookBuilder expected(QString{});
+            expected.namesOnly = true;
+            buildLangWorkbook(langTables().ListLang[k], expected);
+            if (k == 0) written = expected.names;
+            else written.removeIf([&](const QString& n) { return !expected.names.contains(n); });
+        }
+        for (const QString& name : written) {
+            int visible = 0, hidden = 0;
+            for (int i = 1; i <= book.sheetCount(); ++i)
+                if (trimBlanks(book.sheetName(i)) == name) (book.sheetHidden(i) ? hidden : visible) = i;
+            if (visible) continue;
+            tally.damage.missing(QStringLiteral(u"лист «%1»").arg(name),
+                                 hidden ? QStringLiteral(u"лист скрыт, а скрытый лист не читается (покажите его)")
+                                        : QStringLiteral(u"в книге нет листа с таким именем (переименован или удален?)"));
+        }
         if (!tally.damage.clean()) {
             langTables().ListLang = before;
             progress.clear();

@@ -1,9 +1,11 @@
 #include "office/message_workbook.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "core/project_file.h"
 #include "lang/lang_tables.h"
@@ -20,6 +22,9 @@ QString messagePultPath(const QString& projectPath) {
 }
 
 namespace {
+// How far right a sheet is looked at for rows (notes beside the list too).
+constexpr int kSheetColumnsLooked = 40;
+
 const SheetTable& messageTable() {
     static const SheetTable t{QStringLiteral("1"), 3,
                               {numberColumn(1, QStringLiteral(u"Код"), kFieldU8),
@@ -34,32 +39,70 @@ bool ReadMessagePultExcel(const QString& path) {
     WorkbookReader book;
     SheetBlock block;
     QString why;
-    // The messages stand on the sheet named as the table names it, wherever
-    // it stands; a book without one (the engineers name the sheet as they
-    // like) has them on its first visible sheet with rows below the
-    // headings (an empty sheet or a few lines of notes in front are passed
-    // over). A hidden sheet is never the list: what it holds is not seen.
+    FieldReport damage(path);
+    const QString listName = messageTable().sheet;
+    // The messages stand on the visible sheet named as the table names it,
+    // wherever it stands. A book without one is read only when nothing else
+    // could be the list: its one sheet with rows below the headings (or, with
+    // no rows anywhere, a list of none). Two sheets with rows and none named
+    // so, or the named one hidden, refuse the book naming its sheets: taking
+    // one of them would build the console from notes or an old list.
     int sheet = 0;
-    const auto holdsRows = [&](int s) {
-        if (!book.readBlock(s, 1, 1, 65002, 3, block, &why)) return -1;
-        SheetTable probe = messageTable();
-        probe.sheet = book.sheetName(s);
-        FieldReport unused;
-        return SheetCellDoor(block, probe, unused).lastRow() >= probe.firstRow ? 1 : 0;
-    };
+    QString taken;  // why a sheet of another name is the list, for the log
     if (book.open(path, &why)) {
-        const int named = book.findSheet(messageTable().sheet);
-        if (named && !book.sheetHidden(named)) sheet = named;
-        for (int s = 1; s <= book.sheetCount() && !sheet; ++s) {
-            if (book.sheetHidden(s)) continue;
-            const int rows = holdsRows(s);
-            if (rows < 0) sheet = -1;
-            if (rows > 0) sheet = s;
+        const int named = book.findSheet(listName);
+        if (named && !book.sheetHidden(named)) {
+            sheet = named;
+        } else {
+            std::vector<int> withRows;
+            for (int s = 1; s <= book.sheetCount() && sheet >= 0; ++s) {
+                SheetBlock rows;
+                if (!book.readBlock(s, messageTable().firstRow, 1, 65002, kSheetColumnsLooked, rows, &why)) sheet = -1;
+                else if (blockHoldsAnything(rows)) withRows.push_back(s);
+            }
+            const auto sheetList = [&] {
+                QStringList names;
+                for (int s = 1; s <= book.sheetCount(); ++s) {
+                    QString n = QStringLiteral(u"«%1»").arg(book.sheetName(s));
+                    if (book.sheetHidden(s)) n += QStringLiteral(u" (скрытый)");
+                    if (book.sheetName(s) != listName && book.sheetName(s).trimmed() == listName)
+                        n += QStringLiteral(u" (пробелы в имени)");
+                    names << n;
+                }
+                return names.join(QStringLiteral(", "));
+            };
+            const QString place = QStringLiteral(u"лист «%1»").arg(listName);
+            if (sheet < 0) {
+                // why says what could not be read
+            } else if (named) {
+                damage.missing(place, QStringLiteral(u"лист со списком сообщений скрыт, а скрытый лист не читается "
+                                                     u"(покажите его); листы книги: %1")
+                                          .arg(sheetList()));
+            } else if (withRows.size() == 1 && !book.sheetHidden(withRows.front())) {
+                sheet = withRows.front();
+                taken = QStringLiteral(u"Книга %1: листа «%2» нет, сообщения пульта взяты с листа «%3» — "
+                                       u"единственного листа со строками")
+                            .arg(path, listName, book.sheetName(sheet));
+            } else if (withRows.empty()) {
+                // A book of no messages is a list of none.
+                for (int s = 1; s <= book.sheetCount() && !sheet; ++s)
+                    if (!book.sheetHidden(s)) sheet = s;
+                if (!sheet) why = QStringLiteral(u"в книге нет видимого листа");
+            } else {
+                damage.missing(place, QStringLiteral(u"в книге нет видимого листа с таким именем, а строки есть на "
+                                                     u"нескольких листах или на скрытом (листы книги: %1); назовите "
+                                                     u"лист со списком сообщений «%2»")
+                                          .arg(sheetList(), listName));
+            }
         }
-        // A book without a message anywhere is a list of none.
-        for (int s = 1; s <= book.sheetCount() && !sheet; ++s)
-            if (!book.sheetHidden(s)) sheet = s;
         if (sheet > 0 && !book.readBlock(sheet, 1, 1, 65002, 3, block, &why)) sheet = -1;
+    }
+    if (!damage.clean()) {
+        logRefusedCells(path, damage, QStringLiteral(u"сборка прервана"));
+        dialogs().messageBox(QStringLiteral(u"Файл %1: список сообщений пульта не найден:\n%2\nСборка прервана.")
+                                 .arg(path, damage.summary()),
+                             mainCaption(), mb::Ok | mb::IconError);
+        return false;
     }
     if (sheet <= 0) {
         if (why.isEmpty()) why = QStringLiteral(u"в книге нет видимого листа");
@@ -72,12 +115,16 @@ bool ReadMessagePultExcel(const QString& path) {
                              mainCaption(), mb::Ok | mb::IconError);
         return false;
     }
+    if (!taken.isEmpty()) {
+        mainSink().showLogPanel();
+        mainSink().addLogLine(taken, 0xFFFF0000);
+    }
     // Every other sheet that holds anything is named: its rows are not
     // messages of the console, and a list kept there would be lost without a word.
     for (int s = 1; s <= book.sheetCount(); ++s) {
         if (s == sheet) continue;
         SheetBlock other;
-        if (!book.readBlock(s, 1, 1, 65002, 3, other) || !blockHoldsAnything(other)) continue;
+        if (!book.readBlock(s, 1, 1, 65002, kSheetColumnsLooked, other) || !blockHoldsAnything(other)) continue;
         mainSink().showLogPanel();
         mainSink().addLogLine(QStringLiteral(u"Книга %1: %2 «%3» не прочитан, сообщения пульта взяты с листа «%4»")
                                   .arg(path, book.sheetHidden(s) ? QStringLiteral(u"скрытый лист") : QStringLiteral(u"лист"),
@@ -85,7 +132,6 @@ bool ReadMessagePultExcel(const QString& path) {
                               0xFFFF0000);
     }
     std::vector<TDescriptorMessPultUni> items;
-    FieldReport damage(path);
     // Named in the report as the book names the sheet.
     SheetTable table = messageTable();
     table.sheet = book.sheetName(sheet);

@@ -176,6 +176,13 @@ QString cellPlace(const QString& sheet, int row, int col) {
 
 QString noValueText() { return QStringLiteral(u"ошибка или формула без сохраненного значения"); }
 
+QString noResultText() {
+    return QStringLiteral(u"формула без вычисленного значения (или с пустым результатом): откройте книгу в программе "
+                          u"электронных таблиц и сохраните ее, чтобы значение было вычислено, или замените формулу значением");
+}
+
+QString noValueText(const SheetCell& cell) { return cell.kind == SheetCell::NoResult ? noResultText() : noValueText(); }
+
 void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome) {
     if (report.clean()) return;
     mainSink().showLogPanel();

@@ -114,6 +114,12 @@ inline constexpr FieldRange kCellInt32{std::numeric_limits<std::int32_t>::min(),
 QString cellPlace(const QString& sheet, int row, int col);
 // Why a cell that holds no value (SheetCell::noValue) is refused.
 QString noValueText();
+// A formula whose value the file does not hold: it was never computed (the
+// book was written by a program that does not compute formulas) or gave
+// the empty text, which such a program stores for every formula.
+QString noResultText();
+// Why the cell holds no value: an error, or a formula without its value.
+QString noValueText(const SheetCell& cell);
 // Shows the cells an import refused in the log pane: one line per cell
 // (its place, value and reason), then "Книга <path>: ячеек не принято: N"
 // and what became of them (`outcome`). Nothing when the report is clean.

@@ -261,7 +261,7 @@ bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& c
         return false;
     }
     if (cell && cell->noValue) {
-        d_.invalid(place, cell->text, noValueText());
+        d_.invalid(place, cell->text, noValueText(*cell));
         return false;
     }
     if (cell && cell->typed != SheetCell::Plain) {
@@ -358,7 +358,7 @@ bool SheetCellDoor::flag(int row, int col, bool& out) {
 bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
                    FieldRange range, std::int64_t& out, bool blankKeeps) {
     if (cell && cell->noValue) {
-        report.invalid(cellPlace(sheet, row, col), cell->text, noValueText());
+        report.invalid(cellPlace(sheet, row, col), cell->text, noValueText(*cell));
         return false;
     }
     if (cell && cell->typed != SheetCell::Plain) {

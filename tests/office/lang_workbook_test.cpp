@@ -442,8 +442,7 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
         "import openpyxl, sys\n"
         "wb = openpyxl.load_workbook(sys.argv[1])\n"
         "ws = wb['Help параметров']; ws['F1'] = 'Klingon'; ws['F2'] = 'nope'\n"
-        "wb['Карта регистров'].title = 'Регистры'\n"
-        "wb['Регистры'].cell(row=2, column=3, value='Registers')\n"
+        "wb.create_sheet('Регистры').cell(row=2, column=3, value='Registers')\n"
         "wb['Сообщения'].title = 'Сообщения '\n"
         "wb['Сообщения '].cell(row=2, column=3, value='Overheat')\n"
         "ws = wb['Help групп']; ws['D1'] = ws['D1'].value + ' '; ws['D2'] = 'Motor data'\n"
@@ -469,6 +468,34 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
                                  u"лист «Регистры»", u"не относится к книге языка",
                                  u"ячеек не принято: 2", u"принято текстов: 4"})
         EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
+}
+
+// A sheet the export writes deleted, renamed or hidden refuses the book
+// naming it: its texts would stay as they were while the rest is taken.
+TEST_F(LangWorkbookTest, ASheetTheExportWritesDeletedRenamedOrHiddenRefusesTheBook) {
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"del wb['Карта регистров']", u"переименован или удален"},
+        {"wb['Карта регистров'].title = 'Регистры'", u"переименован или удален"},
+        {"wb['Карта регистров'].sheet_state = 'hidden'", u"покажите его"},
+    };
+    for (const auto& [edit, why] : cases) {
+        SCOPED_TRACE(edit);
+        ui.sink.clear();
+        QFile::remove(dir.filePath(QStringLiteral("driveLanguageENU.xlsx")));  // else the export goes beside it
+        const QString path = exportEnglish();
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+                                      "wb['Сообщения'].cell(row=2, column=3, value='Overheat')\n") +
+                           QString::fromUtf8(edit) + QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                       path));
+        const auto before = eng().MessPult;
+        RecordingProgress progress;
+        ASSERT_TRUE(ImportLangFromExcel(path, progress));
+        EXPECT_EQ(eng().MessPult, before);  // nothing taken
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(S(u"лист «Карта регистров»")) && log.contains(QString::fromUtf16(why)) &&
+                    log.contains(S(u"книга не принята")))
+            << log.toStdString();
+    }
 }
 
 // A deleted row leaves its item's translation as it was, named in the log;

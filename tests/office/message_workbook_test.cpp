@@ -45,7 +45,7 @@ const char* const kSheet = R"(
 import openpyxl, sys
 wb = openpyxl.Workbook()
 ws = wb.active
-ws.title = 'Msg'
+ws.title = '1'
 ws['A1'] = 'Код'; ws['B1'] = 'Сообщение'
 ws['A2'] = 99; ws['B2'] = 'никогда не читается'
 rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (None, None), (2.0, 'Ωμέγα'), (7, 12.5), (None, '')]
@@ -57,7 +57,7 @@ wb.save(sys.argv[1] if len(sys.argv) > 1 else PATH)
 )";
 
 // Every row from the third that holds a code or a text is a message; an
-// empty row ends nothing.
+// empty row ends nothing. Another sheet is named in the log as not read.
 TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheLastFilledRow) {
     const QString script = QStringLiteral("PATH = %1\n").arg(QStringLiteral("'") + workbook() + QStringLiteral("'")) +
                            QString::fromUtf8(kSheet);
@@ -72,6 +72,85 @@ TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheLastFilledRow) {
     EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));  // kept wide
     EXPECT_EQ(mp.Items[4], (TDescriptorMessPultUni{7, QStringLiteral("12.5")}));
     EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(S(u"лист «Other» не прочитан"))) << ui.sink.logLines().join(u'\n').toStdString();
+}
+
+// The list is the visible sheet "1"; a book without one is read only from
+// its one sheet with rows (the log says so). Notes beside a renamed list, a
+// name that only looks like "1", a hidden list behind notes: refused naming
+// the book's sheets, the messages kept. The same in both formats.
+TEST_F(MessageWorkbookTest, TheListIsTheSheetNamedOneOrTheBooksOnlySheetWithRows) {
+    // Each sheet: name, hidden, what it holds ("list": the messages; "notes":
+    // a title and numbers in A3..A5; "": nothing).
+    struct Case {
+        const char* what;
+        const char* sheets;  // python list of (name, hidden, content)
+        bool taken;
+        std::vector<const char*> named;  // in the log
+    };
+    const Case cases[] = {
+        {"notes in front of a renamed list", "[('Заметки', 0, 'notes'), ('Сообщения', 0, 'list')]", false,
+         {"«Заметки»", "«Сообщения»", "назовите лист"}},
+        {"a notes sheet named '1 ' in front of a renamed list", "[('1 ', 0, 'notes'), ('Сообщения', 0, 'list')]", false,
+         {"«1 » (пробелы в имени)", "«Сообщения»"}},
+        {"a hidden list behind notes", "[('Заметки', 0, 'notes'), ('1', 1, 'list')]", false,
+         {"покажите его", "«1» (скрытый)"}},
+        {"a renamed list beside a hidden old one", "[('Старый', 1, 'notes'), ('Msg', 0, 'list')]", false,
+         {"«Старый» (скрытый)", "«Msg»"}},
+        {"a renamed list alone", "[('Msg', 0, 'list'), ('Пусто', 0, '')]", true,
+         {"листа «1» нет, сообщения пульта взяты с листа «Msg»"}},
+        {"the list behind notes and a hidden old one", "[('Заметки', 0, 'notes'), ('Старый', 1, 'notes'), ('1', 0, 'list')]",
+         true, {"лист «Заметки» не прочитан", "скрытый лист «Старый» не прочитан"}},
+    };
+    const TMasMessPult kept{1, 1, {{9, QStringLiteral("kept")}}};
+    for (const char* format : {"xlsx", "xls"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + ": " + c.what);
+            ui.dialogs.clear();
+            ui.sink.clear();
+            langTables().MasMessPult = kept;
+            const QString twin = dir.filePath(QStringLiteral("driveMessagePult.") + QLatin1String(format));
+            QFile::remove(dir.filePath(QStringLiteral("driveMessagePult.xls")));
+            QFile::remove(dir.filePath(QStringLiteral("driveMessagePult.xlsx")));
+            ASSERT_TRUE(py(QStringLiteral(
+                               "import openpyxl, xlwt\n"
+                               "sheets = %1\n"
+                               "def cells(content):\n"
+                               "    if content == 'list':\n"
+                               "        return [(1, 1, 'Сообщения пульта'), (2, 1, 'Код'), (2, 2, 'Сообщение'),\n"
+                               "                (3, 1, 1), (3, 2, 'Пуск'), (4, 1, 2), (4, 2, 'Стоп')]\n"
+                               "    if content == 'notes':\n"
+                               "        return [(1, 1, 'Заметки'), (3, 1, 5), (4, 1, 6), (5, 1, 7)]\n"
+                               "    return []\n"
+                               "if '%2' == 'xlsx':\n"
+                               "    wb = openpyxl.Workbook(); wb.remove(wb.active)\n"
+                               "    for name, hidden, content in sheets:\n"
+                               "        ws = wb.create_sheet(name)\n"
+                               "        if hidden: ws.sheet_state = 'hidden'\n"
+                               "        for r, c, v in cells(content): ws.cell(row=r, column=c, value=v)\n"
+                               "    wb.active = [i for i, s in enumerate(sheets) if not s[1]][0]\n"
+                               "else:\n"
+                               "    wb = xlwt.Workbook(encoding='utf-8')\n"
+                               "    for name, hidden, content in sheets:\n"
+                               "        ws = wb.add_sheet(name)\n"
+                               "        if hidden: ws.visibility = 1\n"
+                               "        for r, c, v in cells(content): ws.write(r - 1, c - 1, v)\n"
+                               "    wb.active_sheet = [i for i, s in enumerate(sheets) if not s[1]][0]\n"
+                               "wb.save(%3)\n")
+                               .arg(QString::fromUtf8(c.sheets), QLatin1String(format), pyText(twin))));
+            const bool taken = ImportMessagePultXls();
+            const QString log = ui.sink.logLines().join(u'\n');
+            EXPECT_EQ(taken, c.taken) << log.toStdString();
+            for (const char* n : c.named) EXPECT_TRUE(log.contains(QString::fromUtf8(n))) << n << "\n" << log.toStdString();
+            if (c.taken) {
+                EXPECT_EQ(langTables().MasMessPult, (TMasMessPult{1, 2, {{1, S(u"Пуск")}, {2, S(u"Стоп")}}}));
+            } else {
+                EXPECT_EQ(langTables().MasMessPult, kept);
+                ASSERT_EQ(ui.dialogs.records().size(), 1u);
+                EXPECT_TRUE(ui.dialogs.texts()[0].contains(S(u"лист «1»"))) << ui.dialogs.texts()[0].toStdString();
+            }
+        }
+    }
 }
 
 // A code that is a number but no whole one of 0..255 ends the build naming
@@ -82,7 +161,7 @@ TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
     const std::pair<const char*, const char*> codes[] = {
         {"300", "вне пределов"}, {"-1", "вне пределов"}, {"2.5", "не число"}, {"'2.5'", "не число"},
         {"'4294967297'", "вне пределов"}, {"'1O'", "не число"}, {"None", "отсутствует"},
-        {"'#DIV/0!'", "ошибка или формула"}, {"'=1/0'", "ошибка или формула"},
+        {"'#DIV/0!'", "ошибка или формула"}, {"'=1/0'", "формула без вычисленного значения"},
         {"3\nws['B4'] = '#N/A'", "ошибка или формула"}};
     for (const auto& [code, fault] : codes) {
         SCOPED_TRACE(code);
@@ -126,7 +205,7 @@ TEST_F(MessageWorkbookTest, TheLastMessageWithADamagedCodeIsNamedNotDropped) {
 // A long damaged column names its first 20 cells in the log, then how many
 // there are: the log is not flooded with a line per cell.
 TEST_F(MessageWorkbookTest, ManyDamagedCodesNameTheFirstTwentyAndACount) {
-    ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+    ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\nws.title = '1'\n"
                                   "for r in range(3, 28):\n    ws.cell(row=r, column=1, value=300)\n"
                                   "    ws.cell(row=r, column=2, value='m')\nwb.save('%1')\n")
                        .arg(workbook())));
@@ -190,7 +269,7 @@ TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
     const QString script = QStringLiteral(
         "import xlwt\n"
         "wb = xlwt.Workbook(encoding='utf-8')\n"
-        "ws = wb.add_sheet('Msg')\n"
+        "ws = wb.add_sheet('1')\n"
         "ws.write(0, 0, 'Код'); ws.write(1, 0, 99)\n"
         "rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5)]\n"
         "for i, (a, b) in enumerate(rows):\n"

@@ -1027,5 +1027,51 @@ TEST_F(WorkbookReaderTest, AnXlwtLogicalConstantIsNoNumber) {
     EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
 }
 
+// A formula's result is read by the cell's format, as a constant is: a
+// number shown as a date or a time is a date. A formula stored without a
+// computed value (xlwt stores the empty text for every one) is no value,
+// never an empty cell. The results are put into the records by hand, as a
+// spreadsheet program that computed them would store them.
+TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoValue) {
+    const QString xls = dir.filePath(QStringLiteral("formulas.xls"));
+    ASSERT_FALSE(runPython(QStringLiteral(
+                               "import xlwt, struct, sys\n"
+                               "wb = xlwt.Workbook(encoding='utf-8')\n"
+                               "ws = wb.add_sheet('1')\n"
+                               "fmt = lambda f: xlwt.easyxf(num_format_str=f)\n"
+                               "ws.write(0, 0, xlwt.Formula('DATE(1900,1,3)'), fmt('DD.MM.YYYY'))\n"
+                               "ws.write(0, 1, xlwt.Formula('1+1'))\n"
+                               "ws.write(0, 2, xlwt.Formula('2+3'), fmt('0.00'))\n"
+                               "ws.write(0, 3, xlwt.Formula('1/2'), fmt('[h]:mm'))\n"
+                               "ws.write(0, 4, xlwt.Formula('\"a\"&\"b\"'))\n"
+                               "ws.write(0, 5, xlwt.Formula('45000+1'), fmt('\"день \"0'))\n"
+                               "wb.save(sys.argv[1])\n"
+                               "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                               "results = {0: 4.0, 1: 2.0, 2: 5.0, 3: 0.5, 5: 45001.0}\n"
+                               "i = 0\n"
+                               "while True:\n"
+                               "    i = data.find(b'\\x06\\x00', i)\n"
+                               "    if i < 0: break\n"
+                               "    n, r, c = struct.unpack('<3H', data[i + 2:i + 8])\n"
+                               "    if 20 <= n < 64 and r == 0 and c in results and data[i + 10:i + 18] == bytes.fromhex('030000000000ffff'):\n"
+                               "        data[i + 10:i + 18] = struct.pack('<d', results.pop(c))\n"
+                               "    i += 2\n"
+                               "assert not results, results\n"
+                               "open(sys.argv[1], 'wb').write(bytes(data))\n"),
+                           {xls})
+                     .isNull());
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 6, b));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=!;1,6=#45001"));
+    ASSERT_EQ(b.cells().size(), 6u);
+    EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Date);
+    EXPECT_EQ(b.cell(1, 2)->typed, SheetCell::Plain);
+    EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
+    EXPECT_EQ(b.cell(1, 4)->typed, SheetCell::Date);
+    EXPECT_EQ(b.cell(1, 5)->kind, SheetCell::NoResult);
+    EXPECT_EQ(b.cell(1, 6)->typed, SheetCell::Plain);  // a quoted "д" shows no day
+}
+
 }  // namespace
 }  // namespace movra::test

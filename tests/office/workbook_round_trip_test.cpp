@@ -1262,6 +1262,15 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                         EXPECT_TRUE(langTables().MasMessPult == messages);
                         continue;
                     }
+                    // An edit of a cell written for the reader only is not
+                    // taken, and the log counts it. (Not yet so in the
+                    // language, parameter and event-list books.)
+                    const bool countsShownEdits = std::strcmp(registered.name, "languages") != 0 &&
+                                                  std::strcmp(registered.name, "parameters") != 0 &&
+                                                  std::strcmp(registered.name, "event list") != 0;
+                    if (column.informational && countsShownEdits && d != Damage::Blank && d != Damage::EmptyRowAbove &&
+                        d != Damage::RowDeleted)
+                        EXPECT_TRUE(log.contains(place) && log.contains(S(u"не принят"))) << log.toStdString();
                     // Taken: written back, the sheet is what the damaged book says.
                     QHash<QPair<int, int>, QString> kept;
                     if (column.blank == BlankCell::Keeps || column.informational)
@@ -1494,6 +1503,16 @@ BookXml sheetInFront(const BookXml& book, const QString& name, bool notes, bool 
     return b;
 }
 
+// The book with one sheet hidden.
+BookXml hiddenSheet(const BookXml& book, const QString& name) {
+    BookXml b = book;
+    b.put("xl/workbook.xml", editedXml(book.find("xl/workbook.xml"), [&](pugi::xml_node wb) {
+              for (pugi::xml_node sh : wb.child("sheets").children("sheet"))
+                  if (QString::fromUtf8(sh.attribute("name").value()) == name) sh.append_attribute("state") = "hidden";
+          }));
+    return b;
+}
+
 int cellColumn(pugi::xml_node c) {
     const QString a = QString::fromLatin1(c.attribute("r").value());
     int col = 0;
@@ -1602,6 +1621,13 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
             const std::string member = book.member(sheet);
             ASSERT_FALSE(member.empty()) << sheet.toStdString();
             shape.push_back({QStringLiteral("sheet renamed"), renamedSheet(book, sheet, sheet + QStringLiteral(" (2)")), sheet});
+            // Notes in front of a renamed or a hidden sheet: nothing tells
+            // which sheet the data is on; never the notes.
+            shape.push_back({QStringLiteral("sheet renamed, a notes sheet in front"),
+                             sheetInFront(renamedSheet(book, sheet, sheet + QStringLiteral(" (2)")), S(u"Заметки"), true),
+                             sheet, {}, true});
+            shape.push_back({QStringLiteral("sheet hidden behind a notes sheet"),
+                             sheetInFront(hiddenSheet(book, sheet), S(u"Заметки"), true), sheet, {}, true});
             SheetBlock b;
             ASSERT_TRUE(reader.readBlock(reader.findSheet(sheet), 1, 1, kReadRows, kReadCols, b));
             // Every filled column of the sheet is one a table declares.

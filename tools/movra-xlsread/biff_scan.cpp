@@ -6,6 +6,10 @@
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace xlsread {
@@ -70,6 +74,78 @@ const char* errorText(std::uint8_t code) {
     }
 }
 
+// Whether a number format's code shows a date or a time: a day, month, year,
+// hour or second letter outside quoted texts, escapes and [colour] blocks
+// (an elapsed time "[h]" is one). The same rule as the `.xlsx` reader's.
+bool dateFormatCode(const std::string& code) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (quoted) {
+            quoted = ch != '"';
+            continue;
+        }
+        if (ch == '"') {
+            quoted = true;
+        } else if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;  // the next character is shown as it stands
+        } else if (ch == '[') {
+            const std::size_t end = code.find(']', i);
+            if (end == std::string::npos) return false;
+            const std::string inside = code.substr(i + 1, end - i - 1);
+            const char first = inside.empty() ? 0 : char(std::tolower(static_cast<unsigned char>(inside[0])));
+            if (first && std::strchr("hms", first) &&
+                std::all_of(inside.begin(), inside.end(), [&](char c) { return std::tolower(static_cast<unsigned char>(c)) == first; }))
+                return true;
+            i = end;
+        } else if (std::strchr("dDmMyYhHsS", ch)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The built-in number formats that show a date or a time.
+bool dateFormatId(unsigned id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A serial day number as the spreadsheet shows it ("2026-12-15", with the
+// time when it has one), as FreeXL writes a date cell.
+std::string serialDateText(double serial, bool date1904) {
+    if (!(serial >= 0 && serial < 2958466)) {  // past 31.12.9999: shown as a number
+        char num[40];
+        std::snprintf(num, sizeof num, "%.17g", serial);
+        return num;
+    }
+    long long day = static_cast<long long>(std::floor(serial));
+    long long seconds = std::llround((serial - double(day)) * 86400.0);
+    if (seconds >= 86400) {
+        ++day;
+        seconds -= 86400;
+    }
+    // Days from 1970-01-01, counted as the `.xlsx` reader names a date (from
+    // 30.12.1899), then the civil calendar from days (proleptic Gregorian).
+    long long z = (date1904 ? day - 24107 : day - 25569) + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1);
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    const int y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    char text[64];
+    if (serial < 1)
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else if (seconds)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
 // Walks the records from `at`: calls f(type, body offset, length) until it
 // returns false or the stream ends; false when a record runs past the end.
 template <class F>
@@ -115,9 +191,21 @@ bool BiffBook::open(const char* path) {
     if (stream_.size() < 8 || u16(stream_, 0) != 0x0809) return false;
     biff8_ = u16(stream_, 4) == 0x0600;
     bool encrypted = false;
+    std::map<unsigned, bool> customDate;  // FORMAT: its number, whether it shows a date
+    std::vector<unsigned> xfFormat;       // XF: its number format
     const bool whole = records(stream_, 0, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x000A) return false;  // EOF of the globals
         if (type == 0x002F) encrypted = true;
+        if (type == 0x0022 && len >= 2) date1904_ = u16(stream_, b) != 0;  // DATEMODE
+        if (type == 0x00E0 && len >= 4) xfFormat.push_back(u16(stream_, b + 2));
+        if (type == 0x041E && len >= 3) {  // FORMAT: its number and code
+            std::string code;
+            if (biff8_ && len >= 5)
+                unicodeChars(stream_, b + 5, b + len, u16(stream_, b + 2), std::uint8_t(stream_[b + 4]) & 1, code);
+            else if (!biff8_)
+                code.assign(stream_, b + 3, std::min<std::size_t>(std::uint8_t(stream_[b + 2]), len - 3));
+            customDate[u16(stream_, b)] = dateFormatCode(code);
+        }
         if (type == 0x0085 && len >= 8) {
             BiffSheet sh;
             sh.at = u32(stream_, b);
@@ -128,6 +216,10 @@ bool BiffBook::open(const char* path) {
         }
         return true;
     });
+    for (const unsigned f : xfFormat) {
+        const auto c = customDate.find(f);
+        dateXf_.push_back(c != customDate.end() ? c->second : dateFormatId(f));
+    }
     return whole && !encrypted;
 }
 
@@ -164,12 +256,22 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 double v;
                 std::memcpy(&v, stream_.data() + b + 6, sizeof v);
                 cell.number = v;
+                // Shown as a date by the cell's format: told apart, as a date
+                // constant is (no column holds one).
+                const std::uint16_t xf = u16(stream_, b + 4);
+                if (xf < dateXf_.size() && dateXf_[xf]) {
+                    cell.kind = BiffCell::Date;
+                    cell.text = serialDateText(v, date1904_);
+                }
             } else {
                 switch (std::uint8_t(stream_[b + 6])) {
                     case 0: cell.kind = BiffCell::Unread; pending = {r, c}; break;  // text in the next STRING
                     case 1: cell.kind = BiffCell::Boolean; cell.number = stream_[b + 8] ? 1 : 0; break;
                     case 2: cell.kind = BiffCell::Error; cell.text = errorText(std::uint8_t(stream_[b + 8])); break;
-                    case 3: cell.kind = BiffCell::Text; break;  // the empty text
+                    // The empty text: what a program that writes formulas
+                    // without computing them (xlwt) stores as well, so the
+                    // value is not known (refused, never an empty text).
+                    case 3: cell.kind = BiffCell::Unread; break;
                     default: cell.kind = BiffCell::Unread; break;
                 }
             }

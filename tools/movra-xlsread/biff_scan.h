@@ -20,9 +20,11 @@ struct BiffSheet {
 
 // One cell the records give as other than FreeXL does.
 struct BiffCell {
-    enum Kind { Boolean, Error, Text, Number, Unread } kind = Unread;
-    double number = 0;   // Boolean: 1 or 0; Number: the formula's result
-    std::string text;    // Error: its spelling; Text: the formula's result (UTF-8)
+    // Date: a formula's number its cell's format shows as a date or a time
+    // (FreeXL gives it as a plain number).
+    enum Kind { Boolean, Error, Text, Number, Date, Unread } kind = Unread;
+    double number = 0;   // Boolean: 1 or 0; Number, Date: the formula's result
+    std::string text;    // Error: its spelling; Text: the formula's result (UTF-8); Date: as shown
 };
 
 class BiffBook {
@@ -38,6 +40,8 @@ public:
 private:
     std::string stream_;
     bool biff8_ = true;
+    bool date1904_ = false;
+    std::vector<bool> dateXf_;  // by XF index: the cell format shows a date or a time
     std::vector<BiffSheet> sheets_;
 };
 

@@ -13,10 +13,13 @@
 // tab, CR and LF as \\ \t \r \n:
 //   S <name> [H]               a sheet, in workbook order (H: hidden)
 //   N <row> <col> <number>     a number cell (%.17g)
-//   T <row> <col> <text>       a text cell (dates and times as FreeXL gives them),
+//   D <row> <col> <text>       a number shown as a date or a time (a formula's too)
+//   T <row> <col> <text>       a text cell,
 //                              an error value as it shows ("#DIV/0!"), a formula's text
 //   B <row> <col> <0|1>        a logical value (FALSE, TRUE)
-//   F <row> <col>              a formula whose result is not read
+//   F <row> <col>              a formula whose result is not read (or is
+//                              stored as the empty text, as a writer that
+//                              does not compute formulas stores every one)
 //   X <reason>                 refused: "open" (no workbook FreeXL reads, or
 //                              whose records cannot be read past it),
 //                              "sheet" (no such sheet), "big" (output over the cap)
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
                         std::snprintf(num, sizeof num, "%.17g", cell.number);
                         fits = out.put('N', at + num);
                         break;
+                    case xlsread::BiffCell::Date: fits = out.put('D', at + escaped(cell.text.c_str())); break;
                     case xlsread::BiffCell::Unread: fits = out.put('F', at); break;
                     }
                     if (!fits) return refuse("big");
