@@ -242,6 +242,22 @@ QStringList linkIniUnreadKeys() {
     return keys;
 }
 
+namespace {
+
+// Whether the file's text and the setting's mean the same value.
+bool sameLinkValue(const QString& key, const QString& onDisk, const QString& text) {
+    if (onDisk.trimmed() == text) return true;
+    if (key == QStringLiteral("Adres") || key == QStringLiteral("AdresZ")) {
+        QString a = onDisk, b = text;
+        NormaliseIPv4(a);
+        NormaliseIPv4(b);
+        return a == b;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool WriteLinkIni(const QString& iniPath, QString* error) {
     const QString path = iniPathOr(iniPath);
     IniFile ini(path);
@@ -256,6 +272,10 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
             return u.section == k.section && u.key == key;
         });
         if (sameFile && unloaded != last.unloaded.end() && unloaded->substitute == text) continue;
+        // A value the file already holds, in its own spelling, stays as it is
+        // written there ("127.000.000.001" is the address 127.0.0.1).
+        if (const std::optional<QString> onDisk = ini.value(k.section, key); onDisk && sameLinkValue(key, *onDisk, text))
+            continue;
         ini.writeString(k.section, key, text);
     }
     if (ini.save()) return true;

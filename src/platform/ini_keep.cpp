@@ -1,6 +1,7 @@
 #include "platform/ini_keep.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include "platform/cp1251.h"
@@ -132,6 +133,7 @@ struct KeepLine {
     QByteArray bytes;
     QString text;
     bool made = false;
+    QByteArray eol;  // the line's own end as read (empty: a made line, or a cut last line)
 };
 
 // A part of the file: the lines before the first header (no name), or one
@@ -172,7 +174,7 @@ QList<KeepChunk> splitChunks(const QByteArray& bytes) {
             out.append(std::move(c));
         }
         out.last().raw.append(data + start, next - start);
-        out.last().lines.append(KeepLine{line.toByteArray(), {}, false});
+        out.last().lines.append(KeepLine{line.toByteArray(), {}, false, QByteArray(data + end, next - end)});
         start = next;
     };
     for (qsizetype i = 0; i < n; ++i) {
@@ -327,10 +329,11 @@ QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
             out.append(c.raw);
             continue;
         }
-        // An edited part ends its every line, the last line of a cut file too.
+        // An edited part ends its every line, the last line of a cut file
+        // too; a line keeps its own end, a changed or new one takes the file's.
         for (const KeepLine& l : c.lines) {
             out.append(l.made ? toCp1251(l.text) : l.bytes);
-            out.append(end);
+            out.append(l.made || l.eol.isEmpty() ? end : l.eol);
         }
     }
     return out;
@@ -338,20 +341,8 @@ QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
 
 }  // namespace
 
-bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
-                     QString& error) {
-    QByteArray bytes;
-    const ReadOutcome read = readUserFile(path, bytes, &error);
-    if (read == ReadOutcome::Refused) {
-        // Nothing to write leaves alone what could not be read.
-        if (made.sections().isEmpty()) {
-            error.clear();
-            return true;
-        }
-        error = QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(path) +
-                (error.isEmpty() ? QString() : QStringLiteral(u": ") + error);
-        return false;
-    }
+bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
+                     const KeptIniKeyOwner& owns, QByteArray& out, QString& error) {
     error.clear();
     QList<KeepChunk> chunks = splitChunks(bytes);
     const QByteArray end = lineEndOf(bytes);
@@ -389,7 +380,26 @@ bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList
         for (KeepChunk& c : chunks)
             if (c.section && c.folded == folded(s)) eraseFromChunk(c, ownsHere);
     }
-    const QByteArray out = joinChunks(chunks, end);
+    out = joinChunks(chunks, end);
+    return true;
+}
+
+bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
+                     QString& error) {
+    QByteArray bytes;
+    const ReadOutcome read = readUserFile(path, bytes, &error);
+    if (read == ReadOutcome::Refused) {
+        // Nothing to write leaves alone what could not be read.
+        if (made.sections().isEmpty()) {
+            error.clear();
+            return true;
+        }
+        error = QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(path) +
+                (error.isEmpty() ? QString() : QStringLiteral(u": ") + error);
+        return false;
+    }
+    QByteArray out;
+    if (!mergeIniKeeping(bytes, made, erase, owns, out, error)) return false;
     // Nothing to change: the file is left alone, even one this program
     // would not write over (another encoding).
     if (read == ReadOutcome::Read && out == bytes) return true;
@@ -441,15 +451,21 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
                  QString& error, const std::function<bool(const QString&)>& alsoOwned) {
     IniFile fresh;
     write(fresh);
-    const IniFile ini(path);
+    const auto rec = records().find(kind);
+    // A new file elsewhere (a recovery file) is the file read with the
+    // user's changes: putting it in place of that file loses no line of it.
+    QByteArray source;
+    const bool copy = rec != records().end() && !rec->path.isEmpty() && rec->path != path &&
+                      !QFileInfo::exists(path) && readUserFile(rec->path, source) == ReadOutcome::Read &&
+                      foreignTextEncoding(source).isEmpty();
+    const IniFile ini = copy ? IniFile::fromBytes(source) : IniFile(path);
     QStringList mine = owned;
     if (alsoOwned)
         for (const QString& s : ini.sections())
             if (alsoOwned(s) && !containsFolded(mine, s)) mine << s;
     const QStringList made = fresh.sections();
 
-    const auto rec = records().find(kind);
-    const bool known = rec != records().end() && rec->path == path;
+    const bool known = copy || (rec != records().end() && rec->path == path);
     // The sections written (with their lines) and erased, to note after the write.
     IniFile toWrite;
     QList<std::pair<QString, QStringList>> written;
@@ -474,7 +490,9 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
             const QStringList lines = now ? fresh.readSectionRaw(s) : QStringList();
             const bool same = now == then && (!now || lines == rec->asLoaded.value(f));
             if (same && !rec->replaced.contains(f)) continue;  // the user's file keeps its bytes
-            if (containsFolded(unloaded, s)) {
+            // A copy keeps the user's change to a section not loaded: the
+            // file itself is not touched.
+            if (containsFolded(unloaded, s) && !copy) {
                 blocked << s;
                 continue;
             }
@@ -508,6 +526,12 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
         // elsewhere only the keys it writes now are known to be its own.
         return containsFolded(erased, section);
     };
+    if (copy) {
+        QByteArray out;
+        if (!mergeIniKeeping(source, toWrite, erased, owns, out, error)) return false;
+        const FileStamp absent = FileStamp::absent();
+        return writeFileAtomic(path, out, &error, &absent);
+    }
     if (!writeIniKeeping(path, toWrite, erased, owns, error)) return false;
     // The sections written are the file's now.
     const auto after = records().find(kind);

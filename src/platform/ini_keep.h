@@ -76,7 +76,10 @@ void replaceKeptIniSections(const QString& kind, const QStringList& sections);
 // `owned` (and the file's sections `alsoOwned` accepts) are the editor's:
 // one that the writer no longer makes is erased when its data changed, and
 // when the file was never read (a new file or a copy elsewhere) every owned
-// section is written as the editor has it. Sections are written by
+// section is written as the editor has it; a new file elsewhere (a
+// recovery file) while the kind's file was read is that file's bytes with
+// the user's changes, a change to a section not loaded included (the file
+// itself is not touched). Sections are written by
 // writeIniKeeping: every copy of a section, and the lines of a written
 // section that are not the editor's, stay. The rest of the file is kept,
 // and a failed write leaves the old file whole. False with the reason in
@@ -101,6 +104,12 @@ using KeptIniKeyOwner = std::function<bool(const QString& section, const QString
 // another encoding (never written over), a bad section name, a failed write.
 bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
                      QString& error);
+// The same merge on bytes: `out` is `bytes` with the sections of `made`
+// written and those of `erase` erased by the rule above (equal to `bytes`
+// when nothing changes). A line keeps its own end; a changed or new line
+// takes the file's. False with the reason in `error` for a bad section name.
+bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
+                     const KeptIniKeyOwner& owns, QByteArray& out, QString& error);
 
 // The lines before the file's first section that are neither blank nor
 // comments, with their numbers from 1 (a reader takes none of them, and the

@@ -586,6 +586,20 @@ TEST_F(ProjectSettingsTest, WorkstationCommonRoundTrip) {
     EXPECT_EQ(readWorkstationCommon(), QStringLiteral("/x/p.pjk"));
     EXPECT_TRUE(projectSettings().ReadGroup);
     EXPECT_FALSE(projectSettings().Read67Command);
+
+    // Written again at each start and exit with nothing changed: the user's
+    // comment and key, the section's place and the line ends stay.
+    const QByteArray own = "; workstation notes\n[Common]\n; common note\nPath=/x/p.pjk\nReadGroup=True\n"
+                           "Read67Command=False\nMyKey=1\n[Other]\nA=1\n";
+    writeAll(exeIniPath(), own);
+    readWorkstationCommon();
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/x/p.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()), own);
+    // Another project: only its line changes.
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/y/q.pjk")));
+    QByteArray other = own;
+    other.replace("Path=/x/p.pjk", "Path=/y/q.pjk");
+    EXPECT_EQ(readAll(exeIniPath()), other);
 }
 
 TEST_F(ProjectSettingsTest, ProjectIniNameFollowsTheProjectWhateverItsCase) {

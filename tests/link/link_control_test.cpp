@@ -383,6 +383,23 @@ TEST_F(LinkIniTest, EveryDamagedValueIsNamedKeptAndNotWrittenOver) {
     EXPECT_TRUE(readAll(ini).contains("GuardTimeZ=250\r\n"));
 }
 
+// "Применить" with nothing changed: a value the user did not change stays
+// as the file spells it (1.5 stop bits, an address with leading zeros), and
+// the file is not written.
+TEST_F(LinkIniTest, ApplyingWithNothingChangedKeepsTheFileAsItStands) {
+    const QByteArray own = "[COM-port]\n; my note\nNum=COM1\nSpeed=115200\nAddr=1\nMyKey=42\nStopBit=1\nTD2B=2\n"
+                           "Adr2B=0\n[Serv]\nTipProtocolConect=0\n[ServTCP]\nNomPort=502\nAdres=127.000.000.001\n";
+    writeAll(ini, own);
+    ReadLinkIni(ini);
+    EXPECT_EQ(serialLink().StopBits, 1);
+    // The window's "Применить" puts the address it shows back normalised.
+    NormaliseIPv4(tcpLink().settings.Adres);
+    ASSERT_TRUE(WriteLinkIni(ini));
+    const QByteArray out = readAll(ini);
+    EXPECT_TRUE(out.startsWith(own)) << out.toStdString();
+    EXPECT_FALSE(out.contains('\r')) << "line ends changed";
+}
+
 TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     writeAll(ini, "[Common]\r\nPath=/p/a.pjk\r\n");
     serialLink().ComPortName = QStringLiteral("ttyUSB0");
