@@ -49,6 +49,11 @@ QString netlistAttrSpelling(QStringView name) {
     return name.toString();
 }
 
+QString ecoWriterSpelling(QStringView name) {
+    const QString netlist = netlistAttrSpelling(name);
+    return netlist.compare(name, Qt::CaseInsensitive) == 0 ? name.toString() : netlist;
+}
+
 bool isKnownAttrName(QStringView name) {
     const QString upper = name.toString().toUpper();
     return upper == u"PRODUCER" || fixedNames().contains(upper) || numberedName(upper);

@@ -16,6 +16,11 @@ namespace movra {
 // neither writes nor reads an attribute of that name (the base texts "Base1",
 // the function texts "Func0" keep their own spelling).
 QString netlistAttrSpelling(QStringView name);
+// The spelling the ECO writer gives a new attribute line: `name` as it
+// stands, unless the netlist reader reads the attribute under a name that
+// differs by more than case ("Producer" is written "PRODECER"), so the line
+// the schematic takes in is the attribute the build reads.
+QString ecoWriterSpelling(QStringView name);
 // True when the program writes or reads attributes named so (in any case).
 bool isKnownAttrName(QStringView name);
 

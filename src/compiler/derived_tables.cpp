@@ -345,8 +345,10 @@ void CreateBaseTables() {
             if (k < 0) continue;
             const QString entry = valueAfter(line, prm);
             // A single blank is the list of a base without parameters; an
-            // empty value is one the schematic editor never writes.
-            if (entry.isEmpty()) {
+            // empty value, or more blanks than one, is one the schematic
+            // editor never writes: a list typed over with blanks is damage,
+            // never a base quietly left without its parameters.
+            if (entry.isEmpty() || (entry != QLatin1StringView(" ") && entry.trimmed().isEmpty())) {
                 noteAttrDamage(report, line, FieldFault::NotANumber, QStringLiteral(u"пустое значение"));
                 continue;
             }
@@ -384,6 +386,8 @@ void CreateBaseTables() {
         }
     }
     markBaseValuesSaved();
+    // The identification is the netlist's again: no declined edit is left.
+    letIdentIntoEco();
     throttle.report(progress, total, total);
 }
 
@@ -395,6 +399,30 @@ bool baseValuesChanged() {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i].Value != d.BaseNamesRes[i].Value) return true;
     return d.BasePrmList != d.BasePrmListRes;
+}
+
+FirmwareIdent netlistIdent() {
+    const NetlistTables& t = netlist();
+    FirmwareIdent id;
+    id.VendorName = t.VendorName;
+    id.ProductCode = t.ProductCode;
+    id.VerNumber = t.VerNumber;
+    id.VerDigits = t.VerDigits;
+    id.VerSubNumber = t.VerSubNumber;
+    return id;
+}
+
+void keepIdentOutOfEco(const FirmwareIdent& before) {
+    // Declined twice: the ECO file still knows only the one before the first.
+    auto& kept = storage().IdentKeptFromEco;
+    if (!kept) kept = before;
+}
+
+void letIdentIntoEco() { storage().IdentKeptFromEco.reset(); }
+
+FirmwareIdent ecoIdent() {
+    const auto& kept = storage().IdentKeptFromEco;
+    return kept ? *kept : netlistIdent();
 }
 
 void markBaseValuesSaved() {

@@ -8,9 +8,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "core/firmware_ident.h"
 #include "core/project_model.h"
 
 namespace movra {
@@ -50,6 +52,11 @@ struct DerivedTables {
     QStringList FunctTextList;     // 16 texts of the functional options
     std::int32_t LogicVersion = 0;
     std::int32_t LogicSubVersion = 0;
+    // The identification an ECO file carries while one applied in
+    // "Идентификация привода" was declined for the ECO file ("Нет"): the
+    // identification as it stood before that edit. Empty when none was
+    // declined since the build.
+    std::optional<FirmwareIdent> IdentKeptFromEco;
 };
 
 DerivedTables& derivedTables();
@@ -81,6 +88,19 @@ void CreateBaseTables();
 bool baseValuesChanged();
 // The bases as they stand are in an ECO file now.
 void markBaseValuesSaved();
+
+// The netlist's identification (vendor, product, version, sub-version) as
+// the tables hold it now.
+FirmwareIdent netlistIdent();
+// An identification edit applied to the tables and declined for the ECO
+// file: the ECO file goes on carrying `before` (the identification before
+// the edit, kept from the first declined edit on) until the user says "Да"
+// to an identification edit or the project is built again.
+void keepIdentOutOfEco(const FirmwareIdent& before);
+// "Да" to an identification edit: the ECO file carries the tables' one.
+void letIdentIntoEco();
+// The identification an ECO file writes.
+FirmwareIdent ecoIdent();
 
 // The special-parameter block of the project type back to "none".
 void ResetSpezPrm();

@@ -1,6 +1,9 @@
 #include "compiler/eco_line.h"
 
+#include <QFileInfo>
+
 #include "compiler/attr_spelling.h"
+#include "compiler/component_model.h"
 
 #include "core/project_model.h"
 #include "core/project_session.h"
@@ -101,6 +104,35 @@ QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QStr
     return s;
 }
 
+namespace {
+// The attribute component an attribute line for a missing attribute
+// component goes to, as the writer picks it: the one whose lines hold the
+// attribute, else the first attribute component; -1 when several hold it
+// or there is none.
+int attributeComponentFor(const QString& attr) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const QString spelled = netlistAttrSpelling(attr);
+    std::vector<int> all, holding;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        if (comps[i].KindComp != kind::Attr) continue;
+        all.push_back(int(i));
+        for (const QString& line : comps[i].ListAttr) {
+            if (!line.startsWith(QLatin1Char('"'))) continue;
+            const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
+            const QStringView name = end < 0 ? QStringView() : QStringView(line).mid(1, end - 1);
+            if (name.compare(attr, Qt::CaseInsensitive) == 0 || name.compare(spelled, Qt::CaseInsensitive) == 0) {
+                holding.push_back(int(i));
+                break;
+            }
+        }
+    }
+    if (holding.size() == 1) return holding.front();
+    // None holds it: the first, where the writer puts such an attribute.
+    if (holding.empty() && !all.empty()) return all.front();
+    return -1;
+}
+}  // namespace
+
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -135,6 +167,10 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
             r.whole = f.size() >= (rename ? 2 : 3) && !f[0].isEmpty() && !f[1].isEmpty() && r.line.stray.isEmpty();
             if (r.whole) {
                 r.comp = byName.value(f[0], -1);
+                if (r.comp < 0 && !rename && KindOfInstance(f[0]) == kind::Attr) {
+                    r.comp = attributeComponentFor(f[1]);
+                    if (r.comp >= 0) r.retargeted = f[0];
+                }
                 r.taken = rename && r.comp >= 0 && f[1] != f[0] && byName.contains(f[1]);
                 if (rename && r.comp >= 0 && !r.taken) {
                     byName.remove(f[0]);
@@ -206,6 +242,13 @@ void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QS
     report.setFile(keep);
 }
 
+QString ecoAttrLinePlace(int ci, const QString& ecoName) {
+    const auto it = state().lines.constFind(ci);
+    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(ecoName), 0);
+    if (line <= 0) return QString();
+    return QStringLiteral(u"Файл %1: строка %2").arg(QFileInfo(state().file).fileName()).arg(line);
+}
+
 bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
 
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value) {
@@ -215,6 +258,12 @@ bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& va
             return true;
         }
     return false;
+}
+
+QString netlistAttrName(const AttrLines& attrs, const QString& ecoName) {
+    for (const QString& line : attrs)
+        if (const QStringView stored = storedName(line); sameAttrName(stored, ecoName)) return stored.toString();
+    return QString();
 }
 
 void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& file) {

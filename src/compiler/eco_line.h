@@ -68,6 +68,11 @@ struct EcoResolved {
     // (attribute and value pairs) and the line that says so (0: none).
     QList<std::pair<QString, QString>> identity;
     int identityLine = 0;
+    // An attribute line for an attribute component the netlist no longer
+    // has by that name (the schematic renamed ATR1 to ATR11): applied to the
+    // netlist's attribute component, the one that holds the attribute or the
+    // first. `retargeted` is the name the line gives.
+    QString retargeted;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -107,6 +112,9 @@ const AttrLines& netlistCompAttrs(int ci);
 // of case, through the known spellings of the file: "Producer" is the
 // netlist's "PRODECER"); false when there is none.
 bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value);
+// The name of that line as the netlist spells it ("" when there is none): a
+// line the file writes for it names the attribute the schematic holds.
+QString netlistAttrName(const AttrLines& attrs, const QString& ecoName);
 // True when the last applied ECO file set attribute `ecoName` of component ci.
 bool ecoSetAttribute(int ci, const QString& ecoName);
 // A damaged value of attribute `attr` of component ci noted where it came
@@ -114,6 +122,9 @@ bool ecoSetAttribute(int ci, const QString& ecoName);
 // report's own file (the netlist). `place` names the component and attribute.
 void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
                       FieldFault fault, const QString& reason);
+// "Файл demo.eco: строка N" when the last applied ECO file set attribute
+// `ecoName` of component ci, else "".
+QString ecoAttrLinePlace(int ci, const QString& ecoName);
 // True for VALUE (any case): the line sets the component's value text, which
 // names a parameter, group or journal record.
 bool isEcoValueAttr(const QString& ecoName);

@@ -9,6 +9,7 @@
 
 #include "core/build_state.h"
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "compiler/groups_builder.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"
@@ -321,7 +322,15 @@ bool collect(bool adr32) {
         if (waiting.contains(p)) continue;
         std::vector<int> found;
         if (same.findSame(p, found)) continue;
-        QString line = NetlistFilePrefix() + QStringLiteral(u"Функции ");
+        // A number the applied ECO file set is named at the file's line: the
+        // netlist holds another.
+        QStringList fromEco;
+        for (int i : found)
+            if (const QString at = ecoAttrLinePlace(i, QStringLiteral("NUM")); !at.isEmpty())
+                fromEco << at + QStringLiteral(u" (NUM функции ") + comps()[static_cast<std::size_t>(i)].compInst +
+                               QLatin1Char(')');
+        QString line = (fromEco.isEmpty() ? NetlistFilePrefix() : fromEco.join(QStringLiteral("; ")) + QStringLiteral(": ")) +
+                       QStringLiteral(u"Функции ");
         for (int i : found) line += comps()[static_cast<std::size_t>(i)].compInst + QStringLiteral(", ");
         line.remove(line.size() - 2, 1);  // the last comma; its blank stays
         line += QStringLiteral(u" имеют одинаковый номер ") + QString::number(same.number(p)) + QStringLiteral("!");

@@ -10,6 +10,7 @@
 #include "compiler/net_compiler.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 namespace {
@@ -298,6 +299,57 @@ void CheckGroupNames(std::vector<TGroup>& groups, QStringList& errors) {
     }
 }
 
+namespace {
+template <typename Rec>
+bool holdsRecords(const std::vector<Rec>& records, const TGroup& group) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto compOf = [&](int i) -> const OpisComponent_type* {
+        return i >= 0 && static_cast<std::size_t>(i) < comps.size() ? &comps[static_cast<std::size_t>(i)] : nullptr;
+    };
+    const OpisComponent_type* gc = group.HasComp ? compOf(group.CompIndex) : nullptr;
+    if (!gc) return false;
+    return std::any_of(records.begin(), records.end(), [&](const Rec& r) {
+        const OpisComponent_type* jc = compOf(r.CompIndex);
+        return jc && gc->PinNet(2) == jc->PinNet(1);
+    });
+}
+
+// A FLAGS attribute that gives a group holding journal records another kind
+// than "Журнал" is overridden by the link: said in the log, naming it, so
+// the schematic's value is not lost unseen.
+void noteJournalKindOverrides(const std::vector<TGroup>& groups) {
+    const ProjectModel& m = model();
+    const auto& comps = netlist().TblOpisComponentAll;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const TGroup& grp = groups[g];
+        if (!grp.HasComp || grp.CompIndex < 0 || std::size_t(grp.CompIndex) >= comps.size()) continue;
+        const bool holds = m.ProjectNastr.YesPoliLang ? holdsRecords(m.TblJrnRecN, grp) : holdsRecords(m.TblJrnRec, grp);
+        if (!holds) continue;
+        const OpisComponent_type& c = comps[std::size_t(grp.CompIndex)];
+        std::int64_t flags = 0;
+        if (parseField(GetAttrStr(QStringLiteral("FLAGS"), c.ListAttr), kFieldU8, flags) != FieldFault::None ||
+            flags <= 0)
+            continue;
+        const int kind = (flags >> 3) & 7;
+        if (kind == 3) continue;
+        mainSink().addLogLine(
+            QStringLiteral(u"Группа %1: вид %2 из атрибута FLAGS = \"%3\" заменен видом 3 («Журнал»): к группе "
+                           u"подключены журнальные записи.")
+                .arg(c.compInst)
+                .arg(kind)
+                .arg(flags),
+            LogBlack);
+    }
+}
+}  // namespace
+
+bool groupHoldsJournalRecords(int g) {
+    const ProjectModel& m = model();
+    if (g < 0 || std::size_t(g) >= m.TblGroup.size()) return false;
+    const TGroup& grp = m.TblGroup[std::size_t(g)];
+    return m.ProjectNastr.YesPoliLang ? holdsRecords(m.TblJrnRecN, grp) : holdsRecords(m.TblJrnRec, grp);
+}
+
 void LinkJrnRecToGroups(std::vector<TJrnRec>& records, std::vector<TGroup>& groups) {
     linkJrnRecords(records, groups);
 }
@@ -440,6 +492,7 @@ bool BuildGroups() {
         }
         LinkJrnRecToGroups(m.TblJrnRec, g);
     }
+    noteJournalKindOverrides(g);
     return true;
 }
 

@@ -39,6 +39,10 @@ void CheckGroupNames(std::vector<TGroup>& groups, QStringList& errors);
 // group's index, and the group's item kind (bits 3-5 of Flags) becomes 3.
 void LinkJrnRecToGroups(std::vector<TJrnRec>& records, std::vector<TGroup>& groups);
 void LinkJrnRecNToGroups(std::vector<TJrnRecN>& records, std::vector<TGroup>& groups);
+// True when a journal record of the project's table hangs under group g by
+// its nets: the link above gives such a group the kind "Журнал" at every
+// build and every save of the setpoint tree, whatever its FLAGS say.
+bool groupHoldsJournalRecords(int g);
 
 // The value of the attribute `name` in one attribute line `"NAME" "value"`:
 // the text after the quoted name, a blank and a quote, up to the next quote.

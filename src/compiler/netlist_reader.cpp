@@ -1009,20 +1009,29 @@ bool ReadProducerAttr(FieldReport* damage) {
             // closing bracket; the fixed-width cuts below expect the value's
             // closing quote last, as an exporter's cut line has it.
             if (s.endsWith(QLatin1StringView("\")"))) s.chop(1);
+            // A value of blanks is no value: the identity keeps its default,
+            // as with an empty one, and no blank product code reaches the
+            // firmware.
+            const auto blankToEmpty = [](QString& v) {
+                if (v.trimmed().isEmpty()) v.clear();
+            };
             // The names are matched with their quotes, so LOGIC_VERSION or
             // LOGIC_SUB_VERSION, which the derived tables read, are not taken
             // for VERSION or SUBVERSION.
             if (s.contains(QLatin1StringView("\"PRODECER\""))) {
                 s = s.mid(12);
                 s.chop(1);
+                blankToEmpty(s);
                 if (!s.isEmpty()) t.VendorName = s;
             } else if (s.contains(QLatin1StringView("\"PRODUCT\""))) {
                 s = s.mid(11);
                 s.chop(1);
+                blankToEmpty(s);
                 if (!s.isEmpty()) t.ProductCode = s;
             } else if (s.contains(QLatin1StringView("\"SUBVERSION\""))) {
                 s = s.mid(14);
                 s.chop(1);
+                blankToEmpty(s);
                 if (!s.isEmpty() && !TryStrToInt(s, t.VerSubNumber)) {
                     if (damage) damage->add(AttrPlace(c.compInst, QStringLiteral("SUBVERSION")), s, FieldFault::NotANumber,
                                             QStringLiteral(u"целое число"));
@@ -1031,6 +1040,7 @@ bool ReadProducerAttr(FieldReport* damage) {
             } else if (s.contains(QLatin1StringView("\"VERSION\""))) {
                 s = s.mid(11);
                 s.chop(1);
+                blankToEmpty(s);
                 if (!s.isEmpty()) {
                     const QString given = s;
                     const qsizetype point = s.indexOf(QLatin1Char('.'));

@@ -159,6 +159,18 @@ const std::vector<QString>& pultKindCaptions() {
     return captions;
 }
 
+QString pultKindRefusal(int g, int flags) {
+    const auto& groups = model().TblGroup;
+    if (g < 0 || std::size_t(g) >= groups.size() || groups[std::size_t(g)].IsMenu) return QString();
+    if (flagsKind(flags) == pultkind::Journal || !groupHoldsJournalRecords(g)) return QString();
+    const auto& captions = pultKindCaptions();
+    const int kind = flagsKind(flags);
+    return QStringLiteral(u"Группа %1 содержит журнальные записи: ее вид всегда «%2», сборка и сохранение дерева "
+                          u"ставят его заново. Вид «%3» не принят.")
+        .arg(pultGroupText(groups[std::size_t(g)]), captions[std::size_t(pultkind::Journal)],
+             std::size_t(kind) < captions.size() ? captions[std::size_t(kind)] : QString::number(kind));
+}
+
 QString pultTwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QString pultGroupText(const TGroup& g) {

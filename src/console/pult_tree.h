@@ -47,6 +47,11 @@ constexpr int flagsKind(int flags) { return (flags >> 3) & 7; }
 constexpr int flagsVisibility(int flags) { return flags & 7; }
 constexpr int makeFlags(int visibility, int kind) { return (visibility & 7) + (kind & 7) * 8; }
 
+// Why group g cannot take `flags` in the element editor, "" when it can: a
+// group that holds journal records is always "Журнал" (the build and every
+// tree save make it so), so another kind would be told saved and lost.
+QString pultKindRefusal(int g, int flags);
+
 // The seven captions of the kind list, by kind.
 const std::vector<QString>& pultKindCaptions();
 

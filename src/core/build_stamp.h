@@ -38,7 +38,12 @@ struct BuildSetState {
     // "Файлы сборки проекта ... не из одной сборки (сборка прервана): ...": empty unless Mixed.
     QString text;
 };
-// Checks the outputs of `projectPath` against its stamp.
+// The files of the project's last build standing in its folder: those its
+// stamp names, its image and header, and the stamp itself.
+QStringList stampedOutputFiles(const QString& projectPath);
+// Checks the outputs of `projectPath` against its stamp: one of another
+// project, one short of a line, or none where the project's image or header
+// stands, is Mixed.
 BuildSetState checkBuildOutputs(const QString& projectPath);
 
 }  // namespace movra

@@ -92,7 +92,13 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
     // nothing: with canCancel that cancels what asked, so the edits stay.
     const auto save = [] {
         ShellServices& sv = shellServices();
+        // A note left by an earlier file is not this one's.
+        if (sv.EcoOutsideProjectNote) sv.EcoOutsideProjectNote();
         if (sv.WriteEcoFile && !sv.WriteEcoFile()) return false;
+        // The log that says a file outside the project was written goes with
+        // the window at the exit: said where it is seen.
+        if (const QString note = sv.EcoOutsideProjectNote ? sv.EcoOutsideProjectNote() : QString(); !note.isEmpty())
+            dialogs().messageBox(note, QStringLiteral(u"Предупреждение"), mb::IconWarning);
         if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
         return true;
     };

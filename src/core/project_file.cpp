@@ -1,8 +1,10 @@
 #include "core/project_file.h"
 #include "core/project_session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
+#include "platform/owner_lock.h"
 #include "platform/paths.h"
 #include "platform/strict_field.h"
 #include "platform/text_file.h"
@@ -588,6 +591,11 @@ QStringList staleCompanions(const QString& from, const QString& to, const std::v
         if (copied || QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) continue;
         if (pathKind(target) == PathKind::Regular) out << target;
     }
+    // An earlier project's build at the target (its image, headers and stamp)
+    // would pass as the new project's build.
+    if (QFileInfo(from).absoluteFilePath() != dst.absoluteFilePath())
+        for (const QString& f : stampedOutputFiles(to))
+            if (!out.contains(f)) out << f;
     return out;
 }
 
@@ -640,7 +648,7 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const Q
 // Copies (and removes) as asked; what failed, each reason a sentence that
 // names its file (each also logged). Empty when all went.
 QStringList copyCompanions(const std::vector<ProjectCompanion>& companions, const std::vector<bool>& copy,
-                    const QStringList& staleToRemove) {
+                    const QStringList& staleToRemove, QStringList& replaced) {
     QStringList failed;
     for (const QString& f : staleToRemove) {
         QString why;
@@ -670,12 +678,14 @@ QStringList copyCompanions(const std::vector<ProjectCompanion>& companions, cons
         }
         QByteArray bytes;
         QString why;
+        const bool wasThere = pathKind(companions[i].target) == PathKind::Regular;
         if (!readFileBytes(companions[i].source, bytes, &why) || !writeFileAtomic(companions[i].target, bytes, &why)) {
             mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован в %2: %3").arg(src, dst, why), 0xFFFF0000);
             failed << why;
             continue;
         }
         mainSink().addLogLine(QStringLiteral(u"Файл %1 скопирован в %2").arg(src, dst), LogBlack);
+        if (wasThere) replaced << dst;
     }
     return failed;
 }
@@ -697,6 +707,20 @@ bool SaveProjectAs() {
     QString file = saveFileNameCompleted(QString(), proposedSaveAsPath(), QStringLiteral(u"Файл проекта(*.pjk)|*.pjk"));
     if (file.isEmpty()) return false;
     file = QFileInfo(file).absoluteFilePath();
+    const bool sameFile = QFileInfo(st.ProjectPath).absoluteFilePath() == file;
+    // A project another running copy has open is that copy's: saving over it
+    // would change its files under it. Refused before anything is written.
+    if (LockHolder holder; !sameFile && readOwnerLock(file, holder) && lockHolderAlive(holder) &&
+                           (holder.pid != QCoreApplication::applicationPid() ||
+                            (!holder.host.isEmpty() && holder.host != QSysInfo::machineHostName()))) {
+        QString who = QStringLiteral(u"процесс %1").arg(holder.pid);
+        if (!holder.host.isEmpty()) who += QStringLiteral(u" на компьютере %1").arg(holder.host);
+        dialogs().messageBox(QStringLiteral(u"Проект не сохранен как %1: этот проект открыт другой копией программы (%2).\n"
+                                            u"Ничего не записано. Закройте его в той копии или выберите другое имя.")
+                                 .arg(QDir::toNativeSeparators(file), who),
+                             kErrorTitle, mb::IconError);
+        return false;
+    }
     if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
     const QString newFolder = QFileInfo(file).absolutePath();
     QStringList lines;
@@ -713,25 +737,27 @@ bool SaveProjectAs() {
     bool removeStale = false;
     if (!askAboutCompanions(companions, stale, copy, removeStale)) return false;
     const QString notSaved = QStringLiteral(u"Проект не сохранен как %1: ").arg(QDir::toNativeSeparators(file));
-    // The project file commits the set, so it is written last: a copy cut
-    // short (a kill, a full disk) leaves no project file at the target, and
-    // nothing there opens or builds as a project. An older project file of
-    // that name (the user agreed to replace it) goes first, for the same reason.
-    const bool sameFile = QFileInfo(st.ProjectPath).absoluteFilePath() == file;
-    if (!sameFile && pathKind(file) == PathKind::Regular) {
-        QString why;
-        if (!removeUserFile(file, &why)) {
-            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
-            return false;
-        }
-    }
+    // The project file commits the set, so it is written last, in one
+    // rename: a copy cut short (a kill, a full disk) leaves no new project
+    // file at the target, and an older project there keeps its own project
+    // file until the new one replaces it.
+    const bool olderProject = !sameFile && pathKind(file) == PathKind::Regular;
     mainSink().showLogPanel();
-    if (const QStringList failed = copyCompanions(companions, copy, removeStale ? stale : QStringList()); !failed.isEmpty()) {
+    QStringList replaced;
+    if (const QStringList failed = copyCompanions(companions, copy, removeStale ? stale : QStringList(), replaced);
+        !failed.isEmpty()) {
         mainSink().addLogLine(notSaved + QStringLiteral(u"не все файлы проекта скопированы, файл проекта не записан."),
                               0xFFFF0000);
-        dialogs().messageBox(notSaved + QStringLiteral(u"не скопированы файлы проекта:\n") + failed.join(QLatin1Char('\n')) +
-                                 QStringLiteral(u"\nФайл проекта не записан; открыт прежний проект."),
-                             kErrorTitle, mb::IconError);
+        QString text = notSaved + QStringLiteral(u"не скопированы файлы проекта:\n") + failed.join(QLatin1Char('\n')) +
+                       QStringLiteral(u"\nФайл проекта не записан; открыт прежний проект.");
+        if (olderProject) {
+            text += QStringLiteral(u"\nФайл проекта %1, бывший в папке, оставлен как был.").arg(QDir::toNativeSeparators(file));
+            if (!replaced.isEmpty() || removeStale)
+                text += QStringLiteral(u" Его файлы уже заменены или удалены (см. журнал)%1.")
+                            .arg(replaced.isEmpty() ? QString()
+                                                    : QStringLiteral(u": ") + replaced.join(QStringLiteral(", ")));
+        }
+        dialogs().messageBox(text, kErrorTitle, mb::IconError);
         return false;
     }
     // The settings of a project that had no <project>.ini yet (a new project)

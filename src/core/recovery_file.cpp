@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "core/project_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
@@ -87,12 +89,24 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
     // Written and said already in this stop: the first file holds it.
     if (kept && stopRequestedBySignal() && keptAlready(fileTag + extension, file)) return true;
     if (file.isEmpty()) file = QDir(folders.front()).filePath(name);
+    // Outside the project's folder the name alone does not tell whose edits
+    // these are (every project of that name shares the folder): the file
+    // records its project, and only that project is offered it.
+    QString ownerNotRecorded;
+    if (kept && !noFolder && QFileInfo(file).absolutePath() != info.absolutePath()) {
+        QString why;
+        if (!writeFileAtomic(recoveryOwnerPath(file), info.absoluteFilePath().toUtf8() + '\n', &why))
+            ownerNotRecorded = why;
+    }
     QString text = kept ? QStringLiteral(u"Несохранённые %1 сохранены в файл восстановления %2")
                               .arg(what, QDir::toNativeSeparators(file))
                         : QStringLiteral(u"Несохранённые %1 не удалось сохранить в %2")
                               .arg(what, QDir::toNativeSeparators(file));
     if (kept && !noFolder && QFileInfo(file).absolutePath() != info.absolutePath())
         text += QStringLiteral(u" (папка проекта %1 недоступна для записи)").arg(QDir::toNativeSeparators(info.absolutePath()));
+    if (!ownerNotRecorded.isEmpty())
+        text += QStringLiteral(u"; не записано, чей это файл (%1): программа его не предложит, откройте его сами")
+                    .arg(ownerNotRecorded);
     mainSink().addLogLine(text, kept ? LogBlack : LogColor(0xFFFF0000));
     qWarning("movra: %s", qUtf8Printable(text));
     return kept;
@@ -103,7 +117,12 @@ int askToSaveEdits(const QString& question, const QString& title, int flags, con
         keepInRecoveryFile(plan.fileTag, plan.extension, plan.what, plan.write);
         return id::No;
     }
-    return dialogs().messageBox(question, title, flags);
+    const int answer = dialogs().messageBox(question, title, flags);
+    // "Нет": the window drops its edits, data it took from a recovery file
+    // with them; that file stays to be offered again, and no later save of
+    // other data retires it.
+    if (answer == id::No) recoveryDataDropped(plan.fileTag);
+    return answer;
 }
 
 namespace {
@@ -167,7 +186,13 @@ QString recoveryKindText(const QString& tag) {
     return kinds.value(tag, tag);
 }
 
-std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
+QString recoveryOwnerPath(const QString& recoveryPath) { return recoveryPath + QStringLiteral(".project"); }
+
+namespace {
+// Every recovery file named after the project, with whose it is: one beside
+// the project is its own; one elsewhere belongs to the project its record
+// names (none recorded: unknown, never offered).
+std::vector<RecoveryFile> recoveryFilesNamedAs(const QString& projectPath) {
     std::vector<RecoveryFile> out;
     const QFileInfo info(projectPath);
     if (projectPath.isEmpty() || projectPath == newProjectName() || info.isRelative()) return out;
@@ -185,10 +210,22 @@ std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
     for (const QString& folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
         for (const QFileInfo& f : files) {
-            if (!f.fileName().startsWith(prefix) || temporary.match(f.fileName()).hasMatch()) continue;
+            if (!f.fileName().startsWith(prefix) || temporary.match(f.fileName()).hasMatch() ||
+                f.fileName().endsWith(QStringLiteral(".project")))
+                continue;
             const QString rest = f.fileName().mid(prefix.size());
             RecoveryFile r;
             r.path = f.absoluteFilePath();
+            r.ours = f.absolutePath() == info.absolutePath();
+            QByteArray owner;
+            if (pathKind(recoveryOwnerPath(r.path)) == PathKind::Regular &&
+                readUserFile(recoveryOwnerPath(r.path), owner) == ReadOutcome::Read &&
+                !QString::fromUtf8(owner).trimmed().isEmpty()) {
+                r.owner = QFileInfo(QString::fromUtf8(owner).trimmed()).absoluteFilePath();
+                r.ours = r.owner == info.absoluteFilePath() ||
+                         (QFileInfo(r.owner).canonicalFilePath() == info.canonicalFilePath() &&
+                          !info.canonicalFilePath().isEmpty());
+            }
             if (const QRegularExpressionMatch m = tail.match(rest); m.hasMatch()) {
                 r.tag = m.captured(1);
                 r.extension = m.captured(4);
@@ -202,6 +239,13 @@ std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
             out.push_back(r);
         }
     }
+    return out;
+}
+}  // namespace
+
+std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
+    std::vector<RecoveryFile> out = recoveryFilesNamedAs(projectPath);
+    std::erase_if(out, [](const RecoveryFile& f) { return !f.ours; });
     return out;
 }
 
@@ -218,6 +262,13 @@ bool retireRecoveryFile(const QString& path, const QString& why) {
     // disk under a name nothing offers.
     const bool moved = readUserFile(path, bytes, &error) == ReadOutcome::Read && writeFileAtomic(target, bytes, &error) &&
                        (removeUserFile(path, &error) || (removeUserFile(target), false));
+    // Its record of whose it is goes with it.
+    if (moved && pathKind(recoveryOwnerPath(path)) == PathKind::Regular) {
+        QByteArray owner;
+        if (readUserFile(recoveryOwnerPath(path), owner) == ReadOutcome::Read &&
+            writeFileAtomic(recoveryOwnerPath(target), owner))
+            removeUserFile(recoveryOwnerPath(path));
+    }
     for (auto it = taken().begin(); it != taken().end();) it = it.value() == path ? taken().erase(it) : std::next(it);
     if (moved)
         mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 %2: переименован в %3 и больше не предлагается.")
@@ -238,6 +289,18 @@ void recoveryDataSaved(const QString& tag) {
     if (QFileInfo::exists(path)) retireRecoveryFile(path, QStringLiteral(u"перенесён и сохранён"));
 }
 
+void recoveryDataDropped(const QString& tag) {
+    const auto it = taken().constFind(tag);
+    if (it == taken().cend()) return;
+    const QString path = it.value();
+    taken().remove(tag);
+    if (QFileInfo::exists(path))
+        mainSink().addLogLine(QStringLiteral(u"Данные файла восстановления %1 не сохранены: файл оставлен и будет "
+                                             u"предложен при следующем открытии проекта.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              LogBlack);
+}
+
 void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
                             std::function<bool(const QString& path)> open, std::function<QString()> savedFile) {
     openers().insert(tag, {window, needsBuild, std::move(open), std::move(savedFile)});
@@ -255,8 +318,22 @@ QString savedFileNewer(const RecoveryFile& f, const QString& saved) {
 }  // namespace
 
 int offerRecoveryFiles(const QString& projectPath, bool built) {
-    const std::vector<RecoveryFile> files = recoveryFilesOf(projectPath);
+    std::vector<RecoveryFile> files = recoveryFilesNamedAs(projectPath);
     const QString projectFolder = QFileInfo(projectPath).absolutePath();
+    // Another project's of the same name (or of none recorded): named, whose
+    // it is said, never offered here.
+    for (const RecoveryFile& f : files) {
+        if (built || f.ours) continue;
+        const QString whose = f.owner.isEmpty()
+                                  ? QStringLiteral(u"не записано, какого проекта с этим именем (файл без отметки проекта)")
+                                  : QStringLiteral(u"принадлежит другому проекту с тем же именем: %1")
+                                        .arg(QDir::toNativeSeparators(f.owner));
+        mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 (%2) %3; здесь он не предлагается.")
+                                  .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag), whose),
+                              LogColor(0xFF0000FF));
+        mainSink().showLogPanel();
+    }
+    std::erase_if(files, [](const RecoveryFile& f) { return !f.ours; });
     for (const RecoveryFile& f : files) {
         if (built) break;
         const auto opener = openers().constFind(f.tag);
@@ -286,7 +363,14 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
     }
     if (!files.empty() && !built) mainSink().showLogPanel();
     if (stopRequestedBySignal()) return int(files.size());
-    for (const RecoveryFile& f : files) {
+    // Two stops may each have kept the same kind: the newest is offered first.
+    std::vector<RecoveryFile> offers = files;
+    std::stable_sort(offers.begin(), offers.end(),
+                     [](const RecoveryFile& a, const RecoveryFile& b) { return a.when > b.when; });
+    const auto stopTime = [](const RecoveryFile& f) {
+        return f.written.isEmpty() ? f.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : f.written;
+    };
+    for (const RecoveryFile& f : offers) {
         const auto opener = openers().constFind(f.tag);
         if (opener == openers().cend() || !opener->open || opener->needsBuild != built || offered().contains(f.path))
             continue;
@@ -297,6 +381,24 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                            .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
         if (!f.written.isEmpty()) text += QStringLiteral(u" (остановка программы %1)").arg(f.written);
         text += QLatin1Char('.');
+        // The others of its kind, each with its time: the user tells them apart.
+        QStringList others;
+        for (const RecoveryFile& o : offers)
+            if (o.tag == f.tag && o.path != f.path)
+                others << QStringLiteral(u"%1 (остановка %2, %3)")
+                              .arg(QDir::toNativeSeparators(o.path), stopTime(o),
+                                   o.when > f.when ? QStringLiteral(u"новее") : QStringLiteral(u"старее"));
+        if (!others.isEmpty())
+            text += QStringLiteral(u"\nДругие файлы восстановления того же вида:\n") + others.join(QLatin1Char('\n')) +
+                    QStringLiteral(u"\n\"Нет\" отклоняет только этот файл.");
+        // A window holding another recovery's data this session: taking this
+        // one would replace it there.
+        const auto held = taken().constFind(f.tag);
+        const bool replacesTaken = held != taken().cend() && held.value() != f.path && QFileInfo::exists(held.value());
+        if (replacesTaken)
+            text += QStringLiteral(u"\n\nВНИМАНИЕ: окно «%1» уже открыло данные файла восстановления\n%2\n"
+                                   u"\"Да\" заменит их данными этого файла.")
+                        .arg(opener->window, QDir::toNativeSeparators(held.value()));
         // Older than what was saved since: taking it would put old data over
         // newer, so the question says so and "Нет" is its default.
         if (!newer.isEmpty())
@@ -306,7 +408,8 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
                                u"\"Нет\" - файл больше не предлагается (он переименовывается).")
                     .arg(opener->window);
-        const int flags = mb::YesNo | (newer.isEmpty() ? mb::IconQuestion : mb::IconWarning | mb::DefButton2);
+        const bool warn = !newer.isEmpty() || replacesTaken;
+        const int flags = mb::YesNo | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion);
         if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags) == id::Yes) {
             if (opener->open(f.path)) taken().insert(f.tag, f.path);
         } else {

@@ -53,11 +53,17 @@ struct RecoveryFile {
     QString extension;
     QString written;  // "15.12.2026 04:46:20"; empty when the name holds no time
     QDateTime when;   // local time of the stop (the file's time when the name holds none)
+    QString owner;    // the project a file kept outside its folder records; empty when none
+    bool ours = true; // this project's: beside it, or recording it as its own
 };
+// "<recovery file>.project": the full path of the project whose edits a
+// recovery file kept outside that project's folder holds.
+QString recoveryOwnerPath(const QString& recoveryPath);
 // The recovery files of the project at `projectPath`: in its folder, then
 // those a stop had to put elsewhere (the folder MOVRA_HOME names, home), by
 // name within a folder (oldest first within a kind). A temporary a kill left
-// while one was written is not a recovery file.
+// while one was written is not a recovery file. One outside the project's
+// folder counts only when it records this project (recoveryOwnerPath).
 std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath);
 // What a kind of recovery file holds, as the log names it ("значения
 // уставок"); the tag itself for a kind this program does not know.
@@ -82,6 +88,10 @@ bool retireRecoveryFile(const QString& path, const QString& why);
 // The window of `tag` saved data it took from a recovery file this session:
 // that file is retired.
 void recoveryDataSaved(const QString& tag);
+// The window of `tag` dropped its edits ("Нет" to its save question): data it
+// took from a recovery file is no longer held, and that file stays to be
+// offered again (a later save of other data does not retire it).
+void recoveryDataDropped(const QString& tag);
 // At opening a project (`built` false): every recovery file beside it is
 // named in the log with what it holds and when. Then each file a window can
 // open now is offered, one question a file ("Да" opens it in its window),

@@ -39,6 +39,7 @@ HookList hookList(const ShellServices& s) {
         requiredHook("WriteUstImage", s.WriteUstImage),
         optionalHook("SetpointRecovery", s.SetpointRecovery),  // without the file editor the .dtu is written
         requiredHook("WriteEcoFile", s.WriteEcoFile),
+        optionalHook("EcoOutsideProjectNote", s.EcoOutsideProjectNote),  // without it the log alone says so
         optionalHook("BaseValuesChanged", s.BaseValuesChanged),  // a program without a build has no bases to edit
         optionalHook("FuncOrderUnsaved", s.FuncOrderUnsaved),  // nor a function order
         requiredHook("SaveBaseIDFile", s.SaveBaseIDFile),

@@ -76,6 +76,10 @@ struct ShellServices {
     // Writes the ECO change file; false when nothing was written (its file
     // dialog cancelled, a refused value or a failed write). Missing: nothing.
     std::function<bool()> WriteEcoFile;
+    // After WriteEcoFile: what to tell the user when the file written is not
+    // the project's ECO member (the build will not see it), else "".
+    // Missing: "".
+    std::function<QString()> EcoOutsideProjectNote;
     // Writes the ECO change file to the path given, asking nothing (a
     // recovery file). Missing: false.
     std::function<bool(const QString& path)> WriteEcoFileTo;

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -143,9 +144,12 @@ private:
             has = netlistAttrLine(netlistCompAttrs(compIndex), name, own);
         }
         if (has ? sameValue(own, value) : (absent && sameValue(*absent, value))) return;
-        QString stored;
-        const bool listed = compIndex >= 0 && netlistAttrLine(netlistCompAttrs(compIndex), name, stored);
-        line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
+        // Spelled as the schematic holds the attribute, or as the build reads
+        // it: the line taken in changes the attribute the build reads.
+        const QString stored = compIndex >= 0 ? netlistAttrName(netlistCompAttrs(compIndex), name) : QString();
+        const bool listed = !stored.isEmpty();
+        line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp,
+             listed ? stored : ecoWriterSpelling(name), value);
     }
     void attrInt(const QString& comp, const QString& name, std::uint32_t v, int compIndex,
                  const std::optional<QString>& absent = std::nullopt) {
@@ -371,7 +375,6 @@ private:
     // identity's values without an attribute are the build's own.
     void attrSection() {
         if (attrComp_ < 0) return;
-        const NetlistTables& nt = netlist();
         const auto& bases = model().BaseNames;
         const QStringList& prms = derivedTables().BasePrmList;
         for (std::size_t i = 0; i < bases.size(); ++i) {
@@ -381,10 +384,13 @@ private:
             const QString list = qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString();
             atr(b + QStringLiteral("_Prm"), list.isEmpty() ? QStringLiteral(" ") : list, QStringLiteral(" "));
         }
-        atr(QStringLiteral("Producer"), nt.VendorName, QStringLiteral("MERVA"));
-        atr(QStringLiteral("Product"), nt.ProductCode, QStringLiteral("QZ"));
-        atr(QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), ecoVersionText(37000, 3));
-        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(nt.VerSubNumber)), QStringLiteral("0"));
+        // An identification edit the user declined for the ECO file stays
+        // out of it, whichever later save writes the file.
+        const FirmwareIdent id = ecoIdent();
+        atr(QStringLiteral("Producer"), id.VendorName, QStringLiteral("MERVA"));
+        atr(QStringLiteral("Product"), id.ProductCode, QStringLiteral("QZ"));
+        atr(QStringLiteral("Version"), ecoVersionText(id.VerNumber, id.VerDigits), ecoVersionText(37000, 3));
+        atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(id.VerSubNumber)), QStringLiteral("0"));
     }
 
     // Groups and menu groups that have a component of their own.
@@ -575,6 +581,37 @@ bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity) {
     return true;
 }
 
+// Component ci of the netlist as read is the one a renaming was written for,
+// known by what the schematic does not change under it: its ID where the file
+// recorded one and the component has one (a new description or number is the
+// same parameter). Without an ID, its description or its numbers may change,
+// not both, and no other component may be the one the file describes whole
+// (that one would be the component the renaming was written for, moved by a
+// take-in).
+bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity) {
+    if (ci < 0) return false;
+    for (const auto& [attr, value] : identity) {
+        if (attr.compare(u"ID", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
+        QString own;
+        if (netlistAttrLine(netlistCompAttrs(ci), attr, own) && !own.isEmpty()) return sameValue(own, value);
+    }
+    if (hasIdentity(ci, identity)) return true;
+    const std::size_t n = netlist().TblOpisComponentAll.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (int(i) != ci && hasIdentity(int(i), identity)) return false;
+    bool sameValueText = true, sameNumbers = true;
+    for (const auto& [attr, value] : identity) {
+        if (isEcoValueAttr(attr)) {
+            sameValueText = netlistCompValue(ci) == value;
+            continue;
+        }
+        QString own;
+        if (netlistAttrLine(netlistCompAttrs(ci), attr, own) ? !sameValue(own, value) : !value.isEmpty())
+            sameNumbers = false;
+    }
+    return sameValueText || sameNumbers;
+}
+
 QString identityText(const QList<std::pair<QString, QString>>& identity) {
     QString value;
     QStringList rest;
@@ -608,12 +645,19 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     const auto refuse = [&](int n, const QString& why) {
         out.refused << QStringLiteral(u"Файл %1: строка %2: %3").arg(name).arg(n).arg(why);
     };
-    qsizetype first = 0;
-    while (first < lines.size() && lines.at(first).trimmed().isEmpty()) ++first;
-    const bool own = first < lines.size() && parseEcoMark(lines.at(first)).kind == EcoMark::Kind::Header;
+    // The program's own file: its header stands among the comment lines
+    // before the first command (a note the user put above it keeps it the
+    // program's), or it holds a line only the program writes.
+    bool own = false;
+    for (const EcoResolved& r : out.lines) {
+        const EcoMark::Kind k = parseEcoMark(lines.at(r.number - 1)).kind;
+        if (k == EcoMark::Kind::Identity || k == EcoMark::Kind::End) own = true;
+    }
+    for (qsizetype k = 0; !own && k < lines.size() && out.lines[std::size_t(k)].line.kind == EcoLine::Kind::Blank; ++k)
+        own = parseEcoMark(lines.at(k)).kind == EcoMark::Kind::Header;
     if (own) {
         qsizetype end = -1;
-        for (qsizetype k = first; k < lines.size(); ++k)
+        for (qsizetype k = 0; k < lines.size(); ++k)
             if (parseEcoMark(lines.at(k)).kind == EcoMark::Kind::End) {
                 end = k;
                 break;
@@ -635,10 +679,10 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     QStringList done;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
-        if (r.comp >= 0 && !r.taken && hasIdentity(r.comp, r.identity)) continue;
+        if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) continue;
         int now = -1;
         for (std::size_t i = 0; i < comps.size() && now < 0; ++i)
-            if (hasIdentity(int(i), r.identity)) now = int(i);
+            if (isComponentOf(int(i), r.identity)) now = int(i);
         const QString& from = r.line.fields.at(0);
         QString why = QStringLiteral(u"строка %1 «%2» написана для %3 (строка %4), ")
                           .arg(r.number)
@@ -675,6 +719,63 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         return;
     }
 
+    // Renamings that carry no identity (a file written before the program
+    // recorded one, or one whose identity lines were removed) and give a
+    // component a name another component of the schematic holds: the
+    // schematic may have done them already, and applied again they would
+    // swap parameters. Nothing in the file tells the two apart, so the file
+    // is refused rather than applied on a guess. A renaming to a free name,
+    // or back to the component's own, is safe: once the schematic has done
+    // it, its old name is gone and the line is refused as naming no component.
+    {
+        QHash<QString, int> startName;
+        for (std::size_t i = comps.size(); i-- > 0;) startName.insert(comps[i].compInst, int(i));
+        QHash<int, const EcoResolved*> firstOf, lastOf;
+        for (const EcoResolved& r : out.lines) {
+            if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.comp < 0 || r.taken) continue;
+            if (!firstOf.contains(r.comp)) firstOf.insert(r.comp, &r);
+            lastOf.insert(r.comp, &r);
+        }
+        std::vector<const EcoResolved*> unchecked;
+        QStringList what;
+        for (auto it = firstOf.cbegin(); it != firstOf.cend(); ++it) {
+            if (!it.value()->identity.isEmpty()) continue;
+            const QString& to = lastOf.value(it.key())->line.fields.at(1);
+            const int holder = startName.value(to, -1);
+            if (holder < 0 || holder == it.key()) continue;
+            unchecked.push_back(it.value());
+        }
+        std::sort(unchecked.begin(), unchecked.end(),
+                  [](const EcoResolved* a, const EcoResolved* b) { return a->number < b->number; });
+        for (const EcoResolved* r : unchecked) {
+            const QString to = lastOf.value(r->comp)->line.fields.at(1);
+            const QString d = QStringLiteral(u"строка %1 «%2»: компонент %3 получил бы имя %4, которое в схеме носит "
+                                             u"другой компонент (%5)")
+                                  .arg(r->number)
+                                  .arg(r->line.text, r->line.fields.at(0), to, netlistCompValue(startName.value(to)));
+            what << d;
+            out.refused << QStringLiteral(u"Файл %1: %2").arg(name, d);
+        }
+        if (!unchecked.empty()) {
+            out.verdict =
+                QStringLiteral(u"ECO файл %1: его переименования нельзя проверить по схеме: %2%3. %4 Если схема их уже "
+                               u"приняла, примененные снова они переставили бы параметры, а узнать это по файлу "
+                               u"нельзя. Если схема приняла этот ECO файл (целиком или частично): исключите его из "
+                               u"проекта и внесите в программе изменения, которых в схеме еще нет (новый файл "
+                               u"«Создать ECO файл» знает компонент каждого переименования). Если схема его не "
+                               u"принимала: примите его в схему целиком и исключите из проекта.")
+                    .arg(name, what.front(),
+                         what.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
+                                               .arg(what.size() - 1)
+                                         : QString(),
+                         own ? QStringLiteral(u"Перед этими строками нет строки «;# id», которую программа пишет "
+                                              u"перед каждым переименованием: строки удалены или файл правлен вручную.")
+                             : QStringLiteral(u"Файл записан прежней версией программы, и в нем не сказано, для "
+                                              u"какого компонента написано каждое переименование."));
+            return;
+        }
+    }
+
     // A component the file renames to a temporary name and no further: the
     // second renaming was cut off, and the name would stay in the headers.
     // A file found cut already says so, once.
@@ -694,6 +795,16 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                               .arg(r->line.fields[0], r->line.fields[1]));
 }
 
+}  // namespace
+
+namespace {
+// The attribute components of the netlist, "нет" when there is none.
+QString attrComponentNames() {
+    QStringList names;
+    for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
+        if (c.KindComp == kind::Attr) names << c.compInst;
+    return names.isEmpty() ? QStringLiteral(u"их нет") : names.join(QStringLiteral(", "));
+}
 }  // namespace
 
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
@@ -742,9 +853,19 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
         const QStringList& f = line.fields;
         if (r.comp < 0) {
-            refuse(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
+            refuse(n, KindOfInstance(f[0]) == kind::Attr && line.kind == EcoLine::Kind::Attribute
+                          ? QStringLiteral(u"компонент атрибутов %1 не найден, и атрибут %2 не отнести ни к одному "
+                                           u"компоненту атрибутов схемы (%3)")
+                                .arg(f[0], f[1], attrComponentNames())
+                          : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
+        if (!r.retargeted.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
+                                        u"отнесен к компоненту атрибутов %5")
+                             .arg(name)
+                             .arg(n)
+                             .arg(r.retargeted, f[1], comps[std::size_t(r.comp)].compInst);
         if (r.taken) {
             refuse(n, QStringLiteral(u"компонент %1 не переименован: имя %2 уже есть у другого компонента").arg(f[0], f[1]));
             continue;
@@ -779,6 +900,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     int whole = 0, found = 0;
     for (const EcoResolved& r : out.lines) {
         if (!r.whole || (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute)) continue;
+        // The attribute component is this schematic's whatever its name:
+        // a line for it that finds none is named as such, line by line.
+        if (r.line.kind == EcoLine::Kind::Attribute && KindOfInstance(r.line.fields[0]) == kind::Attr) continue;
         ++whole;
         if (r.comp >= 0) ++found;
     }
@@ -798,6 +922,33 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                       u"ECO файл из проекта.")
                            .arg(name);
     return out;
+}
+
+std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
+    if (!check.verdict.isEmpty() || !check.damage.clean()) return {};
+    std::vector<int> drop;
+    QSet<QString> lost;  // names a dropped renaming would have given
+    qsizetype refusedLines = 0;
+    for (const EcoResolved& r : check.lines) {
+        if (!r.whole) continue;
+        const bool rename = r.line.kind == EcoLine::Kind::Rename;
+        if (!rename && r.line.kind != EcoLine::Kind::Attribute) continue;
+        const QStringList& f = r.line.fields;
+        if (r.comp < 0 || r.taken) {
+            ++refusedLines;
+            drop.push_back(r.number);
+            if (r.identityLine > 0) drop.push_back(r.identityLine);
+            if (rename) lost.insert(f[1]);
+        } else if (!rename && lost.contains(f[0])) {
+            drop.push_back(r.number);
+        }
+    }
+    // Another refusal (a value given twice, an unknown command) is the
+    // user's to mend, not to drop.
+    if (refusedLines == 0 || refusedLines != check.refused.size()) return {};
+    std::sort(drop.begin(), drop.end());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
+    return drop;
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {
@@ -904,6 +1055,24 @@ bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error, QSt
 }
 }  // namespace
 
+namespace {
+QString& outsideNote() {
+    static QString note;
+    return note;
+}
+
+// The build reads the first ".eco" member, extension as written.
+bool ecoIsProjectMember(const QString& path) {
+    const ProjectFileState& st = projectFileState();
+    for (const QString& line : st.ProjectFileList)
+        if (fileExt(line) == QLatin1String(".eco"))
+            return QFileInfo(GetFullFileName(st.ProjectPath, line)).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    return false;
+}
+}  // namespace
+
+QString lastEcoOutsideProjectNote() { return std::exchange(outsideNote(), QString()); }
+
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
     const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
@@ -925,7 +1094,9 @@ bool WriteEcoFile(bool multilingual) {
     // The bases and the function order it carries are no longer unsaved edits.
     markBaseValuesSaved();
     funcOrder().OrderUnsavedProject.clear();
-    mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
+    const QString note = ecoWrittenNote(path);
+    outsideNote() = ecoIsProjectMember(path) ? QString() : note;
+    mainSink().addLogLine(note, LogBlack);
     mainSink().showLogPanel();
     return true;
 }

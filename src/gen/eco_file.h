@@ -72,8 +72,18 @@ struct EcoCheck {
     QString verdict;         // a refusal of the whole file, said as the build's message
     FieldReport damage;      // places "строка N: UST1 HIGHLIM", "строка N"
     std::vector<EcoResolved> lines;  // the lines with their components, to apply
+    // What the build says of lines it applies otherwise than they read (an
+    // attribute of a renamed attribute component): for the log.
+    QStringList notes;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
+// The lines (numbers from 1) a file written again without what the netlist
+// no longer has would leave out: the lines refused because their component
+// is gone or its new name is taken, the identity lines of such renamings,
+// and the attribute lines under a name such a renaming would have given
+// (which would otherwise land on whichever component has that name now).
+// Empty when the check refused anything else, or the file as a whole.
+std::vector<int> ecoLinesNotApplying(const EcoCheck& check);
 
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
 // *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.
@@ -119,6 +129,10 @@ bool WriteEcoFile(bool multilingual);
 // member) or they reach it only once the file is added or taken into the
 // schematic.
 QString ecoWrittenNote(const QString& path);
+// The note of the last file "Создать ECO файл" wrote when the project does
+// not list it (the build will not see it), else "". Said once: taken, it is
+// cleared.
+QString lastEcoOutsideProjectNote();
 void CreateFileEco();
 void CreateFileEcoN();
 // The variant of the project's language mode; false when nothing was written.

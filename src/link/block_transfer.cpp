@@ -93,6 +93,17 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
         fail(opt, QStringLiteral(u"Файл пуст: в привод ничего не отправлено."));
         return -1;
     }
+    // The drive's base table changes under this write (wholly, in part or not
+    // at all): a table read before it, or while it runs, converts nothing more.
+    struct BaseTableWrite {
+        const bool on;
+        explicit BaseTableWrite(bool o) : on(o) {
+            if (on) ++linkState().BaseTableWrites;
+        }
+        ~BaseTableWrite() {
+            if (on) ++linkState().BaseTableWrites;
+        }
+    } const baseTableWrite(opt.file == drivefile::BaseTable);
     for (const FileBlock& b : blocks) {
         if (stopped(opt)) {
             // Stopped between blocks: the ones confirmed are in the drive.

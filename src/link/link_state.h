@@ -50,10 +50,13 @@ struct LinkState {
     // and dump readers) while they run: the link supervision sends no probe then.
     std::atomic<int> PollingOperations{0};
     // Counts the times a drive was reached anew (a serial identification, a
-    // TCP link connected): what was read of a drive before (its base table)
-    // belongs to the session it was read in, and the drive reached now may
-    // be another one.
+    // TCP link connected, a drive that falls silent and the one that answers
+    // after, which may be another behind a gateway): what was read of a drive
+    // before (its base table) belongs to the session it was read in.
     std::atomic<std::uint32_t> LinkSession{0};
+    // Counts the writes of the drive's base table (file 14) this program
+    // began or ended: a table read before a write is not what the drive holds.
+    std::atomic<std::uint32_t> BaseTableWrites{0};
     // StatusText and the exchange counters belong to the main window's state.
 };
 

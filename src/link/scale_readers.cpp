@@ -273,6 +273,7 @@ void takeDriveBaseTable(const std::array<std::uint16_t, kBaseCount>& bases) {
     ScaleState& s = scaleState();
     s.driveBases = bases;
     s.driveBasesSession = linkState().LinkSession;
+    s.driveBasesWrites = linkState().BaseTableWrites;
     s.driveBasesFailure.clear();
     ProjectModel& m = model();
     for (std::size_t i = 0; i < bases.size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = bases[i];
@@ -280,7 +281,9 @@ void takeDriveBaseTable(const std::array<std::uint16_t, kBaseCount>& bases) {
 
 std::optional<std::array<std::uint16_t, kBaseCount>> driveBaseTable() {
     const ScaleState& s = scaleState();
-    if (!s.driveBases || s.driveBasesSession != linkState().LinkSession) return std::nullopt;
+    const LinkState& ls = linkState();
+    if (!s.driveBases || s.driveBasesSession != ls.LinkSession || s.driveBasesWrites != ls.BaseTableWrites)
+        return std::nullopt;
     return s.driveBases;
 }
 
@@ -288,7 +291,9 @@ QString driveBaseTableMissingText() {
     const ScaleState& s = scaleState();
     QString text = QStringLiteral(u"базы привода не прочитаны");
     if (s.driveBases && s.driveBasesSession != linkState().LinkSession)
-        text += QStringLiteral(u" (прочитанные относятся к связи до переподключения)");
+        text += QStringLiteral(u" (прочитанные относятся к связи до переподключения или до перерыва в ответах привода)");
+    else if (s.driveBases && s.driveBasesWrites != linkState().BaseTableWrites)
+        text += QStringLiteral(u" (таблица баз записана в привод после того, как была прочитана)");
     else if (!s.driveBasesFailure.isEmpty())
         text += QStringLiteral(u" (") + s.driveBasesFailure + QLatin1Char(')');
     return text;

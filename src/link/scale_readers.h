@@ -120,6 +120,8 @@ struct ScaleState {
     // link session it was read in (main thread only).
     std::optional<std::array<std::uint16_t, kBaseCount>> driveBases;
     std::uint32_t driveBasesSession = 0;
+    // LinkState::BaseTableWrites when it was read.
+    std::uint32_t driveBasesWrites = 0;
     // Why the last read of the table failed (empty after a complete one).
     QString driveBasesFailure;
 };
@@ -142,7 +144,8 @@ std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* fai
 
 // The drive's base table, when it was read from the drive reached now (in
 // this link session) and the read was complete; none before the first read,
-// after a failed one and once the link reached a drive anew. A value typed
+// after a failed one, once the link reached a drive anew and once this
+// program wrote the drive's base table since. A value typed
 // in a view that converts by a base is written by this table only: never by
 // the netlist's bases, nor by BaseSpoValue, which offline tools also set.
 std::optional<std::array<std::uint16_t, kBaseCount>> driveBaseTable();

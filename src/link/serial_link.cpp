@@ -698,11 +698,17 @@ void TTreadCommunication::showLinkPanel(const QString& text) {
 void TTreadCommunication::afterServed(int length, bool badAnswer) {
     if (Terminated()) return;
     SerialLinkState& s = serialLink();
+    // The drive that answers after a run of requests it left unanswered may
+    // be another one on the line: what was read of the one before is not kept.
     if (length > 0) {
-        if (s.Unanswered.exchange(0) != 0) showLinkPanel(link_panel::kLinkOn);
+        if (s.Unanswered.exchange(0) != 0) {
+            ++linkState().LinkSession;
+            showLinkPanel(link_panel::kLinkOn);
+        }
         return;
     }
     const int n = ++s.Unanswered;
+    if (n == 1) ++linkState().LinkSession;
     // A bad answer is no silence: the panel says which the last one was.
     showLinkPanel(badAnswer ? link_panel::badAnswerInARow(n) : link_panel::unansweredInARow(n));
 }

@@ -608,12 +608,26 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
         // Answered through one transmission: the others' answers, should they
         // still come, belong to no request any more, so their rows end now.
         endUnansweredRows(current_.JournalEntry);
-        if (unanswered_ != 0) showUnanswered(unanswered_ = 0);
+        // Only an answer in time ends a run of unanswered requests: a drive
+        // that answers every request after its time-out is not answering.
+        if (unanswered_ != 0 && answeredInTime()) {
+            // The drive answering now may not be the one that fell silent
+            // (another one behind a gateway): what was read of it is not kept.
+            ++linkState().LinkSession;
+            showUnanswered(unanswered_ = 0);
+        }
     }
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
     transmissions_ = 0;
     reconnects_ = 0;
+    requestLate_ = false;
+    answeredTransmission_ = -1;
+}
+
+bool TReceiveDataServerTCP::answeredInTime() const {
+    return answeredTransmission_ == transmissions_ - 1 &&
+           answerReadAtMs_ <= sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs);
 }
 
 void TReceiveDataServerTCP::showUnanswered(int inARow) {
@@ -742,6 +756,7 @@ bool TReceiveDataServerTCP::repeatsLastAnswer(const std::uint8_t* rx, int len) c
 
 TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
     code = 0;
+    answerReadAtMs_ = nowMs();
     try {
         // Every read of this answer ends by the request's deadline (bytes
         // already waiting get one pause of their own), however the bytes
@@ -924,6 +939,7 @@ QDateTime TReceiveDataServerTCP::arrivalOf(const std::vector<std::pair<int, QDat
 
 void TReceiveDataServerTCP::stampAnswer(const QDateTime& at, int transmission) {
     current_.AnswerTime = at;
+    answeredTransmission_ = transmission;
     current_.JournalEntry = 0;
     if (sentEntries_.empty()) return;
     const std::size_t i = std::min<std::size_t>(std::size_t(std::max(0, transmission)), sentEntries_.size() - 1);
@@ -1129,6 +1145,8 @@ void TReceiveDataServerTCP::round() {
         hasCurrent_ = true;
         transmissions_ = 0;
         reconnects_ = 0;
+        requestLate_ = false;
+        answeredTransmission_ = -1;
         if (!sendWithRetries(3)) {
             if (Terminated()) return;
             complete(66, QStringLiteral(u"Ошибка записи данных на сервер"), nullptr, 0);
@@ -1142,7 +1160,13 @@ void TReceiveDataServerTCP::round() {
     // journal row says so rather than waiting on.
     countError();
     endUnansweredRows();
-    showUnanswered(++unanswered_);
+    if (!requestLate_) {
+        // Counted once per request, however many of its transmissions time out.
+        requestLate_ = true;
+        // The drive fell silent: the one that answers next may be another.
+        if (unanswered_ == 0) ++linkState().LinkSession;
+        showUnanswered(++unanswered_);
+    }
     if (transmissions_ <= 3) {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;

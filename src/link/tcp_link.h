@@ -209,9 +209,13 @@ private:
     void countAnswer();
     void countError();
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
-    // A transmission timed out, or an answer came after some did: the link
-    // panel says the drive does not answer (how many in a row) until it does.
+    // A request timed out, or one was answered in time after some did not:
+    // the link panel says the drive does not answer (how many requests in a
+    // row) until it answers one in time.
     void showUnanswered(int inARow);
+    // The answer taken answers the transmission now in flight within its
+    // time-out (not one that was already told as timed out).
+    bool answeredInTime() const;
     void reconnect();
     // The journal rows of the current request's transmissions that no answer
     // completed end as unanswered; `answered`, the row an answer completed,
@@ -273,8 +277,15 @@ private:
     std::uint32_t lastExpected_ = 255;  // the answer length the last answered request expected
     std::uint8_t rx_[kFrameMax] = {};
     int rxCount_ = 0;
-    // Transmissions in a row that timed out without an answer.
+    // Requests in a row that some transmission of timed out (an answer that
+    // came after its time-out does not end the run).
     int unanswered_ = 0;
+    // A transmission of the current request timed out (it counts in unanswered_).
+    bool requestLate_ = false;
+    // The transmission the answer taken answers (0 the first), and when the
+    // link thread began to read it.
+    int answeredTransmission_ = -1;
+    std::int64_t answerReadAtMs_ = 0;
     QString requestText_;
     QString answerText_;
 };

@@ -114,11 +114,11 @@ bool ReadMessagePultExcel(const QString& path) {
         if (const auto seen = rowOfCode.find(int(code)); seen != rowOfCode.end()) {
             const TDescriptorMessPultUni& first = items[seen->second.second];
             if (first.Text != d.Text) {
-                c.invalid(row, 1,
-                          QStringLiteral(u"код %1 уже стоит в строке %2 с другим текстом («%3»)")
+                c.invalid(row, 2,
+                          QStringLiteral(u"код %1 уже стоит в строке %2 с другим текстом (%3 «%4»)")
                               .arg(code)
                               .arg(seen->second.first)
-                              .arg(first.Text));
+                              .arg(ExcelCellName(1, seen->second.first), first.Text));
                 continue;
             }
         } else {

@@ -168,6 +168,39 @@ bool refuseUnreadLanguages(const QStringList& names) {
     return false;
 }
 
+// Where the netlist no longer has what some lines name: offers to write the
+// file again without them (the question lists them; "Отмена" is the
+// default), every other line kept as it stands. True when it was written.
+bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop) {
+    const QString name = QFileInfo(path).fileName();
+    QStringList listed;
+    for (int n : drop)
+        if (listed.size() < 20) listed << QStringLiteral(u"строка %1: %2").arg(n).arg(lines.value(n - 1).trimmed());
+    if (drop.size() > 20) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - 20);
+    const int answer = dialogs().messageBox(
+        QStringLiteral(u"ECO файл %1: схема больше не содержит того, что называют эти строки (%2):\n%3\n\nЗаписать ECO "
+                       u"файл заново без них? Остальные строки останутся как есть; изменения этих строк будут "
+                       u"потеряны.")
+            .arg(name)
+            .arg(drop.size())
+            .arg(listed.join(QLatin1Char('\n'))),
+        projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
+    if (answer != id::Ok) return false;
+    QStringList kept;
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1)) kept << lines.at(k);
+    QString error;
+    if (!writeTextLines(path, kept, &error)) {
+        message(QStringLiteral(u"ECO файл %1 не записан: %2").arg(name, error));
+        return false;
+    }
+    mainSink().addLogLine(QStringLiteral(u"ECO файл %1 записан заново без %2 строк, которые схема больше не применяет.")
+                              .arg(name)
+                              .arg(drop.size()),
+                          LogBlack);
+    return true;
+}
+
 // The ECO file is applied whole or the build stops: a line the build cannot
 // apply (an unknown command, a component the netlist lacks) would drop an
 // edit, or put it on another component, while the build says it was made.
@@ -180,6 +213,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     MainSink& sink = mainSink();
     if (check.refused.isEmpty() && check.damage.clean() && check.verdict.isEmpty()) {
         applyEcoToNetlist(check.lines, path);
+        for (const QString& note : check.notes) sink.addLogLine(note, LogBlack);
         // The identification the file may set is read with the netlist.
         FieldReport damage = NetlistReport();
         if (!ReadProducerAttr(&damage)) {
@@ -205,6 +239,18 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         if (check.refused.size() == 1 && !check.refused.front().contains(QStringLiteral(u": строка "))) {
             message(check.refused.front());
             return false;
+        }
+        // The way forward without dropping every edit: the file again
+        // without the lines that no longer apply, then checked anew.
+        if (const std::vector<int> drop = ecoLinesNotApplying(check); !drop.empty() && offerEcoWithout(lines, path, drop)) {
+            QStringList again;
+            QString error;
+            bool ended = true;
+            if (!readEcoFile(path, again, &error, &ended)) {
+                message(error);
+                return false;
+            }
+            return applyProjectEco(again, path, ended);
         }
         message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
                                u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
@@ -882,7 +928,8 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     // Marked once every target passed its checks: a commit refused before
     // its first rename leaves the last build's stamp as it was, and one that
     // failed between renames leaves the set marked as not whole.
-    const auto markOpen = [&](QString* why) { return writeBuildStamp(project, stamped, false, why); };
+    bool renaming = false;
+    const auto markOpen = [&](QString* why) { return renaming = writeBuildStamp(project, stamped, false, why); };
     if (outputs.commit(&error, markOpen)) {
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))
@@ -890,7 +937,10 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
-    return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
+    // Failed between its renames: some outputs are the new build's already.
+    return stopAfterAssembly(renaming ? QStringLiteral(u"файлы сборки записаны частично (они не из одной сборки); "
+                                                       u"соберите проект заново")
+                                      : QStringLiteral(u"файлы сборки не записаны"));
 }
 
 // While it lives, the work-memory header a failed firmware start names a
@@ -1080,6 +1130,7 @@ void installBuildServices() {
     ShellServices& sv = shellServices();
     sv.WriteEcoFile = [] { return CreateProjectEcoFile(); };
     sv.WriteEcoFileTo = [](const QString& path) { return writeProjectEcoFileTo(path); };
+    sv.EcoOutsideProjectNote = lastEcoOutsideProjectNote;
     sv.BaseValuesChanged = baseValuesChanged;
     sv.FuncOrderUnsaved = funcOrderUnsaved;
     // The main window's close: Cleanup reports its own failure, then the

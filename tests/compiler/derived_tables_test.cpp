@@ -162,6 +162,8 @@ TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
         {"BASE1_PRM", "70000", "BASE1_PRM = \"70000\""},  // not group 70, number 00
         {"BASE1_PRM", "4294967296", "BASE1_PRM = \"4294967296\""},
         {"BASE1_PRM", "", "BASE1_PRM = \"\""},
+        {"BASE1_PRM", "   ", "BASE1_PRM = \"   \""},  // blanks are no list; one blank is
+        {"BASE2_VAL", "  ", "BASE2_VAL = \"  \""},
         {"BASE1_PRM", "0101,0909", "BASE1_PRM = \"0101,0909\""},  // no parameter 09/09
     };
     addParam(1, 1);

@@ -246,10 +246,15 @@ TEST_F(NetCompilerTest, AFailedCompilationHeldByABuildWritesItsOwnLog) {
     NetlistWriter w;
     w.header();
     w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NX"));
+    // The compile log of a project named "Drive.failed" beside it is that
+    // project's, never the failed compilation's.
+    const QString otherLog = dir.filePath(QStringLiteral("Drive.failed.log"));
+    test::writeAll(otherLog, "another project's log");
     const bool built = compile(w);
     netCompilerHooks().openCompileLog = nullptr;
     EXPECT_FALSE(built);
-    const QString failed = dir.filePath(QStringLiteral("Drive.failed.log"));
+    EXPECT_EQ(test::readAll(otherLog), QByteArray("another project's log"));
+    const QString failed = dir.filePath(QStringLiteral("Drive.log-failed"));
     EXPECT_EQ(test::readAll(failed), cp(u"           Типы NET") + "\r\n" + "NX" + blanks(28) + cp(u"НЕ ОПРЕДЕЛЕНО") +
                                          blanks(12) + "//\r\n");
     ASSERT_FALSE(log().isEmpty());

@@ -169,6 +169,19 @@ TEST_F(RecoveryFileTest, AReadOnlyProjectFolderSendsTheRecoveryFileElsewhereAndS
         EXPECT_TRUE(said.contains(QDir::toNativeSeparators(kept[0])) && said.contains(QDir::toNativeSeparators(dir.path())) &&
                     said.contains(QStringLiteral(u"недоступна для записи")))
             << said.toStdString();
+        // Kept in a folder every project of that name shares: it records whose
+        // it is, and only that project finds it there.
+        EXPECT_EQ(readAll(recoveryOwnerPath(kept[0])).trimmed(),
+                  QFileInfo(projectFileState().ProjectPath).absoluteFilePath().toUtf8());
+        const auto finds = [&](const QString& project) {
+            const std::vector<RecoveryFile> found = recoveryFilesOf(project);
+            return std::any_of(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == kept[0]; });
+        };
+        EXPECT_TRUE(finds(projectFileState().ProjectPath));
+        const QTemporaryDir namesake;
+        EXPECT_FALSE(finds(QDir(namesake.path()).filePath(QStringLiteral("drive.pjk"))));
+        QFile::remove(kept[0]);
+        QFile::remove(recoveryOwnerPath(kept[0]));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*_recovery_*")}).isEmpty());
@@ -238,12 +251,19 @@ TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
         bool saveAfter;
         bool warned;     // the saved file is newer: said, "Нет" by default
         bool retired;    // renamed, not offered again
+        const char* owner = "";  // in MOVRA_HOME: the project it records ("" this one, null none)
     } cases[] = {
         {"older, declined", "drive_recovery_agetest_20010101_000000.bin", false, id::No, false, true, true},
         {"newer, taken, not saved", "drive_recovery_agetest_20990101_000000.bin", false, id::Yes, false, false, false},
         {"newer, taken and saved", "drive_recovery_agetest_20990101_000001.bin", false, id::Yes, true, false, true},
         {"older, taken and saved", "drive_recovery_agetest_20010101_000001.bin", false, id::Yes, true, true, true},
         {"in MOVRA_HOME, declined", "drive_recovery_agetest_20990101_000002.bin", true, id::No, false, false, true},
+        // Another project of the same name, or a file that records none, is
+        // named with whose it is and never offered here.
+        {"in MOVRA_HOME, another project's", "drive_recovery_agetest_20990101_000003.bin", true, id::Yes, false, false, false,
+         "/elsewhere/drive.pjk"},
+        {"in MOVRA_HOME, whose unknown", "drive_recovery_agetest_20990101_000004.bin", true, id::Yes, false, false, false,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,11 +272,28 @@ TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
         writeAll(file, "recovered");
         // A temporary a kill left while a recovery file was written is not offered.
         writeAll(file + QStringLiteral(".tmp4242-aB3dE9"), "cut");
+        if (c.inStation && c.owner)
+            writeAll(recoveryOwnerPath(file), (*c.owner ? QString::fromUtf8(c.owner) : projectFileState().ProjectPath).toUtf8());
         ui.dialogs.clear();
         ui.sink.clear();
         opened.clear();
         ui.dialogs.queue(c.answer);
         offerRecoveryFiles(projectFileState().ProjectPath);
+        if (c.inStation && (!c.owner || *c.owner)) {
+            EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+            EXPECT_TRUE(opened.isEmpty());
+            const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"здесь он не предлагается"));
+            ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(u'\n').toStdString();
+            EXPECT_TRUE(named[0].contains(QDir::toNativeSeparators(file)));
+            if (c.owner) EXPECT_TRUE(named[0].contains(QStringLiteral("/elsewhere/drive.pjk"))) << named[0].toStdString();
+            EXPECT_TRUE(QFileInfo::exists(file));
+            const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+            EXPECT_TRUE(std::none_of(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == file; }));
+            QFile::remove(file);
+            QFile::remove(recoveryOwnerPath(file));
+            QFile::remove(file + QStringLiteral(".tmp4242-aB3dE9"));
+            continue;
+        }
         ASSERT_EQ(ui.dialogs.records().size(), 1u) << ui.dialogs.texts().join(u'|').toStdString();
         const DialogRecord& asked = ui.dialogs.records()[0];
         EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file))) << asked.text.toStdString();
@@ -285,6 +322,52 @@ TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
     }
     if (oldStation.isNull()) qunsetenv("MOVRA_HOME");
     else qputenv("MOVRA_HOME", oldStation);
+}
+
+// Two stops kept the same kind: the newest is offered first, each question
+// names the other file with its time, and the older one, offered while the
+// window holds the newer one's data, says so with "Нет" by default; "Нет"
+// retires only the file it answers. Data taken and then dropped with "Нет"
+// at the window's save question is no longer held: a later save of other
+// data does not retire (nor claim to have saved) its file.
+TEST_F(RecoveryFileTest, RecoveriesOfOneKindAreOfferedNewestFirstAndADroppedOneStays) {
+    const QString older = path(QStringLiteral("drive_recovery_twotest_20990101_000010.bin"));
+    const QString newer = path(QStringLiteral("drive_recovery_twotest_20990101_000020.bin"));
+    writeAll(older, "one entry");
+    writeAll(newer, "three entries");
+    QStringList opened;
+    registerRecoveryOpener(QStringLiteral("twotest"), QStringLiteral("W"), false,
+                           [&](const QString& p) { return opened << p, true; });
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::No);
+    offerRecoveryFiles(projectFileState().ProjectPath);
+    ASSERT_EQ(ui.dialogs.records().size(), 2u);
+    const DialogRecord& first = ui.dialogs.records()[0];
+    const DialogRecord& second = ui.dialogs.records()[1];
+    EXPECT_TRUE(first.text.contains(QStringLiteral("000020.bin\n"))) << first.text.toStdString();
+    EXPECT_TRUE(first.text.contains(QStringLiteral(u"01.01.2099 00:00:10, старее"))) << first.text.toStdString();
+    EXPECT_EQ(first.flags & mb::DefButton2, 0);
+    EXPECT_TRUE(second.text.contains(QStringLiteral("000010.bin\n")) && second.text.contains(QStringLiteral(u"уже открыло")) &&
+                second.text.contains(QDir::toNativeSeparators(newer)))
+        << second.text.toStdString();
+    EXPECT_NE(second.flags & mb::DefButton2, 0);
+    EXPECT_EQ(opened, QStringList{newer});
+    EXPECT_FALSE(QFileInfo::exists(older));
+    EXPECT_TRUE(QFileInfo::exists(newer));
+
+    // "Нет" at the window's save question drops the taken data.
+    ui.sink.clear();
+    ui.dialogs.queue(id::No);
+    EXPECT_EQ(askToSaveEdits(QStringLiteral("save?"), QStringLiteral("W"), mb::YesNoCancel,
+                             {QStringLiteral("twotest"), QStringLiteral(".bin"), QStringLiteral("x"), {}}),
+              id::No);
+    recoveryDataSaved(QStringLiteral("twotest"));  // the window saved other data later
+    EXPECT_TRUE(QFileInfo::exists(newer));
+    EXPECT_TRUE(ui.sink.logLines().filter(QStringLiteral(u"перенесён и сохранён")).isEmpty())
+        << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_FALSE(ui.sink.logLines().filter(QStringLiteral(u"будет предложен")).isEmpty());
+    const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == newer; }));
 }
 
 }  // namespace

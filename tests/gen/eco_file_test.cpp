@@ -330,6 +330,34 @@ TEST_F(EcoFile, TwoParametersNeverShareATemporaryName) {
     EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
 }
 
+// An attribute is written as the schematic holds it, or as the build reads
+// it when the schematic has none: the maker is the netlist's PRODECER (the
+// build reads no "Producer"), so the line taken in changes what the build
+// reads; a base value the schematic spells in capitals is modified so.
+TEST_F(EcoFile, AnAttributeIsSpelledAsTheNetlistReadsIt) {
+    struct Case {
+        QStringList atr1;
+        QStringList want;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("\"PRODECER\" \"MERVA\""), QStringLiteral("\"BASE0_VAL\" \"100\"")},
+         {line("CompAttrModify \"ATR1\" \"BASE0_VAL\" \"380\""), line("CompAttrModify \"ATR1\" \"PRODECER\" \"ACME\"")}},
+        {{}, {line("CompAttrAdd \"ATR1\" \"Base0_Val\" \"380\""), line("CompAttrAdd \"ATR1\" \"PRODECER\" \"ACME\"")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.atr1.join(QLatin1Char(' ')).toStdString());
+        install();
+        netlist().TblOpisComponentAll[3].ListAttr = k.atr1;
+        QStringList got;
+        for (const QString& l : BuildEcoLines(false))
+            if (l.contains(QLatin1String("\"ATR1\"")) &&
+                (l.contains(QLatin1String("PROD"), Qt::CaseInsensitive) || l.contains(QLatin1String("0_VAL"), Qt::CaseInsensitive)) &&
+                !l.contains(QLatin1String("Product")))
+                got << l;
+        EXPECT_EQ(got, k.want);
+    }
+}
+
 TEST(EcoValueForms, VersionAndIntegers) {
     EXPECT_EQ(ecoVersionText(37000, 3), QStringLiteral("37.000"));
     EXPECT_EQ(ecoVersionText(37, 0), QStringLiteral("37."));
@@ -668,11 +696,59 @@ TEST_F(EcoCheckTest, AFileTheSchematicHasTakenInIsRefused) {
                                QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
                                QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"")};
     const EcoCheck c = check(taken);
-    ASSERT_EQ(c.refused.size(), 1);
-    EXPECT_TRUE(c.refused[0].contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << c.refused[0].toStdString();
-    // Not yet taken: UST5's value differs, the file applies.
+    EXPECT_FALSE(c.refused.isEmpty());
+    EXPECT_FALSE(c.verdict.isEmpty());
+    // Not taken in (UST5's value differs): its renamings still carry no
+    // identity, and are never applied on a guess.
     netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"1000\"")};
-    EXPECT_TRUE(check(taken).refused.isEmpty());
+    EXPECT_FALSE(check(taken).verdict.isEmpty());
+}
+
+// An older file (no header, no identity lines), or one whose identity lines
+// were removed, with renamings that give a component a name another
+// component holds: whether the schematic has done them cannot be told from
+// the file, and applied again they would swap parameters. Refused whole,
+// taken in or not, naming the file and the lines; an older file whose
+// renamings swap nothing, or that renames nothing, is applied as before.
+TEST_F(EcoCheckTest, AnOlderFilesSwappingRenamingsAreRefusedAsUncheckable) {
+    const QStringList swap = {QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
+                              QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                              QString(),
+                              QStringLiteral("RefdesChange \"UST60005\" \"UST2\""),
+                              QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
+                              QStringLiteral("CompAttrAdd \"UST5\" \"OFSHLP\" \"help\""),
+                              QString()};
+    struct Case {
+        const char* what;
+        QStringList lines;
+        const char* why;
+    };
+    QStringList own = QStringList{QStringLiteral("; my note"), ecoHeaderMark()} + swap;
+    own.insert(own.size() - 1, ecoEndMark());
+    const Case cases[] = {
+        {"older file", swap, "Файл записан прежней версией программы"},
+        {"identity lines removed", own, "Перед этими строками нет строки «;# id»"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const EcoCheck c = check(k.lines);
+        const int first = k.lines.indexOf(swap[0]) + 1;
+        EXPECT_TRUE(c.verdict.startsWith(QStringLiteral(u"ECO файл drive.eco: его переименования нельзя проверить по "
+                                                        u"схеме: строка %1 «RefdesChange \"UST5\" \"UST60005\"»: "
+                                                        u"компонент UST5 получил бы имя UST2, которое в схеме носит "
+                                                        u"другой компонент ()")
+                                             .arg(first)))
+            << c.verdict.toStdString();
+        EXPECT_TRUE(c.verdict.contains(QString::fromUtf8(k.why))) << c.verdict.toStdString();
+        EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"исключите его из проекта"))) << c.verdict.toStdString();
+        EXPECT_EQ(c.refused.size(), 2);
+    }
+    // Renamings that swap nothing: to a free name, and there and back.
+    QStringList free = kGood;
+    free.insert(free.size() - 1, QStringLiteral("RefdesChange \"U1\" \"U7\""));
+    const EcoCheck c = check(free);
+    EXPECT_TRUE(c.verdict.isEmpty()) << c.verdict.toStdString();
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
 }
 
 // A file cut mid-line lost the lines after the cut: the build must not go on
@@ -734,6 +810,13 @@ TEST_F(EcoCheckTest, TheProgramsOwnFileMustEndWithItsEndLine) {
         old << QString();
         if (cutAt < 15) EXPECT_TRUE(check(old).damage.clean()) << check(old).damage.summary().toStdString();
     }
+    // A note the user put above the header keeps the file the program's: cut,
+    // it lacks its end line all the same.
+    QStringList noted = QStringList{QStringLiteral("; my note"), QString()} + own.mid(0, 9);
+    noted << QString();
+    c = check(noted);
+    ASSERT_EQ(c.damage.size(), 1u);
+    EXPECT_TRUE(c.damage.damages()[0].message().contains(QStringLiteral(u"нет последней строки «;# end»")));
     QStringList after = own;
     after.insert(after.size() - 1, QStringLiteral("CompAttrModify \"UST5\" \"IDGR\" \"3\""));
     c = check(after);
@@ -808,6 +891,80 @@ TEST_F(EcoCheckTest, ARenamingOfAnotherComponentIsRefusedAsTakenIn) {
         << c.verdict.toStdString();
     EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Схема еще не приняла его строки 8"))) << c.verdict.toStdString();
     EXPECT_EQ(c.refused.size(), 2);
+}
+
+// A component is known by what the schematic does not change under it: its
+// ID, where it has one. A schematic that renumbers the parameter or gives it
+// a new description has taken nothing in, and the renaming applies; a
+// take-in is refused still. Without an ID, the description or the numbers
+// may change, not both, and never where the component described whole is
+// another one.
+TEST_F(EcoCheckTest, ARenumberingOrANewDescriptionIsNotATakeIn) {
+    using Id = QList<std::pair<QString, QString>>;
+    const auto attrs = [](const char* id, const char* num) {
+        QStringList a{QStringLiteral("\"IDGR\" \"1\""), QStringLiteral("\"IDPRM\" \"%1\"").arg(QLatin1String(num))};
+        if (*id) a << QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(id));
+        return a;
+    };
+    const auto identity = [](const char* value, const char* id, const char* num) {
+        Id out{{QStringLiteral("VALUE"), QString::fromUtf8(value)}};
+        if (*id) out.append({QStringLiteral("ID"), QString::fromLatin1(id)});
+        out.append({QStringLiteral("IDGR"), QStringLiteral("1")});
+        out.append({QStringLiteral("IDPRM"), QString::fromLatin1(num)});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        const char* id2;  // "" for a component without an ID
+        const char* id5;
+        const char* value2;
+        const char* num2;
+        bool swapped;  // the schematic took the renamings in
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as written", "102", "105", "Speed", "2", false, false},
+        {"renumbered", "102", "105", "Speed", "11", false, false},
+        {"new description", "102", "105", "Speed, rpm", "2", false, false},
+        {"renumbered with a new description", "102", "105", "Speed, rpm", "11", false, false},
+        {"taken in", "102", "105", "Speed", "2", true, true},
+        {"taken in, then renumbered", "102", "105", "Speed", "11", true, true},
+        {"no ID, renumbered", "", "", "Speed", "11", false, false},
+        {"no ID, new description", "", "", "Speed, rpm", "2", false, false},
+        {"no ID, both changed", "", "", "Speed, rpm", "11", false, true},
+        {"no ID, taken in", "", "", "Speed", "2", true, true},
+        {"no ID, taken in, then renumbered", "", "", "Speed", "11", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto& comps = netlist().TblOpisComponentAll;
+        // As the file was written: UST2 "Speed" number 2, UST5 "Delay" number 5.
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoIdentityMark(QStringLiteral("UST5"), identity("Delay", k.id5, "5")),
+            QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
+            ecoIdentityMark(QStringLiteral("UST2"), identity("Speed", k.id2, "2")),
+            QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+            QStringLiteral("RefdesChange \"UST60005\" \"UST2\""),
+            QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
+            QStringLiteral("CompAttrModify \"UST2\" \"OFSHLP\" \"help\""),
+            ecoEndMark(),
+            QString(),
+        };
+        // The schematic now: UST2's description and number as the case says.
+        comps[0].compValue = QString::fromUtf8(k.value2);
+        comps[0].ListAttr = attrs(k.id2, k.num2);
+        comps[1].compValue = QStringLiteral("Delay");
+        comps[1].ListAttr = attrs(k.id5, "5");
+        if (k.swapped) {
+            std::swap(comps[0].compValue, comps[1].compValue);
+            std::swap(comps[0].ListAttr, comps[1].ListAttr);
+        }
+        const EcoCheck c = check(file);
+        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл")), k.refused)
+            << c.verdict.toStdString();
+        EXPECT_EQ(c.refused.isEmpty(), !k.refused) << c.refused.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(EcoCheckTest, AFileSavedAsUtf8IsRefusedWithWhatToDo) {

@@ -5,6 +5,8 @@
 // second polls, bad Modbus TCP headers, RTU requests split by a pause).
 #include <gtest/gtest.h>
 
+#include "core/build_stamp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,9 +75,11 @@ struct ProjectDir {
             const std::uint16_t pntDefault = std::uint16_t(image[84] | image[85] << 8);
             image[pntDefault] = std::uint8_t(firstDefault);
             image[pntDefault + 1] = std::uint8_t(firstDefault >> 8);
-            if (!writeFile(dir.filePath(QStringLiteral("Drive.mem")),
-                           QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))))
+            const QString mem = dir.filePath(QStringLiteral("Drive.mem"));
+            if (!writeFile(mem, QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))))
                 return false;
+            // The image as a build leaves it: stamped as one whole set.
+            if (!writeBuildStamp(pjk, {{mem, fileSha256(mem)}}, true)) return false;
         }
         return writeFile(pjk, lines);
     }

@@ -174,15 +174,22 @@ TEST_F(SerialSupervisionTest, UnansweredRequestsInARowShowInTheStatusBar) {
     serialLink().timing.readConstantMs = 20;
     PtyPeer peer(driveScript(&silent));
     ASSERT_TRUE(linkUpOn(peer.path()));
+    // The drive that answers after a silence may be another one on the line:
+    // the session moves on when the silence begins and when it ends, so no
+    // base table read before it converts a value after it.
+    const std::uint32_t session = linkState().LinkSession;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(readOne().RxLen, 0u);
     ASSERT_TRUE(waitUntil([&] { return lastPanel2() == kOn + QStringLiteral(u", без ответа подряд: 3"); }));
     EXPECT_EQ(serialLink().Unanswered, 3);
+    const std::uint32_t silentSession = linkState().LinkSession;
+    EXPECT_NE(silentSession, session);
     // A silent drive leaves the port and the link as they are.
     EXPECT_EQ(linkState().LinkUp, 1);
     silent = false;
     EXPECT_EQ(readOne().RxLen, 7u);
     ASSERT_TRUE(waitUntil([&] { return lastPanel2() == kOn; }));
     EXPECT_EQ(serialLink().Unanswered, 0);
+    EXPECT_NE(linkState().LinkSession, silentSession);
     std::vector<QString> counts;
     for (const QString& p : panels)
         if (p.contains(QStringLiteral(u"без ответа"))) counts.push_back(p.section(QLatin1Char(' '), -1));

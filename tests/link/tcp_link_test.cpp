@@ -567,6 +567,50 @@ TEST_F(TcpLinkTest, ASilentDriveIsToldAsNotAnsweringUntilItAnswers) {
     StopLink();
 }
 
+// A drive that answers every request only after its time-out (the
+// simulator's --delay) is told as not answering, one more in the count per
+// request: the late answer still completes its request, but it neither puts
+// «Устройство на связи» back nor ends the run; only an answer in time does.
+// The drive's base table read before the silence is dropped, and one read
+// during it is dropped once a request is answered in time again: the drive
+// answering then may be another one behind the gateway.
+TEST_F(TcpLinkTest, ALateAnswerNeverShowsTheDriveAsAnswering) {
+    noProbes();
+    std::array<std::uint16_t, kBaseCount> bases{};
+    for (int k = 0; k < kBaseCount; ++k) bases[std::size_t(k)] = std::uint16_t(100 * (k + 1));
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        Drivesim sim;
+        ASSERT_NO_FATAL_FAILURE(connectThenArmFaults(sim, type, {QStringLiteral("--delay"), QStringLiteral("450")}));
+        linkControl().state.LinkFound = 1;
+        panels[2] = link_panel::kDeviceOnline;
+        takeDriveBaseTable(bases);
+        ASSERT_TRUE(driveBaseTable().has_value());
+        const bool crc = type == 2;
+        const std::vector<std::uint8_t> read = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+        for (int n = 1; n <= 3; ++n) {
+            const PoolAnswer a = request(read, 7, 300, crc, true);
+            EXPECT_EQ(a.ErrorCode, 0u) << n;
+            EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::deviceNotAnswering(n); }, 2000))
+                << n << ": " << panels[2].toStdString();
+            EXPECT_FALSE(driveBaseTable().has_value()) << n;
+            // Read while the drive answers late: the one that answers it.
+            if (n == 3) takeDriveBaseTable(bases);
+        }
+        ASSERT_TRUE(driveBaseTable().has_value());
+        sim.process().signal(SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const PoolAnswer a = request(read, 7, 300, crc, true);
+        EXPECT_EQ(a.ErrorCode, 0u);
+        EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::kDeviceOnline; }, 2000)) << panels[2].toStdString();
+        EXPECT_FALSE(driveBaseTable().has_value());
+        EXPECT_TRUE(driveBaseTableMissingText().contains(QStringLiteral(u"перерыва в ответах привода")));
+        linkControl().state.LinkFound = 0;
+        StopLink();
+    }
+    resetScaleState();
+}
+
 // Another link type chosen while a periodic setpoint read runs, with the
 // link-down messages of the loss queued behind it (so the stop is asked again
 // from inside its own wait): the switch returns, every thread of the link and

@@ -1292,33 +1292,60 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
     EXPECT_GT(cases, 0);
 }
 
+// The project's tables an import may change, kept before it: after it each
+// must be as it was (a refused book changes nothing; a book that says what
+// the project holds leaves it so), then put back for the next case.
+struct KeptTables {
+    ConsoleTables console = consoleTables();
+    std::vector<TParam> params = model().TblParam;
+    std::decay_t<decltype(DopFlagNames())> flagNames = DopFlagNames();
+    TMasMessPult messages = langTables().MasMessPult;
+    void expectKept(const QString& log, const char* importer) const {
+        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
+        EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
+        EXPECT_EQ(DopFlagNames(), flagNames);
+        // (Its flag is the project's setting, copied at every read.)
+        EXPECT_TRUE(langTables().MasMessPult.Items == messages.Items) << log.toStdString();
+        if (std::strcmp(importer, "languages") == 0)
+            EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "") << log.toStdString();
+    }
+    void restore() const {
+        consoleTables() = console;
+        model().TblParam = params;
+        DopFlagNames() = flagNames;
+        langTables().MasMessPult = messages;
+    }
+};
+
 // ---------------------------------------------------------------- .xls
 
-// Writes, for each target cell of the book, two `.xls` copies of it (every
-// sheet, every value) with that cell a logical TRUE and an error value: as
-// the old format stores them (BOOLERR records), which FreeXL alone reads as
-// the number 1 and as nothing. The copies are out/<i>-true.xls and
+// Writes, for each group of target cells of the book, two `.xls` copies of
+// it (every sheet, every value) with those cells a logical TRUE and an error
+// value: as the old format stores them (BOOLERR records), which FreeXL alone
+// reads as the number 1 and as nothing. The copies are out/<i>-true.xls and
 // out/<i>-error.xls.
 const char* const kXlsCopiesPy = R"(
 import openpyxl, xlwt, sys, json
-src, out, targets = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+src, out, groups = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
 wb = openpyxl.load_workbook(src)
 sheets = [(ws.title, [(c.row - 1, c.column - 1, c.value) for row in ws.iter_rows() for c in row if c.value is not None])
           for ws in wb.worksheets]
-for i, (sheet, row, col) in enumerate(targets):
+for i, group in enumerate(groups):
+    hit = {(s, r - 1, c - 1) for s, r, c in group}
     for kind in ('true', 'error'):
         book = xlwt.Workbook(encoding='utf-8')
         for title, cells in sheets:
             ws = book.add_sheet(title, cell_overwrite_ok=True)
             for r, c, v in cells:
-                if title == sheet and r == row - 1 and c == col - 1:
+                if (title, r, c) not in hit:
+                    ws.write(r, c, v)
+            for s, r, c in hit:
+                if s != title:
                     continue
-                ws.write(r, c, v)
-            if title == sheet:
                 if kind == 'true':
-                    ws.write(row - 1, col - 1, True)
+                    ws.write(r, c, True)
                 else:
-                    ws.row(row - 1).set_cell_error(col - 1, '#DIV/0!')
+                    ws.row(r).set_cell_error(c, '#DIV/0!')
         book.save('%s/%d-%s.xls' % (out, i, kind))
 )";
 
@@ -1350,7 +1377,6 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
             int row, col;
         };
         std::vector<Target> targets;
-        QJsonArray json;
         for (const SheetTable& table : tables.sheets) {
             SheetBlock b;
             ASSERT_TRUE(reader.readBlock(reader.findSheet(table.sheet), 1, 1, kReadRows, kReadCols, b));
@@ -1365,9 +1391,18 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
                 for (int r = table.firstRow; r <= kReadRows; ++r)
                     if (ofTable(r) && !b.text(r, column.col).trimmed().isEmpty()) {
                         targets.push_back({table.sheet, r, column.col});
-                        json.append(QJsonArray{table.sheet, r, column.col});
                         break;
                     }
+        }
+        // One cell a book: an importer stops at the first sheet it refuses,
+        // so a second damaged cell would go unread.
+        constexpr std::size_t kPerBook = 1;
+        QJsonArray json;
+        for (std::size_t i = 0; i < targets.size(); i += kPerBook) {
+            QJsonArray group;
+            for (std::size_t k = i; k < std::min(targets.size(), i + kPerBook); ++k)
+                group.append(QJsonArray{targets[k].sheet, targets[k].row, targets[k].col});
+            json.append(group);
         }
         const QString dir = out.filePath(QString::fromLatin1(registered.name).replace(u' ', u'_'));
         ASSERT_TRUE(QDir().mkpath(dir));
@@ -1377,33 +1412,24 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
         ASSERT_FALSE(runPython(QString::fromUtf8(kXlsCopiesPy),
                                {source, dir, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))})
                          .isNull());
-        for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t i = 0; i * kPerBook < targets.size(); ++i)
             for (const char* kind : {"true", "error"}) {
-                const Target& t = targets[i];
-                const QString place = ExcelCellName(t.col - 1, t.row);
-                SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(t.sheet, place, QLatin1String(kind)).toStdString());
+                SCOPED_TRACE(QStringLiteral("book %1: %2").arg(i).arg(QLatin1String(kind)).toStdString());
                 ASSERT_TRUE(QFile::remove(exported));
                 ASSERT_TRUE(QFile::copy(QStringLiteral("%1/%2-%3.xls").arg(dir).arg(i).arg(QLatin1String(kind)), exported));
                 ui.sink.clear();
                 ui.dialogs.clear();
-                const ConsoleTables console = consoleTables();
-                const std::vector<TParam> params = model().TblParam;
-                const auto flagNames = DopFlagNames();
-                const TMasMessPult messages = langTables().MasMessPult;
+                const KeptTables kept;
                 imp.import(exported);
                 ++cases;
                 const QString log = ui.sink.logLines().join(u'\n');
-                EXPECT_TRUE(log.contains(S(u"«%1»").arg(t.sheet)) && log.contains(place)) << log.toStdString();
-                EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
-                EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
-                EXPECT_EQ(DopFlagNames(), flagNames);
-                EXPECT_TRUE(langTables().MasMessPult.Items == messages.Items) << log.toStdString();
-                if (std::strcmp(registered.name, "languages") == 0)
-                    EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "") << log.toStdString();
-                consoleTables() = console;
-                model().TblParam = params;
-                DopFlagNames() = flagNames;
-                langTables().MasMessPult = messages;
+                for (std::size_t k = i * kPerBook; k < std::min(targets.size(), (i + 1) * kPerBook); ++k) {
+                    const Target& t = targets[k];
+                    const QString place = S(u"лист «%1», ячейка %2").arg(t.sheet, ExcelCellName(t.col - 1, t.row));
+                    EXPECT_TRUE(log.contains(place)) << place.toStdString() << "\n" << log.toStdString();
+                }
+                kept.expectKept(log, registered.name);
+                kept.restore();
             }
         ASSERT_TRUE(QFile::remove(exported));
         ASSERT_TRUE(QFile::rename(original, exported));
@@ -1657,10 +1683,7 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
             ASSERT_TRUE(c.book.save(exported));
             ui.sink.clear();
             ui.dialogs.clear();
-            const ConsoleTables console = consoleTables();
-            const std::vector<TParam> params = model().TblParam;
-            const auto flagNames = DopFlagNames();
-            const TMasMessPult messages = langTables().MasMessPult;
+            const KeptTables kept;
             imp.import(exported);
             ++cases;
             const QString log = ui.sink.logLines().join(u'\n');
@@ -1671,17 +1694,8 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
                 if (!c.cell.isEmpty()) EXPECT_TRUE(log.contains(c.cell)) << log.toStdString();
             }
             if (!c.unread.isEmpty()) EXPECT_TRUE(log.contains(S(u"«%1»").arg(c.unread))) << log.toStdString();
-            EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "") << log.toStdString();
-            EXPECT_EQ(paramDiff(params).toStdString(), "") << log.toStdString();
-            EXPECT_EQ(DopFlagNames(), flagNames);
-            // (Its flag is the project's setting, copied at every read.)
-            EXPECT_TRUE(langTables().MasMessPult.Items == messages.Items) << log.toStdString();
-            if (std::strcmp(registered.name, "languages") == 0)
-                EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "") << log.toStdString();
-            consoleTables() = console;
-            model().TblParam = params;
-            DopFlagNames() = flagNames;
-            langTables().MasMessPult = messages;
+            kept.expectKept(log, registered.name);
+            kept.restore();
         }
         ASSERT_TRUE(QFile::remove(exported));
         ASSERT_TRUE(QFile::rename(original, exported));

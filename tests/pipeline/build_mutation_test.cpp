@@ -599,12 +599,15 @@ QString scratchTemplate() {
 }
 
 // The folder's files, without the project file ("Собрать все" saves it
-// before it builds, whatever follows). The compile log is one of the
-// outputs: a refused build leaves it as it was.
+// before it builds, whatever follows) and the failed compilation's own log
+// (written under a name of its own, never an output, so the user can read
+// why the netlist did not compile). The compile log is one of the outputs:
+// a refused build leaves it as it was.
 Files folder(const QDir& dir, const QString& pjk) {
     Files out;
+    const QString failedLog = QFileInfo(pjk).completeBaseName() + QStringLiteral(".log-failed");
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (f.fileName() == pjk) continue;
+        if (f.fileName() == pjk || f.fileName() == failedLog) continue;
         out[f.fileName()] = readAll(f.filePath());
     }
     return out;

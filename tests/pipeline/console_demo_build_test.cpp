@@ -14,6 +14,7 @@
 
 #include "compiler/eco_line.h"
 #include "compiler/netlist_events.h"
+#include "console/pult_tree.h"
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
@@ -393,6 +394,74 @@ TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsAndKeepsTheAlarmEvents) {
     ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString() << "\n"
                                 << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(alarmEvents(), before);
+}
+
+// A group's element kind set in the setpoint tree ("Группа журналов (JRN)")
+// is written into the ECO file, read back by the build through it, and read
+// back from the netlist once the schematic takes the FLAGS line in. A group
+// that holds journal records is "Журнал" whatever its FLAGS say: the editor
+// refuses another kind, and a FLAGS the link overrides is named in the log.
+TEST_F(ConsoleDemoBuildTest, ASetpointTreeKindChangeIsWrittenAndReadBack) {
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    const auto position = [](int gr) {
+        const auto& groups = model().TblGroup;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            if (!groups[i].IsMenu && groups[i].Gr == gr) return int(i);
+        return -1;
+    };
+    const auto groupFlags = [&](int gr) {
+        const int g = position(gr);
+        return g < 0 ? -1 : int(model().TblGroup[std::size_t(g)].Flags);
+    };
+    const int journalGroup = makeFlags(7, pultkind::JournalGroup);
+    // GRP2 holds the journal record JRN1.
+    ASSERT_EQ(flagsKind(groupFlags(2)), pultkind::Journal);
+    EXPECT_TRUE(pultKindRefusal(position(2), journalGroup).contains(QStringLiteral(u"содержит журнальные записи")));
+    EXPECT_TRUE(pultKindRefusal(position(2), makeFlags(3, pultkind::Journal)).isEmpty());
+    EXPECT_TRUE(pultKindRefusal(position(1), journalGroup).isEmpty());
+
+    ASSERT_NE(groupFlags(1), journalGroup);
+    model().TblGroup[std::size_t(position(1))].Flags = std::uint8_t(journalGroup);
+    PultTreeChanged() = true;
+    const QString eco = file("demo_console.eco");
+    ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(eco, lines));
+    const QString flagsLine = QStringLiteral("\"GRP1\" \"FLAGS\" \"%1\"").arg(journalGroup);
+    EXPECT_EQ(lines.filter(flagsLine).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(groupFlags(1), journalGroup);
+
+    // The schematic takes the FLAGS line in (and GRP2 gets one by hand); the
+    // ECO is excluded.
+    members[2].clear();
+    QByteArray net = readAll(file("demo_console.net"));
+    for (const auto& [inst, flags] : {std::pair<QByteArray, int>{"GRP1", journalGroup}, {"GRP2", journalGroup}}) {
+        const qsizetype at = net.indexOf("(compInst \"" + inst + "\"");
+        ASSERT_GE(at, 0);
+        const qsizetype close = net.indexOf("\r\n  )", at);
+        ASSERT_GT(close, at);
+        net.insert(close, "\r\n    (attr \"FLAGS\" \"" + QByteArray::number(flags) + "\" (isVisible False))");
+    }
+    writeAll(file("demo_console.net"), net);
+    ui.dialogs.clear();
+    ui.sink.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(groupFlags(1), journalGroup);
+    EXPECT_EQ(flagsKind(groupFlags(2)), pultkind::Journal);
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"Группа GRP2: вид 4 из атрибута FLAGS = \"%1\" заменен видом 3 "
+                                               u"(«Журнал»)")
+                                    .arg(journalGroup)))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"Группа GRP1: вид"))) << logged.toStdString();
 }
 
 }  // namespace

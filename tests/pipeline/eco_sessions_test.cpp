@@ -361,6 +361,27 @@ TEST_F(EcoSessions, TheBuildKeepsTheOrderIdentificationAndSpecialParameterOfTheF
     expectSameFileAgain();
 }
 
+// An identification edit declined for the ECO file ("Нет" after
+// "Применить") stays out of every later file, whoever writes it, until one
+// is said "Да" to; a build takes the identification from the schematic again.
+TEST_F(EcoSessions, ADeclinedIdentificationEditIsNotWrittenByALaterSave) {
+    const FirmwareIdent before = netlistIdent();
+    netlist().ProductCode = QStringLiteral("QZ9");
+    keepIdentOutOfEco(before);
+    saveEco();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    EXPECT_TRUE(lines.filter(QStringLiteral("\"Product\"")).isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    letIdentIntoEco();
+    saveEco();
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CompAttrAdd \"ATR1\" \"Product\" \"QZ9\"")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    keepIdentOutOfEco(before);
+    build();
+    EXPECT_EQ(ecoIdent(), netlistIdent());
+}
+
 // A file written right after a build, with no edit, holds no attribute line
 // (only the numbering), and a build with it prints nothing about its lines.
 TEST_F(EcoSessions, AFileWithoutEditsHoldsNoAttributeLineAndBuildsSilently) {
@@ -652,6 +673,34 @@ TEST_P(EcoSchematicStep, EveryTakeInBuildsEveryEditOnItsParameterOrIsRefused) {
         expectSame(builtWithout(toCp1251(atr), "attribute component renamed"), viaEco);
         EXPECT_TRUE(generatedFiles(dir.path())[QStringLiteral("demo_Mem.h")] == viaEcoFiles.at(QStringLiteral("demo_Mem.h")));
 
+        // The same file as an older version wrote it (no header, identity or
+        // end line), taken in all but one line: its renamings cannot be
+        // checked against the schematic, and the build refuses the file
+        // rather than rename a second time; every output as it was.
+        {
+            const QByteArray own = test::readAll(ecoPath());
+            QStringList old;
+            for (const QString& l : eco)
+                if (parseEcoMark(l).kind == EcoMark::Kind::None) old << l;
+            test::writeAll(ecoPath(), toCp1251(old.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            QString said;
+            EXPECT_FALSE(buildOn(takenIn(original, old, old.indexOf(eco[lastAttr - 1]) + 1), true, &said));
+            EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: его переименования нельзя проверить по схеме")))
+                << said.toStdString();
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+            test::writeAll(ecoPath(), own);
+        }
+        // A schematic that only gives a parameter a new description has taken
+        // nothing in: the file applies, every edit on its parameter.
+        {
+            QString described = fromCp1251(original);
+            setNetAttrAsEco(described, QStringLiteral("UST5"), QStringLiteral("VALUE"), QStringLiteral("Described anew"));
+            QString said;
+            EXPECT_TRUE(buildOn(toCp1251(described), true, &said)) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"схема уже приняла"))) << said.toStdString();
+        }
+
         // The session goes on from the netlist and the file it had.
         test::writeAll(dir.filePath(QStringLiteral("demo.net")), original);
         projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
@@ -683,6 +732,75 @@ TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
     const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
     EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+}
+
+// A fault an ECO line causes is named at the ECO file's line, not in the
+// netlist, which holds another number.
+TEST_F(EcoSessions, ACallNumberTheEcoSetIsNamedAtItsLine) {
+    test::writeAll(ecoPath(), QByteArray("CompAttrModify \"U1\" \"NUM\" \"1\"\r\n"));
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: строка 1 (NUM функции U1): Функции U1, U2  имеют "
+                                               u"одинаковый номер 1!")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"Файл demo.net: Функции"))) << logged.toStdString();
+}
+
+// A Base/identification-only file after the schematic renamed its attribute
+// component (ATR1 to ATR11): the lines go to the attribute component the
+// writer would pick now, said in the log; never "another project's".
+TEST_F(EcoSessions, AttributeLinesFollowTheRenamedAttributeComponent) {
+    QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    net.replace("\"ATR1\"", "\"ATR11\"");
+    test::writeAll(dir.filePath(QStringLiteral("demo.net")), net);
+    test::writeAll(ecoPath(), QByteArray("CompAttrAdd \"ATR1\" \"Base2_Val\" \"250\"\r\n"
+                                         "CompAttrAdd \"ATR1\" \"Product\" \"QZ3\"\r\n"));
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    build();
+    EXPECT_EQ(netlist().ProductCode, QStringLiteral("QZ3"));
+    ASSERT_GT(model().BaseNames.size(), 2u);
+    EXPECT_EQ(model().BaseNames[2].Value, 250);
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: строка 2: компонента атрибутов ATR1 в схеме нет; "
+                                               u"атрибут Product отнесен к компоненту атрибутов ATR11")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"другого проекта"))) << logged.toStdString();
+}
+
+// Lines the netlist no longer applies (a component gone, a renaming from a
+// name the schematic dropped and the edits under the name it would give):
+// "Отмена", the default, leaves the file as it is and the build refused;
+// OK writes it again without them, keeping every other line, and builds.
+TEST_F(EcoSessions, TheFileIsWrittenAgainWithoutTheLinesThatNoLongerApplyWhenAsked) {
+    const QByteArray file = "CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"\r\n"
+                            "CompAttrModify \"UST99\" \"HIGHLIM\" \"8\"\r\n"
+                            "RefdesChange \"UST98\" \"UST3\"\r\n"
+                            "CompAttrModify \"UST3\" \"HIGHLIM\" \"9\"\r\n";
+    test::writeAll(ecoPath(), file);
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString asked = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"строка 2: CompAttrModify \"UST99\" \"HIGHLIM\" \"8\"\nстрока 3: "
+                                              u"RefdesChange \"UST98\" \"UST3\"\nстрока 4: CompAttrModify \"UST3\"")))
+        << asked.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), QByteArray("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"\r\n"));
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 900);
+    EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST3")))].HIGHLIM, 9);
 }
 
 // A second ECO member would be a listed change the image lacks: the build

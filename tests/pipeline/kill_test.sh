@@ -56,6 +56,23 @@ for f in $(outputs "$work/b"); do cmp -s "$work/a/$f" "$work/b/$f" || differing+
 [ ${#differing[@]} -ge 2 ] || fail "the netlist change changed fewer than two outputs: ${differing[*]}"
 "$drivesim" "$work/a/demo_console.pjk" --check-outputs 2>/dev/null || fail "set A is not whole"
 "$drivesim" "$work/b/demo_console.pjk" --check-outputs 2>/dev/null || fail "set B is not whole"
+# A stamp deleted, made a FIFO, cut short by a line or copied from another
+# project never lets the set pass as whole.
+for how in deleted fifo trimmed foreign; do
+  rm -rf "$work/tb"
+  cp -a "$work/b" "$work/tb"
+  case $how in
+    deleted) rm "$work/tb/demo_console.built" ;;
+    fifo) rm "$work/tb/demo_console.built"; mkfifo "$work/tb/demo_console.built" ;;
+    trimmed) sed -i '/demo_console_Mem.h$/d' "$work/tb/demo_console.built" ;;
+    foreign) sed -i 's/^project=.*/project=demo.pjk/' "$work/tb/demo_console.built" ;;
+  esac
+  set +e
+  said=$(timeout 20 "$drivesim" "$work/tb/demo_console.pjk" --check-outputs 2>&1)
+  rc=$?
+  set -e
+  [ $rc -eq 3 ] || fail "a stamp $how: the set passed the check (rc $rc): $said"
+done
 mixed_seen=0
 for n in $(seq 1 "$total"); do
   rm -rf "$work/k"
@@ -123,6 +140,38 @@ for n in $(seq 1 "$total"); do
     cmp -s "$work/t/$f" "$work/full/$f" || fail "save-as killed at rename $n: $f differs from a whole copy's"
   done
 done
+# Over an older built project of the target's name: a kill leaves that
+# project's own project file as it was, or the whole new copy (with the older
+# build's outputs and stamp gone).
+make_older() {
+  mkdir -p "$1"
+  cp "$demo/demo.net" "$1/copy.net"
+  cp "$demo/demo.ini" "$1/copy.ini"
+  printf 'copy.net\r\n%s\r\n' "$library" >"$1/copy.pjk"
+}
+make_older "$work/older"
+build "$work/older/copy.pjk" "$work/older.out" || fail "the older project does not build: $(cat "$work/older.out")"
+rm -rf "$work/o"
+cp -a "$work/older" "$work/o"
+MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/o/copy.pjk \
+  strace -f -qq -o "$work/o.strace" -e trace=rename "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest \
+  >"$work/o.out" 2>&1 || fail "the save-as over an older project failed: $(tail -20 "$work/o.out")"
+cmp -s "$work/o/copy.pjk" "$work/full/copy.pjk" || fail "the save-as over an older project wrote another project file"
+[ ! -e "$work/o/copy.mem" ] && [ ! -e "$work/o/copy.built" ] || fail "the older project's build outputs were kept"
+total=$(renames "$work/o.strace")
+for n in $(seq 1 "$total"); do
+  rm -rf "$work/t"
+  cp -a "$work/older" "$work/t"
+  MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/t/copy.pjk \
+    run_killed_at "$n" "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest
+  [ -f "$work/t/copy.pjk" ] || fail "save-as over an older project killed at rename $n: no project file left"
+  cmp -s "$work/t/copy.pjk" "$work/older/copy.pjk" && continue
+  cmp -s "$work/t/copy.pjk" "$work/full/copy.pjk" || fail "save-as over an older project killed at rename $n: a third project file"
+  for c in "${companions[@]}"; do
+    cmp -s "$work/t/$c" "$work/full/$c" || fail "save-as over an older project killed at rename $n: copy.pjk written, $c not whole"
+  done
+done
+echo "Сохранить как поверх проекта: $total renames, each kill left the older project file or the whole copy"
 # A copy that later loses a console file the settings name refuses to build.
 rm -f "$work/full/copy_Trend.ini"
 set +e

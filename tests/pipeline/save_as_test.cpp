@@ -99,6 +99,49 @@ TEST_F(SaveAsTest, ACopyShortOfAFileWritesNoProjectFile) {
     EXPECT_FALSE(texts().filter(S(u"Файл проекта не записан")).isEmpty()) << texts().join(u'|').toStdString();
 }
 
+// Over an older project, a copy cut short leaves that project's own project
+// file as it was (the new one would replace it last), and the box says which
+// of its files were already replaced.
+TEST_F(SaveAsTest, ACopyShortOfAFileKeepsTheOlderProjectFileAtTheTarget) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("copy/demo_consoleTroublShuting.ini")));
+    const QByteArray older = "older.net\r\n";
+    writeAll(copyFile("demo_console.pjk"), older);
+    writeAll(copyFile("demo_console.ini"), "[Main]\r\n");
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ui.dialogs.queue(id::Yes);  // replace the older project's files
+    EXPECT_FALSE(SaveProjectAs());
+    EXPECT_EQ(readAll(copyFile("demo_console.pjk")), older);
+    EXPECT_EQ(projectFileState().ProjectPath, file("demo_console.pjk"));
+    const QStringList box = texts().filter(S(u"оставлен как был"));
+    ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.ini")))) << box[0].toStdString();
+}
+
+// A project another running copy of the program has open (its lock names
+// that copy) is not saved over: refused before any file is written.
+TEST_F(SaveAsTest, AProjectOpenInAnotherCopyIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    writeAll(copyFile("demo_console.pjk"), "older.net\r\n");
+    writeAll(copyFile("demo_console.ini"), "[Main]\r\n");
+    writeAll(copyFile("demo_consoleTroublShuting.ini"), "x");
+    // Another station's copy: its process cannot be looked at, so it counts as running.
+    writeAll(copyFile("demo_console.pjk.lock"), "4242\nother-station\n");
+    QStringList before = QDir(dir.filePath(QStringLiteral("copy"))).entryList(QDir::Files);
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ui.dialogs.queue(id::Yes);
+    EXPECT_FALSE(SaveProjectAs());
+    ASSERT_FALSE(texts().isEmpty());
+    EXPECT_TRUE(texts().filter(S(u"Файлы проекта уже есть")).isEmpty()) << "refused before the companions are asked about";
+    EXPECT_TRUE(texts().last().contains(S(u"открыт другой копией программы")) && texts().last().contains(S(u"other-station")))
+        << texts().last().toStdString();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("copy"))).entryList(QDir::Files), before);
+    EXPECT_EQ(readAll(copyFile("demo_console.ini")), QByteArray("[Main]\r\n"));
+    EXPECT_EQ(readAll(copyFile("demo_consoleTroublShuting.ini")), QByteArray("x"));
+    EXPECT_EQ(projectFileState().ProjectPath, file("demo_console.pjk"));
+}
+
 // Files named after the target that the project has none of (an earlier
 // copy's troubleshooting routes) are named with the rest; "Да" removes them,
 // so the new project never builds with another project's data.
@@ -142,6 +185,8 @@ TEST_F(SaveAsTest, SaveAsForTheKillTest) {
     if (from.isEmpty() || to.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
     ASSERT_TRUE(OpenProjectFile(from));
     ui.dialogs.queue(to);
+    // Over an older project: "Да", its files are replaced.
+    if (qEnvironmentVariableIsSet("MOVRA_KILL_SAVE_AS_OVER")) ui.dialogs.queue(id::Yes);
     ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
 }
 

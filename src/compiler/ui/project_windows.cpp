@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
@@ -379,15 +381,12 @@ namespace {
 // the tables the image and the ECO file carry.
 void openIdentWindow(MainWindow& main) {
     if (main.openChild(QStringLiteral("TForm18"))) return;
-    NetlistTables& nl = netlist();
-    FirmwareIdent ident;
-    ident.VendorName = nl.VendorName;
-    ident.ProductCode = nl.ProductCode;
-    ident.VerNumber = nl.VerNumber;
-    ident.VerDigits = nl.VerDigits;
-    ident.VerSubNumber = nl.VerSubNumber;
-    auto* w = new IdentWindow(ident, model().ProjectNastr.YesSPO_Zuro07 != 0);
-    w->onApply = [](const FirmwareIdent& id) {
+    auto* w = new IdentWindow(netlistIdent(), model().ProjectNastr.YesSPO_Zuro07 != 0);
+    // The identification before the last "Применить", which the ECO file
+    // keeps carrying when the edit is declined for it.
+    auto before = std::make_shared<FirmwareIdent>(netlistIdent());
+    w->onApply = [before](const FirmwareIdent& id) {
+        *before = netlistIdent();
         NetlistTables& t = netlist();
         t.VendorName = id.VendorName;
         t.ProductCode = id.ProductCode;
@@ -396,7 +395,15 @@ void openIdentWindow(MainWindow& main) {
         t.VerSubNumber = id.VerSubNumber;
     };
     MainWindow* m = &main;
+    w->declineEco = [before] {
+        keepIdentOutOfEco(*before);
+        mainSink().addLogLine(QStringLiteral(u"Идентификация привода применена, но в ECO файл не записана: ECO файл, "
+                                             u"кто бы его ни записывал, несет прежнюю, пока изменение не применено "
+                                             u"с ответом \"Да\"; следующая сборка берет идентификацию из схемы."),
+                              LogColor(0xFF0000FF));
+    };
     w->createEco = [m] {
+        letIdentIntoEco();
         if (QAction* a = m->command(cmd::CreateEco); a && a->isEnabled()) a->trigger();
         else if (shellServices().WriteEcoFile) shellServices().WriteEcoFile();
     };

@@ -369,6 +369,14 @@ bool PultTreeWindow::acceptElementTexts(const QString& name, const QString& text
     return dialogs().messageBox(question, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconWarning) == id::Yes;
 }
 
+bool PultTreeWindow::acceptKind(const TGroup* group, int flags) {
+    if (!group) return true;
+    const QString refusal = pultKindRefusal(int(group - model().TblGroup.data()), flags);
+    if (refusal.isEmpty()) return true;
+    dialogs().messageBox(refusal, QStringLiteral(u"Ошибка"), mb::Ok | mb::IconError);
+    return false;
+}
+
 void PultTreeWindow::N10Click() {
     QTreeWidgetItem* node = tree_->currentItem();
     if (!node) return;
@@ -406,7 +414,7 @@ void PultTreeWindow::N10Click() {
     // that mending the name does not cost the other edits.
     do {
         if (runDialog(d) != QDialog::Accepted) return;
-    } while (!acceptElementTexts(d.nameEdit()->text().trimmed(), d.joinedText()));
+    } while (!acceptElementTexts(d.nameEdit()->text().trimmed(), d.joinedText()) || !acceptKind(group, d.flags()));
     const QString text = d.joinedText();
     const int flags = d.flags();
     node->setData(0, SelectedRole, flags);

@@ -111,6 +111,8 @@ public:
     void PopupMenu1Popup();
     // An element's new name and text: an empty name is refused, characters
     // CP1251 lacks are named and accepted only when the user agrees.
+    // False (after saying why) when the group cannot take the kind chosen.
+    bool acceptKind(const TGroup* group, int flags);
     bool acceptElementTexts(const QString& name, const QString& text);
     void N10Click();  // "Редактировать элемент"
     void N2Click();   // "Редактировать функциональное назначение"

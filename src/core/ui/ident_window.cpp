@@ -76,7 +76,8 @@ bool IdentWindow::apply() {
     ident_.VendorName = vendor_->text();
     ident_.ProductCode = product_->text();
     int number = 0, digits = 0, sub = 0, subDigits = 0;
-    const auto notANumber = [](const QString& t) {
+    const auto notANumber = [this](const QString& t) {
+        if (declineEco) declineEco();
         dialogs().messageBox(QLatin1Char('\'') + t + QStringLiteral("' is not a valid integer value"), mainCaption(),
                              mb::IconError);
         return false;
@@ -105,7 +106,11 @@ bool IdentWindow::apply() {
                        u"сформируйте новый *.net.\n\n") +
             ecoEditsWhereNote(),
         QStringLiteral(u"формирование ЕСО файла"), mb::YesNo | mb::IconQuestion);
-    if (answer == id::Yes && createEco) createEco();
+    if (answer == id::Yes) {
+        if (createEco) createEco();
+    } else if (declineEco) {
+        declineEco();
+    }
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     // file is written); then createEco runs when the user agrees to it.
     std::function<void(const FirmwareIdent&)> onApply;
     std::function<void()> createEco;  // "Создать ECO файл"
+    // The applied identification is not for the ECO file: "Нет" to its
+    // question, or a version field refused after the texts were taken over.
+    std::function<void()> declineEco;
 
     // "Применить". False when a version field holds no number (nothing written).
     bool apply();

@@ -1023,7 +1023,7 @@ TEST_F(WindowTableTest, ABaseValueIsAskedAboutOnEveryWayOutAndGoesIntoTheEcoFile
         setStopRequestedBySignal(false);
         const QStringList changed = changedFiles(before);
         ASSERT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(readAll(dir.filePath(changed[0])).contains(QStringLiteral("\"Base0_Val\" \"%1\"").arg(value).toLatin1()));
+        EXPECT_TRUE(readAll(dir.filePath(changed[0])).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1()));
         QFile::remove(dir.filePath(changed[0]));
     }
     // "Да": the ECO file holds it, and the exit asks no more.
@@ -1032,7 +1032,7 @@ TEST_F(WindowTableTest, ABaseValueIsAskedAboutOnEveryWayOutAndGoesIntoTheEcoFile
     ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(eco);
     EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
-    EXPECT_TRUE(readAll(eco).contains(QStringLiteral("\"Base0_Val\" \"%1\"").arg(value).toLatin1())) << readAll(eco).toStdString();
+    EXPECT_TRUE(readAll(eco).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1())) << readAll(eco).toStdString();
     EXPECT_FALSE(detectCloseChanges(model()).bases);
 }
 

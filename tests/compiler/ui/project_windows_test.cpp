@@ -285,6 +285,29 @@ TEST_F(ProjectWindowsTest, IdentificationCommandOpensTheWindowAndApplyClosesIt) 
     EXPECT_EQ(netlist().VendorName, QStringLiteral("ACME"));
     EXPECT_EQ(w.ListWin().size(), 0);
     EXPECT_TRUE(windowEntries().isEmpty());
+    // "Нет" to the ECO file: a later save by anything else (the setpoint
+    // tree's) writes the identification as it was, not the declined edit.
+    EXPECT_EQ(ecoIdent().VendorName, QStringLiteral("MERVA"));
+
+    // A second edit declined too: the ECO file still knows the first one only.
+    cmd->trigger();
+    ident = qobject_cast<IdentWindow*>(w.childWindow(QStringLiteral("Form18")));
+    ASSERT_NE(ident, nullptr);
+    ident->findChild<QLineEdit*>(QStringLiteral("EditVendor"))->setText(QStringLiteral("ACME2"));
+    ui.dialogs.queue(id::No);
+    ident->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ecoIdent().VendorName, QStringLiteral("MERVA"));
+
+    // "Да": the ECO file carries the tables' identification.
+    cmd->trigger();
+    ident = qobject_cast<IdentWindow*>(w.childWindow(QStringLiteral("Form18")));
+    ASSERT_NE(ident, nullptr);
+    ident->findChild<QLineEdit*>(QStringLiteral("EditVendor"))->setText(QStringLiteral("ACME3"));
+    ui.dialogs.queue(id::Yes);
+    ident->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ecoIdent().VendorName, QStringLiteral("ACME3"));
     resetNetlist();
 }
 

@@ -141,5 +141,29 @@ TEST(CloseChecks, OfferToSaveParamChanges) {
     model().reset();
 }
 
+// "Значения Base" changed, exit, "Да": an ECO file the project does not list
+// is said in a box, since the log goes with the window.
+TEST(CloseChecks, AnEcoFileOutsideTheProjectWrittenAtTheExitIsSaid) {
+    test::ScopedUi ui;
+    ShellServices& sv = shellServices();
+    const ShellServices saved = sv;
+    QString note = QStringLiteral(u"Этот файл не входит в проект");
+    sv.WriteEcoFile = [] { return true; };
+    sv.EcoOutsideProjectNote = [&] { return note; };
+    CloseChanges bases;
+    bases.bases = true;
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(offerToSaveParamChanges(bases, QStringLiteral("T"), true));
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(ui.dialogs.texts().back(), note);
+    // The project's own ECO member: nothing more is said.
+    note.clear();
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(offerToSaveParamChanges(bases, QStringLiteral("T"), true));
+    EXPECT_EQ(ui.dialogs.texts().size(), 3);
+    sv = saved;
+    model().reset();
+}
+
 }  // namespace
 }  // namespace movra

@@ -33,6 +33,8 @@
 
 #include <modbus.h>
 
+#include "link/drive_file_threads.h"
+#include "link/drive_frames.h"
 #include "link/tcp_link.h"
 #include "compiler/derived_tables.h"
 #include "core/build_state.h"
@@ -1296,6 +1298,71 @@ TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink)
     }
     sim.signal(SIGUSR2);
     StopLink();
+    model().BaseViewMode = BaseViewByBase;
+}
+
+// The program itself writes the drive's base table (file 14, as «Записать
+// файл в привод» does) after both windows wrote by it: the table it had read
+// is dropped at once, and the next value typed in either window goes out by
+// the drive's new base 8 (1600: 1,5 % is 24, by the old 800 it was 12).
+TEST_F(SetpointWindowTest, AValueTypedAfterTheBaseTableWasWrittenGoesByTheNewBase) {
+    using namespace typed;
+    const QString ports = dir.filePath(QStringLiteral("ports"));
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--port-file"), ports}));
+    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("tcp "); }, 5000));
+    int tcpPort = 0;
+    for (const QByteArray& l : readAll(ports).split('\n'))
+        if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
+    ASSERT_GT(tcpPort, 0);
+    model().TblParam[kUst].FLGPRM = flgWithBase(3, 8);
+    model().TblPrmUnitPow[kUst].Pow = 1;
+    model().BaseNames.assign(15, {});
+    for (auto& b : model().BaseNames) b.Value = 1500;
+    model().BaseViewMode = BaseViewPercent;
+    SetpointFileWindow* file = openFileEditor();
+    SetpointWindow* rw = openSetpointWindow();
+    ASSERT_TRUE(file && rw);
+    rw->addParameter(kUst);
+    const auto typeIn = [&](bool fileEditor, const QString& text) {
+        UstCellEditors* e = fileEditor ? file->editors() : rw->editors();
+        model().TblParam[kUst].ValFile = 0;
+        model().TblParam[kUst].ValDrive = kSentinel;
+        ASSERT_TRUE(fileEditor ? file->startEdit(kUst) : rw->startEdit(0));
+        e->textEdit()->setText(text);
+        QTest::keyClick(e->textEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    // The drive's table as file 14 holds it: word 0 unused, bases 1..15 high byte first.
+    const auto baseFile = [](std::uint16_t base8) {
+        QByteArray f(32, 0);
+        for (int k = 1; k <= 15; ++k) {
+            const std::uint16_t v = k == 8 ? base8 : std::uint16_t(100 * k);
+            f[2 * k] = char(v >> 8);
+            f[2 * k + 1] = char(v & 0xFF);
+        }
+        return f;
+    };
+    ASSERT_TRUE(readDriveBaseTable());
+    for (const bool fileEditor : {false, true}) {
+        ASSERT_TRUE(writeRegister(tcpPort, kSentinel));
+        typeIn(fileEditor, QStringLiteral("1,5"));
+        EXPECT_EQ(registerByLibmodbus(tcpPort, kRegister), 12) << fileEditor;
+    }
+    for (const std::uint16_t base8 : {std::uint16_t(1600), std::uint16_t(800)}) {
+        SCOPED_TRACE(base8);
+        TTread_WriteFile write(drivefile::BaseTable, baseFile(base8), 0, 0);
+        write.Start();
+        write.WaitFor();
+        ASSERT_EQ(write.Status, 0) << write.Failure.toStdString();
+        EXPECT_FALSE(driveBaseTable().has_value());
+        EXPECT_TRUE(driveBaseTableMissingText().contains(QStringLiteral(u"таблица баз записана в привод")));
+        for (const bool fileEditor : {false, true}) {
+            ASSERT_TRUE(writeRegister(tcpPort, kSentinel));
+            typeIn(fileEditor, QStringLiteral("1,5"));
+            EXPECT_EQ(registerByLibmodbus(tcpPort, kRegister), base8 == 1600 ? 24 : 12) << fileEditor;
+        }
+    }
+    StopSerialLink();
     model().BaseViewMode = BaseViewByBase;
 }
 
