@@ -945,7 +945,11 @@ bool IniFile::save() {
         // The file as it was read with the changes made since: the lines
         // no writer owns (comments, unknown keys, copies, line ends) stay.
         if (!mergedWithChanges(bytes)) return false;
-        if (bytes == onDisk_) return true;
+        // Nothing changed here: nothing to write while the file is still
+        // as this object knows it. Changed by another program since, the
+        // object's version goes back only when the user says so (the
+        // write below asks).
+        if (bytes == onDisk_ && FileStamp::ofDisk(path_).sameAs(read_)) return true;
     } else {
         bytes = toBytes();
     }
@@ -976,8 +980,15 @@ bool IniFile::mergedWithChanges(QByteArray& out) {
     const KeptIniKeyOwner owns = [&then](const QString& section, const QString& key) {
         return then.valueExists(section, key);
     };
+    // Only what changed goes into the file, into every copy of its section
+    // where the copy held the value as read; a key left as read stays as
+    // each copy has it.
+    const KeptIniLineChanged changed = [&then](const QString& section, const QString& key, const QString& value) {
+        if (key.isEmpty()) return !then.readSectionRaw(section).contains(value);
+        return then.value(section, key) != value;
+    };
     QString why;
-    if (!mergeIniKeeping(onDisk_, made, erase, owns, out, why)) return refuse(why);
+    if (!mergeIniKeeping(onDisk_, made, erase, owns, out, why, changed)) return refuse(why);
     return true;
 }
 

@@ -270,9 +270,9 @@ private:
     const Section* find(const QString& section) const;
     void addSection(Section s);
     void reindex();
-    bool refuse(const QString& what);
+    bool refuse(const QString& what);  // false, with errorString() = what and the file
     // The bytes on disk with this object's changes since they were read or saved.
-    bool mergedWithChanges(QByteArray& out);  // false, with errorString() = what and the file
+    bool mergedWithChanges(QByteArray& out);
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten

@@ -104,12 +104,28 @@ using KeptIniKeyOwner = std::function<bool(const QString& section, const QString
 // another encoding (never written over), a bad section name, a failed write.
 bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
                      QString& error);
+// Whether a key's value in a section differs from the file as read (for a
+// line without a key: `foldedKey` empty and the trimmed line as `value`,
+// which differs when the read did not give that line).
+using KeptIniLineChanged =
+    std::function<bool(const QString& section, const QString& foldedKey, const QString& value)>;
+
 // The same merge on bytes: `out` is `bytes` with the sections of `made`
 // written and those of `erase` erased by the rule above (equal to `bytes`
 // when nothing changes). A line keeps its own end; a changed or new line
-// takes the file's. False with the reason in `error` for a bad section name.
+// takes the file's. With `changed`, only the writer's changes are merged:
+// a key it did not change is left as each copy of its section has it (a
+// copy that lacks it does not get it); a changed key takes its new value in
+// every copy on each line that held the value as read, while a line that
+// told another (a repeat the reader did not take) stays as it stood, and it
+// is added only to the copies identical to the first as read; only
+// the keys `owns` accepts go when the writer drops them (no table rows by
+// their name); and a new section stands where the first section taken out
+// whole stood. False with the reason in `error` for a bad section
+// name.
 bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
-                     const KeptIniKeyOwner& owns, QByteArray& out, QString& error);
+                     const KeptIniKeyOwner& owns, QByteArray& out, QString& error,
+                     const KeptIniLineChanged& changed = {});
 
 // The lines before the file's first section that are neither blank nor
 // comments, with their numbers from 1 (a reader takes none of them, and the

@@ -127,6 +127,12 @@ TEST_F(IniKeepTest, AnIniFileSaveWritesOnlyItsChangesIntoTheBytesOnDisk) {
          "; top\n[S]\n; n\nA=1\nMy=2\n[T]\nx=1\n[S]\nA=1\n",
          [&](IniFile& ini) { ini.writeString(key("S"), key("A"), key("5")); },
          "; top\n[S]\n; n\nA=5\nMy=2\n[T]\nx=1\n[S]\nA=5\n"},
+        {"a copy that told other values keeps them and gets no new key", "[S]\nA=1\n[S]\nA=2\n",
+         [&](IniFile& ini) {
+             ini.writeString(key("S"), key("A"), key("5"));
+             ini.writeString(key("S"), key("B"), key("3"));
+         },
+         "[S]\nA=5\nB=3\n[S]\nA=2\n"},
         {"a new section (window state) takes the file's line ends", "[S]\nA=1\n",
          [&](IniFile& ini) { ini.writeInteger(key("Form6ColWidths"), key("0"), 40); },
          "[S]\nA=1\n[Form6ColWidths]\n0=40\n"},
@@ -137,6 +143,12 @@ TEST_F(IniKeepTest, AnIniFileSaveWritesOnlyItsChangesIntoTheBytesOnDisk) {
              ini.writeInteger(key("W"), key("1"), 50);
          },
          {}},
+        {"a renamed section stands where the old one stood", "; top\n[A]\nx=1\n[B]\ny=2\n",
+         [&](IniFile& ini) {
+             ini.eraseSection(key("A"));
+             ini.writeString(key("R"), key("x"), key("1"));
+         },
+         "; top\n[R]\nx=1\n[B]\ny=2\n"},
         {"a key taken out goes, the comment stays", "[S]\r\n; n\r\nA=1\r\nB=2\r\n",
          [&](IniFile& ini) { ini.deleteKey(key("S"), key("B")); }, "[S]\r\n; n\r\nA=1\r\n"},
         {"a section erased: its keys go, a comment keeps its header", "[S]\nA=1\n[E]\n; mine\nB=1\n[F]\nC=1\n",
