@@ -258,7 +258,8 @@ bool writeWorkstationCommon(const QString& projectPath, QString* error) {
     }
     IniFile ini(exeIniPath());
     const QString c = QStringLiteral("Common");
-    if (ini.sectionExists(c)) ini.eraseSection(c);
+    // Only the keys written here are this program's: a comment or a key of
+    // the user's in [Common] stays where it stands.
     const auto& st = projectSettings();
     const auto boolText = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
     ini.writeString(c, QStringLiteral("Path"), projectPath);

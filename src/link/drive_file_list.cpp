@@ -35,10 +35,10 @@ bool WriteFileDataIni(bool onlyCurrent, QString* error) {
     IniFile ini(path);
     const QString fd = QStringLiteral("FileData");
     // Rewritten where it stands, so that a save of an unchanged list leaves the file as it was.
-    ini.writeSectionRaw(fd, {QStringLiteral("CountNumFile=") + QString::number(st.MassFileGrafPrm.size()),
-                             QStringLiteral("CurrIndexFile=") + (st.CurrIndexFileUnloaded.isEmpty()
-                                                                     ? QString::number(st.CurrIndexFile)
-                                                                     : st.CurrIndexFileUnloaded)});
+    // Key by key: the user's comments and keys in the section stay.
+    ini.writeString(fd, QStringLiteral("CountNumFile"), QString::number(st.MassFileGrafPrm.size()));
+    ini.writeString(fd, QStringLiteral("CurrIndexFile"),
+                    st.CurrIndexFileUnloaded.isEmpty() ? QString::number(st.CurrIndexFile) : st.CurrIndexFileUnloaded);
     for (std::size_t n = 0; n < st.MassFileGrafPrm.size(); ++n) {
         if (onlyCurrent && static_cast<int>(n) != st.CurrIndexFile) continue;
         const TFileGrafPrm& f = st.MassFileGrafPrm[n];

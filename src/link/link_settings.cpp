@@ -210,8 +210,30 @@ bool ReadLinkIni(const QString& iniPath) {
         return false;
     }
     StrictIni strict(ini, last.damage);
+    // Lines before the first section: nobody reads them, a key typed there
+    // is lost.
+    noteIniPreambleDamage(ini, last.damage);
+    // A key given twice with other values (or a section given again with
+    // others): which one the user meant is not known. It is named, and such
+    // a key is not taken: the setting keeps its value and "Применить" leaves
+    // its lines as they are.
+    QList<IniFile::Repeat> repeats;
+    QStringList sections;
+    for (const LinkKey& k : linkKeys())
+        if (!sections.contains(k.section, Qt::CaseInsensitive)) {
+            sections << k.section;
+            noteIniShapeDamage(ini, k.section, last.damage);
+            repeats << ini.repeats(k.section);
+        }
     for (const LinkKey& k : linkKeys()) {
         const QString key = QString::fromLatin1(k.key);
+        const bool givenAgain = std::any_of(repeats.cbegin(), repeats.cend(), [&](const IniFile::Repeat& r) {
+            return r.section.compare(k.section, Qt::CaseInsensitive) == 0 && r.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (givenAgain) {
+            last.unloaded.push_back({k.section, key, k.text()});
+            continue;
+        }
         std::optional<QString> v;
         if (ini.valueExists(k.section, key)) v = ini.readString(k.section, key, QString());
         const std::size_t before = last.damage.size();
@@ -242,6 +264,22 @@ QStringList linkIniUnreadKeys() {
     return keys;
 }
 
+namespace {
+
+// Whether the file's text and the setting's mean the same value.
+bool sameLinkValue(const QString& key, const QString& onDisk, const QString& text) {
+    if (onDisk.trimmed() == text) return true;
+    if (key == QStringLiteral("Adres") || key == QStringLiteral("AdresZ")) {
+        QString a = onDisk, b = text;
+        NormaliseIPv4(a);
+        NormaliseIPv4(b);
+        return a == b;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool WriteLinkIni(const QString& iniPath, QString* error) {
     const QString path = iniPathOr(iniPath);
     IniFile ini(path);
@@ -256,6 +294,10 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
             return u.section == k.section && u.key == key;
         });
         if (sameFile && unloaded != last.unloaded.end() && unloaded->substitute == text) continue;
+        // A value the file already holds, in its own spelling, stays as it is
+        // written there ("127.000.000.001" is the address 127.0.0.1).
+        if (const std::optional<QString> onDisk = ini.value(k.section, key); onDisk && sameLinkValue(key, *onDisk, text))
+            continue;
         ini.writeString(k.section, key, text);
     }
     if (ini.save()) return true;

@@ -33,12 +33,21 @@ std::map<QString, std::vector<KeptLine>>& keptLines() {
     return kept;
 }
 
+// Per list file: the entries as its last read or write left them. A list
+// that is still the same is not written (the file keeps its own spelling,
+// blank lines and line ends).
+std::map<QString, std::vector<int>>& listsOnDisk() {
+    static std::map<QString, std::vector<int>> lists;
+    return lists;
+}
+
 }  // namespace
 
 std::vector<int> readSetpointList(const QString& path, FieldReport* damage) {
     std::vector<int> list;
     std::vector<KeptLine>& kept = keptLines()[fileGuardKey(path)];
     kept.clear();
+    listsOnDisk().erase(fileGuardKey(path));
     QByteArray bytes;
     if (!QFileInfo::exists(path) || !readFileBytes(path, bytes)) return list;
     noteFileLoaded(path, bytes);
@@ -68,6 +77,7 @@ std::vector<int> readSetpointList(const QString& path, FieldReport* damage) {
         }
         if (!read) kept.push_back({list.size(), line});
     }
+    listsOnDisk()[fileGuardKey(path)] = list;
     // Without a report of the caller's, the damage goes to the log pane.
     if (!damage && report.size() != before)
         mainSink().addLogLine(QStringLiteral(u"Список уставок: строки не загружены и сохраняются как есть:\n") +
@@ -78,6 +88,8 @@ std::vector<int> readSetpointList(const QString& path, FieldReport* damage) {
 
 bool writeSetpointList(const QString& path, const std::vector<int>& list) {
     if (list.empty()) return true;
+    if (const auto read = listsOnDisk().find(fileGuardKey(path)); read != listsOnDisk().end() && read->second == list)
+        return true;
     const auto& tbl = model().TblParam;
     const auto found = keptLines().find(fileGuardKey(path));
     const std::vector<KeptLine> none;
@@ -92,7 +104,9 @@ bool writeSetpointList(const QString& path, const std::vector<int>& list) {
         if (i < 0 || std::size_t(i) >= tbl.size()) continue;
         out << QString::number(tbl[std::size_t(i)].IDGR) + QLatin1Char('/') + QString::number(tbl[std::size_t(i)].IDPRM);
     }
-    return writeTextLines(path, out);
+    if (!writeTextLines(path, out)) return false;
+    listsOnDisk()[fileGuardKey(path)] = list;
+    return true;
 }
 
 std::vector<int> readColumnWidths(const QString& iniPath, const QString& section, int columns) {

@@ -11,6 +11,7 @@
 #include "platform/file_access.h"
 
 #include "platform/file_guard.h"
+#include "platform/ini_keep.h"
 #include "platform/strict_field.h"
 #include "platform/text_file.h"
 
@@ -295,6 +296,8 @@ IniFile::IniFile(const QString& path) : path_(path) {
     // A lone CR at the end of a CR LF file is a line break cut in half too.
     cutMidLine_ = !bytes.isEmpty() && !bytes.endsWith('\n') && !(bytes.endsWith('\r') && !bytes.contains('\n'));
     read_ = FileStamp::ofBytes(bytes);
+    onDisk_ = bytes;
+    onDiskKnown_ = true;
     IniFile parsed = fromBytes(bytes, path);
     bytes_ = std::move(parsed.bytes_);
     preamble_ = std::move(parsed.preamble_);
@@ -937,10 +940,55 @@ bool IniFile::save() {
         error_ = foreignEncodingMessage(path_, foreign_) + QStringLiteral(u" Файл не перезаписан.");
         return false;
     }
-    const QByteArray bytes = toBytes();
+    QByteArray bytes;
+    if (onDiskKnown_) {
+        // The file as it was read with the changes made since: the lines
+        // no writer owns (comments, unknown keys, copies, line ends) stay.
+        if (!mergedWithChanges(bytes)) return false;
+        // Nothing changed here: nothing to write while the file is still
+        // as this object knows it. Changed by another program since, the
+        // object's version goes back only when the user says so (the
+        // write below asks).
+        if (bytes == onDisk_ && FileStamp::ofDisk(path_).sameAs(read_)) return true;
+    } else {
+        bytes = toBytes();
+    }
     if (!writeFileAtomic(path_, bytes, &error_, read_.taken ? &read_ : nullptr)) return false;
     read_ = FileStamp::ofBytes(bytes);
+    onDisk_ = bytes;
+    onDiskKnown_ = true;
     existed_ = true;
+    return true;
+}
+
+bool IniFile::mergedWithChanges(QByteArray& out) {
+    const IniFile then = fromBytes(onDisk_);
+    IniFile made;
+    QSet<QString> seen;
+    for (const QString& s : sections()) {
+        if (seen.contains(s.toCaseFolded())) continue;
+        seen.insert(s.toCaseFolded());
+        const QStringList now = readSectionRaw(s);
+        if (then.sectionExists(s) && then.readSectionRaw(s) == now) continue;
+        if (!made.writeSectionRaw(s, now)) return refuse(made.errorString());
+    }
+    QStringList erase;
+    for (const QString& s : then.sections())
+        if (!sectionExists(s) && !erase.contains(s, Qt::CaseInsensitive)) erase << s;
+    // A key the read gave that a writer took out goes; a key no writer
+    // knew of is not this object's to drop.
+    const KeptIniKeyOwner owns = [&then](const QString& section, const QString& key) {
+        return then.valueExists(section, key);
+    };
+    // Only what changed goes into the file, into every copy of its section
+    // where the copy held the value as read; a key left as read stays as
+    // each copy has it.
+    const KeptIniLineChanged changed = [&then](const QString& section, const QString& key, const QString& value) {
+        if (key.isEmpty()) return !then.readSectionRaw(section).contains(value);
+        return then.value(section, key) != value;
+    };
+    QString why;
+    if (!mergeIniKeeping(onDisk_, made, erase, owns, out, why, changed)) return refuse(why);
     return true;
 }
 

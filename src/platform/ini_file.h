@@ -31,7 +31,10 @@ public:
     // The whole file as it would be saved (CP1251, CR LF).
     QByteArray toBytes() const;
     void setPath(const QString& path) {
-        if (path != path_) read_ = FileStamp();
+        if (path != path_) {
+            read_ = FileStamp();
+            onDiskKnown_ = false;  // the bytes read are another file's
+        }
         path_ = path;
     }
 
@@ -169,7 +172,11 @@ public:
     // and not starting with "[" (a section header) or ";" (a comment).
     static bool validKeyName(const QString& key);
 
-    // Writes the file (temporary file + rename). False with errorString() on failure;
+    // Writes the file (temporary file + rename). A file that was read is
+    // written as its bytes on disk with this object's changes since (see
+    // mergeIniKeeping): a section no writer changed keeps its bytes, a
+    // changed one keeps its comments, unknown lines, every copy and line
+    // ends, and nothing is written when nothing changed. False with errorString() on failure;
     // the old file is then left whole. A file that existed but could not be read, or
     // was in another encoding, is not overwritten; nor one another program changed
     // since this process read it, unless the user says so (see file_guard.h). A write refused earlier does not stop the others being saved.
@@ -264,6 +271,8 @@ private:
     void addSection(Section s);
     void reindex();
     bool refuse(const QString& what);  // false, with errorString() = what and the file
+    // The bytes on disk with this object's changes since they were read or saved.
+    bool mergedWithChanges(QByteArray& out);
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
@@ -272,6 +281,8 @@ private:
     bool cutMidLine_ = false;
     FileStamp read_;           // the file as this object read it
     QByteArray bytes_;      // the file as read: the lines no writer changed
+    QByteArray onDisk_;     // the file as last read or saved by this object
+    bool onDiskKnown_ = false;
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     // Each name to the first section of that name: a file with many

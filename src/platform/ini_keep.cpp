@@ -1,6 +1,7 @@
 #include "platform/ini_keep.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include "platform/cp1251.h"
@@ -132,6 +133,7 @@ struct KeepLine {
     QByteArray bytes;
     QString text;
     bool made = false;
+    QByteArray eol;  // the line's own end as read (empty: a made line, or a cut last line)
 };
 
 // A part of the file: the lines before the first header (no name), or one
@@ -172,7 +174,7 @@ QList<KeepChunk> splitChunks(const QByteArray& bytes) {
             out.append(std::move(c));
         }
         out.last().raw.append(data + start, next - start);
-        out.last().lines.append(KeepLine{line.toByteArray(), {}, false});
+        out.last().lines.append(KeepLine{line.toByteArray(), {}, false, QByteArray(data + end, next - end)});
         start = next;
     };
     for (qsizetype i = 0; i < n; ++i) {
@@ -237,28 +239,39 @@ qsizetype afterLastText(const KeepChunk& c) {
     return at;
 }
 
+// Whether a key's value (or a line without a key: its folded key empty and
+// the trimmed line as the value) differs from the file as read.
+using KeepChanged = std::function<bool(const QString& foldedKey, const QString& value)>;
+
 // Merges the writer's lines into one copy of their section: the owned keys
 // take the writer's values (every line of such a key, so a repeated key
 // keeps telling the same value) or go when the writer no longer makes them;
-// new keys stand after the writer's previous key; every other line stays
-// as it stood.
-void mergeChunk(KeepChunk& c, const QStringList& made, const std::function<bool(const QString&)>& owns) {
+// new keys and lines stand after the writer's previous line; every other
+// line stays as it stood. With `changed`, only the writer's changes since
+// the read go in: a key it did not change is left as each copy has it
+// (neither rewritten nor added to a copy that lacks it); a changed key is
+// rewritten only on the lines that held the value as read (a line that
+// told another value, a repeat the reader did not take, stays as it stood);
+// and only the keys `owns` names are the writer's (no table rows by their
+// name).
+void mergeChunk(KeepChunk& c, const QStringList& made, const std::function<bool(const QString&)>& owns,
+                const KeepChanged& changed = {}, bool addMissing = true) {
     QHash<QString, QString> value;  // folded key -> the writer's line
-    QStringList order;
-    QStringList keyless;            // writer's lines without a key
     // The rows of a table the writer makes: a row past its count now (left
     // by a longer table) is the writer's too, and would read back as damage.
     QSet<QString> stems;
+    QSet<QString> keyless;  // the writer's lines without a key, trimmed
     for (const QString& l : made) {
         const QString k = keyOfLine(l);
-        if (k.isEmpty()) {
-            keyless << l;
-        } else if (!value.contains(k)) {
-            value.insert(k, l);
-            order << k;
-            if (keyStem(k) != k) stems.insert(keyStem(k));
-        }
+        if (k.isEmpty()) keyless.insert(l.trimmed());
+        if (k.isEmpty() || value.contains(k)) continue;
+        value.insert(k, l);
+        if (!changed && keyStem(k) != k) stems.insert(keyStem(k));
     }
+    // Whether a line differs from the file as read.
+    const auto isChange = [&changed](const QString& k, const QString& l) {
+        return !changed || changed(k, k.isEmpty() ? l.trimmed() : valueOfLine(l));
+    };
     // Lines of owned keys the writer no longer makes go; the others change
     // only when their value does.
     QHash<QString, qsizetype> firstAt;
@@ -267,6 +280,15 @@ void mergeChunk(KeepChunk& c, const QStringList& made, const std::function<bool(
         const QString k = keyOfLine(text);
         const bool mine = !k.isEmpty() && (value.contains(k) || stems.contains(keyStem(k)) || owns(k));
         if (!mine) {
+            // A line without a key that the read gave (a list kept in a
+            // section) and the writer dropped goes; a comment stays.
+            const QString t = text.trimmed();
+            if (changed && k.isEmpty() && !t.isEmpty() && !t.startsWith(QLatin1Char(';')) && !keyless.contains(t) &&
+                !isChange({}, t)) {
+                c.lines.removeAt(i);
+                c.edited = true;
+                continue;
+            }
             ++i;
             continue;
         }
@@ -276,48 +298,68 @@ void mergeChunk(KeepChunk& c, const QStringList& made, const std::function<bool(
             c.edited = true;
             continue;
         }
-        if (valueOfLine(text) != valueOfLine(*it)) {
+        if (valueOfLine(text) != valueOfLine(*it) && isChange(k, *it) && !(changed && isChange(k, text))) {
             c.lines[i] = KeepLine{{}, *it, true};
             c.edited = true;
         }
         if (!firstAt.contains(k)) firstAt.insert(k, i);
         ++i;
     }
-    // Keys the copy lacks: after the writer's previous key, or after the
-    // section's last line that is not blank.
+    // Lines the copy lacks, in the writer's order: after the writer's
+    // previous line, or after the section's last line that is not blank.
     qsizetype pos = -1;
-    for (const QString& k : std::as_const(order)) {
-        const auto at = firstAt.constFind(k);
-        if (at != firstAt.constEnd()) {
-            pos = *at + 1;
+    QSet<QString> placed;
+    for (const QString& l : made) {
+        const QString k = keyOfLine(l);
+        qsizetype at = -1;
+        if (!k.isEmpty()) {
+            if (placed.contains(k)) continue;
+            placed.insert(k);
+            at = firstAt.value(k, -1);
+        } else {
+            for (qsizetype i = 1; i < c.lines.size() && at < 0; ++i)
+                if (lineText(c.lines[i]).trimmed() == l.trimmed()) at = i;
+        }
+        if (at >= 0) {
+            pos = at + 1;
             continue;
         }
+        if (!addMissing || !isChange(k, l)) continue;
         if (pos < 0) pos = afterLastText(c);
-        c.lines.insert(pos, KeepLine{{}, value.value(k), true});
+        c.lines.insert(pos, KeepLine{{}, k.isEmpty() ? l : value.value(k), true});
         for (auto it = firstAt.begin(); it != firstAt.end(); ++it)
             if (*it >= pos) ++*it;
         ++pos;
         c.edited = true;
     }
-    for (const QString& l : std::as_const(keyless)) {
-        bool there = false;
-        for (qsizetype i = 1; i < c.lines.size() && !there; ++i) there = lineText(c.lines[i]).trimmed() == l.trimmed();
-        if (there) continue;
-        c.lines.insert(afterLastText(c), KeepLine{{}, l, true});
-        c.edited = true;
+}
+
+// The keys and values of one copy of a section, in its order.
+QList<std::pair<QString, QString>> keysOf(const KeepChunk& c) {
+    QList<std::pair<QString, QString>> out;
+    for (qsizetype i = 1; i < c.lines.size(); ++i) {
+        const QString text = lineText(c.lines[i]);
+        if (const QString k = keyOfLine(text); !k.isEmpty()) out.append({k, valueOfLine(text)});
     }
+    return out;
 }
 
 // A section to erase: its owned keys go, and the section with them when
 // nothing but blank lines would stay (comments and unknown keys keep it).
-void eraseFromChunk(KeepChunk& c, const std::function<bool(const QString&)>& owns) {
-    mergeChunk(c, {}, owns);
+void eraseFromChunk(KeepChunk& c, const std::function<bool(const QString&)>& owns, const KeepChanged& changed) {
+    mergeChunk(c, {}, owns, changed);
     bool rest = false;
     for (qsizetype i = 1; i < c.lines.size() && !rest; ++i) rest = !lineText(c.lines[i]).trimmed().isEmpty();
     if (!rest) {
         c.lines.clear();
         c.edited = true;
     }
+}
+
+// The change test of one section (none without one).
+KeepChanged changedIn(const KeptIniLineChanged& changed, const QString& section) {
+    if (!changed) return {};
+    return [&changed, section](const QString& key, const QString& value) { return changed(section, key, value); };
 }
 
 QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
@@ -327,16 +369,76 @@ QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
             out.append(c.raw);
             continue;
         }
-        // An edited part ends its every line, the last line of a cut file too.
+        // An edited part ends its every line, the last line of a cut file
+        // too; a line keeps its own end, a changed or new one takes the file's.
         for (const KeepLine& l : c.lines) {
             out.append(l.made ? toCp1251(l.text) : l.bytes);
-            out.append(end);
+            out.append(l.made || l.eol.isEmpty() ? end : l.eol);
         }
     }
     return out;
 }
 
 }  // namespace
+
+bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
+                     const KeptIniKeyOwner& owns, QByteArray& out, QString& error, const KeptIniLineChanged& changed) {
+    error.clear();
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    const QByteArray end = lineEndOf(bytes);
+    // The last line of a cut file ends before anything is added after it.
+    const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
+    // With `changed` (a save of its changes alone), a section made anew
+    // stands where the first section the save takes out whole stood (a
+    // renamed entry keeps its place); otherwise at the end.
+    qsizetype newAt = -1;
+    for (const QString& s : erase) {
+        if (containsFolded(made.sections(), s)) continue;
+        const auto ownsHere = [&owns, &s](const QString& key) { return !owns || owns(s, key); };
+        const KeepChanged changedHere = changedIn(changed, s);
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            KeepChunk& c = chunks[i];
+            if (!c.section || c.folded != folded(s)) continue;
+            eraseFromChunk(c, ownsHere, changedHere);
+            if (changed && newAt < 0 && c.lines.isEmpty()) newAt = i + 1;
+        }
+    }
+    for (const QString& s : made.sections()) {
+        if (!IniFile::validSectionName(s)) {
+            error = QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(s);
+            return false;
+        }
+        const QStringList lines = made.readSectionRaw(s);
+        const auto ownsHere = [&owns, &s](const QString& key) { return owns && owns(s, key); };
+        const KeepChanged changedHere = changedIn(changed, s);
+        bool found = false;
+        // Every copy of the section: a reader takes identical copies, and
+        // copies left apart would read back as damage. With `changed`, a
+        // copy that differed from the first as read (damage a reader names)
+        // gets no key it lacks.
+        QList<std::pair<QString, QString>> first;
+        for (KeepChunk& c : chunks)
+            if (c.section && c.folded == folded(s)) {
+                const QList<std::pair<QString, QString>> keys = keysOf(c);
+                if (!found) first = keys;
+                mergeChunk(c, lines, ownsHere, changedHere, !changed || keys == first);
+                found = true;
+            }
+        if (!found) {
+            if (cut && newAt < 0) chunks.last().edited = true;
+            KeepChunk c;
+            c.section = true;
+            c.folded = folded(s);
+            c.edited = true;
+            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
+            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
+            if (newAt < 0) chunks.append(std::move(c));
+            else chunks.insert(newAt++, std::move(c));
+        }
+    }
+    out = joinChunks(chunks, end);
+    return true;
+}
 
 bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
                      QString& error) {
@@ -352,44 +454,8 @@ bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList
                 (error.isEmpty() ? QString() : QStringLiteral(u": ") + error);
         return false;
     }
-    error.clear();
-    QList<KeepChunk> chunks = splitChunks(bytes);
-    const QByteArray end = lineEndOf(bytes);
-    // The last line of a cut file ends before anything is added after it.
-    const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
-    for (const QString& s : made.sections()) {
-        if (!IniFile::validSectionName(s)) {
-            error = QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(s);
-            return false;
-        }
-        const QStringList lines = made.readSectionRaw(s);
-        const auto ownsHere = [&owns, &s](const QString& key) { return owns && owns(s, key); };
-        bool found = false;
-        // Every copy of the section: a reader takes identical copies, and
-        // copies left apart would read back as damage.
-        for (KeepChunk& c : chunks)
-            if (c.section && c.folded == folded(s)) {
-                mergeChunk(c, lines, ownsHere);
-                found = true;
-            }
-        if (!found) {
-            if (cut) chunks.last().edited = true;
-            KeepChunk c;
-            c.section = true;
-            c.folded = folded(s);
-            c.edited = true;
-            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
-            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
-            chunks.append(std::move(c));
-        }
-    }
-    for (const QString& s : erase) {
-        if (containsFolded(made.sections(), s)) continue;
-        const auto ownsHere = [&owns, &s](const QString& key) { return !owns || owns(s, key); };
-        for (KeepChunk& c : chunks)
-            if (c.section && c.folded == folded(s)) eraseFromChunk(c, ownsHere);
-    }
-    const QByteArray out = joinChunks(chunks, end);
+    QByteArray out;
+    if (!mergeIniKeeping(bytes, made, erase, owns, out, error)) return false;
     // Nothing to change: the file is left alone, even one this program
     // would not write over (another encoding).
     if (read == ReadOutcome::Read && out == bytes) return true;
@@ -441,15 +507,21 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
                  QString& error, const std::function<bool(const QString&)>& alsoOwned) {
     IniFile fresh;
     write(fresh);
-    const IniFile ini(path);
+    const auto rec = records().find(kind);
+    // A new file elsewhere (a recovery file) is the file read with the
+    // user's changes: putting it in place of that file loses no line of it.
+    QByteArray source;
+    const bool copy = rec != records().end() && !rec->path.isEmpty() && rec->path != path &&
+                      !QFileInfo::exists(path) && readUserFile(rec->path, source) == ReadOutcome::Read &&
+                      foreignTextEncoding(source).isEmpty();
+    const IniFile ini = copy ? IniFile::fromBytes(source) : IniFile(path);
     QStringList mine = owned;
     if (alsoOwned)
         for (const QString& s : ini.sections())
             if (alsoOwned(s) && !containsFolded(mine, s)) mine << s;
     const QStringList made = fresh.sections();
 
-    const auto rec = records().find(kind);
-    const bool known = rec != records().end() && rec->path == path;
+    const bool known = copy || (rec != records().end() && rec->path == path);
     // The sections written (with their lines) and erased, to note after the write.
     IniFile toWrite;
     QList<std::pair<QString, QStringList>> written;
@@ -474,7 +546,9 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
             const QStringList lines = now ? fresh.readSectionRaw(s) : QStringList();
             const bool same = now == then && (!now || lines == rec->asLoaded.value(f));
             if (same && !rec->replaced.contains(f)) continue;  // the user's file keeps its bytes
-            if (containsFolded(unloaded, s)) {
+            // A copy keeps the user's change to a section not loaded: the
+            // file itself is not touched.
+            if (containsFolded(unloaded, s) && !copy) {
                 blocked << s;
                 continue;
             }
@@ -508,6 +582,12 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
         // elsewhere only the keys it writes now are known to be its own.
         return containsFolded(erased, section);
     };
+    if (copy) {
+        QByteArray out;
+        if (!mergeIniKeeping(source, toWrite, erased, owns, out, error)) return false;
+        const FileStamp absent = FileStamp::absent();
+        return writeFileAtomic(path, out, &error, &absent);
+    }
     if (!writeIniKeeping(path, toWrite, erased, owns, error)) return false;
     // The sections written are the file's now.
     const auto after = records().find(kind);

@@ -76,7 +76,10 @@ void replaceKeptIniSections(const QString& kind, const QStringList& sections);
 // `owned` (and the file's sections `alsoOwned` accepts) are the editor's:
 // one that the writer no longer makes is erased when its data changed, and
 // when the file was never read (a new file or a copy elsewhere) every owned
-// section is written as the editor has it. Sections are written by
+// section is written as the editor has it; a new file elsewhere (a
+// recovery file) while the kind's file was read is that file's bytes with
+// the user's changes, a change to a section not loaded included (the file
+// itself is not touched). Sections are written by
 // writeIniKeeping: every copy of a section, and the lines of a written
 // section that are not the editor's, stay. The rest of the file is kept,
 // and a failed write leaves the old file whole. False with the reason in
@@ -101,6 +104,28 @@ using KeptIniKeyOwner = std::function<bool(const QString& section, const QString
 // another encoding (never written over), a bad section name, a failed write.
 bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
                      QString& error);
+// Whether a key's value in a section differs from the file as read (for a
+// line without a key: `foldedKey` empty and the trimmed line as `value`,
+// which differs when the read did not give that line).
+using KeptIniLineChanged =
+    std::function<bool(const QString& section, const QString& foldedKey, const QString& value)>;
+
+// The same merge on bytes: `out` is `bytes` with the sections of `made`
+// written and those of `erase` erased by the rule above (equal to `bytes`
+// when nothing changes). A line keeps its own end; a changed or new line
+// takes the file's. With `changed`, only the writer's changes are merged:
+// a key it did not change is left as each copy of its section has it (a
+// copy that lacks it does not get it); a changed key takes its new value in
+// every copy on each line that held the value as read, while a line that
+// told another (a repeat the reader did not take) stays as it stood, and it
+// is added only to the copies identical to the first as read; only
+// the keys `owns` accepts go when the writer drops them (no table rows by
+// their name); and a new section stands where the first section taken out
+// whole stood. False with the reason in `error` for a bad section
+// name.
+bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
+                     const KeptIniKeyOwner& owns, QByteArray& out, QString& error,
+                     const KeptIniLineChanged& changed = {});
 
 // The lines before the file's first section that are neither blank nor
 // comments, with their numbers from 1 (a reader takes none of them, and the

@@ -228,7 +228,7 @@ TEST_F(ProjectSettingsTest, ARepeatedKeyOrASecondNastrIsDamageAndStaysAtTheSave)
     const QByteArray saved = read(QStringLiteral("p.ini"));
     EXPECT_TRUE(saved.startsWith("[Nastr]\r\nLengthName=20\r\n")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("LengthName=30\r\n"));
-    EXPECT_TRUE(saved.endsWith("[Ver]\r\nV=1\r\n[Nastr]\r\nYesBaseID=1\r\n"));
+    EXPECT_TRUE(saved.endsWith("[Ver]\r\nV=1\r\n[Nastr]\r\nYesBaseID=1\r\n")) << saved.toStdString();
 }
 
 // A settings section whose header was lost lends its keys to the section
@@ -284,8 +284,11 @@ TEST_F(ProjectSettingsTest, SavingTheSettingsKeepsTheOrderOfTheSections) {
     model().ProjectNastr.LengthName = 20;
     ASSERT_TRUE(WriteNastr(pjk()));
     const QByteArray saved = read(QStringLiteral("p.ini"));
-    EXPECT_TRUE(saved.startsWith(before + "[Nastr]\r\nLengthName=20\r\n")) << saved.toStdString();
-    EXPECT_TRUE(saved.endsWith("CodAdrShbln=0\r\n" + after)) << saved.toStdString();
+    // The key the file has stays where it stands; each one it lacks follows
+    // the writer's key before it.
+    EXPECT_TRUE(saved.startsWith(before + "[Nastr]\r\nIndexProj=1\r\nYesBaseID=0\r\nCodAdrShbln=0\r\nLengthName=20\r\n"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("YesUnicod=0\r\n" + after)) << saved.toStdString();
 }
 
 TEST_F(ProjectSettingsTest, AProjectIniInAnotherEncodingIsRefusedNamingFileAndEncoding) {
@@ -373,12 +376,12 @@ TEST_F(ProjectSettingsTest, NastrIsWrittenOnlyIntoAnExistingFile) {
     n.CodAdrShbln = 1;
     ASSERT_TRUE(WriteNastr(pjk()));
     // Every key in the table's order, where the section stood; a key the
-    // program does not know stays after them as written.
+    // program does not know stays where it was written.
     EXPECT_EQ(read(QStringLiteral("p.ini")),
-              QByteArray("[Nastr]\r\nLengthName=20\r\nLengthMess=32\r\nLengthEdIzm=8\r\nLengthHelp=128\r\n"
+              QByteArray("[Nastr]\r\nOld=1\r\nLengthName=20\r\nLengthMess=32\r\nLengthEdIzm=8\r\nLengthHelp=128\r\n"
                          "YesMessPult=0\r\nYesPoliLang=1\r\nYesAddAttr=0\r\nYesLedName=0\r\nVerForPelta=0\r\n"
                          "VerForZuro07=0\r\nYesSPO_Zuro07=1\r\nYesVelmar=0\r\nYesUnicod=0\r\nIndexProj=5\r\n"
-                         "YesBaseID=0\r\nCodAdrShbln=1\r\nOld=1\r\n"
+                         "YesBaseID=0\r\nCodAdrShbln=1\r\n"
                          "[Ver]\r\nV1=a\r\n"));
 }
 
@@ -592,6 +595,20 @@ TEST_F(ProjectSettingsTest, WorkstationCommonRoundTrip) {
     EXPECT_EQ(readWorkstationCommon(), QStringLiteral("/x/p.pjk"));
     EXPECT_TRUE(projectSettings().ReadGroup);
     EXPECT_FALSE(projectSettings().Read67Command);
+
+    // Written again at each start and exit with nothing changed: the user's
+    // comment and key, the section's place and the line ends stay.
+    const QByteArray own = "; workstation notes\n[Common]\n; common note\nPath=/x/p.pjk\nReadGroup=True\n"
+                           "Read67Command=False\nMyKey=1\n[Other]\nA=1\n";
+    writeAll(exeIniPath(), own);
+    readWorkstationCommon();
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/x/p.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()), own);
+    // Another project: only its line changes.
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/y/q.pjk")));
+    QByteArray other = own;
+    other.replace("Path=/x/p.pjk", "Path=/y/q.pjk");
+    EXPECT_EQ(readAll(exeIniPath()), other);
 }
 
 TEST_F(ProjectSettingsTest, ProjectIniNameFollowsTheProjectWhateverItsCase) {

@@ -383,6 +383,46 @@ TEST_F(LinkIniTest, EveryDamagedValueIsNamedKeptAndNotWrittenOver) {
     EXPECT_TRUE(readAll(ini).contains("GuardTimeZ=250\r\n"));
 }
 
+// "Применить" with nothing changed: a value the user did not change stays
+// as the file spells it (1.5 stop bits, an address with leading zeros), and
+// the file is not written.
+TEST_F(LinkIniTest, ApplyingWithNothingChangedKeepsTheFileAsItStands) {
+    const QByteArray own = "[COM-port]\n; my note\nNum=COM1\nSpeed=115200\nAddr=1\nMyKey=42\nStopBit=1\nTD2B=2\n"
+                           "Adr2B=0\n[Serv]\nTipProtocolConect=0\n[ServTCP]\nNomPort=502\nAdres=127.000.000.001\n";
+    writeAll(ini, own);
+    ReadLinkIni(ini);
+    EXPECT_EQ(serialLink().StopBits, 1);
+    // The window's "Применить" puts the address it shows back normalised.
+    NormaliseIPv4(tcpLink().settings.Adres);
+    ASSERT_TRUE(WriteLinkIni(ini));
+    const QByteArray out = readAll(ini);
+    EXPECT_TRUE(out.startsWith(own)) << out.toStdString();
+    EXPECT_FALSE(out.contains('\r')) << "line ends changed";
+}
+
+// A key given twice with other values and a line before the first section
+// are named; the key is not taken (neither value is known to be the
+// user's), and "Применить" leaves both its lines and the stray line.
+TEST_F(LinkIniTest, AKeyGivenTwiceWithOtherValuesAndLinesBeforeTheFirstSectionAreNamed) {
+    const QByteArray own = "Speed=9600\n[COM-port]\nStopBit=1\n[ServTCP]\nNomPort=502\nNomPort=1502\n";
+    writeAll(ini, own);
+    tcpLink().settings.NomPort = 777;
+    EXPECT_FALSE(ReadLinkIni(ini));
+    const QString said = linkIniDamage().summary();
+    EXPECT_TRUE(said.contains(QStringLiteral("NomPort")) && said.contains(QStringLiteral("1502"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Speed=9600"))) << said.toStdString();
+    EXPECT_EQ(tcpLink().settings.NomPort, 777);
+    EXPECT_TRUE(linkIniUnreadKeys().contains(QStringLiteral("NomPort")));
+    ASSERT_TRUE(WriteLinkIni(ini));
+    const QByteArray out = readAll(ini);
+    EXPECT_TRUE(out.startsWith("Speed=9600\n[COM-port]\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nNomPort=502\n") && out.contains("\nNomPort=1502\n")) << out.toStdString();
+    // The same value twice is no fault.
+    writeAll(ini, "[ServTCP]\nNomPort=502\nNomPort=502\n");
+    EXPECT_TRUE(ReadLinkIni(ini)) << linkIniDamage().summary().toStdString();
+    EXPECT_EQ(tcpLink().settings.NomPort, 502);
+}
+
 TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     writeAll(ini, "[Common]\r\nPath=/p/a.pjk\r\n");
     serialLink().ComPortName = QStringLiteral("ttyUSB0");

@@ -225,6 +225,21 @@ TEST_F(HolidayFileTest, ARenameOntoAnUnloadedEntryIsRefusedNamingIt) {
     EXPECT_TRUE(why.contains(QStringLiteral("[newyear]"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral(u"не загружена"))) << why.toStdString();
     EXPECT_EQ(readAll(stateHolidayPath()), file);
+
+    // Another holiday renamed: only its entry changes; a comment in a holiday
+    // not touched, the damaged entry (its line ends too) and the rest stay.
+    const QByteArray own("; my holidays\n[NewYear]\nDay=abc\nMonth=1\n[Xmas]\n; orthodox\nDay=7\nMonth=1\nColor=red\n"
+                         "[May]\nDay=1\nMonth=5\n[May]\nDay=1\nMonth=5\n");
+    writeAll(stateHolidayPath(), own);
+    const HolidayList l2 = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l2.rows.size(), 2u);
+    rows = l2.rows;
+    ASSERT_EQ(rows[1].name, QStringLiteral("May"));
+    rows[1].name = QStringLiteral("Labour");
+    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l2.sections, rows, &why)) << why.toStdString();
+    EXPECT_EQ(readAll(stateHolidayPath()),
+              QByteArray("; my holidays\n[NewYear]\nDay=abc\nMonth=1\n[Xmas]\n; orthodox\nDay=7\nMonth=1\nColor=red\n"
+                         "[Labour]\nDay=1\nMonth=5\n"));
 }
 
 // The shape of a good file mutated: a holiday given twice, or a key of it

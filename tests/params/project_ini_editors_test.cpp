@@ -121,7 +121,7 @@ protected:
                  graf.set(quickShownKey(1));
              },
              [this] { return writeGrafCheckBoxes(ini(), graf, &why); }},
-            {QStringLiteral("FileData0"), {QStringLiteral("filedata0")},
+            {QStringLiteral("FileData0"), {QStringLiteral("filedata0"), QStringLiteral("filedata")},
              [&st] { return st.FileDataRefused || st.MassFileGrafPrm.empty() || st.MassFileGrafPrm[0].Damaged; },
              [&st] {
                  // The drive-file window edits only an entry it could select.
@@ -213,7 +213,6 @@ QList<QByteArray> changedKeys(const QByteArray& before, const QByteArray& after)
 // copies, and the file loads whole again.
 TEST_F(ProjectIniEditorsTest, CommentsUnknownKeysAndCopiesOfASectionStay) {
     for (const Part& p : parts()) {
-        if (p.name == QStringLiteral("Nastr") || p.name == QStringLiteral("FileData0")) continue;
         SCOPED_TRACE(p.name.toStdString());
         QByteArray file = goodIni();
         QByteArray copies;

@@ -208,6 +208,10 @@ TEST_F(FileGuardTest, ALaterReadDoesNotHideAnotherProgramsChange) {
     IniFile(p).noteLoaded();
     writeAll(p, kOther);
     IniFile again(p);
+    // With nothing to change the file is not written, and nothing asked.
+    EXPECT_TRUE(again.save());
+    EXPECT_EQ(questions(), 0);
+    again.writeString(QStringLiteral("Nastr"), QStringLiteral("YesBaseID"), QStringLiteral("2"));
     ui.dialogs.queue(id::Cancel);
     EXPECT_FALSE(again.save());
     EXPECT_EQ(readAll(p), kOther);
@@ -215,6 +219,7 @@ TEST_F(FileGuardTest, ALaterReadDoesNotHideAnotherProgramsChange) {
     IniFile(p).noteLoaded();
     ui.dialogs.clear();
     IniFile reloaded(p);
+    reloaded.writeString(QStringLiteral("Nastr"), QStringLiteral("YesBaseID"), QStringLiteral("2"));
     EXPECT_TRUE(reloaded.save());
     EXPECT_EQ(questions(), 0);
     // Another save of this process in between is its own: not a question.

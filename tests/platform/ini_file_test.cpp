@@ -88,7 +88,7 @@ TEST_F(IniFileTest, UnchangedRoundTripIsByteExact) {
 TEST_F(IniFileTest, WritesKeepOtherSectionsAndOrder) {
     writeAll(path(), cp(kSample));
     IniFile ini(path());
-    ini.writeString(QStringLiteral("nastr"), QStringLiteral("indexproj"), QStringLiteral("5"));  // first of the duplicates
+    ini.writeString(QStringLiteral("nastr"), QStringLiteral("indexproj"), QStringLiteral("5"));  // the line read
     ini.writeString(QStringLiteral("Nastr"), QStringLiteral("New"), QStringLiteral("Да"));       // before the blank line
     ini.writeInteger(QStringLiteral("Ver"), QStringLiteral("Build"), 42);
     ini.writeBool(QStringLiteral("Common"), QStringLiteral("Flag"), true);                       // new section at the end
@@ -99,7 +99,7 @@ TEST_F(IniFileTest, WritesKeepOtherSectionsAndOrder) {
         u"[Nastr]\r\n"
         u"IndexProj=5\r\n"
         u"YesPoliLang=1\r\n"
-        u"indexproj=7\r\n"
+        u"indexproj=7\r\n"  // a repeat the reader did not take stays
         u"Name=  Привод ПЧ-1  \r\n"
         u"New=Да\r\n"
         u"\r\n"
@@ -133,12 +133,12 @@ TEST_F(IniFileTest, EraseDeleteAndRawSections) {
                                   u"YesPoliLang=1\r\n"
                                   u"Name=  Привод ПЧ-1  \r\n"
                                   u"\r\n"
+                                  u"[List]\r\n"  // where the section taken out stood
+                                  u"строка 1\r\n"
+                                  u"строка 2\r\n"
                                   u"[Ver]\r\n"
                                   u"a\r\n"
-                                  u"b=2\r\n"
-                                  u"[List]\r\n"
-                                  u"строка 1\r\n"
-                                  u"строка 2\r\n"));
+                                  u"b=2\r\n"));
     IniFile again(path());
     EXPECT_EQ(again.readSectionRaw(QStringLiteral("list")), (QStringList{QStringLiteral(u"строка 1"), QStringLiteral(u"строка 2")}));
 }
@@ -148,8 +148,17 @@ TEST_F(IniFileTest, ToleratesLfAndMissingFinalLineEnd) {
     IniFile ini(path());
     EXPECT_EQ(ini.readString(QStringLiteral("a"), QStringLiteral("K"), QStringLiteral("?")), QStringLiteral("v"));
     EXPECT_EQ(ini.readString(QStringLiteral("b"), QStringLiteral("X"), QStringLiteral("?")), QStringLiteral("1"));
+    // Nothing changed: nothing written.
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=v\r\n[B]\r\nx = 1\r\n"));
+    EXPECT_EQ(readAll(path()), QByteArray("[A]\nk=v\n[B]\rx = 1"));
+    // Only the changed and new lines change, each with the file's line end;
+    // every other line keeps its own.
+    ini.writeString(QStringLiteral("B"), QStringLiteral("x"), QStringLiteral("2"));
+    ini.writeString(QStringLiteral("A"), QStringLiteral("n"), QStringLiteral("3"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readAll(path()), QByteArray("[A]\nk=v\nn=3\n[B]\rx=2\n"));
+    IniFile again(path());
+    EXPECT_EQ(again.readString(QStringLiteral("b"), QStringLiteral("X"), QStringLiteral("?")), QStringLiteral("2"));
 }
 
 TEST_F(IniFileTest, QuotesAndValuesOnOneLine) {

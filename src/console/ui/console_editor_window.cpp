@@ -383,12 +383,7 @@ void ConsoleEditorWindow::markUnloadedPages() {
     QStringList notice;
     for (const ConsoleKind& k : kConsoleKinds) {
         const QString kind = QString::fromLatin1(k.kind);
-        const QStringList unloaded = keptIniUnloaded(kind);
-        if (unloaded.isEmpty()) continue;
-        QStringList names;
-        for (const QString& s : unloaded) names << QLatin1Char('[') + s + QLatin1Char(']');
-        notice << QStringLiteral(u"%1: %2").arg(QFileInfo(keptIniPath(kind)).fileName(),
-                                                names.join(QStringLiteral(", ")));
+        if (const QString line = keptIniDamageNotice(kind); !line.isEmpty()) notice << line;
     }
     for (const PageSection& ps : kPageSections) {
         const QString kind = QString::fromLatin1(ps.kind);
@@ -427,38 +422,6 @@ void ConsoleEditorWindow::markUnloadedPages() {
     replaceDamaged_->setVisible(!notice.isEmpty());
     FormResize();
 }
-
-namespace {
-
-// Lines before a file's first section stop its read at the first section,
-// so every section is listed as not loaded though none of them is damaged:
-// the fault named is those lines, and the repair takes out exactly them (the
-// sections, good, load at the next build). False when the file has none.
-// The default answer, "Отмена", leaves the file as it is.
-bool offerStrayLinesRemoval(const QString& kind) {
-    const QString path = keptIniPath(kind);
-    if (path.isEmpty() || keptIniUnloaded(kind).isEmpty()) return false;
-    const QList<std::pair<int, QString>> stray = iniStrayLinesBeforeFirstSection(path);
-    if (stray.isEmpty()) return false;
-    QStringList lines;
-    for (const auto& [n, text] : stray) lines << QStringLiteral(u"строка %1: «%2»").arg(n).arg(text);
-    const QString text =
-        QStringLiteral(u"В файле %1 до первой секции стоят строки, которые никто не читает:\n%2\n"
-                       u"Из-за них секции файла при чтении не загружены. Удалить эти строки? Остальное в файле "
-                       u"не изменится; секции загрузятся при следующей сборке проекта (Ctrl+R).\n"
-                       u"«Отмена» оставит файл таким, как он есть.")
-            .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n')));
-    if (dialogs().messageBox(text, QStringLiteral(u"Заменить поврежденные секции"),
-                             mb::OkCancel | mb::DefButton2 | mb::IconWarning) != id::Ok)
-        return true;
-    QString why;
-    if (!removeIniStrayLinesBeforeFirstSection(path, why))
-        dialogs().messageBox(QStringLiteral(u"Строки не удалены: ") + why, QStringLiteral(u"Заменить поврежденные секции"),
-                             mb::Ok | mb::IconError);
-    return true;
-}
-
-}  // namespace
 
 void ConsoleEditorWindow::replaceDamagedClick() {
     bool replaced = false;

@@ -1,5 +1,7 @@
 #include "link/ui/link_settings_window.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -75,7 +77,8 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     boxSpeed_->addItems(kSpeeds);
     boxStopBit_ = new QComboBox(serial);
     boxStopBit_->setObjectName(QStringLiteral("BoxStopBit"));
-    boxStopBit_->addItems({QStringLiteral("sb1"), QStringLiteral("sb2")});
+    // 1.5 (the file's "1") is shown as it stands, not taken for 2.
+    boxStopBit_->addItems({QStringLiteral("sb1"), QStringLiteral("sb1.5"), QStringLiteral("sb2")});
     spinEdit2_ = new QSpinBox(serial);
     spinEdit2_->setObjectName(QStringLiteral("SpinEdit2"));
     spinEdit2_->setRange(0, 247);
@@ -204,7 +207,7 @@ void LinkSettingsWindow::fillPorts() {
     boxNumPort_->setCurrentIndex(at >= 0 ? at : 0);
     const int speed = boxSpeed_->findText(serialLink().BaudText);
     boxSpeed_->setCurrentIndex(speed >= 0 ? speed : boxSpeed_->findText(QStringLiteral("230400")));
-    boxStopBit_->setCurrentIndex(serialLink().StopBits != 0 ? 1 : 0);
+    boxStopBit_->setCurrentIndex(std::clamp(int(serialLink().StopBits), 0, 2));
 }
 
 void LinkSettingsWindow::loadFromSettings() {
@@ -416,7 +419,10 @@ bool LinkSettingsWindow::apply() {
         if (box->currentText() != kUnread && unread.contains(QString::fromLatin1(key)))
             linkIniValueChosen(QString::fromLatin1(key));
     if (boxSpeed_->currentText() != kUnread) sl.BaudText = boxSpeed_->currentText();
-    if (boxStopBit_->currentText() != kUnread) sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
+    if (boxStopBit_->currentText() != kUnread)
+        sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2")     ? 2
+                      : boxStopBit_->currentText() == QStringLiteral("sb1.5") ? 1
+                                                                              : 0;
     // The probe address 0 (serial links) is the broadcast: requests to it are
     // never answered, so the drive's address is taken only when it is one.
     if (spinEdit2_->value() != 0) {

@@ -347,6 +347,14 @@ TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseAreNamedAndKept) {
     readSetpointList(rwp, &damage);
     ASSERT_TRUE(writeSetpointList(rwp, {3, 9}));
     EXPECT_EQ(readAll(rwp), QByteArray("1/3\r\nx/2\r\n1/y\r\n12\r\n9/9\r\n2/1\r\n1/2.5\r\n1/99\r\n1/x\r\n"));
+    // A list read and written unchanged is not written: the file keeps its
+    // own spelling, blank lines and line ends.
+    const QByteArray own("1/1\n1/03\n\n 2/1\n");
+    writeAll(rwp, own);
+    const std::vector<int> list = readSetpointList(rwp, &damage);
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_TRUE(writeSetpointList(rwp, list));
+    EXPECT_EQ(readAll(rwp), own);
 }
 
 // Closing "Чтение/запись уставок" writes its list with the lines it could not take.

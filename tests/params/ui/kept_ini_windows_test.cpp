@@ -133,6 +133,10 @@ TEST_F(KeptIniWindowsTest, LinesBeforeTheFirstSectionAreRemovedNotTheSectionsRep
     w.resize(1200, 800);
     w.show();
     ASSERT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    // The banner names the lines, not seventeen good sections.
+    const QString banner = w.unloadedNotice()->text();
+    EXPECT_TRUE(banner.contains(QStringLiteral(u"строка 1: «stray one»; строка 2: «stray two»"))) << banner.toStdString();
+    EXPECT_FALSE(banner.contains(QStringLiteral("[DopPrmSPOZur07]"))) << banner.toStdString();
     ui.dialogs.clear();
     w.replaceDamagedButton()->click();  // the default answer
     ASSERT_FALSE(ui.dialogs.texts().isEmpty());
@@ -197,6 +201,16 @@ TEST_F(KeptIniWindowsTest, RegisterMapBuilderOverARefusedFileShowsNothingAsTheFi
     shoot(w, "item3_regmap_builder");
     w.reject();
     EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), bad);
+    // Mended on disk: the next opening reads it again, with no build between.
+    writeAll(file("PumpKonfigMapeReg.ini"), good);
+    ui.dialogs.clear();
+    w.show();
+    EXPECT_EQ(w.tabs()->count(), 1);
+    EXPECT_TRUE(w.refusedNotice()->isHidden());
+    EXPECT_TRUE(w.findChild<QToolBar*>()->isEnabled());
+    EXPECT_FALSE(w.replaceDamagedButton()->isVisibleTo(&w));
+    w.reject();
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), good);
 }
 
 // Names saved in an earlier session come back when the project opens.
