@@ -368,6 +368,16 @@ void noteProjectSetAtOpening(const QString& projectPath) {
         mainSink().addLogLine(set.text, 0xFFFF0000);
         mainSink().showLogPanel();
     }
+    if (const QString cut = interruptedSaveAsText(projectPath); !cut.isEmpty()) {
+        mainSink().addLogLine(cut, 0xFFFF0000);
+        mainSink().showLogPanel();
+        dialogs().messageBox(cut, mainCaption(), mb::Ok | mb::IconWarning);
+    }
+    if (const LanguageSetState set = checkLanguageSet(projectPath, projectFileState().ProjectFileList); set.mixed) {
+        mainSink().addLogLine(set.text, 0xFFFF0000);
+        mainSink().showLogPanel();
+        dialogs().messageBox(set.text, mainCaption(), mb::Ok | mb::IconWarning);
+    }
 }
 
 bool OpenAnotherProject(const QString& path) { return openProjectFile(path, true); }
@@ -743,6 +753,18 @@ bool SaveProjectAs() {
     // file until the new one replaces it.
     const bool olderProject = !sameFile && pathKind(file) == PathKind::Regular;
     mainSink().showLogPanel();
+    // Over an older project, its files are replaced one by one and its
+    // project file last: a stamp names the set until the new project file
+    // stands, so an opening of what a kill left says whose files it holds.
+    if (olderProject) {
+        std::vector<StampedOutput> incoming;
+        for (std::size_t i = 0; i < companions.size(); ++i)
+            if (copy[i]) incoming.emplace_back(companions[i].target, fileSha256(companions[i].source));
+        if (QString why; !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), &why)) {
+            dialogs().messageBox(notSaved + why + QStringLiteral(u"\nНичего не записано."), kErrorTitle, mb::IconError);
+            return false;
+        }
+    }
     QStringList replaced;
     if (const QStringList failed = copyCompanions(companions, copy, removeStale ? stale : QStringList(), replaced);
         !failed.isEmpty()) {
@@ -787,6 +809,11 @@ bool SaveProjectAs() {
                              mb::IconError);
         return false;
     }
+    if (QString why; olderProject && pathKind(saveAsStampPath(file)) != PathKind::Absent &&
+                     !removeUserFile(saveAsStampPath(file), &why))
+        mainSink().addLogLine(QStringLiteral(u"Отметка сохранения %1 не удалена (%2): удалите её сами.")
+                                  .arg(QDir::toNativeSeparators(saveAsStampPath(file)), why),
+                              0xFFFF0000);
     mainSink().addLogLine(QStringLiteral(u"Проект %1 сохранен как %2")
                               .arg(QDir::toNativeSeparators(st.ProjectPath), QDir::toNativeSeparators(file)),
                           LogBlack);
