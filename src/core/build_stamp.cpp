@@ -41,10 +41,12 @@ QString fileSha256(const QString& path) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), SHA256_DIGEST_SIZE).toHex());
 }
 
-bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput>& outputs, bool complete,
-                     QString* error) {
+namespace {
+// The stamp's text: its head, its state, whose it is, the count and the files.
+QByteArray stampText(const QString& head, const QString& projectPath, const std::vector<StampedOutput>& outputs,
+                     bool complete) {
     const QDir folder = QFileInfo(projectPath).dir();
-    QByteArray text = stampHead().toUtf8() + '\n';
+    QByteArray text = head.toUtf8() + '\n';
     text += complete ? QByteArrayLiteral("state=complete\n") : QByteArrayLiteral("state=incomplete\n");
     // Whose outputs, and how many: a stamp copied from another project, or
     // one a line was cut from, is not taken as this set's.
@@ -53,8 +55,14 @@ bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput
     // Names relative to the project's folder, so that a copied folder keeps its stamp.
     for (const auto& [path, hash] : outputs)
         text += hash.toLatin1() + ' ' + folder.relativeFilePath(QFileInfo(path).absoluteFilePath()).toUtf8() + '\n';
+    return text;
+}
+}  // namespace
+
+bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput>& outputs, bool complete,
+                     QString* error) {
     // The build's own file: replaced without a question, like the outputs it names.
-    return replaceFileBytes(buildStampPath(projectPath), text, error);
+    return replaceFileBytes(buildStampPath(projectPath), stampText(stampHead(), projectPath, outputs, complete), error);
 }
 
 namespace {
@@ -165,6 +173,159 @@ BuildSetState checkBuildOutputs(const QString& projectPath) {
                        .arg(QDir::toNativeSeparators(stamp), whose.isEmpty() ? QStringLiteral(u"проект не указан") : whose,
                             QDir::toNativeSeparators(projectPath));
     return out;
+}
+
+namespace {
+const QString& langStampHead() {
+    static const QString head = QStringLiteral("movra language save");
+    return head;
+}
+}  // namespace
+
+QString languageSetStampPath(const QString& projectPath) {
+    const QFileInfo info(projectPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".lngset"));
+}
+
+bool writeLanguageSetStamp(const QString& projectPath, const std::vector<StampedOutput>& files,
+                           const QStringList& listed, bool complete, QString* error) {
+    // The list line goes before the files: a line cut from the end is caught by the count.
+    QByteArray text = stampText(langStampHead(), projectPath, files, complete);
+    const qsizetype firstFile = text.indexOf("\ncount=") + 1;
+    text.insert(firstFile, "languages=" + listed.join(QLatin1Char('|')).toUtf8() + '\n');
+    return replaceFileBytes(languageSetStampPath(projectPath), text, error);
+}
+
+LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines) {
+    LanguageSetState out;
+    const QString stamp = languageSetStampPath(projectPath);
+    const PathKind kind = pathKind(stamp);
+    if (kind == PathKind::Absent) return out;
+    QByteArray bytes;
+    const bool read = kind == PathKind::Regular && readUserFile(stamp, bytes) == ReadOutcome::Read;
+    const QList<QByteArray> lines = bytes.split('\n');
+    const bool known = read && lines.size() > 1 && QString::fromUtf8(lines[0]) == langStampHead();
+    if (known && lines[1] == "state=complete") return out;
+    const QString advice = QStringLiteral(u"Проект не собирается из них: откройте «Создание языкового файла», проверьте "
+                                          u"тексты и сохраните языки, или верните языковые файлы прежнего сохранения.");
+    QString whose, listedText;
+    qsizetype count = -1, counted = 0;
+    QStringList ofSave, notOfSave;
+    const QDir folder = QFileInfo(projectPath).dir();
+    bool cut = !known;
+    for (qsizetype i = 2; known && i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty()) continue;
+        if (line.startsWith("project=")) whose = QString::fromUtf8(line.mid(8));
+        else if (line.startsWith("languages=")) listedText = QString::fromUtf8(line.mid(10));
+        else if (line.startsWith("count=")) {
+            std::int64_t n = 0;
+            if (parseField(QString::fromLatin1(line.mid(6)), countRange(1 << 16), n) == FieldFault::None) count = qsizetype(n);
+        } else {
+            ++counted;
+            const qsizetype space = line.indexOf(' ');
+            if (space <= 0) {
+                cut = true;
+                continue;
+            }
+            const QString name = QString::fromUtf8(line.mid(space + 1));
+            (fileSha256(folder.filePath(name)) == QString::fromLatin1(line.left(space)) ? ofSave : notOfSave) << name;
+        }
+    }
+    if (known && (count != counted || whose != QFileInfo(projectPath).fileName())) cut = true;
+    if (cut) {
+        out.mixed = true;
+        out.text = QStringLiteral(u"Отметка сохранения языков %1 повреждена или не этого проекта: не проверено, что "
+                                  u"языковые файлы проекта %2 из одного сохранения. %3")
+                       .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath), advice);
+        return out;
+    }
+    // The language files the project file lists, in its order.
+    QStringList inProject;
+    for (const QString& line : projectLines)
+        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+            inProject << QFileInfo(t).fileName();
+    QStringList meant = listedText.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    // Which languages, not their order: each file holds its own language.
+    inProject.sort(Qt::CaseInsensitive);
+    meant.sort(Qt::CaseInsensitive);
+    const bool listSaved = inProject.join(QLatin1Char('|')).compare(meant.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
+    // Cut short after its last rename: the whole new set stands.
+    if (notOfSave.isEmpty() && listSaved) return out;
+    out.mixed = true;
+    QString text = QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения (сохранение языков прервано): "
+                                  u"не из последнего сохранения - %2; из него - %3.")
+                       .arg(QDir::toNativeSeparators(projectPath),
+                            notOfSave.isEmpty() ? QStringLiteral(u"нет") : notOfSave.join(QStringLiteral(", ")),
+                            ofSave.isEmpty() ? QStringLiteral(u"нет") : ofSave.join(QStringLiteral(", ")));
+    if (!listSaved)
+        text += QStringLiteral(u" Файл проекта называет языки %1, сохранялись %2.")
+                    .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
+                         meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
+    out.text = text + QLatin1Char(' ') + advice;
+    return out;
+}
+
+namespace {
+const QString& saveAsHead() {
+    static const QString head = QStringLiteral("movra save as");
+    return head;
+}
+}  // namespace
+
+QString saveAsStampPath(const QString& projectPath) {
+    const QFileInfo info(projectPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".saveas"));
+}
+
+bool writeSaveAsStamp(const QString& projectPath, const QString& source, const std::vector<StampedOutput>& companions,
+                      const QStringList& removed, QString* error) {
+    QByteArray text = stampText(saveAsHead(), projectPath, companions, false);
+    const qsizetype at = text.indexOf("\ncount=") + 1;
+    QByteArray extra = "from=" + QFileInfo(source).absoluteFilePath().toUtf8() + '\n';
+    extra += "old=" + fileSha256(projectPath).toLatin1() + '\n';
+    for (const QString& r : removed) extra += "removed=" + QFileInfo(r).fileName().toUtf8() + '\n';
+    text.insert(at, extra);
+    return replaceFileBytes(saveAsStampPath(projectPath), text, error);
+}
+
+QString interruptedSaveAsText(const QString& projectPath) {
+    const QString stamp = saveAsStampPath(projectPath);
+    const PathKind kind = pathKind(stamp);
+    if (kind == PathKind::Absent) return QString();
+    QByteArray bytes;
+    const bool read = kind == PathKind::Regular && readUserFile(stamp, bytes) == ReadOutcome::Read;
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (!read || lines.isEmpty() || QString::fromUtf8(lines[0]) != saveAsHead())
+        return QStringLiteral(u"Отметка прерванного сохранения %1 не читается: файлы проекта %2 могли быть частично "
+                              u"заменены файлами другого проекта. Проверьте их; удалите отметку, когда проект в порядке.")
+            .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath));
+    QString from, old;
+    QStringList replaced, kept, removed;
+    const QDir folder = QFileInfo(projectPath).dir();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.startsWith("from=")) from = QString::fromUtf8(line.mid(5));
+        else if (line.startsWith("old=")) old = QString::fromLatin1(line.mid(4));
+        else if (line.startsWith("removed=")) {
+            if (const QString name = QString::fromUtf8(line.mid(8)); pathKind(folder.filePath(name)) == PathKind::Absent) removed << name;
+        } else if (const qsizetype space = line.indexOf(' '); space > 0 && !line.startsWith("project=") && !line.startsWith("count=")) {
+            const QString name = QString::fromUtf8(line.mid(space + 1));
+            (fileSha256(folder.filePath(name)) == QString::fromLatin1(line.left(space)) ? replaced : kept) << name;
+        }
+    }
+    // The new project file stands: the save got past its last step.
+    if (const QString now = fileSha256(projectPath); now != old) return QString();
+    if (replaced.isEmpty() && removed.isEmpty()) return QString();
+    const QString none = QStringLiteral(u"нет");
+    return QStringLiteral(u"Сохранение проекта %1 как %2 было прервано: файл проекта остался прежним, но часть его "
+                          u"файлов уже из проекта %1.\nЗаменены: %3.\nУдалены: %4.\nНе заменены: %5.\n"
+                          u"Проект собрал бы данные двух проектов. Сохраните проект %1 как %2 еще раз или верните "
+                          u"прежние файлы; затем удалите отметку %6.")
+        .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(projectPath),
+             replaced.isEmpty() ? none : replaced.join(QStringLiteral(", ")),
+             removed.isEmpty() ? none : removed.join(QStringLiteral(", ")), kept.isEmpty() ? none : kept.join(QStringLiteral(", ")),
+             QDir::toNativeSeparators(stamp));
 }
 
 }  // namespace movra

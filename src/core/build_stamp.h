@@ -46,4 +46,40 @@ QStringList stampedOutputFiles(const QString& projectPath);
 // stands, is Mixed.
 BuildSetState checkBuildOutputs(const QString& projectPath);
 
+// The language editor's save writes several files (each language's .lng,
+// Language.ini, the project file) one rename at a time: a kill between two
+// renames would leave the languages of two saves side by side, and the build
+// would put them into the images as one project. So the save is stamped the
+// way a build is: before its first rename <folder>/<project>.lngset says
+// "incomplete", names each language file with the hash of its new bytes and
+// the language files the project file is to list; after the last it says
+// "complete".
+QString languageSetStampPath(const QString& projectPath);
+bool writeLanguageSetStamp(const QString& projectPath, const std::vector<StampedOutput>& files,
+                           const QStringList& listed, bool complete, QString* error = nullptr);
+struct LanguageSetState {
+    bool mixed = false;
+    // "Языковые файлы проекта ... не из одного сохранения ...": empty unless mixed.
+    QString text;
+};
+// The project's language files against the stamp of its last language save:
+// no stamp (a project saved before stamps) or a complete one is whole; an
+// incomplete one is whole only when every file it names holds its new bytes
+// and `projectLines` (the project file's members) list the language files it
+// names (in any order).
+LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines);
+
+// "Сохранить как" over an older project replaces that project's companion
+// files one by one and its project file last: a kill between leaves the
+// older project file with some new companions. <folder>/<project>.saveas is
+// written before the first of them is touched (the source, the older project
+// file's hash, the companions with the hashes of their new bytes, the files
+// to be removed) and removed once the new project file stands.
+QString saveAsStampPath(const QString& projectPath);
+bool writeSaveAsStamp(const QString& projectPath, const QString& source, const std::vector<StampedOutput>& companions,
+                      const QStringList& removed, QString* error = nullptr);
+// Empty when no such save was cut short at `projectPath`; else the text
+// naming the source, the files already replaced or removed, and what to do.
+QString interruptedSaveAsText(const QString& projectPath);
+
 }  // namespace movra

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -221,26 +223,74 @@ QString projectFolder(const QString& projectPath) {
 
 QString projectFolder() { return projectFolder(projectFileState().ProjectPath); }
 
+namespace {
+// Each case lookup said once a session: a member is resolved at every build.
+void sayCaseLookupOnce(const QString& key, const QString& line, LogColor color = 0xFFFF0000) {
+    static QMutex guard;
+    static QSet<QString> said;
+    {
+        const QMutexLocker lock(&guard);
+        if (said.contains(key)) return;
+        said.insert(key);
+    }
+    mainSink().addLogLine(line, color);
+}
+// The project of folder `dir` whose file names `candidate` belongs to, when
+// it is not the one `wanted` is named after: <Demo>_Trend.ini is project
+// Demo.pjk's, never demo.pjk's. Empty when there is none.
+QString otherProjectOwning(const QString& dir, const QString& wanted, const QString& candidate) {
+    const QStringList projects = QDir(dir).entryList({QStringLiteral("*.pjk")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& pjk : projects) {
+        const QString stem = QFileInfo(pjk).completeBaseName();
+        if (!stem.isEmpty() && candidate.startsWith(stem) && !wanted.startsWith(stem)) return pjk;
+    }
+    return QString();
+}
+}  // namespace
+
 QString resolvePathCase(const QString& path) {
     if (path.isEmpty() || QFileInfo::exists(path)) return path;
     const bool absolute = path.startsWith(QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString cur = absolute ? QStringLiteral("/") : QString();
-    for (const QString& part : parts) {
+    const auto join = [](const QString& at, const QString& part) {
+        return at.isEmpty() ? part : (at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part);
+    };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
         const QString base = cur.isEmpty() ? QStringLiteral(".") : cur;
-        QString next = cur.isEmpty() ? part : (cur.endsWith(QLatin1Char('/')) ? cur + part : cur + QLatin1Char('/') + part);
+        QString next = join(cur, part);
         if (!QFileInfo::exists(next)) {
+            // The exact name is not there: a name differing only in letter
+            // case stands in for it only when it is the one such name, and
+            // not a file of another project of the folder.
             const QStringList entries =
                 QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            QString found;
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    found = e;
-                    break;
-                }
-            }
+            QStringList found;
+            for (const QString& e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) found << e;
             if (found.isEmpty()) return path;
-            next = cur.isEmpty() ? found : (cur.endsWith(QLatin1Char('/')) ? cur + found : cur + QLatin1Char('/') + found);
+            const QString wanted = QDir::toNativeSeparators(QDir::cleanPath(path));
+            if (found.size() > 1) {
+                QStringList names;
+                for (const QString& f : found) names << QDir::toNativeSeparators(join(cur, f));
+                sayCaseLookupOnce(wanted, QStringLiteral(u"Файла %1 нет; есть файлы, чьи имена отличаются от него только "
+                                                         u"регистром букв: %2. Ни один не взят вместо него: оставьте "
+                                                         u"нужный под точным именем.")
+                                              .arg(wanted, names.join(QStringLiteral(", "))));
+                return path;
+            }
+            if (i == parts.size() - 1)
+                if (const QString owner = otherProjectOwning(base, part, found.first()); !owner.isEmpty()) {
+                    sayCaseLookupOnce(wanted, QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром "
+                                                             u"букв) - файл проекта %3 и вместо него не взят.")
+                                                  .arg(wanted, QDir::toNativeSeparators(join(cur, found.first())), owner));
+                    return path;
+                }
+            next = join(cur, found.first());
+            sayCaseLookupOnce(wanted, QStringLiteral(u"Файла %1 нет; взят %2: имя отличается только регистром букв.")
+                                          .arg(wanted, QDir::toNativeSeparators(next)),
+                              LogBlack);
         }
         cur = next;
     }
@@ -367,6 +417,16 @@ void noteProjectSetAtOpening(const QString& projectPath) {
     if (const BuildSetState set = checkBuildOutputs(projectPath); set.kind == BuildSetState::Mixed) {
         mainSink().addLogLine(set.text, 0xFFFF0000);
         mainSink().showLogPanel();
+    }
+    if (const QString cut = interruptedSaveAsText(projectPath); !cut.isEmpty()) {
+        mainSink().addLogLine(cut, 0xFFFF0000);
+        mainSink().showLogPanel();
+        dialogs().messageBox(cut, mainCaption(), mb::Ok | mb::IconWarning);
+    }
+    if (const LanguageSetState set = checkLanguageSet(projectPath, projectFileState().ProjectFileList); set.mixed) {
+        mainSink().addLogLine(set.text, 0xFFFF0000);
+        mainSink().showLogPanel();
+        dialogs().messageBox(set.text, mainCaption(), mb::Ok | mb::IconWarning);
     }
 }
 
@@ -743,6 +803,18 @@ bool SaveProjectAs() {
     // file until the new one replaces it.
     const bool olderProject = !sameFile && pathKind(file) == PathKind::Regular;
     mainSink().showLogPanel();
+    // Over an older project, its files are replaced one by one and its
+    // project file last: a stamp names the set until the new project file
+    // stands, so an opening of what a kill left says whose files it holds.
+    if (olderProject) {
+        std::vector<StampedOutput> incoming;
+        for (std::size_t i = 0; i < companions.size(); ++i)
+            if (copy[i]) incoming.emplace_back(companions[i].target, fileSha256(companions[i].source));
+        if (QString why; !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), &why)) {
+            dialogs().messageBox(notSaved + why + QStringLiteral(u"\nНичего не записано."), kErrorTitle, mb::IconError);
+            return false;
+        }
+    }
     QStringList replaced;
     if (const QStringList failed = copyCompanions(companions, copy, removeStale ? stale : QStringList(), replaced);
         !failed.isEmpty()) {
@@ -787,6 +859,11 @@ bool SaveProjectAs() {
                              mb::IconError);
         return false;
     }
+    if (QString why; olderProject && pathKind(saveAsStampPath(file)) != PathKind::Absent &&
+                     !removeUserFile(saveAsStampPath(file), &why))
+        mainSink().addLogLine(QStringLiteral(u"Отметка сохранения %1 не удалена (%2): удалите её сами.")
+                                  .arg(QDir::toNativeSeparators(saveAsStampPath(file)), why),
+                              0xFFFF0000);
     mainSink().addLogLine(QStringLiteral(u"Проект %1 сохранен как %2")
                               .arg(QDir::toNativeSeparators(st.ProjectPath), QDir::toNativeSeparators(file)),
                           LogBlack);

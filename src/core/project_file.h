@@ -101,7 +101,11 @@ QString projectFolder();
 // member stays as it is (only its case is looked up).
 QString GetFullFileName(const QString& projectPath, const QString& member);
 // Finds the file on disk when only the letter case of some part differs;
-// returns path unchanged when it exists or nothing matches.
+// returns path unchanged when it exists or nothing matches. A part with two
+// or more names differing only in case, or a last part whose one such name is
+// a file of another project of its folder (Demo_Trend.ini of Demo.pjk for
+// demo_Trend.ini), is not resolved. What was taken or not, and why, is said
+// once a session in the log.
 QString resolvePathCase(const QString& path);
 
 // The first line of the list whose extension equals ext's, case-insensitively;

@@ -1,11 +1,13 @@
 #include "lang/lang_project.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 #include <stdexcept>
 
+#include "core/build_stamp.h"
 #include "core/project_file.h"
 #include "lang/lang_catalogue.h"
 #include "lang/lang_data.h"
@@ -292,6 +294,21 @@ QString langFilePath(const QString& abbrev) {
     return projectFolder() + QLatin1Char('/') + QString::fromUtf16(LangFilePrefix) + abbrev + QStringLiteral(".lng");
 }
 
+namespace {
+// The project file's language entries once the save has listed the rows:
+// each row's file and the files the load refused (listed as they stand).
+QStringList languagesToList() {
+    QStringList out;
+    for (const TListLang& r : langTables().ListLang) out << extractFileName(langFilePath(r.PageHead.Abbrev));
+    for (const QString& entry : langTables().LangFilesUnloaded) out << QFileInfo(entry.trimmed()).fileName();
+    return out;
+}
+bool stampsLanguageSave() {
+    const QString& project = projectFileState().ProjectPath;
+    return !project.isEmpty() && project != newProjectName();
+}
+}  // namespace
+
 void SaveAllLangFiles() {
     auto& langs = langTables().ListLang;
     const int rows = int(langs.size());
@@ -305,6 +322,9 @@ void SaveAllLangFiles() {
                                              .arg(langs[std::size_t(k)].PageHead.NameLang, langs[std::size_t(i)].PageHead.NameLang,
                                                   QDir::toNativeSeparators(langFilePath(langs[std::size_t(i)].PageHead.Abbrev)))
                                              .toStdString());
+    // Every row is checked before the first file is written: a refusal
+    // part way would leave files of two saves.
+    std::vector<StampedOutput> files;
     for (int i = 0; i < rows; ++i) {
         const QString abbrev = langs[std::size_t(i)].PageHead.Abbrev;
         if (!isValidLangAbbrev(abbrev))
@@ -319,6 +339,21 @@ void SaveAllLangFiles() {
                                                         u"поврежден); исправьте файл или удалите его из проекта")
                                              .arg(QDir::toNativeSeparators(path))
                                              .toStdString());
+        files.emplace_back(path, QString::fromLatin1(
+                                     QCryptographicHash::hash(langFileBytes(langs[std::size_t(i)]), QCryptographicHash::Sha256).toHex()));
+    }
+    // The files, Language.ini and the project file are one set: the stamp
+    // says so before the first of them is replaced (SaveLanguages marks it
+    // complete after the last).
+    if (stampsLanguageSave()) {
+        QString error;
+        if (!writeLanguageSetStamp(projectFileState().ProjectPath, files, languagesToList(), false, &error))
+            throw std::runtime_error(QStringLiteral(u"языковые файлы не сохранены: не записана отметка сохранения (%1)")
+                                         .arg(error)
+                                         .toStdString());
+    }
+    for (int i = 0; i < rows; ++i) {
+        const QString path = files[std::size_t(i)].first;
         langs[std::size_t(i)].FileName = path;
         SaveLangFile(path, i);
         LoadLangFile(path, i);
@@ -377,7 +412,24 @@ bool SaveLanguages() {
         }
         // The reload below goes by the project list: it must name the files
         // just written, in the editor's order, or texts land in other rows.
-        TakeLangFilesIntoProject();
+        const bool listed = TakeLangFilesIntoProject();
+        // The set is whole once its last file is written; a project file not
+        // written leaves the stamp incomplete, and the opening and the build
+        // name the languages as not of one save.
+        if (listed && stampsLanguageSave()) {
+            std::vector<StampedOutput> files;
+            for (const TListLang& r : t.ListLang) {
+                const QString path = langFilePath(r.PageHead.Abbrev);
+                files.emplace_back(path, fileSha256(path));
+            }
+            QString stampError;
+            if (!writeLanguageSetStamp(projectFileState().ProjectPath, files, languagesToList(), true, &stampError)) {
+                ok = false;
+                why = QStringLiteral(u"языковые файлы записаны, но отметка сохранения не обновлена (%1): сохраните "
+                                     u"языки еще раз")
+                          .arg(stampError);
+            }
+        }
         t.LangSaveBusy = 0;
         for (std::size_t i = 0; i < t.ListLang.size(); ++i) {
             const TListLang& r = t.ListLang[i];

@@ -548,6 +548,18 @@ bool assemble() {
                 message(redo);
                 return false;
             }
+            // Languages of two saves (a save cut short between its files)
+            // are no project's languages: named, and not built into images.
+            // They stay loaded, so the editor opens on them and its save
+            // makes the set whole.
+            if (const LanguageSetState set = checkLanguageSet(projectFileState().ProjectPath, members); set.mixed) {
+                langFilesRefused() = true;
+                b.CountLangFile = 0;
+                mainSink().showLogPanel();
+                mainSink().addLogLine(set.text, 0xFFFF0000);
+                message(set.text);
+                return false;
+            }
             // The header fields the console finds a language by go into the
             // image as they stand: a code page or an abbreviation it does not
             // know is refused here, not at the loading, so the file's texts

@@ -190,6 +190,38 @@ TEST_F(ProjectFileTest, MembersResolveWithEitherSeparatorAndAnyLetterCase) {
         EXPECT_EQ(GetFullFileName(pjk, QString::fromUtf8(c.member)), c.expect) << c.member;
 }
 
+// A name found only in another letter case is taken when it is the one such
+// name and no other project's file, and the log says so; two such names, or
+// the file of a project whose name differs from ours only in case, are not
+// taken and named.
+TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
+    write(QStringLiteral("demo_console.pjk"), "");
+    write(QStringLiteral("Demo_Console.pjk"), "");
+    write(QStringLiteral("Demo_Console_Trend.ini"), "theirs");
+    write(QStringLiteral("demo_consoleTROUBLSHUTING.ini"), "ours");
+    write(QStringLiteral("Notes.TXT"), "a");
+    write(QStringLiteral("NOTES.txt"), "b");
+    const QString pjk = path(QStringLiteral("demo_console.pjk"));
+    struct Case {
+        const char* member;
+        QString expect;
+        const char16_t* said;
+    } cases[] = {
+        {"demo_console_Trend.ini", path(QStringLiteral("demo_console_Trend.ini")), u"файл проекта Demo_Console.pjk"},
+        {"demo_consoleTroublShuting.ini", path(QStringLiteral("demo_consoleTROUBLSHUTING.ini")), u"взят"},
+        {"notes.txt", path(QStringLiteral("notes.txt")), u"Ни один не взят"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFullFileName(pjk, QString::fromUtf8(c.member)), c.expect) << c.member;
+        const QStringList said = ui.sink.logLines().filter(QString::fromUtf8(c.member));
+        ASSERT_EQ(said.size(), 1) << c.member << " " << ui.sink.logLines().join(u'|').toStdString();
+        EXPECT_TRUE(said.first().contains(QString::fromUtf16(c.said))) << said.first().toStdString();
+        // Said once, however often the member is looked up.
+        GetFullFileName(pjk, QString::fromUtf8(c.member));
+        EXPECT_EQ(ui.sink.logLines().filter(QString::fromUtf8(c.member)).size(), 1) << c.member;
+    }
+}
+
 TEST_F(ProjectFileTest, IndexOfMemberComparesExtensionsWithoutCase) {
     const QStringList list = {"", "lib.DLL", "x.eco", "A.lng", "B.Lng"};
     EXPECT_EQ(IndexOfMember(list, QStringLiteral(".dll")), 1);

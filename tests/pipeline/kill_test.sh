@@ -10,6 +10,9 @@
 #     no project file, or a project file with every companion, which builds
 #     the images of a whole copy.
 # A copy that loses a console file afterwards refuses to build, naming it.
+#   - the language editor's save (LangReadBackTest.LangSaveForTheKillTest)
+#     of a changed set of languages: the language files and the project file
+#     are the old save's, the new save's, or named and not built.
 # Usage: kill_test.sh BUILD_TOOL DRIVESIM TEST_PIPELINE LIBRARY DEMO_DIR WORK_DIR
 set -euo pipefail
 tool=$1 drivesim=$2 testbin=$3 library=$4 demo=$5 work=$6
@@ -165,7 +168,17 @@ for n in $(seq 1 "$total"); do
   MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/t/copy.pjk \
     run_killed_at "$n" "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest
   [ -f "$work/t/copy.pjk" ] || fail "save-as over an older project killed at rename $n: no project file left"
-  cmp -s "$work/t/copy.pjk" "$work/older/copy.pjk" && continue
+  if cmp -s "$work/t/copy.pjk" "$work/older/copy.pjk"; then
+    # The older project file with some of its files replaced or removed: the opening says so in a box.
+    mixed=0
+    for c in $( (cd "$work/older" && ls) ) "${companions[@]}"; do
+      if [ -e "$work/older/$c" ]; then cmp -s "$work/t/$c" "$work/older/$c" || mixed=1
+      elif [ -e "$work/t/$c" ]; then mixed=1; fi
+    done
+    MOVRA_KILL_OPEN=$work/t/copy.pjk MOVRA_KILL_OPEN_MIXED=$mixed "$testbin" --gtest_filter=SaveAsTest.OpeningAfterTheKillTest \
+      >"$work/t.open" 2>&1 || fail "save-as over an older project killed at rename $n: the opening (mixed=$mixed) did not say so: $(grep -A3 Failure "$work/t.open")"
+    continue
+  fi
   cmp -s "$work/t/copy.pjk" "$work/full/copy.pjk" || fail "save-as over an older project killed at rename $n: a third project file"
   for c in "${companions[@]}"; do
     cmp -s "$work/t/$c" "$work/full/$c" || fail "save-as over an older project killed at rename $n: copy.pjk written, $c not whole"
@@ -182,4 +195,51 @@ set -e
 grep -q 'copy_Trend.ini' "$work/lost.out" || fail "the refusal does not name copy_Trend.ini: $(cat "$work/lost.out")"
 grep -q 'Проект не собран' "$work/lost.out" || fail "no 'Проект не собран'"
 echo "Сохранить как: $total renames, every kill left no project file or a whole copy"
+
+# ---- the language editor's save ----
+# Three languages saved (set A); then a text of each changed and BEL removed
+# (set B). Killed at each rename of the second save, the project's language
+# files and project file are A whole, B whole, or named by the build as not
+# of one save, and the build refuses them.
+langsave() {
+  MOVRA_KILL_LANG_SAVE=$1 MOVRA_KILL_LANG_STEP=$2 "${@:3}" "$testbin" --gtest_filter=LangReadBackTest.LangSaveForTheKillTest
+}
+make_demo "$work/la"
+sed -i 's/YesPoliLang=0/YesPoliLang=1/' "$work/la/demo_console.ini"
+grep -q 'YesPoliLang=1' "$work/la/demo_console.ini" || fail "the demo's settings have no YesPoliLang"
+langsave "$work/la/demo_console.pjk" first >"$work/la.out" 2>&1 || fail "the first language save failed: $(tail -20 "$work/la.out")"
+grep -q 'LanguageBEL.lng' "$work/la/demo_console.pjk" || fail "the first save did not list BEL"
+cp -a "$work/la" "$work/lb"
+langsave "$work/lb/demo_console.pjk" second strace -f -qq -o "$work/lb.strace" -e trace=rename >"$work/lb.out" 2>&1 ||
+  fail "the second language save failed: $(tail -20 "$work/lb.out")"
+grep -q 'LanguageBEL.lng' "$work/lb/demo_console.pjk" && fail "the second save kept BEL in the project"
+lang_set=(LanguageENU.lng LanguageBGR.lng demo_console.pjk)
+for f in "${lang_set[@]}"; do cmp -s "$work/la/$f" "$work/lb/$f" && fail "the second save did not change $f"; done
+total=$(renames "$work/lb.strace")
+lang_mixed=0
+for n in $(seq 1 "$total"); do
+  rm -rf "$work/lk"
+  cp -a "$work/la" "$work/lk"
+  run_killed_at "$n" env MOVRA_KILL_LANG_SAVE="$work/lk/demo_console.pjk" MOVRA_KILL_LANG_STEP=second \
+    "$testbin" --gtest_filter=LangReadBackTest.LangSaveForTheKillTest
+  old=0 new=0
+  for f in "${lang_set[@]}"; do
+    if cmp -s "$work/lk/$f" "$work/la/$f"; then old=$((old + 1)); elif cmp -s "$work/lk/$f" "$work/lb/$f"; then new=$((new + 1)); fi
+  done
+  set +e
+  "$tool" "$work/lk/demo_console.pjk" >"$work/lk.out" 2>&1
+  rc=$?
+  set -e
+  if [ "$old" -eq ${#lang_set[@]} ] || [ "$new" -eq ${#lang_set[@]} ]; then
+    # Whole: it builds, or (a stamp written just before its first file) is refused, never built as a mix.
+    [ $rc -eq 0 ] || grep -q 'не из одного сохранения' "$work/lk.out" ||
+      fail "language save killed at rename $n: a whole set ($old old, $new new) neither built nor was named: $(tail -5 "$work/lk.out")"
+  else
+    [ $rc -ne 0 ] || fail "language save killed at rename $n: a mix ($old old, $new new of ${#lang_set[@]}) built"
+    grep -q 'не из одного сохранения' "$work/lk.out" || fail "language save killed at rename $n: the mix is not named: $(tail -5 "$work/lk.out")"
+    lang_mixed=$((lang_mixed + 1))
+  fi
+done
+[ $lang_mixed -ge 1 ] || fail "no kill left the languages of two saves: the test kills nothing between the save's renames"
+echo "Сохранение языков: $total renames, $lang_mixed kills left two saves' files, each named and not built"
 echo OK

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console_event_page.h"
+#include "core/build_stamp.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
 #include "core/project_settings.h"
@@ -39,17 +40,22 @@ protected:
     QString why() const {
         return ui.dialogs.texts().join(QLatin1Char('|')) + QLatin1Char('|') + ui.sink.logLines().join(QLatin1Char('|'));
     }
+    // The demo copied with "Поддержка многоязычия" on (read as the main
+    // window reads it at start), opened; its project file's path.
+    QString multilingualDemo() {
+        const QString pjk = copyDemo();
+        QByteArray ini = readAll(file("demo_console.ini"));
+        ini.replace("YesPoliLang=0\r\n", "YesPoliLang=1\r\n");
+        writeAll(file("demo_console.ini"), ini);
+        EXPECT_TRUE(OpenProjectFile(pjk));
+        ReadNastr(pjk);
+        EXPECT_EQ(model().ProjectNastr.YesPoliLang, 1);
+        return pjk;
+    }
 };
 
 TEST_F(LangReadBackTest, EveryLanguageSaveLoadsAgainInABuild) {
-    const QString pjk = copyDemo();
-    // "Поддержка многоязычия", read as the main window reads it at start.
-    QByteArray ini = readAll(file("demo_console.ini"));
-    ini.replace("YesPoliLang=0\r\n", "YesPoliLang=1\r\n");
-    writeAll(file("demo_console.ini"), ini);
-    ASSERT_TRUE(OpenProjectFile(pjk));
-    ReadNastr(pjk);
-    ASSERT_EQ(model().ProjectNastr.YesPoliLang, 1);
+    multilingualDemo();
     ASSERT_TRUE(build()) << why().toStdString();
 
     // "Создание языкового файла": English, one text typed, saved.
@@ -110,6 +116,94 @@ TEST_F(LangReadBackTest, EveryLanguageSaveLoadsAgainInABuild) {
     EXPECT_TRUE(LangFilesRefused());
     EXPECT_TRUE(ui.sink.logLines().join(QLatin1Char('|')).contains(QStringLiteral(u"Создание языкового файла")))
         << why().toStdString();
+}
+
+namespace {
+TListLang newLanguage(const char16_t* name, const char* abbrev, const char* layout, const char* iso, const QString& text,
+                      const char* codePage = "1251") {
+    TLangPageHead head;
+    head.NameLang = head.NameEng = head.NameNative = QString::fromUtf16(name);
+    head.Abbrev = QString::fromLatin1(abbrev);
+    head.KeyboardLayout = QString::fromLatin1(layout);
+    head.CodePageAnsi = QString::fromLatin1(codePage);
+    head.IsoName = QString::fromLatin1(iso);
+    TListLang r;
+    QString marker;
+    InitNewLangRecord(r, head, 0, false, marker);
+    if (!r.PrmUni.empty()) r.PrmUni[0].FullName = text;
+    return r;
+}
+}  // namespace
+
+// Run by tests/pipeline/kill_test.sh under strace, which kills it at one of
+// its renames. On the multilingual project MOVRA_KILL_LANG_SAVE, step
+// "first" builds and saves three languages (ENU, BEL, BGR); step "second"
+// builds, changes a text of each and removes BEL, and saves: the editor's
+// save of a changed set.
+TEST_F(LangReadBackTest, LangSaveForTheKillTest) {
+    const QString pjk = qEnvironmentVariable("MOVRA_KILL_LANG_SAVE");
+    const QString step = qEnvironmentVariable("MOVRA_KILL_LANG_STEP");
+    if (pjk.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    ReadNastr(pjk);
+    ASSERT_EQ(model().ProjectNastr.YesPoliLang, 1);
+    ASSERT_TRUE(build()) << why().toStdString();
+    if (step == QStringLiteral("first")) {
+        langTables().ListLang = {newLanguage(u"English", "ENU", "00000409", "en_US", QStringLiteral("Speed 1"), "1252"),
+                                 newLanguage(u"Белорусский", "BEL", "00000423", "be_BY", QStringLiteral(u"Хуткасць 1")),
+                                 newLanguage(u"Болгарский", "BGR", "00000402", "bg_BG", QStringLiteral(u"Скорост 1"))};
+    } else {
+        auto& rows = langTables().ListLang;
+        ASSERT_EQ(rows.size(), 3u) << why().toStdString();
+        for (TListLang& r : rows) r.PrmUni[0].FullName.replace(QLatin1Char('1'), QLatin1Char('2'));
+        rows.erase(rows.begin() + 1);
+    }
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+}
+
+// The languages of two saves side by side (a save cut short between its
+// files) are named at the build, which refuses them, and the editor's next
+// save makes the set whole again.
+TEST_F(LangReadBackTest, LanguagesOfTwoSavesAreNamedAndNotBuilt) {
+    const QString pjk = multilingualDemo();
+    ASSERT_TRUE(build()) << why().toStdString();
+    langTables().ListLang = {newLanguage(u"English", "ENU", "00000409", "en_US", QStringLiteral("Speed 1"), "1252"),
+                             newLanguage(u"Болгарский", "BGR", "00000402", "bg_BG", QStringLiteral(u"Скорост 1"))};
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    EXPECT_TRUE(readAll(languageSetStampPath(pjk)).contains("state=complete"));
+    EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    const QByteArray oldEnu = readAll(file("LanguageENU.lng"));
+    ASSERT_TRUE(build()) << why().toStdString();
+    // A second save killed after its English file: the English of the new
+    // save beside the Bulgarian of the old one.
+    for (TListLang& r : langTables().ListLang) r.PrmUni[0].FullName.replace(QLatin1Char('1'), QLatin1Char('2'));
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    const QByteArray stampText = readAll(languageSetStampPath(pjk));
+    ASSERT_NE(readAll(file("LanguageENU.lng")), oldEnu);
+    writeAll(file("LanguageENU.lng"), oldEnu);
+    QByteArray cut = stampText;
+    cut.replace("state=complete", "state=incomplete");
+    writeAll(languageSetStampPath(pjk), cut);
+    const LanguageSetState set = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(set.mixed);
+    EXPECT_TRUE(set.text.contains(QStringLiteral(u"не из последнего сохранения - LanguageENU.lng; из него - LanguageBGR.lng")))
+        << set.text.toStdString();
+    EXPECT_FALSE(build());
+    EXPECT_TRUE(why().contains(QStringLiteral(u"не из одного сохранения"))) << why().toStdString();
+    // The project file listing another set than the save meant is named too.
+    QStringList lines = projectFileState().ProjectFileList;
+    lines << QStringLiteral("LanguageBEL.lng");
+    EXPECT_TRUE(checkLanguageSet(pjk, lines).text.contains(QStringLiteral(u"Файл проекта называет языки"))) << checkLanguageSet(pjk, lines).text.toStdString();
+    // The opening says it in a box.
+    ui.dialogs.clear();
+    noteProjectSetAtOpening(pjk);
+    EXPECT_TRUE(ui.dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral(u"не из одного сохранения")))
+        << why().toStdString();
+    // The editor opens on what the build loaded; its save makes the set whole.
+    ASSERT_FALSE(langTables().ListLang.empty());
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    EXPECT_TRUE(build()) << why().toStdString();
 }
 
 }  // namespace

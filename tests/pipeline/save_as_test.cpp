@@ -190,5 +190,19 @@ TEST_F(SaveAsTest, SaveAsForTheKillTest) {
     ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
 }
 
+// Run by tests/pipeline/kill_test.sh after a save over an older project was
+// killed: the opening of MOVRA_KILL_OPEN names a cut-short save in a box
+// exactly when MOVRA_KILL_OPEN_MIXED says the older project file stands with
+// some new files.
+TEST_F(SaveAsTest, OpeningAfterTheKillTest) {
+    const QString pjk = qEnvironmentVariable("MOVRA_KILL_OPEN");
+    if (pjk.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    ui.dialogs.clear();
+    noteProjectSetAtOpening(pjk);
+    const bool named = !texts().filter(QStringLiteral(u"было прервано")).isEmpty();
+    EXPECT_EQ(named, qEnvironmentVariable("MOVRA_KILL_OPEN_MIXED") == QStringLiteral("1")) << texts().join(u'|').toStdString();
+}
+
 }  // namespace
 }  // namespace movra::test
