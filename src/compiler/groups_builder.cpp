@@ -130,7 +130,7 @@ bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out,
         }
         Rec r;
         r.Num = static_cast<std::uint16_t>(e.number);
-        r.CompIndex = static_cast<std::uint16_t>(e.comp);
+        r.CompIndex = e.comp;
         r.Name = c.compValue.isEmpty() ? QStringLiteral(u"ЖЗ") : c.compValue.text();
         r.Prms.clear();
         r.Help.clear();

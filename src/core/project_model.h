@@ -228,7 +228,9 @@ struct TJrnRec {
     QString Name;
     std::int32_t Group = 0;
     std::vector<int> Prms;  // owned by the record; nothing puts anything into it
-    std::uint16_t CompIndex = 0;
+    // The netlist component's index: a netlist may hold more than 65,535
+    // components, and a shorter index would name another component.
+    std::int32_t CompIndex = 0;
     QString Help;
     std::uint8_t Flags = JrnRecFlagsDefault;
 
@@ -240,7 +242,7 @@ struct TJrnRecN {
     QString Name;
     std::int32_t Group = 0;
     std::vector<int> Prms;
-    std::uint16_t CompIndex = 0;
+    std::int32_t CompIndex = 0;  // as in TJrnRec
     QString Help;
     std::uint8_t Flags = JrnRecFlagsDefault;
 

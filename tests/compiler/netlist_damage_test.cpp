@@ -105,6 +105,39 @@ TEST_F(GroupDamage, GroupMenuAndJournalAttributesAreReadStrictly) {
     EXPECT_EQ(model().TblJrnPrm.at(0).FLGPRM, 3u | flg::Journal);
 }
 
+// A journal record links to the group its component's pin 1 meets, also
+// past the 65,535th component of the netlist (a shorter index named another
+// component, whose net met no group or another one).
+TEST_F(GroupDamage, AJournalPastTheFirst65535ComponentsLinksToItsOwnGroup) {
+    netlist().TblOpisComponentAll.clear();
+    auto comp = [](const QString& inst, const QString& pin1, const QString& pin2) {
+        OpisComponent_type c;
+        c.compInst = inst;
+        c.KindComp = KindOfInstance(inst);
+        c.setPinNet(1, pin1);
+        c.setPinNet(2, pin2);
+        return c;
+    };
+    auto& comps = netlist().TblOpisComponentAll;
+    comps.push_back(comp(QStringLiteral("GRP1"), QStringLiteral("G1"), QStringLiteral("A")));
+    comps.push_back(comp(QStringLiteral("GRP2"), QStringLiteral("G2"), QStringLiteral("B")));
+    comps.resize(65536 + 1, comp(QStringLiteral("TEXT1"), QStringLiteral("T"), QStringLiteral("T")));
+    comps.push_back(comp(QStringLiteral("JRN1"), QStringLiteral("B"), QString()));  // index 65537: 1 in 16 bits
+    std::vector<TGroup> groups(2);
+    for (int g = 0; g < 2; ++g) {
+        groups[std::size_t(g)].HasComp = true;
+        groups[std::size_t(g)].CompIndex = g;
+    }
+    std::vector<TJrnRec> recs(1);
+    recs[0].CompIndex = 65537;
+    recs[0].Group = -1;
+    LinkJrnRecToGroups(recs, groups);
+    EXPECT_EQ(recs[0].CompIndex, 65537);
+    EXPECT_EQ(recs[0].Group, 1);
+    EXPECT_EQ(groups[1].Flags & 0x38, 0x18);
+    EXPECT_NE(groups[0].Flags & 0x38, 0x18);
+}
+
 // ---------------------------------------------------------------------------
 // The read of the netlist file.
 
