@@ -15,9 +15,13 @@
 # (scripts/source_rules.py). An integer from_chars is inlined whole and
 # leaves no symbol: this check alone sees it; value<T> leaves a conversion
 # and T's metatype, which the symbol check reads outside window code only. Reads every C and C++
-# file of the tree (any extension a source, header or included file may have,
-# .inl too) but the tests, benchmarks and fuzz harnesses, with comments, raw
-# strings and literals read as the compiler reads them.
+# file git tracks (any extension a source, header or included file may have,
+# .inl and module units too) but the tests, benchmarks and fuzz harnesses;
+# every file the build (MOVRA_BUILD_DIR, else build/) compiles or forces in
+# (-include), whatever its name, folder or whether git tracks it, and every
+# header of the tree its objects read, one of tests/ too; and every file
+# those include. Comments, raw strings and literals are read as the compiler
+# reads them. A folder git ignores (a local .venv, out/) is no source.
 #
 # A line may stand in scripts/file-access-allowlist.txt, whole, with the
 # reason it may do so in a few words; an entry allows one line (a second line
