@@ -166,6 +166,8 @@ NUMBER_C = {
     '__isoc99_sscanf', '__isoc99_vsscanf', '__isoc99_fscanf', '__isoc99_vfscanf', '__isoc99_scanf',
     '__isoc99_vscanf', '__isoc99_swscanf', '__isoc99_vswscanf', '__isoc99_fwscanf', '__isoc99_wscanf',
     '__isoc23_sscanf', '__isoc23_vsscanf', '__isoc23_fscanf', '__isoc23_scanf', '__isoc23_swscanf',
+    # glibc's other exported names for the same parsers.
+    '_IO_sscanf', '_IO_vfscanf', '__vfscanf', '__vsscanf',
 }
 NUMBER_TYPES = (r'(short|unsigned short|int|unsigned int|long|unsigned long|long long|unsigned long long|'
                 r'float|double|long double|bool)')

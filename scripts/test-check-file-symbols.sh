@@ -96,6 +96,7 @@ extern "C" int __open64(const char*, int, ...);
 extern "C" FILE* _IO_fopen(const char*, const char*);
 extern "C" int __libc_system(const char*);
 extern "C" int __libc_fork();
+extern "C" int _IO_sscanf(const char*, const char*, ...);
 extern "C" int g_unlink(const char*);
 extern "C" int g_spawn_command_line_async(const char*, void**);
 extern "C" int g_file_set_contents(const char*, const char*, long, void**);
@@ -222,6 +223,7 @@ struct OwnIos : std::ios_base { OwnIos() = default; };
 long own_num_get(const char* s) { OwnNumGet ng; OwnIos io; std::ios_base::iostate err{}; long v = 0; ng.get(s, s + std::strlen(s), io, err, v); return v; }
 int qversion(const QString& s) { return QVersionNumber::fromString(s).majorVersion(); }
 int qdate(const QString& s) { return QDate::fromString(s, QStringLiteral("yyyy")).year(); }
+int glibc_io_sscanf(const char* s) { int v = 0; ::_IO_sscanf(s, "%d", &v); return v; }
 // value<T> and qvariant_cast<T> into a number, inlined, whatever the source calls T.
 using Alias = int;
 int variant_alias(const QVariant& v) { return v.value<Alias>(); }
@@ -520,6 +522,7 @@ QSharedMemory::create|QSharedMemory::
 num_get of its own|std::__num_base::_S_atoms_in
 QVersionNumber::fromString|QVersionNumber::fromString(
 QDate::fromString|QDate::fromString(
+_IO_sscanf|: _IO_sscanf takes
 value<an alias of int>|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into int takes
 qvariant_cast<T> in a template, T double|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into double takes
 TABLE
