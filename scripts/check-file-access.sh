@@ -15,9 +15,13 @@
 # (scripts/source_rules.py). An integer from_chars is inlined whole and
 # leaves no symbol: this check alone sees it; value<T> leaves a conversion
 # and T's metatype, which the symbol check reads outside window code only. Reads every C and C++
-# file of the tree (any extension a source, header or included file may have,
-# .inl too) but the tests, benchmarks and fuzz harnesses, with comments, raw
-# strings and literals read as the compiler reads them.
+# file git tracks (any extension a source, header or included file may have,
+# .inl and module units too) but the tests, benchmarks and fuzz harnesses;
+# every file the build (MOVRA_BUILD_DIR, else build/) compiles or forces in
+# (-include), whatever its name, folder or whether git tracks it, and every
+# header of the tree its objects read, one of tests/ too; and every file
+# those include. Comments, raw strings and literals are read as the compiler
+# reads them. A folder git ignores (a local .venv, out/) is no source.
 #
 # A line may stand in scripts/file-access-allowlist.txt, whole, with the
 # reason it may do so in a few words; an entry allows one line (a second line
@@ -46,7 +50,8 @@ SKIP_DIRS = {'tests', 'bench', 'fuzz', 'examples', 'scripts'}
 # Every extension a C or C++ file of the build may have, included files too
 # (and any other file an #include names).
 SOURCES = ('.cpp', '.h', '.c', '.cc', '.cxx', '.c++', '.cp', '.hpp', '.hh', '.hxx', '.h++', '.inl', '.ipp', '.tpp',
-           '.txx', '.ixx', '.cppm', '.inc', '.def', '.tcc', '.ii', '.i', '.C', '.H', '.CPP')
+           '.txx', '.ixx', '.cppm', '.inc', '.def', '.tcc', '.ii', '.i', '.C', '.H', '.CPP', '.mpp', '.ccm', '.cxxm',
+           '.c++m', '.CC', '.HPP', '.CXX', '.HXX', '.HH', '.IXX', '.TPP', '.INL')
 
 # Patterns run over a file's code with comments removed, as one text: "\s*"
 # between tokens spans line breaks, so a call split over lines matches as
@@ -55,10 +60,11 @@ rules = [
     ('opens a file for writing',
      re.compile(r'QIODevice(Base)?\s*::\s*(WriteOnly|ReadWrite|Append|Truncate|NewOnly|ExistingOnly)'
                 r'|QFile(Device)?\s*::\s*(WriteOnly|ReadWrite|Append|Truncate|NewOnly)'
-                r'|\bQSaveFile\b|\bstd\s*::\s*(o|)fstream\b|\bofstream\b|\bfilebuf\b'
+                r'|\bQSaveFile\b|\bstd\s*::\s*(o|)fstream\b|\b(basic_)?(o|io)fstream\b|\b(basic_)?filebuf\b|\b__basic_file\b'
+                r'|\bstd\s*::\s*basic_fstream\b'
                 r'|\b(fopen|fopen64|freopen|freopen64|fdopen|popen)\s*\([^;]*,\s*"[^"]*[wa+]|\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b')),
     ('opens a file for reading',
-     re.compile(r'QIODevice(Base)?\s*::\s*ReadOnly|QFile(Device)?\s*::\s*ReadOnly|\bstd\s*::\s*ifstream\b|\bifstream\b'
+     re.compile(r'QIODevice(Base)?\s*::\s*ReadOnly|QFile(Device)?\s*::\s*ReadOnly|\bstd\s*::\s*ifstream\b|\b(basic_)?ifstream\b'
                 r'|\bfopen\s*\((?![^;]*,\s*"[^"]*[wa+])')),
     # (as scripts/source_rules.py reads it: the build compiles alone every
     # file whose listed lines match it)
@@ -149,21 +155,20 @@ bad += [f'{ALLOWLIST}:{n}: the reason "{r}" says too little: say in a few words 
         for p, code, r, n in allowed if len(r.split()) < 4]
 used = set()
 
-def tracked_dirs():
-    """The folders that hold a file git tracks (none outside a git checkout)."""
+def git_files():
+    """The files git tracks here, or None outside a git checkout."""
     import subprocess
     try:
-        res = subprocess.run(['git', 'ls-files', '-z'], capture_output=True)
+        res = subprocess.run(['git', 'ls-files', '-z', '--cached'], capture_output=True)
     except OSError:
-        return set()
-    out = set()
-    if res.returncode == 0:
-        for f in res.stdout.decode('utf-8', 'replace').split('\0'):
-            d = os.path.dirname(f)
-            while d and d not in out:
-                out.add(d)
-                d = os.path.dirname(d)
-    return out
+        return None
+    if res.returncode != 0:
+        return None
+    return sorted({f for f in res.stdout.decode('utf-8', 'replace').split('\0') if f and os.path.isfile(f)})
+
+
+def skipped(p):
+    return p.split('/', 1)[0] in SKIP_DIRS
 
 
 def build_tree(path, tracked):
@@ -181,26 +186,95 @@ def build_tree(path, tracked):
     return bool(m) and os.path.realpath(m.group(1).strip()) == os.path.realpath(path)
 
 
-def source_dirs():
-    """Every folder of the tree, hidden ones too, but git's own and the build
-    trees."""
-    tracked = tracked_dirs()
+def walked_files():
+    """Outside a git checkout: every file of the tree, hidden ones too, but
+    git's own folder and the build trees."""
+    out = []
     for dirpath, dirs, files in os.walk('.'):
-        if dirpath == '.':
-            dirs[:] = [d for d in dirs if d not in SKIP_DIRS]
-        dirs[:] = sorted(d for d in dirs if d != '.git' and not build_tree(os.path.join(dirpath, d)[2:], tracked))
-        yield dirpath[2:] if dirpath.startswith('./') else dirpath, files
+        dirs[:] = sorted(d for d in dirs if d != '.git' and not build_tree(os.path.join(dirpath, d)[2:], set()))
+        d = dirpath[2:] if dirpath.startswith('./') else ''
+        out += [os.path.join(d, n).replace(os.sep, '/') if d else n for n in sorted(files)]
+    return out
+
+
+def build_named():
+    """What the build (MOVRA_BUILD_DIR, else build/) compiles from the tree,
+    whatever its extension or folder (a file given LANGUAGE CXX, a module
+    unit), the files its compile options force in (-include, -imacros), and
+    every header of the tree its objects read (ninja's record of each
+    compile), for the objects that compile no test, benchmark or fuzz
+    harness; paths relative to the tree. Nothing without a configured build."""
+    import subprocess
+    from build_graph import _statements, COMPILERS
+    build = os.environ.get('MOVRA_BUILD_DIR', 'build')
+    manifest = os.path.join(build, 'build.ninja')
+    if not os.path.isfile(manifest):
+        return set(), set()
+    root, babs = os.path.realpath('.'), os.path.realpath(build)
+
+    def in_tree(p, base):
+        a = os.path.realpath(os.path.join(base, p))
+        if a == babs or a.startswith(babs + '/') or not a.startswith(root + '/'):
+            return None
+        return os.path.relpath(a, root)
+    compiled, forced, product = set(), set(), set()
+    for outs, rule, explicit, implicit, var in _statements(manifest):
+        if not (COMPILERS.match(rule) and outs and explicit):
+            continue
+        src = os.path.realpath(os.path.join(build, explicit[0]))
+        real = [src]
+        if src.startswith(babs + '/') and '/Unity/unity_' in src:
+            try:
+                with open(src, encoding='utf-8', errors='replace') as f:
+                    real = [m.group(1) for m in re.finditer(r'^\s*#\s*include\s+"(.*)"', f.read(), re.M)]
+            except OSError:
+                pass
+        rels = [in_tree(r, build) for r in real]
+        if any(r and skipped(r) for r in rels):
+            continue  # a test's, a benchmark's or a fuzz harness's own object
+        product.add(outs[0])
+        compiled |= {r for r in rels if r}
+        words = var.get('FLAGS', '').split() + var.get('DEFINES', '').split() + var.get('INCLUDES', '').split()
+        for k, w in enumerate(words):
+            for opt in ('-include', '-imacros', '--include', '--imacros'):
+                name = words[k + 1] if w == opt and k + 1 < len(words) else (
+                    w[len(opt):].lstrip('=') if w.startswith(opt) and w != opt else None)
+                if name:
+                    r = in_tree(name, build)
+                    if r:
+                        forced.add(r)
+    headers = set()
+    res = subprocess.run(['ninja', '-C', build, '-t', 'deps'], capture_output=True, text=True)
+    obj = None
+    for line in res.stdout.splitlines():
+        if line and not line.startswith(' '):
+            obj = line.split(':', 1)[0] if line.split(':', 1)[0] in product else None
+        elif obj and line.strip():
+            r = in_tree(line.strip(), build)
+            if r:
+                headers.add(r)
+    return compiled | forced, headers
 
 
 def source_files():
-    """The C and C++ files of the tree: every file with a source's or header's
-    extension, and every other file one of them includes (a .def, a file
-    without extension), whatever it is called."""
-    every = [os.path.join(d, n).replace(os.sep, '/') for d, files in source_dirs() for n in sorted(files)]
+    """The C and C++ files of the tree: the files git tracks (or, outside a
+    checkout, every file but the build trees') with a source's or header's
+    extension outside the tests, benchmarks and fuzz harnesses; every file the
+    build compiles or forces in, and every header its objects read, wherever
+    it stands and whatever it is called (an untracked file too, when the build
+    names it); and every file one of them includes (a .def, a file without
+    extension, a header of tests/ by its path). A file git ignores (a local
+    .venv, out/, .cache/) and the build names not is no source."""
+    tracked = git_files()
+    every = tracked if tracked is not None else walked_files()
+    named, headers = build_named()
+    every = sorted(set(every) | {p for p in named | headers if os.path.isfile(p)})
     by_name = {}
     for p in every:
-        by_name.setdefault(os.path.basename(p), []).append(p)
-    todo = [p for p in every if p.endswith(SOURCES)]
+        if not skipped(p):
+            by_name.setdefault(os.path.basename(p), []).append(p)
+    present = set(every)
+    todo = [p for p in every if (p.endswith(SOURCES) and not skipped(p)) or p in named or p in headers]
     chosen = set(todo)
     while todo:
         p = todo.pop()
@@ -214,9 +288,13 @@ def source_files():
             if not m:
                 continue
             name = os.path.normpath(m.group(1)).replace(os.sep, '/')
-            for q in by_name.get(os.path.basename(name), []):
-                if q not in chosen and (q == name or q.endswith('/' + name.lstrip('./'))
-                                        or os.path.normpath(os.path.join(os.path.dirname(p), name)) == q):
+            # By its path from the including file, wherever that leads in the tree.
+            beside = os.path.normpath(os.path.join(os.path.dirname(p), name)).replace(os.sep, '/')
+            found = [beside] if beside in present else []
+            found += [q for q in by_name.get(os.path.basename(name), [])
+                      if q == name or q.endswith('/' + name.lstrip('./'))]
+            for q in found:
+                if q not in chosen:
                     chosen.add(q)
                     todo.append(q)
     return sorted(chosen)

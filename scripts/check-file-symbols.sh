@@ -76,13 +76,23 @@ C_NAMES = {
     # A name in the shared-memory folder is a file too, and so is the path a
     # local socket is bound to (any bind: the family is a value, no symbol).
     'shm_open', 'shm_unlink', 'sem_open', 'sem_unlink', 'mq_open', 'mq_unlink', 'bind', 'memfd_create',
+    # glibc's other exported names for the same calls (the same address in
+    # libc.so), and its file and process calls of other kinds.
+    '__open', '__open64', '_IO_fopen', '_IO_fdopen', '_IO_popen', '_IO_file_fopen', '_IO_file_open',
+    '_IO_proc_open', '__libc_system', '__libc_fork', '__vfork', 'mkstemps64', 'mkostemps64', '__xmknod',
+    '__xmknodat', 'updwtmp', 'logwtmp', 'utmpname', 'setmntent', 'setxattr', 'lsetxattr', 'removexattr',
+    'lremovexattr', 'forkpty', 'daemon', 'rexec', 'rexec_af', 'rcmd', 'rcmd_af', 'chroot', 'acct', 'mount',
+    'umount', 'umount2', 'swapon', 'swapoff', 'posix_spawn_file_actions_addopen',
     'zip_open', 'zip_source_file', 'zip_source_file_create', 'zip_source_filep',
     'workbook_new', 'workbook_new_opt', 'freexl_open', 'freexl_open_info', 'gsf_input_stdio_new',
 }
 CXX_PATTERNS = [re.compile(p) for p in (
     r'^((VTT|vtable|construction vtable) for )?std::basic_(i|o|)fstream<',
     r'^std::basic_filebuf<.*>::open\(',
-    r'^std::filesystem::(__cxx11::)?(remove|remove_all|rename|copy|copy_file|copy_symlink|create_directory|'
+    # What a stream of its own traits leaves: the whole stream is compiled
+    # into the object, but for libstdc++'s file underneath.
+    r'^std::__basic_file<.*>::open\(',
+    r'^std::(experimental::)?filesystem::(v1::)?(__cxx11::)?(remove|remove_all|rename|copy|copy_file|copy_symlink|create_directory|'
     r'create_directories|create_hard_link|create_symlink|create_directory_symlink|resize_file|permissions|'
     r'last_write_time)\(',
     r'^QFile::(open|rename|remove|copy|link|moveToTrash|resize|setPermissions|setFileName)\(',
@@ -120,7 +130,18 @@ CXX_PATTERNS = [re.compile(p) for p in (
     r'^QFileSystemModel::',
     r'^QLocalServer::(removeServer|listen)\(',
     r'^QNetworkDiskCache::',
-    r'^QNetworkAccessManager::(get|put|post|head|sendCustomRequest|deleteResource)\(',
+    r'^QNetworkAccessManager::(get|put|post|head|sendCustomRequest|deleteResource|createRequest)\(',
+    # A name in the shared-memory folder, made by Qt inside QtCore.
+    r'^QSharedMemory::',
+    r'^QSystemSemaphore::',
+    # GLib's, GIO's and libgsf's own calls of files and programs by name.
+    r'^g_(unlink|remove|rename|mkdir|mkdir_with_parents|rmdir|creat|open|fopen|freopen|chmod|utime|'
+    r'file_set_contents|file_set_contents_full|mkstemp|mkstemp_full|mkdtemp|mkdtemp_full|file_open_tmp|'
+    r'dir_make_tmp|spawn\w*|subprocess\w*|file_new_for_path|file_new_for_uri|file_new_for_commandline_arg\w*|'
+    r'file_new_tmp\w*|file_parse_name|key_file_save_to_file|module_open\w*|app_info_launch\w*|'
+    r'app_info_create_from_commandline)(@|$)',
+    r'^gsf_(input|output|infile|outfile)_(stdio|gio|mmap)_new\w*(@|$)',
+    r'^gsf_input_gio_new_for_(path|uri)(@|$)',
     r'^QDesktopServices::openUrl\(',
     r'^QFontDatabase::addApplicationFont\(',
     r'^QSvgRenderer::(load\(QString const&|QSvgRenderer\(QString const&)',
@@ -145,6 +166,8 @@ NUMBER_C = {
     '__isoc99_sscanf', '__isoc99_vsscanf', '__isoc99_fscanf', '__isoc99_vfscanf', '__isoc99_scanf',
     '__isoc99_vscanf', '__isoc99_swscanf', '__isoc99_vswscanf', '__isoc99_fwscanf', '__isoc99_wscanf',
     '__isoc23_sscanf', '__isoc23_vsscanf', '__isoc23_fscanf', '__isoc23_scanf', '__isoc23_swscanf',
+    # glibc's other exported names for the same parsers.
+    '_IO_sscanf', '_IO_vfscanf', '__vfscanf', '__vsscanf',
 }
 NUMBER_TYPES = (r'(short|unsigned short|int|unsigned int|long|unsigned long|long long|unsigned long long|'
                 r'float|double|long double|bool)')
@@ -164,6 +187,16 @@ NUMBER_PATTERNS = [re.compile(p) for p in (
     r'^q(str|strn)to(d|ll|ull|f)\(',
     r'^(QLocaleData|QLocalePrivate)::',
     r'^qt_asciiToDouble\(',
+    # A facet of its own traits is compiled into the object: what is left is
+    # the table of digits only num_get reads.
+    r'^std::__num_base::_S_atoms_in',
+    r'^std::__convert_to_v<',
+    # Versions, dates and times read from text, and GLib's parsers.
+    r'^QVersionNumber::fromString\(',
+    r'^Q(Date|Time|DateTime)::fromString\(',
+    r'^QLocale::to(Date|Time|DateTime)\(',
+    r'^g_(ascii_)?strto(d|ll|ull)(@|$)',
+    r'^g_ascii_string_to_(un)?signed(@|$)',
 )]
 # A QVariant a window stored itself (an item's data role, a property) and
 # takes back: its own state, not text. Headless code has no such state.
@@ -254,18 +287,25 @@ def listed_way(sym, lines):
     return False
 
 
-def variant_numbers(syms):
+def variant_numbers(syms, headless=True):
     """The symbols of one object as the rules read them: a conversion and a
     number's metatype together are one number taken (named "<conversion>
-    into <type>"), either alone none."""
+    into <type>"). Outside window code a conversion alone is one too (the
+    type may be a value the object makes, QMetaType(QMetaType::Int)); in a
+    window it is its own stored value."""
     converts = [s for s in syms if VARIANT_CONVERT.search(s)]
     types = [m.group('type') for s in syms for m in [NUMBER_METATYPE.search(s)] if m]
     out = [s for s in syms if not VARIANT_CONVERT.search(s) and not NUMBER_METATYPE.search(s)]
+    if headless and converts and not types:
+        return out + converts[:1]
     return out + [f'{c} into {t}' for c in converts[:1] for t in types]
 
 
 RULES = ' '.join(sorted(C_NAMES | NUMBER_C)) + ' ' + ' '.join(
     p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS + NUMBER_PATTERNS + [VARIANT_NUMBER, VARIANT_CONVERT, NUMBER_METATYPE, NUMBER_C_FAMILY])
+# What the objects are read for (nm's undefined and weak lines), with the
+# rules: a cache read under other rules is read again.
+RULES += ' nm:Uwv headless-convert'
 _cache = {}
 
 
@@ -283,7 +323,9 @@ def undefined(paths):
                 raise SystemExit(f'file symbols: nm failed: {res.stderr.strip()}')
             for line in res.stdout.splitlines():
                 # "lib.a:obj.o:                 U symbol" or "obj.o:                 U symbol"
-                m = re.match(r'^(.*?):\s+U (.*)$', line)
+                # U, and a weak reference (w, v): bound to the library's
+                # call at run time all the same.
+                m = re.match(r'^(.*?):\s+[Uwv] (.*)$', line)
                 if not m:
                     continue
                 where, sym = m.group(1), m.group(2).strip()
@@ -446,6 +488,29 @@ TEST_FRAMEWORK = re.compile(r'(^|/)lib(gtest|gtest_main|gmock|gmock_main)\.(a|so
 BENCH_FRAMEWORK = re.compile(r'(^|/)libbenchmark(_main)?\.(a|so)(\.[0-9.]+)?$|^-lbenchmark')
 
 
+RENAMES = re.compile(r'^--?(wrap|defsym|just-symbols|script|default-script|dT)(=|$)|^-T')
+
+
+def renaming_options(flags):
+    """The options of a link that hand the linker a renaming of symbols
+    (given to the linker through -Wl, or -Xlinker, or to the driver)."""
+    out, i = [], 0
+    while i < len(flags):
+        f = flags[i]
+        if f.startswith('-Wl,'):
+            words = f[4:].split(',')
+            out += [f'-Wl,{w}' + (f',{words[j + 1]}' if '=' not in w and j + 1 < len(words) else '')
+                    for j, w in enumerate(words) if RENAMES.match(w)]
+        elif f == '-Xlinker' and i + 1 < len(flags):
+            if RENAMES.match(flags[i + 1]):
+                out.append(f'-Xlinker {flags[i + 1]}')
+            i += 1
+        elif RENAMES.match(f):
+            out.append(f)
+        i += 1
+    return out
+
+
 def placed(graph):
     """(objects to read: {object path: (target, object name, sources)}, what cannot be placed,
     the roots read). A root is left unread only when it is what it says: a test
@@ -535,6 +600,16 @@ def placed(graph):
             elif not is_system(found) or graph.in_trees(found):
                 unplaced.append(f'{link[1]}: links -l{name}, which the linker finds as {graph.rel(found)}, a '
                                 f'library this build does not make')
+    # A link option that renames or defines symbols (--wrap=X makes a call of
+    # __real_X one of X, --defsym gives a call another target, a linker
+    # script may do both): no object then names what it calls.
+    for key in sorted(seen):
+        link = graph.links.get(key)
+        if not link:
+            continue
+        for opt in renaming_options(link[5]):
+            unplaced.append(f'{link[1]}: links with {opt}, which renames or defines symbols, so the objects do not '
+                            f'name what they call: remove the option')
     for target, rsp in graph.missing_rsp:
         unplaced.append(f'{target}: hands the linker the response file {rsp}, which cannot be read')
     # A program or object a custom command makes is made outside the build's
@@ -717,7 +792,8 @@ def main(argv):
         syms = read_symbols([os.path.join(build, o) for o in sorted(objects)])
         found = []
         for o, (target, name, sources) in sorted(objects.items()):
-            for sym in variant_numbers([sym for _, sym in syms[os.path.join(build, o)]]):
+            for sym in variant_numbers([sym for _, sym in syms[os.path.join(build, o)]],
+                                       headless=not target.endswith('_ui')):
                 found.append((target, name, sym, sources))
         count = len(roots)
         entries, malformed = read_allowlist(ALLOWLIST, wide='reason')

@@ -38,6 +38,9 @@ NUMBER = re.compile(
     # Qt's qstrntod, __strtol_internal), but strtok and wcstombs
     r'|\w*(strn?to|wcsn?to)(?!(k|k_r|k_s|mbs|mbs_s)\b)\w*'
     r'|\w*from_chars\w*'
+    # a facet of the library's own number reading (the symbol check sees
+    # what it leaves only when the facet is the library's own)
+    r'|\bnum_get\b'
     # streams that read numbers
     r'|\bQTextStream\b|\b(std\s*::\s*)?(i|w|wi|)stringstream\b'
     r'|\bstd\s*::\s*(w?istream|basic_istream|basic_(i|)stringstream|w?cin)\b'

@@ -77,6 +77,10 @@ void f() {
     __asm__("int $0x80"); // form: __asm__
     const double f64 = strtof64(s, nullptr); // form: strtof64
     const double qd = qstrntod(s, n, nullptr, &ok); // form: qstrntod (Qt's own, declared by hand)
+    std::basic_ofstream<char, OwnTraits> bo(p); // form: basic_ofstream of its own traits
+    std::basic_filebuf<char, OwnTraits> bf; // form: basic_filebuf
+    std::basic_ifstream<char, OwnTraits> bi(p); // form: basic_ifstream
+    struct NG : std::num_get<char, const char*> {}; // form: num_get of its own
 }
 CPP
 # The nine places: a file of a library, a .hpp header, a .cc file, an
@@ -87,14 +91,39 @@ CPP
 # tree for that), a .def file and a file of any name an #include names.
 for place in src/sub/planted.cpp src/sub/header.hpp src/sub/other.cc src/sub/parse.inl src/sub/extra/added.cpp \
     tools/t/main.cpp plugin/firmware.cpp lib2/e.cpp src/movra_bench_x/b.cpp src/shared/s.cpp \
-    src/sub/.detail/count.h src/sub/vendor/count.h src/sub/table.def src/sub/rows.tbl; do
+    src/sub/.detail/count.h src/sub/vendor/count.h src/sub/table.def src/sub/rows.tbl \
+    src/sub/mod.mpp src/sub/unit.ccm src/sub/unit.cxxm src/sub/upper.CC src/sub/upper.HPP tests/support/adv_sys.h; do
   mkdir -p "$scratch/$(dirname "$place")"
   cp "$scratch/forms.txt" "$scratch/$place"
 done
 rm "$scratch/forms.txt"
 : > "$scratch/src/sub/vendor/CMakeCache.txt"
-printf '#include "table.def"\n#include "rows.tbl"\n#include TABLE_HEADER // form: a file a macro names\n' \
+printf '#include "table.def"\n#include "rows.tbl"\n#include TABLE_HEADER // form: a file a macro names\n#include "../../tests/support/adv_sys.h"\n' \
   > "$scratch/src/sub/uses.cpp"
+# A test's own file is not read.
+printf 'int own_test(const QString& t) { return t.toInt(); } // a test may\n' > "$scratch/tests/own_test.cpp"
+# What the build compiles, whatever its name or folder: a header of tests/
+# found by the include path, a file compiled as C++ by its property, a file
+# forced in by a compile option, and a file git does not track.
+mkdir -p "$scratch/src/b"
+printf '#include <charconv>\ninline int via(const char* s) { int v = 0; std::from_chars(s, s + 3, v); return v; } // form: a header of tests/ by the include path\n' \
+  > "$scratch/tests/support/via_path.h"
+printf '#include "via_path.h"\nint lib_use(const char* s) { return via(s); }\n' > "$scratch/src/b/lib.cpp"
+printf '#include <charconv>\nint rules(const char* s) { int v = 0; std::from_chars(s, s + 3, v); return v; } // form: LANGUAGE CXX\n' \
+  > "$scratch/src/b/rules.txt"
+printf '#pragma once\n#include <charconv>\ninline int forced(const char* s) { int v = 0; std::from_chars(s, s + 3, v); return v; } // form: -include\n' \
+  > "$scratch/src/b/forced.cfg"
+printf '#include <cstdlib>\nint untracked(const char* s) { return std::atoi(s); } // form: untracked, in the build\n' \
+  > "$scratch/src/b/untracked.cpp"
+cat > "$scratch/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(Scratch CXX)
+set(CMAKE_CXX_STANDARD 20)
+add_library(core STATIC src/b/lib.cpp src/b/rules.txt src/b/untracked.cpp)
+set_source_files_properties(src/b/rules.txt PROPERTIES LANGUAGE CXX)
+target_include_directories(core PRIVATE tests/support)
+target_compile_options(core PRIVATE -include ${CMAKE_SOURCE_DIR}/src/b/forced.cfg)
+CMAKE
 # A build tree CMake configured (its cache names it) is no source.
 mkdir -p "$scratch/src/sub/build-x"
 printf 'CMAKE_CACHEFILE_DIR:INTERNAL=%s\n' "$scratch/src/sub/build-x" > "$scratch/src/sub/build-x/CMakeCache.txt"
@@ -120,6 +149,21 @@ CPP
 cat > "$scratch/src/platform/file_access.cpp" <<'CPP'
 void door() { std::ofstream o(p); file.open(QIODevice::WriteOnly); }
 CPP
+# The tree is what git tracks (and what the build names): folders git
+# ignores, as a local Python environment, out/ and .cache/ are, are no source.
+printf '/build/\n.venv/\nout/\n.cache/\n' > "$scratch/.gitignore"
+mkdir -p "$scratch/.venv/lib/site-packages/numpy" "$scratch/out/gen" "$scratch/.cache/clangd"
+for f in .venv/lib/site-packages/numpy/npy_common.h out/gen/gen.h .cache/clangd/x.h; do
+  printf 'static inline long npy_parse(const char* s) { return strtol(s, 0, 10); }\n' > "$scratch/$f"
+done
+git -C "$scratch" init -q
+git -C "$scratch" add -A
+git -C "$scratch" rm -q --cached src/b/untracked.cpp
+git -C "$scratch" rm -rq --cached src/sub/build-x
+. scripts/compiler-launcher.sh
+# shellcheck disable=SC2046
+cmake -S "$scratch" -B "$scratch/build" -G Ninja $(launcher_args) >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
+ninja -C "$scratch/build" >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
 
 fail=0
 out=$(MOVRA_CHECK_ROOT="$scratch" "$here/scripts/check-file-access.sh" 2>&1) && {
@@ -136,10 +180,10 @@ while IFS= read -r hit; do
     echo "check-file-access: $form ($file:$line) passed"
     fail=1
   fi
-done < <(cd "$scratch" && grep -rn "// form: " src tools plugin lib2)
-if grep -q "fine.cpp\|ui/window.cpp\|platform/file_access.cpp\|build-x/" <<<"$out"; then
-  echo "check-file-access: a line that may pass (or a build tree's) was named:"
-  grep "fine.cpp\|ui/window.cpp\|platform/file_access.cpp\|build-x/" <<<"$out"
+done < <(cd "$scratch" && grep -rn "// form: " src tools plugin lib2 tests/support)
+if grep -q "fine.cpp\|ui/window.cpp\|platform/file_access.cpp\|build-x/\|own_test.cpp\|npy_common.h\|out/gen\|clangd" <<<"$out"; then
+  echo "check-file-access: a line that may pass (or a build tree's, a test's own, a file git ignores) was named:"
+  grep "fine.cpp\|ui/window.cpp\|platform/file_access.cpp\|build-x/\|own_test.cpp\|npy_common.h\|out/gen\|clangd" <<<"$out"
   fail=1
 fi
 
@@ -154,7 +198,8 @@ fi
 # stale entry and a reason of a word.
 rm -rf "$scratch/src/sub/header.hpp" "$scratch/src/sub/other.cc" "$scratch/src/sub/parse.inl" "$scratch/src/sub/extra" \
   "$scratch/src/sub/.detail" "$scratch/src/sub/vendor" "$scratch/src/sub/table.def" "$scratch/src/sub/rows.tbl" \
-  "$scratch/src/sub/uses.cpp" \
+  "$scratch/src/sub/uses.cpp" "$scratch/src/sub/"{mod.mpp,unit.ccm,unit.cxxm,upper.CC,upper.HPP} "$scratch/src/b" \
+  "$scratch/build" "$scratch/tests" \
   "$scratch/plugin" "$scratch/tools" "$scratch/lib2" "$scratch/src/movra_bench_x" "$scratch/src/shared"
 entry() {  # file text, allowlist text, line that must be named ("" for a pass), text the output must hold
   printf '%s\n' "$1" > "$scratch/src/sub/planted.cpp"

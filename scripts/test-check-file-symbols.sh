@@ -78,9 +78,29 @@ cat > "$src/forms.inl" <<'CPP'
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <wordexp.h>
+#include <QDate>
+#include <QNetworkReply>
+#include <QSharedMemory>
+#include <QVersionNumber>
+#include <cstring>
+#include <experimental/filesystem>
+#include <locale>
 
 // Qt's own parser, exported by QtCore: declared by hand, it is called all the same.
 extern double qstrntod(const char* s00, qsizetype len, char const** se, bool* ok);
+// A call declared weak (nm prints it "w"): bound to libc at run time all the same.
+extern "C" int rmdir(const char*) noexcept __attribute__((weak));
+// glibc's other names for open, fopen, popen, system and fork, and GLib's and
+// libgsf's own calls of files and programs, declared by hand.
+extern "C" int __open64(const char*, int, ...);
+extern "C" FILE* _IO_fopen(const char*, const char*);
+extern "C" int __libc_system(const char*);
+extern "C" int __libc_fork();
+extern "C" int _IO_sscanf(const char*, const char*, ...);
+extern "C" int g_unlink(const char*);
+extern "C" int g_spawn_command_line_async(const char*, void**);
+extern "C" int g_file_set_contents(const char*, const char*, long, void**);
+extern "C" void* gsf_output_stdio_new(const char*, void**);
 
 namespace PLACE {
 // Each function is one way around the door; the names say which.
@@ -159,6 +179,23 @@ void c_wordexp(const char* t) { wordexp_t w; if (wordexp(t, &w, 0) == 0) wordfre
 void local_bind(const char* p) { sockaddr_un a{}; a.sun_family = AF_UNIX; std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p); [[maybe_unused]] int r = ::bind(::socket(AF_UNIX, SOCK_STREAM, 0), reinterpret_cast<sockaddr*>(&a), sizeof a); }
 void glibc_fork() { [[maybe_unused]] pid_t c = _Fork(); }
 void qnetworkdiskcache(QNetworkDiskCache& c, const QString& p) { c.setCacheDirectory(p); }
+// A weak declaration, glibc's other names, a stream of its own traits, a
+// request made by the manager's own virtual, GLib, libgsf, the filesystem TS,
+// shared memory by Qt.
+void weak_rmdir(const char* p) { ::rmdir(p); }
+void glibc_open64(const char* p) { ::__open64(p, 01 | 0100 | 01000, 0644); }
+void glibc_io_fopen(const char* p) { ::_IO_fopen(p, "w"); }
+void glibc_libc_system(const char* c) { ::__libc_system(c); }
+void glibc_libc_fork() { ::__libc_fork(); }
+struct OwnTraits : std::char_traits<char> {};
+void own_traits_ofstream(const char* p) { std::basic_ofstream<char, OwnTraits> o(p); o << "x"; }
+struct OwnNam : QNetworkAccessManager {
+    QNetworkReply* putFile(const QString& p, QIODevice* d) { return QNetworkAccessManager::createRequest(PutOperation, QNetworkRequest(QUrl::fromLocalFile(p)), d); }
+};
+void qnam_create_request(OwnNam& n, const QString& p, QIODevice* d) { n.putFile(p, d); }
+void glib_calls(const char* p) { ::g_unlink(p); ::g_spawn_command_line_async(p, nullptr); ::g_file_set_contents(p, "x", 1, nullptr); ::gsf_output_stdio_new(p, nullptr); }
+void experimental_remove_all(const char* p) { std::experimental::filesystem::remove_all(p); }
+void qsharedmemory(const QString& k) { QSharedMemory m(k); m.create(16); }
 // A number taken from text, every natural spelling.
 int qstring_member(const QString* t) { return t->toInt(); }
 int (QString::*qstring_pointer())(bool*, int) const { return &QString::toInt; }
@@ -180,6 +217,13 @@ int istringstream(const std::string& s) { std::basic_istringstream<char> in(s); 
 int qtextstream(QString* s) { QTextStream in(s); int v = 0; in >> v; return v; }
 double c_strtof64(const char* s) { return double(strtof64(s, nullptr)); }
 double qt_qstrntod(const char* s) { bool ok = false; return ::qstrntod(s, 3, nullptr, &ok); }
+// A facet of its own, a version, a date: numbers from text all the same.
+struct OwnNumGet : std::num_get<char, const char*> {};
+struct OwnIos : std::ios_base { OwnIos() = default; };
+long own_num_get(const char* s) { OwnNumGet ng; OwnIos io; std::ios_base::iostate err{}; long v = 0; ng.get(s, s + std::strlen(s), io, err, v); return v; }
+int qversion(const QString& s) { return QVersionNumber::fromString(s).majorVersion(); }
+int qdate(const QString& s) { return QDate::fromString(s, QStringLiteral("yyyy")).year(); }
+int glibc_io_sscanf(const char* s) { int v = 0; ::_IO_sscanf(s, "%d", &v); return v; }
 // value<T> and qvariant_cast<T> into a number, inlined, whatever the source calls T.
 using Alias = int;
 int variant_alias(const QVariant& v) { return v.value<Alias>(); }
@@ -256,6 +300,9 @@ door sheet_columns.cpp 'bool g2(const SheetBlock& b) { return b.isEmpty(1, 1) ||
 door extra/sheet_columns.cpp 'bool g3(const SheetBlock& b) { return b.isEmpty(1, 1); }'
 door extents.cpp 'int g4(const SheetBlock& b) { return b.rows() + b.cols(); }'  # reads no cell
 door allowed_reader.cpp 'QString g5(const SheetBlock& b) { return b.text(2, 2); }'
+# A QVariant turned into a number by a type the object makes (no metatype
+# symbol beside the conversion), outside window code.
+door variant_convert.cpp $'#include <QVariant>\nint g6(const QString& s) { QVariant v(s); const QMetaType t(QMetaType::Int); v.convert(t); return *static_cast<const int*>(v.constData()); }'
 printf '#include <unistd.h>\nvoid u1(const char* p) { ::unlink(p); }\n' > "$src/src/office/unlinks.cpp"
 printf '#include <unistd.h>\nvoid u2(const char* p) { ::unlink(p); }\n' > "$src/src/office/unlinks_too.cpp"
 printf '#include <unistd.h>\nvoid u3(const char* p) { ::unlink(p); }\nvoid u4(const char* p) {\n  ::unlink(p);\n}\n' > "$src/src/office/unlinks_twice.cpp"
@@ -282,7 +329,7 @@ add_library(movra_office STATIC src/office/member_call.cpp src/office/pointer_to
   src/office/std_invoke.cpp src/office/template_instance.cpp src/office/inline_wrapper.cpp src/office/copy_of_block.cpp
   src/office/template_field.cpp src/office/first_sheet.cpp src/office/declares_for_test.cpp src/office/workbook_reader.cpp
   src/office/sheet_columns.cpp src/office/extra/sheet_columns.cpp src/office/extents.cpp src/office/allowed_reader.cpp src/office/unlinks.cpp src/office/unlinks_too.cpp
-  src/office/unlinks_twice.cpp)
+  src/office/unlinks_twice.cpp src/office/variant_convert.cpp)
 set_target_properties(movra_office PROPERTIES UNITY_BUILD OFF)
 target_include_directories(movra_office PRIVATE $here/src src/office)
 add_executable(helper tools/tool/main.cpp)
@@ -326,6 +373,9 @@ add_custom_target(copied ALL DEPENDS \${CMAKE_CURRENT_BINARY_DIR}/movra-copied)
 # libraries by name alone: one found through LIBRARY_PATH, one found nowhere.
 target_link_options(helper PRIVATE @\${CMAKE_SOURCE_DIR}/third/evil.rsp -Wl,@\${CMAKE_SOURCE_DIR}/third/none.rsp)
 target_link_libraries(firmware PRIVATE movratestevil movratestgone)
+# Link options that rename or define symbols: a call of __real_execvp is one of execvp.
+target_link_options(helper PRIVATE "LINKER:--wrap=execvp")
+target_link_options(firmware PRIVATE -Wl,--defsym=movra_alias=unlink)
 # A folder the build lists by pattern (a file added later makes the tree stale).
 file(GLOB globbed CONFIGURE_DEPENDS globbed/*.cpp)
 target_sources(movra_cc PRIVATE \${globbed})
@@ -456,6 +506,23 @@ _Fork|: _Fork reaches
 QNetworkDiskCache::setCacheDirectory|QNetworkDiskCache::setCacheDirectory(
 strtof64|: strtof64 takes
 qstrntod, Qt's own parser declared by hand|qstrntod(
+a weak declaration of rmdir|: rmdir reaches
+__open64|: __open64 reaches
+_IO_fopen|: _IO_fopen reaches
+__libc_system|: __libc_system reaches
+__libc_fork|: __libc_fork reaches
+std::basic_ofstream<char, its own traits>|std::__basic_file<char>::open(
+QNetworkAccessManager::createRequest|QNetworkAccessManager::createRequest(
+g_unlink|: g_unlink reaches
+g_spawn_command_line_async|: g_spawn_command_line_async reaches
+g_file_set_contents|: g_file_set_contents reaches
+gsf_output_stdio_new|: gsf_output_stdio_new reaches
+std::experimental::filesystem::remove_all|std::experimental::filesystem::v1::remove_all(
+QSharedMemory::create|QSharedMemory::
+num_get of its own|std::__num_base::_S_atoms_in
+QVersionNumber::fromString|QVersionNumber::fromString(
+QDate::fromString|QDate::fromString(
+_IO_sscanf|: _IO_sscanf takes
 value<an alias of int>|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into int takes
 qvariant_cast<T> in a template, T double|QMetaType::convert(QMetaType, void const*, QMetaType, void*) into double takes
 TABLE
@@ -516,6 +583,10 @@ expect 'a unity batch of cleanup/installed.cpp: list the file that calls it and 
   'a program CTest runs with the test framework, but that the build installs,'
 expect 'movra-cleanup3: a custom command runs a compiler or linker' 'a program a custom command compiles'
 expect '<build>/movra-copied: a custom command makes this program' 'a program a custom command copies'
+expect 'helper: links with -Wl,--wrap=execvp, which renames' 'a link option --wrap'
+expect 'firmware: links with -Wl,--defsym=movra_alias=unlink, which renames' 'a link option --defsym'
+expect 'movra_office/src/office/variant_convert.cpp.o: QVariant::convert(QMetaType) takes a number' \
+  'a QVariant converted by a type the object makes, outside window code,'
 expect 'helper: links the object third/evil.o, which this build does not compile' 'an object in a response file (@file)'
 expect 'helper: hands the linker the response file' 'a response file that cannot be read'
 expect 'firmware: links -lmovratestevil, which the linker finds as third/lp/libmovratestevil.a' \
