@@ -32,7 +32,8 @@
 # only, and no button of a window's own is captioned "Не сохранять",
 # "Закрыть без сохранения" (or the like); the Yes/No/Cancel of a question are
 # spelled in the call that asks (never held in a constant, never a number,
-# never two button sets joined or flags added up).
+# never two button sets joined or flags added up); a window's way out
+# (closeEvent, done, reject) asks no Yes/No question of the dialogs door.
 # A store counts when it runs on every way to the question (directly, kept,
 # returned, in an if's initializer, or through a function that only returns
 # it): no sizeof around it, no test before it that can skip it (a guard
@@ -49,7 +50,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,48p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,49p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -168,6 +169,8 @@ veEdits(this, t, 0, plan); }' || fail=1
     plant 'the door pasted by a generic macro' x/ui/z9.cpp '#define CAT(a, b) a##b
 #define ASK CAT(askTo, SaveEdits)
 void f(){ ASK(q, t, 0, plan); }' || fail=1
+    plant 'a Yes/No close question with its text in a variable' x/ui/za.cpp 'void W::closeEvent(QCloseEvent* e){ const QString text = tr("Сохранить изменения в таблице?"); if (dialogs().messageBox(text, windowTitle(), mb::YesNo | mb::IconQuestion) == id::Yes) save(); e->accept(); }' || fail=1
+    plant 'a Yes/No close question in other words' x/ui/zb.cpp 'void W::closeEvent(QCloseEvent* e){ if (modified_ && dialogs().messageBox(tr("Данные не сохранены. Закрыть окно?"), windowTitle(), mb::YesNo | mb::IconQuestion) != id::Yes) { e->ignore(); return; } e->accept(); }' || fail=1
     plant 'a store jumped over' x/ui/z6.cpp 'void W::closeEvent(QCloseEvent* e){ if (fast_) goto ask; commitOpenEdits(this); ask: askToSaveEdits(this, t, 0, plan); }' || fail=1
     plant 'a store compiled out' x/ui/z7.cpp 'void W::closeEvent(QCloseEvent* e){ trace();
 #if 0
@@ -620,6 +623,15 @@ def stored_for(name, seen=frozenset(), owner=''):
     return result
 
 
+# The functions a window leaves by.
+CLOSE_PATHS = {'closeEvent', 'done', 'reject', 'accept', 'hideEvent', 'closing', 'queryClose', 'canClose',
+               'FormCloseQuery', 'FormClose'}
+
+
+def line_of(text, at):
+    return text.count('\n', 0, at) + 1
+
+
 for path, src in files.items():
     if path == DOOR:
         continue
@@ -661,6 +673,18 @@ for path, src in files.items():
         if (question.search(text) or m.group(2) == 'question') and not allowed(path, text):
             line = src.count('\n', 0, m.start()) + 1
             faults.append(f'{path}:{line}: asks to save edits around askToSaveEdits (core/recovery_file.h)')
+    # A Yes/No question asked on the way out of a window (its closeEvent,
+    # done, reject) is taken for a save question whatever its text says or
+    # wherever the text is kept: "Закрыть без сохранения?" asks the same.
+    for (cls, name), a, b in functions(code):
+        if name not in CLOSE_PATHS:
+            continue
+        for m in re.finditer(r'\b(?:messageBox|messageDlg|MessageDlgRus)\s*\(', code[a:b]):
+            text = call_text(src, a + m.end() - 1)
+            buttons = code_only(text)
+            if re.search(r'\bmb\s*::\s*YesNo(?:Cancel)?\b|\bbtn\s*::\s*No\b', buttons) and not allowed(path, text):
+                faults.append(f'{path}:{line_of(code, a + m.start())}: {name}() asks a Yes/No question on the way '
+                              f'out: a question about edits goes through askToSaveEdits (core/recovery_file.h)')
     # A message box or a dialog built by hand with the buttons of a save
     # question (however it was made: a default constructor, a subclass, a
     # button box of a plain dialog).
@@ -709,10 +733,6 @@ def in_door(path):
     # The dialogs themselves, not the whole platform folder: a window file
     # put there asks as any other.
     return path in DIALOGS_DOOR or path in PLATFORM_DOOR
-
-
-def line_of(text, at):
-    return text.count('\n', 0, at) + 1
 
 
 # A name the check reads, pasted together by a macro (ask##ToSaveEdits), is
