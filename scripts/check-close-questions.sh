@@ -33,7 +33,8 @@
 # "Закрыть без сохранения" (or the like); the Yes/No/Cancel of a question are
 # spelled in the call that asks (never held in a constant, never a number,
 # never two button sets joined or flags added up); a window's way out
-# (closeEvent, done, reject) asks no Yes/No question of the dialogs door.
+# (closeEvent, done, reject) asks no Yes/No question of the dialogs door,
+# and no window makes "Да"/"Нет" buttons of its own.
 # A store counts when it runs on every way to the question (directly, kept,
 # returned, in an if's initializer, or through a function that only returns
 # it): no sizeof around it, no test before it that can skip it (a guard
@@ -50,7 +51,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,49p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,50p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -171,6 +172,7 @@ veEdits(this, t, 0, plan); }' || fail=1
 void f(){ ASK(q, t, 0, plan); }' || fail=1
     plant 'a Yes/No close question with its text in a variable' x/ui/za.cpp 'void W::closeEvent(QCloseEvent* e){ const QString text = tr("Сохранить изменения в таблице?"); if (dialogs().messageBox(text, windowTitle(), mb::YesNo | mb::IconQuestion) == id::Yes) save(); e->accept(); }' || fail=1
     plant 'a Yes/No close question in other words' x/ui/zb.cpp 'void W::closeEvent(QCloseEvent* e){ if (modified_ && dialogs().messageBox(tr("Данные не сохранены. Закрыть окно?"), windowTitle(), mb::YesNo | mb::IconQuestion) != id::Yes) { e->ignore(); return; } e->accept(); }' || fail=1
+    plant 'a dialog of "Да"/"Нет"/"Отмена" push buttons' x/ui/zc.cpp 'bool W::askOnClose(){ QDialog d(this); new QLabel(tr("Сохранить изменения перед закрытием?"), &d); auto* y = new QPushButton(tr("Да"), &d); auto* n = new QPushButton(tr("Нет"), &d); new QPushButton(tr("Отмена"), &d); return d.exec() != 0; }' || fail=1
     plant 'a store jumped over' x/ui/z6.cpp 'void W::closeEvent(QCloseEvent* e){ if (fast_) goto ask; commitOpenEdits(this); ask: askToSaveEdits(this, t, 0, plan); }' || fail=1
     plant 'a store compiled out' x/ui/z7.cpp 'void W::closeEvent(QCloseEvent* e){ trace();
 #if 0
@@ -806,6 +808,15 @@ for path, src in files.items():
                              r'Don\'?t\s+[Ss]ave|Discard|[^"?.!\n]{0,30}\b[Бб]ез\s+(?:сохранени|записи)[^"?.!\n]{0,12})\s*"', src):
             faults.append(f'{path}:{line_of(src, m.start())}: a "don\'t save" button of its own: a save question goes '
                           f'through askToSaveEdits (core/recovery_file.h)')
+            break
+    # A "Да"/"Нет" button of a window's own makes a question by hand, out of
+    # the dialogs door's sight.
+    if not in_door(path):
+        for m in re.finditer(r'(?:\b(?:QPushButton|QToolButton|QCommandLinkButton|addButton)\s*\(|\bbutton\s*\([^()]*\)\s*->\s*setText\s*\()'
+                             r'\s*(?:(?:tr|QObject::tr|QStringLiteral|QString::fromUtf8|QString)\s*\(\s*)?(?:u8|u|U|L)?'
+                             r'"&?(?:Да|Нет|Yes|No)"', src):
+            faults.append(f'{path}:{line_of(src, m.start())}: a "Да"/"Нет" button of its own: ask through dialogs(), a '
+                          f'save question through askToSaveEdits (core/recovery_file.h)')
             break
     # A name the check reads must be spelled out: one pasted together by a
     # macro (ASK(ToSaveEdits) -> askToSaveEdits) is called where no text
