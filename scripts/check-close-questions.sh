@@ -27,23 +27,31 @@
 # included, only by the dialogs door (core/ui/qt_dialogs.cpp) and the platform
 # under it, so every question goes through dialogs() or askToSaveEdits, where
 # this check reads it; a QDialogButtonBox elsewhere (a Designer form too)
-# holds OK, Cancel, Close and Help only, and no button of a window's own is
-# captioned "Не сохранять" (or the like); the Yes/No/Cancel of a question are
-# spelled in the call that asks (never held in a constant, never a number).
-# A store counts when it runs on every way to the question: no sizeof around
-# it, no test before it that can skip it (a guard counts only for a question
-# asked under the same guard), in a block that holds the question; nothing
-# else is called commitOpenEdits, and no name is pasted together (##). Every
-# C and C++ file of the tree is read (tools/ and plugin/ too, any extension,
-# any file a source includes) but the tests, benchmarks, fuzz harnesses and
-# build trees.
+# holds the buttons and roles of a form (OK, Cancel, Close, Help, Apply,
+# Reset, Restore Defaults, Open; accept, reject, apply, reset, help, action)
+# only, and no button of a window's own is captioned "Не сохранять",
+# "Закрыть без сохранения" (or the like); the Yes/No/Cancel of a question are
+# spelled in the call that asks (never held in a constant, never a number,
+# never two button sets joined or flags added up); a window's way out
+# (closeEvent, done, reject) asks no Yes/No question of the dialogs door,
+# and no window makes "Да"/"Нет" buttons of its own.
+# A store counts when it runs on every way to the question (directly, kept,
+# returned, in an if's initializer, or through a function that only returns
+# it): no sizeof around it, no test before it that can skip it (a guard
+# counts only for a question asked under the same guard), in a block that
+# holds the question; nothing else is called commitOpenEdits, and no name the
+# check reads is pasted together (##). Every C and C++ file of the tree is
+# read, line splices joined (tools/ and plugin/ too, any extension in any
+# case, .in templates, folders behind links, any file a source includes, a
+# test's source the build gives a program) but the tests, benchmarks, fuzz
+# harnesses and out-of-source build trees.
 #
 # --self-test plants each way around the checks in a scratch tree and fails
 # unless every one is caught.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,42p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,50p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 if [[ "${1:-}" == "--self-test" ]]; then
@@ -60,6 +68,29 @@ if [[ "${1:-}" == "--self-test" ]]; then
             echo "self-test: not caught: $1"; return 1
         fi
     }
+    fresh() {
+        rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src/core" "$scratch/tree/src/x/ui"
+        printf '%s\n' 'int askToSaveEdits(){return 0;}' >"$scratch/tree/src/core/recovery_file.cpp"
+    }
+    # name, shell commands run in a fresh tree: the check must fail on it
+    plant_sh() {
+        fresh
+        (cd "$scratch/tree" && eval "$2")
+        if MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then
+            echo "self-test: not caught: $1"; return 1
+        fi
+    }
+    # name, shell commands run in a fresh tree: the check must pass it
+    pass_sh() {
+        fresh
+        (cd "$scratch/tree" && eval "$2")
+        if ! MOVRA_CHECK_ROOT="$scratch/tree" "$here" >/dev/null 2>&1; then
+            echo "self-test: a legitimate window was refused: $1"
+            MOVRA_CHECK_ROOT="$scratch/tree" "$here" 2>&1 | sed 's/^/    /'
+            return 1
+        fi
+    }
+    ask_box='void f(QWidget* w){ QMessageBox::question(w, "", tr("Сохранить изменения?"), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel); }'
     fail=0
     plant 'a save question in a message box' x/ui/a.cpp 'void f(){ messageBox("Сохранить?", "", 0); }' || fail=1
     plant 'Yes/No/Cancel around the door' x/ui/b.cpp 'void f(){ QMessageBox::question(nullptr, "", "x", YesNoCancel); }' || fail=1
@@ -127,6 +158,47 @@ void f(QWidget* w){ ask<QMessageBox>(w); }' || fail=1
 void f(const QString& text){ dialogs().messageBox(text, "", kAsk); }' || fail=1
     plant 'Yes/No/Cancel of the dialogs gathered in a variable' x/ye.cpp 'void f(const QString& text){ int b = btn::Yes; b |= btn::No; b |= btn::Cancel; dialogs().messageDlg(text, DlgKind::Confirmation, b); }' || fail=1
     plant 'Yes/No/Cancel of the dialogs by number' x/yf.cpp 'void f(const QString& text){ dialogs().messageBox(text, "", 0x03 | 0x20); }' || fail=1
+    # Spellings the compiler joins or adds up: a line splice inside a name,
+    # button sets joined or flags added into Yes/No/Cancel.
+    plant 'a line splice inside QMessageBox' x/ui/z1.cpp 'void f(QWidget* w){ QMess\
+ageBox::question(w, "", tr("x")); }' || fail=1
+    plant 'a line splice inside askToSaveEdits' x/ui/z2.cpp 'void W::closeEvent(QCloseEvent* e){ askToSa\
+veEdits(this, t, 0, plan); }' || fail=1
+    plant 'Yes/No/Cancel as OkCancel | AbortRetryIgnore' x/z3.cpp 'void f(const QString& text){ dialogs().messageBox(text, "", mb::OkCancel | mb::AbortRetryIgnore); }' || fail=1
+    plant 'Yes/No/Cancel as added flags' x/z4.cpp 'void f(const QString& text){ dialogs().messageDlg(text, DlgKind::Confirmation, btn::Yes | btn::Ok + btn::Ok | btn::Yes + btn::Yes); }' || fail=1
+    plant 'a "close without saving" button' x/ui/z5.cpp 'void f(QDialogButtonBox* b){ b->button(QDialogButtonBox::Ok)->setText(tr("Сохранить")); b->button(QDialogButtonBox::Close)->setText(tr("Закрыть без сохранения")); }' || fail=1
+    plant 'the door pasted by a generic macro' x/ui/z9.cpp '#define CAT(a, b) a##b
+#define ASK CAT(askTo, SaveEdits)
+void f(){ ASK(q, t, 0, plan); }' || fail=1
+    plant 'a Yes/No close question with its text in a variable' x/ui/za.cpp 'void W::closeEvent(QCloseEvent* e){ const QString text = tr("Сохранить изменения в таблице?"); if (dialogs().messageBox(text, windowTitle(), mb::YesNo | mb::IconQuestion) == id::Yes) save(); e->accept(); }' || fail=1
+    plant 'a Yes/No close question in other words' x/ui/zb.cpp 'void W::closeEvent(QCloseEvent* e){ if (modified_ && dialogs().messageBox(tr("Данные не сохранены. Закрыть окно?"), windowTitle(), mb::YesNo | mb::IconQuestion) != id::Yes) { e->ignore(); return; } e->accept(); }' || fail=1
+    plant 'a dialog of "Да"/"Нет"/"Отмена" push buttons' x/ui/zc.cpp 'bool W::askOnClose(){ QDialog d(this); new QLabel(tr("Сохранить изменения перед закрытием?"), &d); auto* y = new QPushButton(tr("Да"), &d); auto* n = new QPushButton(tr("Нет"), &d); new QPushButton(tr("Отмена"), &d); return d.exec() != 0; }' || fail=1
+    plant 'a store jumped over' x/ui/z6.cpp 'void W::closeEvent(QCloseEvent* e){ if (fast_) goto ask; commitOpenEdits(this); ask: askToSaveEdits(this, t, 0, plan); }' || fail=1
+    plant 'a store compiled out' x/ui/z7.cpp 'void W::closeEvent(QCloseEvent* e){ trace();
+#if 0
+    commitOpenEdits(this);
+#endif
+    askToSaveEdits(this, t, 0, plan); }' || fail=1
+    plant 'a store of a part of the window' x/ui/z8.cpp 'void W::closeEvent(QCloseEvent* e){ if (!commitOpenEdits(statusBar())) return; askToSaveEdits(this, t, 0, plan); }' || fail=1
+    plant 'a window file in the platform folder' platform/ui/save_prompt.cpp "$ask_box" || fail=1
+    # Files that are part of the program wherever they lie and however they
+    # are named.
+    plant_sh 'a test source added to the program' 'mkdir -p tests/support && printf "%s\n" "$ask_box" >tests/support/ask.cpp && printf "%s\n" "add_executable(movra src/main.cpp)" "target_sources(movra PRIVATE \${CMAKE_SOURCE_DIR}/tests/support/ask.cpp)" >CMakeLists.txt' || fail=1
+    plant_sh 'a .CPP source' 'printf "%s\n" "$ask_box" >src/x/ui/p.CPP' || fail=1
+    plant_sh 'a configure_file template' 'printf "%s\n" "$ask_box" >src/x/ui/p.cpp.in' || fail=1
+    plant_sh 'a source folder passed off as a build tree' 'mkdir -p tools/zz/CMakeFiles && touch tools/zz/CMakeCache.txt && printf "%s\n" "$ask_box" >tools/zz/p.cpp' || fail=1
+    plant_sh 'a source folder behind a link' 'mkdir -p "$scratch/outside" && printf "%s\n" "$ask_box" >"$scratch/outside/p.cpp" && ln -s "$scratch/outside" src/office' || fail=1
+    # What a legitimate window spells passes.
+    pass_sh 'a form with Apply and Restore Defaults' 'printf "%s\n" "void f(QDialog* d){ new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply | QDialogButtonBox::RestoreDefaults, d); }" >src/x/ui/ok1.cpp' || fail=1
+    pass_sh 'scoped standard buttons' 'printf "%s\n" "void f(QDialog* d){ new QDialogButtonBox(QDialogButtonBox::StandardButton::Ok | QDialogButtonBox::StandardButton::Cancel, d); }" >src/x/ui/ok2.cpp' || fail=1
+    pass_sh 'a button of its own with the accept role' 'printf "%s\n" "void f(QDialogButtonBox* b){ b->addButton(tr(\"Выбрать\"), QDialogButtonBox::AcceptRole); b->addButton(QDialogButtonBox::Cancel); }" >src/x/ui/ok3.cpp' || fail=1
+    pass_sh 'a store through a helper that returns it' 'printf "%s\n" "bool Ed::storeEdits(){ return commitOpenEdits(this); }" "void Ed::closeEvent(QCloseEvent* e){ if (!storeEdits()) return; askToSaveEdits(this, t, 0, plan); }" >src/x/ui/ok4.cpp' || fail=1
+    pass_sh 'a store in an if with an initializer' 'printf "%s\n" "void Ed::closeEvent(QCloseEvent* e){ if (const bool ok = commitOpenEdits(this); !ok) { e->ignore(); return; } askToSaveEdits(this, t, 0, plan); }" >src/x/ui/ok5.cpp' || fail=1
+    pass_sh 'a store kept under an attribute' 'printf "%s\n" "void Ed::closeEvent(QCloseEvent* e){ [[maybe_unused]] const bool ok = commitOpenEdits(this); askToSaveEdits(this, t, 0, plan); }" >src/x/ui/ok6.cpp' || fail=1
+    pass_sh 'a vendored library that pastes its own names' 'mkdir -p third_party/tiny && printf "%s\n" "#define TINY_CAT(a, b) a##b" "#define TINY_FN(n) TINY_CAT(tiny_, n)" "int TINY_FN(count) = 0;" >third_party/tiny/tiny.h && printf "%s\n" "void f(){ if (!commitOpenEdits(this)) return; askToSaveEdits(q, t, 0, plan); }" >src/x/ui/ok9.cpp' || fail=1
+    pass_sh 'an in-source build at the root' 'mkdir -p CMakeFiles && printf "%s\n" "CMAKE_CACHEFILE_DIR:INTERNAL=$scratch/tree" "CMAKE_HOME_DIRECTORY:INTERNAL=$scratch/tree" >CMakeCache.txt && printf "%s\n" "project(x)" >CMakeLists.txt && printf "%s\n" "void f(){ if (!commitOpenEdits(this)) return; askToSaveEdits(q, t, 0, plan); }" >src/x/ui/ok7.cpp' || fail=1
+    pass_sh 'a warning whose Retry is added when it may be retried' 'printf "%s\n" "void f(const QString& text, bool canRetry){ int buttons = btn::Ok | btn::Cancel; if (canRetry) buttons |= btn::Retry; dialogs().messageDlg(text, DlgKind::Warning, buttons); }" >src/x/ok8.cpp' || fail=1
+    pass_sh 'a test program of its own' 'mkdir -p tests/support && printf "%s\n" "$ask_box" >tests/support/fake.cpp && printf "%s\n" "add_executable(test_x tests/x_test.cpp)" >tests/CMakeLists.txt' || fail=1
     # A window that stores first passes.
     rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src/core" "$scratch/tree/src/x/ui"
     printf '%s\n' 'int askToSaveEdits(){return 0;}' >"$scratch/tree/src/core/recovery_file.cpp"
@@ -162,7 +234,9 @@ ALLOWED = [
     ('src/core/project_file.cpp', 'Сохранить как', 'asks which companion files a save-as copies, no edits at stake'),
     ('src/core/ui/ident_window.cpp', 'Сохранить изменения в ECO файле',
      'asked after "Применить" has saved the version; the ECO file is made from what was applied, nothing is dropped'),
-    ('src/platform/', '', 'the dialogs themselves'),
+    ('src/platform/dialogs.cpp', '', 'the dialogs themselves'),
+    ('src/platform/dialogs.h', '', 'the dialogs themselves'),
+    ('src/platform/file_guard.cpp', '', 'the platform\'s own refusals, through the dialogs'),
     ('src/core/ui/qt_dialogs.cpp', '', 'the dialogs themselves'),
 ]
 used = set()
@@ -203,7 +277,39 @@ def call_text(src, start):
     return src[start:]
 
 EXTS = ('.cpp', '.h', '.c', '.cc', '.cxx', '.hpp', '.hh', '.hxx', '.inl', '.ipp', '.tpp', '.inc')
-EXTS_MORE = ('.c++', '.h++', '.cp', '.C', '.H', '.hp', '.tcc', '.txx', '.ixx', '.cppm', '.mpp', '.ccm', '.cxxm', '.c++m', '.def')
+EXTS_MORE = ('.c++', '.h++', '.cp', '.hp', '.tcc', '.txx', '.ixx', '.cppm', '.mpp', '.ccm', '.cxxm', '.c++m', '.def')
+
+
+def is_source(name):
+    """A C or C++ file by its name: any case of the extension (CMake compiles
+    a .CPP as C++), and a configure_file template of one (x.cpp.in)."""
+    name = name.lower()
+    if name.endswith('.in'):
+        name = name[:-3]
+    return name.endswith(EXTS) or name.endswith(EXTS_MORE)
+
+
+def splice(text):
+    """The text with its line splices joined, as the compiler joins them
+    before it reads a name (QMess\\<newline>ageBox is QMessageBox); the lines
+    taken in are added back after the joined line, so later lines keep their
+    numbers."""
+    if '\\\n' not in text and '\\\r\n' not in text:
+        return text
+    lines = text.split('\n')
+    out, carry = [], 0
+    for i, line in enumerate(lines):
+        last = i == len(lines) - 1
+        body = line[:-1] if line.endswith('\r') else line
+        if body.endswith('\\') and not last:
+            out.append(body[:-1])
+            carry += 1
+            continue
+        out.append(line + '\n' * carry + ('' if last else '\n'))
+        carry = 0
+    return ''.join(out)
+
+
 _strip = re.compile(r'(?<![\w])(?:u8|u|U|L)?R"(?P<d>[^()\\\s]{0,16})\(.*?\)(?P=d)"|//[^\n]*|/\*.*?(?:\*/|\Z)'
                     r'|"(?:\\.|[^"\\\n])*"?|(?<![\w])\'(?:\\.|[^\'\\\n])*\'?', re.S)
 
@@ -253,26 +359,69 @@ files = {}
 SKIP_TOP = {'tests', 'bench', 'fuzz', '.git'}
 
 
+def cache_entry(cache, key):
+    m = re.search(r'^' + key + r':[A-Z]+=(.*)$', cache, re.M)
+    return os.path.realpath(m.group(1).strip()) if m else None
+
+
 def build_tree(folder, names):
-    return 'CMakeCache.txt' in names and os.path.isdir(os.path.join(folder, 'CMakeFiles'))
+    """An out-of-source build tree of CMake: its cache names a folder of this
+    name as the one it describes and another one as the sources', and no
+    CMakeLists.txt is beside it. A cache and a CMakeFiles/ copied next to
+    sources (or an in-source build) do not hide the sources."""
+    if 'CMakeCache.txt' not in names or 'CMakeLists.txt' in names \
+            or not os.path.isdir(os.path.join(folder, 'CMakeFiles')):
+        return False
+    with open(os.path.join(folder, 'CMakeCache.txt'), encoding='utf-8', errors='replace') as f:
+        cache = f.read()
+    # A tree copied or moved keeps its folder's name in the cache.
+    here = os.path.realpath(folder)
+    own, home = cache_entry(cache, 'CMAKE_CACHEFILE_DIR'), cache_entry(cache, 'CMAKE_HOME_DIRECTORY')
+    return bool(own and home) and os.path.basename(own) == os.path.basename(here) and home != here \
+        and os.path.basename(home) != os.path.basename(here)
+
+
+def read_source(path):
+    with open(path, encoding='utf-8', errors='replace') as f:
+        files[path] = splice(f.read())
 
 
 forms = {}  # Designer forms: read for their widgets only
-for root, dirs, names in os.walk('.'):
-    if build_tree(root, names):
+cmake = {}  # the build's own files, for the sources they name
+seen_dirs = set()
+# Folder links are followed (CMake's globs go through them), each real
+# folder once.
+for root, dirs, names in os.walk('.', followlinks=True):
+    real = os.path.realpath(root)
+    if real in seen_dirs or build_tree(root, names):
         dirs[:] = []
         continue
+    seen_dirs.add(real)
     if root == '.':
         dirs[:] = [d for d in dirs if d not in SKIP_TOP]
-    dirs.sort()
+    # An in-source build's own files: what it generates is not the program's.
+    dirs[:] = sorted(d for d in dirs if d != 'CMakeFiles' and not d.endswith('_autogen'))
     for name in sorted(names):
         path = os.path.normpath(os.path.join(root, name))
-        if name.endswith(EXTS) or name.endswith(EXTS_MORE):
-            with open(path, encoding='utf-8', errors='replace') as f:
-                files[path] = f.read()
+        if is_source(name):
+            read_source(path)
         elif name.endswith('.ui'):
             with open(path, encoding='utf-8', errors='replace') as f:
                 forms[path] = f.read()
+        elif name == 'CMakeLists.txt' or name.endswith('.cmake'):
+            with open(path, encoding='utf-8', errors='replace') as f:
+                cmake[path] = f.read()
+# A source under tests/, bench/ or fuzz/ that the build's own files name
+# outside those folders (a program or a library given a test's file with
+# add_executable or target_sources) is read as any other.
+for path, text in cmake.items():
+    text = re.sub(r'#[^\n]*', '', text)
+    for m in re.finditer(r'(?:\$\{(?:CMAKE_SOURCE_DIR|PROJECT_SOURCE_DIR|CMAKE_CURRENT_SOURCE_DIR|CMAKE_CURRENT_LIST_DIR)\}/)?'
+                         r'((?:[\w.+-]+/)*(?:tests|bench|fuzz)/[\w./+-]+)', text):
+        for base in (os.path.dirname(path), '.'):
+            cand = os.path.normpath(os.path.join(base, m.group(1)))
+            if cand not in files and not cand.startswith('..') and os.path.isfile(cand) and is_source(cand):
+                read_source(cand)
 # A file a source includes is source, whatever its name ends with (a .def, a
 # .txt): what it spells is compiled where it is included.
 pending = list(files)
@@ -283,8 +432,7 @@ while pending:
             cand = os.path.normpath(os.path.join(base, inc))
             if cand not in files and not cand.startswith('..') and os.path.isfile(cand) \
                     and not cand.split(os.sep)[0] in SKIP_TOP:
-                with open(cand, encoding='utf-8', errors='replace') as f:
-                    files[cand] = f.read()
+                read_source(cand)
                 pending.append(cand)
 
 # The message box under every name it has here: an alias (using, typedef, a
@@ -313,7 +461,15 @@ for path, src in files.items():
     for (cls, name), a, b in functions(code):
         funcs.append((path, name, code[a:b], cls))
 ASK = re.compile(r'\baskToSaveEdits\s*\(')
-STORE = re.compile(r'\bcommitOpenEdits\s*\(')
+# A function that only returns the door's store (bool storeEdits() { return
+# commitOpenEdits(this); }) stores as the door does, when every function of
+# that name is one.
+_storer = re.compile(r'\s*return\s+(?:(?:movra)?::\s*)?commitOpenEdits\s*\([^;{}]*\)\s*;\s*$')
+_kinds = {}
+for _, name, body, _ in funcs:
+    _kinds.setdefault(name, set()).add(bool(_storer.match(body)))
+STORERS = sorted(n for n, k in _kinds.items() if k == {True} and n != 'commitOpenEdits')
+STORE = re.compile(r'\b(?:' + '|'.join(['commitOpenEdits'] + STORERS) + r')\s*\(')
 
 
 def match_end(code, start, open_, close):
@@ -365,8 +521,10 @@ def innermost_block(code, at):
 # How a store may begin its statement so that it runs whenever the statement
 # does: alone, kept, returned, or the first test of an `if` (negated or not),
 # optionally behind a guard the question is asked under as well.
-STORE_HEAD = re.compile(r'(?:(?:\(void\)\s*)|(?:(?:const\s+)?(?:bool|auto)\s+\w+\s*[=({]\s*)|return\s+!?\s*'
-                        r'|(?:else\s+)?if\s*\(\s*(?P<guard>(?:[^()|?;]|\([^()]*\))+?\s*&&\s*)?\(?\s*!?\s*)?'
+STORE_HEAD = re.compile(r'(?:\[\[[^\[\]]*\]\]\s*)*'
+                        r'(?:(?:\(void\)\s*)|(?:(?:const\s+)?(?:bool|auto)\s+\w+\s*[=({]\s*)|return\s+!?\s*'
+                        r'|(?:else\s+)?if\s*\(\s*(?:(?:const\s+)?(?:bool|auto)\s+\w+\s*[=({]\s*'
+                        r'|(?P<guard>(?:[^()|?;]|\([^()]*\))+?\s*&&\s*)?\(?\s*!?\s*))?'
                         r'(?:(?:movra)?::\s*)?$')
 
 
@@ -375,7 +533,17 @@ def stores_before(body, at):
     (no sizeof, decltype or noexcept around it, no test before it that can
     skip it), in a block that also holds `at`; a store behind a guard counts
     only for a question asked under the same guard."""
+    # A jump or a preprocessor condition before the question can pass the
+    # store by (goto over it; #if 0 around it).
+    if re.search(r'\bgoto\b|^[ \t]*#[ \t]*(?:if|ifdef|ifndef|elif|else)\b', body[:at], re.M):
+        return False
     for m in STORE.finditer(body, 0, at):
+        # The scope stored is the window itself (this, a window variable, a
+        # widget's window()), not some part of it (statusBar()).
+        if m.group(0).startswith('commitOpenEdits'):
+            arg = body[m.end():paren_end(body, m.end() - 1)].strip()
+            if not re.fullmatch(r'|this|&?\w+|\w+\s*->\s*window\s*\(\s*\)', arg):
+                continue
         head_from = max(body.rfind(';', 0, m.start()), body.rfind('{', 0, m.start()),
                         body.rfind('}', 0, m.start())) + 1
         head = body[head_from:m.start()].strip()
@@ -457,6 +625,15 @@ def stored_for(name, seen=frozenset(), owner=''):
     return result
 
 
+# The functions a window leaves by.
+CLOSE_PATHS = {'closeEvent', 'done', 'reject', 'accept', 'hideEvent', 'closing', 'queryClose', 'canClose',
+               'FormCloseQuery', 'FormClose'}
+
+
+def line_of(text, at):
+    return text.count('\n', 0, at) + 1
+
+
 for path, src in files.items():
     if path == DOOR:
         continue
@@ -498,6 +675,18 @@ for path, src in files.items():
         if (question.search(text) or m.group(2) == 'question') and not allowed(path, text):
             line = src.count('\n', 0, m.start()) + 1
             faults.append(f'{path}:{line}: asks to save edits around askToSaveEdits (core/recovery_file.h)')
+    # A Yes/No question asked on the way out of a window (its closeEvent,
+    # done, reject) is taken for a save question whatever its text says or
+    # wherever the text is kept: "Закрыть без сохранения?" asks the same.
+    for (cls, name), a, b in functions(code):
+        if name not in CLOSE_PATHS:
+            continue
+        for m in re.finditer(r'\b(?:messageBox|messageDlg|MessageDlgRus)\s*\(', code[a:b]):
+            text = call_text(src, a + m.end() - 1)
+            buttons = code_only(text)
+            if re.search(r'\bmb\s*::\s*YesNo(?:Cancel)?\b|\bbtn\s*::\s*No\b', buttons) and not allowed(path, text):
+                faults.append(f'{path}:{line_of(code, a + m.start())}: {name}() asks a Yes/No question on the way '
+                              f'out: a question about edits goes through askToSaveEdits (core/recovery_file.h)')
     # A message box or a dialog built by hand with the buttons of a save
     # question (however it was made: a default constructor, a subclass, a
     # button box of a plain dialog).
@@ -530,18 +719,69 @@ ASKING_CLASSES = re.compile(r'\b(QMessageBox|QInputDialog)\b|\b(qmessagebox|qinp
 # A button box outside the door holds the buttons of a form (OK, Cancel,
 # Close, Help) and nothing else: a Save, a Discard, a button added with a
 # role of its own ("Не сохранять" as DestructiveRole) make a save question.
-BUTTON_BOX_OK = {'Ok', 'Cancel', 'Close', 'Help', 'accepted', 'rejected', 'clicked', 'helpRequested', 'button',
-                 'staticMetaObject'}
+BUTTON_BOX_OK = {'Ok', 'Cancel', 'Close', 'Help', 'Apply', 'Reset', 'RestoreDefaults', 'Open', 'NoButton',
+                 'AcceptRole', 'RejectRole', 'HelpRole', 'ApplyRole', 'ResetRole', 'ActionRole',
+                 'accepted', 'rejected', 'clicked', 'helpRequested', 'button', 'buttons', 'standardButton',
+                 'buttonRole', 'staticMetaObject'}
+# Qualifiers before the name that counts (QDialogButtonBox::StandardButton::Ok).
+BUTTON_BOX_QUAL = r'(?:(?:StandardButtons?|ButtonRole|ButtonLayout)\s*::\s*)?'
+
+
+
+PLATFORM_DOOR = ('src/platform/dialogs.cpp', 'src/platform/dialogs.h', 'src/platform/file_guard.cpp')
 
 
 def in_door(path):
-    return path in DIALOGS_DOOR or path.startswith('src/platform/')
+    # The dialogs themselves, not the whole platform folder: a window file
+    # put there asks as any other.
+    return path in DIALOGS_DOOR or path in PLATFORM_DOOR
 
 
-def line_of(text, at):
-    return text.count('\n', 0, at) + 1
-
-
+# A name the check reads, pasted together by a macro (ask##ToSaveEdits), is
+# called where no text shows it. A vendored library's own pasting (a##b of
+# its own names) makes none of them: pasting fails only where the pieces of
+# one of those names are all spelled somewhere in the tree.
+WATCHED = ('askToSaveEdits', 'commitOpenEdits', 'commitItemViewEdit', 'QMessageBox', 'QInputDialog',
+           'QDialogButtonBox', 'messageBox', 'messageDlg', 'MessageDlgRus', 'question', 'YesNoCancel', 'Discard')
+pastable = []
+if any('##' in code_only(src) for src in files.values()):
+    # The macros that paste, and those that reach them; the words they are
+    # given (and the words their own bodies paste) are the pieces a name can
+    # be made of.
+    defs = {}
+    for src in files.values():
+        for m in re.finditer(r'^[ \t]*#[ \t]*define[ \t]+(\w+)\(([^)]*)\)([^\n]*)', code_only(src), re.M):
+            defs.setdefault(m.group(1), []).append(m.group(3))
+    pasting = {n for n, bodies in defs.items() if any('##' in b for b in bodies)}
+    while True:
+        more = {n for n, bodies in defs.items() if n not in pasting
+                and any(re.search(r'\b(?:' + '|'.join(sorted(pasting)) + r')\b', b) for b in bodies)} if pasting else set()
+        if not more:
+            break
+        pasting |= more
+    words = set()
+    for n in pasting:
+        for b in defs[n]:
+            words.update(re.findall(r'\w+', b))
+    if pasting:
+        inv = re.compile(r'\b(?:' + '|'.join(sorted(pasting)) + r')\s*\(')
+        for src in files.values():
+            code = code_only(src)
+            for m in inv.finditer(code):
+                words.update(re.findall(r'\w+', code[m.end():paren_end(code, m.end() - 1)]))
+    # A pasting file that defines no macro (## at its own call) pastes its
+    # own words.
+    for src in files.values():
+        code = code_only(src)
+        if '##' in code and not re.search(r'^[ \t]*#[ \t]*define\b[^\n]*##', code, re.M):
+            words.update(re.findall(r'\w+', code))
+    for w in WATCHED:
+        for i in range(1, len(w)):
+            if w[:i] in words and w[i:] in words:
+                pastable.append(w)
+            for j in range(i + 1, len(w)):
+                if w[:i] in words and w[i:j] in words and w[j:] in words:
+                    pastable.append(w)
 for path, src in files.items():
     code = code_only(src)
     # Directives keep the header names a string literal would hide.
@@ -555,7 +795,7 @@ for path, src in files.items():
                               f'dialogs door (core/ui/qt_dialogs.cpp) may: ask through dialogs(), a save question '
                               f'through askToSaveEdits (core/recovery_file.h)')
                 break
-        for m in re.finditer(r'\bQDialogButtonBox\s*::\s*(\w+)', code):
+        for m in re.finditer(r'\bQDialogButtonBox\s*::\s*' + BUTTON_BOX_QUAL + r'(\w+)', code):
             if m.group(1) not in BUTTON_BOX_OK:
                 faults.append(f'{path}:{line_of(code, m.start())}: gives a button box QDialogButtonBox::{m.group(1)}; '
                               f'a form\'s box holds OK, Cancel, Close and Help only: a save question goes through '
@@ -565,15 +805,24 @@ for path, src in files.items():
     # save question built by hand (a QDialog with push buttons of its own).
     if not in_door(path):
         for m in re.finditer(r'(?<![\w])(?:u8|u|U|L)?"\s*&?(?:Не\s+сохранять|Не\s+записывать|Без\s+сохранения|'
-                             r'Don\'?t\s+[Ss]ave|Discard)\s*"', src):
+                             r'Don\'?t\s+[Ss]ave|Discard|[^"?.!\n]{0,30}\b[Бб]ез\s+(?:сохранени|записи)[^"?.!\n]{0,12})\s*"', src):
             faults.append(f'{path}:{line_of(src, m.start())}: a "don\'t save" button of its own: a save question goes '
                           f'through askToSaveEdits (core/recovery_file.h)')
+            break
+    # A "Да"/"Нет" button of a window's own makes a question by hand, out of
+    # the dialogs door's sight.
+    if not in_door(path):
+        for m in re.finditer(r'(?:\b(?:QPushButton|QToolButton|QCommandLinkButton|addButton)\s*\(|\bbutton\s*\([^()]*\)\s*->\s*setText\s*\()'
+                             r'\s*(?:(?:tr|QObject::tr|QStringLiteral|QString::fromUtf8|QString)\s*\(\s*)?(?:u8|u|U|L)?'
+                             r'"&?(?:Да|Нет|Yes|No)"', src):
+            faults.append(f'{path}:{line_of(src, m.start())}: a "Да"/"Нет" button of its own: ask through dialogs(), a '
+                          f'save question through askToSaveEdits (core/recovery_file.h)')
             break
     # A name the check reads must be spelled out: one pasted together by a
     # macro (ASK(ToSaveEdits) -> askToSaveEdits) is called where no text
     # shows it.
     m = re.search(r'##', code)
-    if m:
+    if m and pastable:
         faults.append(f'{path}:{line_of(code, m.start())}: pastes a name together (##): the checks cannot read what '
                       f'it calls; spell the name out')
     # commitOpenEdits is the door's own: anything else of that name (a lambda,
@@ -585,7 +834,9 @@ for path, src in files.items():
             before = code[max(0, m.start() - 40):m.start()]
             after = code[m.end():m.end() + 3]
             free_call = (re.match(r'\s*\(', code[m.end():]) and not re.search(r'(?:\.|->|\w\s*::)\s*$', before)
-                         and not re.search(r'(?:\w|[*&>])\s+$', before)) or re.search(r'\bmovra\s*::\s*$', before)
+                         and not re.search(r'(?:\w(?<!\breturn)(?<!\bco_return)(?<!\belse)(?<!\bdo)(?<!\bnot)(?<!\band)'
+                                           r'(?<!\bor)(?<!\bcase)|[*&>])\s+$', before)) \
+                or re.search(r'\bmovra\s*::\s*$', before)
             if not free_call or not any(a <= m.start() < b for a, b in bodies):
                 faults.append(f'{path}:{line_of(code, m.start())}: declares or takes a commitOpenEdits of its own: '
                               f'only core/ui/open_cell_edits.h stores the open editors; call it by name')
@@ -596,10 +847,20 @@ for path, src in files.items():
     if not in_door(path):
         asks = [(m.start(), paren_end(code, m.end() - 1))
                 for m in re.finditer(r'\b(?:askToSaveEdits|messageBox|messageDlg|MessageDlgRus)\s*\(', code)]
-        for m in re.finditer(r'\bYesNoCancel\b|\bbtn\s*::\s*(?:No|Cancel)\b', code):
+        for m in re.finditer(r'\bYesNoCancel\b|\bbtn\s*::\s*No\b', code):
             if not any(a <= m.start() < b for a, b in asks):
                 faults.append(f'{path}:{line_of(code, m.start())}: holds the buttons of a question apart from the '
                               f'call that asks: spell them in the askToSaveEdits or dialogs() call')
+                break
+        # Button sets are named one by one and joined with |: two sets joined
+        # (OkCancel | AbortRetryIgnore is 3, YesNoCancel) or flags added
+        # (btn::Ok + btn::Ok is btn::Cancel) make buttons no name shows.
+        for m in re.finditer(r'\b(?:mb|btn)\s*::\s*\w+(?:\s*(?:[-+*^|]|<<|>>)\s*\(?\s*(?:mb|btn)\s*::\s*\w+\s*\)?)+', code):
+            expr = m.group(0)
+            sets = re.findall(r'\bmb\s*::\s*(Ok|OkCancel|AbortRetryIgnore|YesNoCancel|YesNo|RetryCancel)\b', expr)
+            if re.search(r'[-+*^]|<<|>>', expr) or len(sets) > 1:
+                faults.append(f'{path}:{line_of(code, m.start())}: makes a question\'s buttons by arithmetic or by '
+                              f'joining two button sets: name the one set (mb::) or join the buttons (btn::) with |')
                 break
         # Buttons given by number (3 is Yes/No/Cancel) read as no button at all.
         for m in re.finditer(r'\b(?:messageBox|messageDlg|MessageDlgRus)\s*\(', code):
@@ -620,7 +881,7 @@ for path, form in forms.items():
     m = re.search(r'\bQ(?:MessageBox|InputDialog)\b', form)
     if m:
         faults.append(f'{path}:{line_of(form, m.start())}: a form with {m.group(0)}: ask through the dialogs door')
-    for m in re.finditer(r'QDialogButtonBox::(\w+)', form):
+    for m in re.finditer(r'QDialogButtonBox::' + BUTTON_BOX_QUAL + r'(\w+)', form):
         if m.group(1) not in BUTTON_BOX_OK:
             faults.append(f'{path}:{line_of(form, m.start())}: a form\'s button box with QDialogButtonBox::'
                           f'{m.group(1)}: a save question goes through askToSaveEdits (core/recovery_file.h)')

@@ -561,6 +561,7 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     SortParams(tbl);
     FillBaseIDNet(tbl, model().ProjectNastr.IndexProj, baseID().BaseIDNet);
     model().TblParam = std::move(tbl);
+    ++buildState().ParamTablesMade;
     return true;
 }
 

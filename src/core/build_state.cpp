@@ -44,6 +44,8 @@ void resetBuildState() {
     b.PrmNumGaps = 0;
     b.PrmNumGapsText.clear();
     b.LangGapWarned = 0;
+    b.ParamTablesMade = 0;
+    b.ParamTableOfLastBuild = 0;
     b.UstFileName.clear();
     b.EcoList.clear();
     b.EcoListLoaded = false;

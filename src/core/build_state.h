@@ -59,6 +59,11 @@ struct BuildState {
     std::uint8_t LangGapWarned = 0;
     // The setpoint file handed to the plug-in's Init ("" for none).
     QString UstFileName;
+    // Counts the parameter tables the builds made; the one the last
+    // successful build made. Apart, the table in memory comes from a build
+    // that failed after making it.
+    std::uint64_t ParamTablesMade = 0;
+    std::uint64_t ParamTableOfLastBuild = 0;
     // The lines of the project's ECO file; loaded tells a loaded file from none.
     QStringList EcoList;
     bool EcoListLoaded = false;

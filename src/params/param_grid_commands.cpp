@@ -43,6 +43,16 @@ QString emptyParamTableHint() {
     return QStringLiteral(u"В проекте нет параметров.");
 }
 
+QString staleParamTableNote() {
+    if (model().TblParam.empty() || ProjectBuilt()) return {};
+    const BuildState& b = buildState();
+    if (b.ParamTableOfLastBuild != 0 && b.ParamTableOfLastBuild == b.ParamTablesMade)
+        return QStringLiteral(u"Последняя сборка проекта не удалась: таблица — из последней успешной сборки. "
+                              u"Соберите проект снова: Проект → «Собрать все» (Ctrl+R).");
+    return QStringLiteral(u"Последняя сборка проекта не удалась: таблица — из этой сборки, её файлы не записаны. "
+                          u"Соберите проект снова: Проект → «Собрать все» (Ctrl+R).");
+}
+
 QString emptyParamTableRefusal() {
     return QStringLiteral(u"Таблица параметров пуста: экспортировать нечего, файл не записан.\n\n") + emptyParamTableHint();
 }

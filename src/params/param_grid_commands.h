@@ -33,6 +33,10 @@ QString proposedParamWorkbook(const QString& folder, const QString& stem);
 QString emptyParamTableHint();
 // A command's refusal to export an empty table: nothing is written.
 QString emptyParamTableRefusal();
+// What the window says over a table the project's last build did not leave
+// (the build failed before or after making it); "" after a successful build
+// or over an empty table.
+QString staleParamTableNote();
 
 // Round leaves second-word, list, Unix-time, reference and journal-reference
 // records alone.

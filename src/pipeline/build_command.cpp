@@ -1112,6 +1112,7 @@ bool N29Click() {
     restoreWindowsAfterBuild();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
+    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
     mainState().ProjectBuilt = 1;
     return true;
 }

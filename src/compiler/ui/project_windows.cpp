@@ -24,6 +24,7 @@
 #include "compiler/functional_variants.h"
 #include "compiler/net_compiler.h"
 #include "core/main_state.h"
+#include "core/not_built.h"
 #include "core/project_model.h"
 #include "core/recovery_file.h"
 #include "core/shell_services.h"
@@ -294,6 +295,13 @@ BaseWindow::BaseWindow(QWidget* parent) : QWidget(parent) {
     grid_->verticalHeader()->setDefaultSectionSize(19);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Before a build the bases are not known yet: an empty grid says why.
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("EmptyHint"));
+    hint_->setWordWrap(true);
+    hint_->setMargin(6);
+    hint_->hide();
+    col->addWidget(hint_);
     col->addWidget(grid_);
     edit_ = new QLineEdit(grid_->viewport());
     edit_->hide();
@@ -313,6 +321,11 @@ void BaseWindow::refill() {
         grid_->setItem(r, 1, cell(QString::number(names[std::size_t(r)].Value)));
         grid_->setItem(r, 2, cell(r < prms.size() ? prms[r] : QString()));
     }
+    const QString hint = !names.empty() ? QString()
+                         : ProjectBuilt() ? QStringLiteral(u"В проекте нет баз.")
+                                          : notBuiltText() + QStringLiteral(u"\nБазы появятся здесь после сборки.");
+    hint_->setText(hint);
+    hint_->setVisible(!hint.isEmpty());
 }
 
 void BaseWindow::beginEdit(int row, int column) {

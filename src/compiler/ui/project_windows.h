@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -92,6 +93,8 @@ public:
     // Starts the edit of a cell of column 1 (value) or 2 (parameters).
     void beginEdit(int row, int column);
     QLineEdit* editor() const { return edit_; }
+    // Over an empty grid: why it is empty (not built yet).
+    QLabel* emptyHint() const { return hint_; }
     // Enter, Escape or leaving the box.
     void endEdit();
 
@@ -101,6 +104,7 @@ protected:
 private:
     QTableWidget* grid_ = nullptr;
     QLineEdit* edit_ = nullptr;
+    QLabel* hint_ = nullptr;
     int row_ = -1, column_ = -1;
     bool ending_ = false;
 };

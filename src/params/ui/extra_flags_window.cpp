@@ -33,6 +33,7 @@
 #include "params/param_grid_commands.h"
 #include "params/param_grid_model.h"
 #include "params/ui/column_fit.h"
+#include "params/ui/param_grid_commands_ui.h"
 #include "params/ui/param_grid_window.h"
 #include "platform/dialogs.h"
 #include "platform/ini_keep.h"
@@ -381,6 +382,7 @@ void ExtraFlagsWindow::showInfo(int row, int column, bool doubleClick) {
 }
 
 void ExtraFlagsWindow::exportWorkbook() {
+    if (refuseEmptyParamTableExport()) return;
     if (paramOfficeHooks().exportDopFlagWorkbook) paramOfficeHooks().exportDopFlagWorkbook();
 }
 

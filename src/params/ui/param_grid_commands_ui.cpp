@@ -136,6 +136,7 @@ void ParamGridCommands::Round() {
 }
 
 void ParamGridCommands::WriteConstants() {
+    if (refuseEmptyParamTableExport()) return;
     const QString path = constDrPath();
     QString why;
     if (!WriteConstDR(path, model().TblParam, &why)) {
@@ -146,16 +147,14 @@ void ParamGridCommands::WriteConstants() {
     mainSink().addLogLine(QStringLiteral(u"Константы параметров записаны в файл ") + path, LogBlack);
 }
 
-bool ParamGridCommands::refuseEmptyTable() {
-    // An empty table would leave a book (or a document) with no parameter
-    // under a free name, reported as written.
+bool refuseEmptyParamTableExport() {
     if (!model().TblParam.empty()) return false;
     dialogs().messageBox(emptyParamTableRefusal(), mainCaption(), mb::Ok | mb::IconWarning);
     return true;
 }
 
 void ParamGridCommands::ExportWorkbook() {
-    if (refuseEmptyTable()) return;
+    if (refuseEmptyParamTableExport()) return;
     const ParamOfficeHooks& h = paramOfficeHooks();
     int lang = -1;
     if (!langTables().ListLang.empty()) {
@@ -190,7 +189,7 @@ void ParamGridCommands::ImportWorkbook() {
 }
 
 void ParamGridCommands::ExportDocument() {
-    if (refuseEmptyTable()) return;
+    if (refuseEmptyParamTableExport()) return;
     const ParamOfficeHooks& h = paramOfficeHooks();
     dialogs().messageBox(QStringLiteral(u"Закройте все файлы открытые в Word-е  и потом нажмите OK!!!    "),
                          window_->windowTitle(), mb::Ok | mb::IconInformation);

@@ -15,6 +15,12 @@ class ParamGridWindow;
 
 void connectParamGridCommands(MainWindow& window);
 
+// Every export of the parameter table asks this first: true, after saying
+// why, when the table holds no record (before a build, or a project without
+// parameters). Such an export would write a book, a document or a constants
+// file with no parameter, over the one an earlier build left.
+bool refuseEmptyParamTableExport();
+
 // The tool-bar commands of a parameter-system window. The neighbouring
 // editors are the main window's start-up windows, shown modally.
 class ParamGridCommands : public QObject {
@@ -51,8 +57,6 @@ protected:
 private:
     int runStartupWindow(const QString& className, const std::function<void(QDialog&)>& prepare = {});
     void openRegisterMap(int lang);
-    // True, saying why, when the table has no record to export.
-    bool refuseEmptyTable();
 
     ParamGridWindow* window_;
     bool escape_ = false;

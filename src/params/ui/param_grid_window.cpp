@@ -283,6 +283,13 @@ ParamGridWindow::ParamGridWindow(QWidget* parent) : QWidget(parent) {
     hint_->setWordWrap(true);
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint_->hide();
+    // Above the grid, not over it: the table stays readable.
+    staleNote_ = new QLabel(this);
+    staleNote_->setObjectName(QStringLiteral("StaleNote"));
+    staleNote_->setWordWrap(true);
+    staleNote_->setMargin(4);
+    staleNote_->setStyleSheet(QStringLiteral("QLabel { background: #fff2b3; color: #7a2a00; }"));
+    staleNote_->hide();
 
     selTimer_ = new QTimer(this);
     selTimer_->setSingleShot(true);
@@ -308,6 +315,7 @@ ParamGridWindow::ParamGridWindow(QWidget* parent) : QWidget(parent) {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(toolBar_);
+    lay->addWidget(staleNote_);
     lay->addWidget(grid_, 1);
     lay->addWidget(status_);
 
@@ -333,6 +341,9 @@ void ParamGridWindow::showEmptyHint() {
     hint_->setText(text);
     hint_->setVisible(!text.isEmpty());
     hint_->setGeometry(grid_->viewport()->rect().adjusted(16, 16, -16, -16));
+    const QString stale = staleParamTableNote();
+    staleNote_->setText(stale);
+    staleNote_->setVisible(!stale.isEmpty());
 }
 
 void ParamGridWindow::setView(int mode) {

@@ -126,6 +126,8 @@ public:
     QLabel* counterLabel() const { return counter_; }
     // Over an empty grid: why it is empty and what to do (build first).
     QLabel* emptyHint() const { return hint_; }
+    // Says the table is not the last build's (that build failed).
+    QLabel* staleNote() const { return staleNote_; }
     // The cell (row = record) relative to this window; empty when not shown.
     QRect cellRectInWindow(int row, int column) const;
 
@@ -169,6 +171,7 @@ private:
     QStatusBar* status_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLabel* staleNote_ = nullptr;
     QTimer* selTimer_ = nullptr;
     bool shownOnce_ = false;
 };

@@ -27,6 +27,7 @@
 #include "online/ui/scale_progress_window.h"
 #include "params/regmap_hooks.h"
 #include "params/ui/column_fit.h"
+#include "params/ui/param_grid_commands_ui.h"
 #include "params/ui/pickers_window.h"
 #include "params/ui/regmap_names_window.h"
 #include "platform/ini_keep.h"
@@ -395,7 +396,7 @@ void RegMapBuilderWindow::openPicker(PickerKind kind) {
 }
 
 void RegMapBuilderWindow::makeWorkbook() {
-    if (regMap().CountStrTab == 0) return;
+    if (regMap().CountStrTab == 0 || refuseEmptyParamTableExport()) return;
     if (StrTabChanged()) {
         dialogs().showMessage(QStringLiteral(u"В списке наименований таблиц есть изменения!") + QStringLiteral("\n\r") +
                               QStringLiteral(u"Необходимо перекомпилировать проект для подтягивания в языковые "

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "core/commands.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "core/build_state.h"
+#include "core/main_state.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/functional_variants.h"
@@ -226,6 +228,16 @@ TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
     QTest::keyClick(base.editor(), Qt::Key_Return);
     EXPECT_EQ(derivedTables().BasePrmList[1], QStringLiteral("0203,"));  // letters are dropped
     EXPECT_FALSE(base.editor()->isVisible());
+    EXPECT_FALSE(base.emptyHint()->isVisible());
+
+    // Before a build there is no base yet: the window says why.
+    model().BaseNames.clear();
+    mainState().ProjectBuilt = 0;
+    BaseWindow empty;
+    empty.show();
+    EXPECT_EQ(empty.grid()->rowCount(), 0);
+    EXPECT_TRUE(empty.emptyHint()->isVisible());
+    EXPECT_TRUE(empty.emptyHint()->text().startsWith(QStringLiteral(u"Проект не откомпилирован!!!!")));
 }
 
 // Opened from the main window, each window comes up at its working size, not

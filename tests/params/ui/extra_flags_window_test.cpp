@@ -14,11 +14,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/value_format.h"
+#include "params/param_grid_commands.h"
 #include "params/extra_flags.h"
 #include "params/ui/extra_flags_window.h"
 #include "platform/dialogs.h"
@@ -269,6 +271,18 @@ TEST_F(ExtraFlagsWindowTest, EmptyParameterTable) {
     w.pages()->setCurrentIndex(0);
     w.allAsuBox()->click();
     EXPECT_EQ(w.flagModel()->rowCount(), 0);
+    // "→ xls" refuses as the parameter window does: a book of flag names
+    // with no parameter would replace the one an earlier build left.
+    int writes = 0;
+    const auto keep = paramOfficeHooks().exportDopFlagWorkbook;
+    paramOfficeHooks().exportDopFlagWorkbook = [&] { ++writes; };
+    ui.dialogs.clear();
+    w.exportButton()->click();
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{emptyParamTableRefusal()});
+    EXPECT_TRUE(ui.dialogs.texts().value(0).startsWith(
+        QStringLiteral(u"Таблица параметров пуста: экспортировать нечего, файл не записан.")));
+    paramOfficeHooks().exportDopFlagWorkbook = keep;
     ui.dialogs.queue(id::No);
     close();
 }

@@ -242,8 +242,15 @@ TEST_F(ParamGridCommandsTest, AnEmptyTableIsNotExported) {
         {0, 0, "SpeedButton3", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
         {0, 2, "SpeedButton3", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
         {0, 0, "SpeedButtonW", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
+        {0, 0, "SpeedButton4", notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.")},
+        {1, 0, "SpeedButton4", QStringLiteral(u"В проекте нет параметров.")},
         {1, 0, "SpeedButton3", QStringLiteral(u"В проекте нет параметров.")},
     };
+    // A constants file an earlier build left stays as it was.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QByteArray kept = "const\r\n  DR0305 = 0;\r\n";
+    test::writeAll(dir.filePath(QStringLiteral("ConstDR.pas")), kept);
     show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -253,7 +260,9 @@ TEST_F(ParamGridCommandsTest, AnEmptyTableIsNotExported) {
         press(c.button);
         EXPECT_EQ(ui.dialogs.texts(), QStringList{refusal + c.why});
         EXPECT_EQ(writes, 0);
+        EXPECT_EQ(test::readAll(dir.filePath(QStringLiteral("ConstDR.pas"))), kept);
     }
+    QDir::setCurrent(cwd);
     mainState().ProjectBuilt = 0;
 }
 

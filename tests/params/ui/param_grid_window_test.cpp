@@ -23,6 +23,7 @@
 #include "core/project_session.h"
 #include "core/project_settings.h"
 #include "core/value_format.h"
+#include "core/build_state.h"
 #include "params/param_grid_model.h"
 #include "params/ui/column_fit.h"
 #include "params/ui/param_grid_window.h"
@@ -258,6 +259,39 @@ TEST_F(ParamGridWindowTest, AnEmptyTableSaysWhyOverTheGrid) {
     EXPECT_TRUE(w->emptyHint()->isVisible());
     EXPECT_EQ(w->emptyHint()->text(), QStringLiteral(u"В проекте нет параметров."));
     mainState().ProjectBuilt = 0;
+    w->close();
+}
+
+// After a failed build the table stays readable, and a note above it says
+// whose table it is: the last successful build's, or the failed build's own
+// when that build failed after making it.
+TEST_F(ParamGridWindowTest, AFailedBuildsTableSaysWhoseItIs) {
+    BuildState& b = buildState();
+    b.ParamTablesMade = b.ParamTableOfLastBuild = 3;
+    mainState().ProjectBuilt = 1;
+    ParamGridWindow* w = show();
+    ASSERT_NE(w->staleNote(), nullptr);
+    EXPECT_FALSE(w->staleNote()->isVisible());
+
+    mainState().ProjectBuilt = 0;  // the next build failed before its parameter stage
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_TRUE(w->staleNote()->isVisible());
+    EXPECT_TRUE(w->staleNote()->text().startsWith(
+        QStringLiteral(u"Последняя сборка проекта не удалась: таблица — из последней успешной сборки.")));
+    EXPECT_FALSE(w->emptyHint()->isVisible());
+    EXPECT_EQ(w->grid()->model()->rowCount(), 5);
+    EXPECT_GE(w->grid()->geometry().top(), w->staleNote()->geometry().bottom());
+
+    b.ParamTablesMade = 4;  // it failed after making a table of its own
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_TRUE(w->staleNote()->text().contains(QStringLiteral(u"таблица — из этой сборки, её файлы не записаны")));
+
+    b.ParamTableOfLastBuild = 4;
+    mainState().ProjectBuilt = 1;
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_FALSE(w->staleNote()->isVisible());
+    mainState().ProjectBuilt = 0;
+    b.ParamTablesMade = b.ParamTableOfLastBuild = 0;
     w->close();
 }
 
