@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "compiler/attr_spelling.h"
 #include "compiler/component_model.h"
 
@@ -92,7 +94,13 @@ EcoMark parseEcoMark(const QString& line) {
         // The name and whole pairs, or it is not a line the program wrote.
         if (open < 0 && id && m.fields.size() >= 3 && m.fields.size() % 2 == 1) m.kind = EcoMark::Kind::Identity;
         else if (open < 0 && !id && (m.fields.size() == 2 || m.fields.size() == 3)) m.kind = EcoMark::Kind::Was;
-        else m.fields.clear();
+        else if (open < 0 && !id && (m.fields.size() == 4 || m.fields.size() == 5) &&
+                 m.fields.at(m.fields.size() - 2) == u"ID" && !m.fields.last().trimmed().isEmpty()) {
+            // The ID of the component the line was written for, after the value.
+            m.kind = EcoMark::Kind::Was;
+            m.id = m.fields.last().trimmed();
+            m.fields.resize(m.fields.size() - 2);
+        } else m.fields.clear();
     }
     return m;
 }
@@ -106,9 +114,10 @@ QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QStr
     return s;
 }
 
-QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held) {
+QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held, const QString& id) {
     QString s = kMarkStart + QStringLiteral(" was \"") + comp + QStringLiteral("\" \"") + attr + QLatin1Char('"');
     if (held) s += QStringLiteral(" \"") + *held + QLatin1Char('"');
+    if (!id.isEmpty()) s += QStringLiteral(" \"ID\" \"") + id + QLatin1Char('"');
     return s;
 }
 
@@ -166,7 +175,47 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     }
     return found;
 }
+bool sameId(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const qlonglong x = a.trimmed().toLongLong(&okA), y = b.trimmed().toLongLong(&okB);
+    return okA && okB ? x == y : a.trimmed() == b.trimmed();
+}
+
+// An attribute line recorded for the component with ID r.recordedId: applied
+// to the component holding its name when that one has the ID (or none, or the
+// ID the file itself gives it); else to the one component of the same kind
+// under any name that has the ID, or to none. A name the schematic moved to
+// another component is never edited.
+void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<QString, QString>& fileIds) {
+    const QString& name = r.line.fields.at(0);
+    if (r.comp >= 0) {
+        const QString own = netlistCompId(r.comp);
+        if (own.isEmpty() || sameId(own, r.recordedId)) return;
+        if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameId(own, *it)) return;
+    }
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto want = r.comp >= 0 ? comps[std::size_t(r.comp)].KindComp : KindOfInstance(name);
+    r.moved = r.comp;
+    r.comp = -1;
+    QString now;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), r.recordedId)) continue;
+        r.idHolders.push_back(it.value());
+        now = it.key();
+    }
+    std::sort(r.idHolders.begin(), r.idHolders.end());
+    if (r.idHolders.size() != 1) return;
+    r.comp = r.idHolders.front();
+    r.followed = now;
+    r.idHolders.clear();
+}
 }  // namespace
+
+QString netlistCompId(int ci) {
+    QString id;
+    if (ci < 0 || !netlistAttrLine(netlistCompAttrs(ci), QStringLiteral("ID"), id)) return QString();
+    return id.trimmed();
+}
 
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
@@ -179,6 +228,15 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     int identityLine = 0;
     EcoMark was;  // the was line just before, if any
     int wasLine = 0;
+    // The IDs the file itself sets, by the name it gives: a schematic that
+    // took such a line in holds the new ID under that name.
+    QHash<QString, QString> fileIds;
+    for (const QString& text : lines) {
+        const EcoLine l = parseEcoLine(text);
+        if (l.kind == EcoLine::Kind::Attribute && l.fields.size() >= 3 &&
+            l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0)
+            fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
+    }
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;
         r.number = int(k) + 1;
@@ -199,6 +257,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 was.fields.at(1).compare(r.line.fields.at(1), Qt::CaseInsensitive) == 0) {
                 r.wasLine = wasLine;
                 if (was.fields.size() == 3) r.was = was.fields.at(2);
+                // An ID line's own record ties nothing: the line changes it.
+                if (r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0) r.recordedId = was.id;
             }
             wasLine = 0;
             if (kind == EcoLine::Kind::Rename && identityLine > 0 && !r.line.fields.isEmpty() &&
@@ -219,6 +279,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     r.comp = attributeComponentFor(f[1]);
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
+                if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds);
                 QString from = f[0];
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {
                     r.comp = componentByRecordedId(r.identity, byName, &from);

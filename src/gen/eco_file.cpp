@@ -123,7 +123,10 @@ private:
     // written: the build then tells a line the schematic took in, or has
     // not, from one whose value the schematic changed since.
     void attrLine(bool listed, const QString& comp, const QString& name, const QString& value, int compIndex) {
-        lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt);
+        // With the component's ID: the line follows its component, and never
+        // edits another one the schematic gives this name later.
+        lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt,
+                             name.compare(u"ID", Qt::CaseInsensitive) == 0 ? QString() : netlistCompId(compIndex));
         line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
     }
     // A line when the program's value differs from the netlist's: changed
@@ -639,6 +642,14 @@ QList<std::pair<QString, QString>> identityOf(int ci, const QList<std::pair<QStr
     return out;
 }
 
+// Component ci as the schematic holds it: «description» (UST7, ID 101).
+QString componentText(int ci) {
+    const QString id = netlistCompId(ci);
+    return QStringLiteral(u"«%1» (%2%3)")
+        .arg(netlistCompValue(ci), netlistCompName(ci),
+             id.isEmpty() ? QString() : QStringLiteral(u", ID %1").arg(id));
+}
+
 // A temporary name (the number + 60000) the file gave `from`.
 bool isTemporaryRename(const QString& from, const QString& to) {
     const auto a = splitName(from), b = splitName(to);
@@ -858,6 +869,22 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             continue;
         }
         const QStringList& f = line.fields;
+        if (r.comp < 0 && !r.recordedId.isEmpty()) {
+            QString why = QStringLiteral(u"«%1» написана для компонента с ID %2, ").arg(line.text, r.recordedId);
+            why += r.moved >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(f[0], componentText(r.moved))
+                                : QStringLiteral(u"а компонента %1 в схеме нет").arg(f[0]);
+            if (r.idHolders.empty()) {
+                why += QStringLiteral(u"; компонента с ID %1 в схеме нет").arg(r.recordedId);
+            } else {
+                QStringList holders;
+                for (int h : r.idHolders) holders << componentText(h);
+                why += QStringLiteral(u"; ID %1 в схеме у нескольких компонентов: %2, какой из них имелся в виду, "
+                                      u"не узнать")
+                           .arg(r.recordedId, holders.join(QStringLiteral(", ")));
+            }
+            refuse(n, why);
+            continue;
+        }
         if (r.comp < 0) {
             refuse(n, KindOfInstance(f[0]) == kind::Attr && line.kind == EcoLine::Kind::Attribute
                           ? QStringLiteral(u"компонент атрибутов %1 не найден, и атрибут %2 не отнести ни к одному "
@@ -866,12 +893,21 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                           : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
-        if (!r.followed.isEmpty())
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
             out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 с тем же ID теперь "
                                         u"называется %5: переименование применено к нему")
                              .arg(name)
                              .arg(n)
                              .arg(f[0], identityText(r.identity), r.followed);
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: строка написана для компонента с ID %3, %4; "
+                                        u"компонент с этим ID теперь называется %5: строка применена к нему")
+                             .arg(name)
+                             .arg(n)
+                             .arg(r.recordedId,
+                                  r.moved >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(f[0], componentText(r.moved))
+                                               : QStringLiteral(u"а компонента %1 в схеме нет").arg(f[0]),
+                                  r.followed);
         if (!r.retargeted.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
                                         u"отнесен к компоненту атрибутов %5")
@@ -935,7 +971,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         // a line for it that finds none is named as such, line by line.
         if (r.line.kind == EcoLine::Kind::Attribute && KindOfInstance(r.line.fields[0]) == kind::Attr) continue;
         ++whole;
-        if (r.comp >= 0) ++found;
+        // A line whose name or recorded ID is on a component here is this
+        // schematic's, even when it cannot be applied.
+        if (r.comp >= 0 || r.moved >= 0 || !r.idHolders.empty()) ++found;
     }
     if (whole > 0 && found == 0) {
         out.refused = {QStringLiteral(u"Файл %1: ни одна из его строк (%2) не называет компонент этой схемы: это ECO "
@@ -969,6 +1007,7 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
             ++refusedLines;
             drop.push_back(r.number);
             if (r.identityLine > 0) drop.push_back(r.identityLine);
+            if (r.wasLine > 0) drop.push_back(r.wasLine);
             if (rename) lost.insert(f[1]);
         } else if (!rename && lost.contains(f[0])) {
             drop.push_back(r.number);

@@ -932,6 +932,83 @@ TEST_F(EcoCheckTest, AValueTheSchematicChangedSinceTheFileWasWrittenIsRefusedNam
     }
 }
 
+// An attribute line whose record gives its component's ID is for that
+// component, whatever name the schematic gives it since: a swap of names in
+// the schematic moves the line with its component (said in the log), and
+// never onto the parameter that now holds the name. No holder of the ID, or
+// two, is refused naming what the schematic has. Without an ID recorded the
+// line goes by its name, as it always did.
+TEST_F(EcoCheckTest, AnAttributeLineFollowsItsComponentByTheRecordedId) {
+    auto& comps = netlist().TblOpisComponentAll;
+    struct Case {
+        const char* name;  // the trace
+        const char* first;  // comps[0]'s name and ID (written as UST2, ID 102)
+        const char* firstId;
+        const char* secondId;  // comps[1]'s ID; its name is the other one of UST2/UST5
+        bool recorded;  // the record gives the ID
+        int comp;       // the component the line applies to, -1: refused
+        const char* message;  // the note, or the refusal, "" none
+    };
+    const Case cases[] = {
+        {"as written", "UST2", "102", "105", true, 0, ""},
+        {"names swapped", "UST5", "102", "105", true, 0,
+         "Файл drive.eco: строка 3: строка написана для компонента с ID 102, а UST2 в схеме — «Delay» (UST2, ID 105); "
+         "компонент с этим ID теперь называется UST5: строка применена к нему"},
+        {"renamed, two with the ID", "UST12", "102", "102", true, -1,
+         "Файл drive.eco: строка 3: «CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"» написана для компонента с ID 102, а "
+         "компонента UST2 в схеме нет; ID 102 в схеме у нескольких компонентов: «Speed» (UST12, ID 102), "
+         "«Delay» (UST5, ID 102), какой из них имелся в виду, не узнать"},
+        {"renamed", "UST12", "102", "105", true, 0,
+         "Файл drive.eco: строка 3: строка написана для компонента с ID 102, а компонента UST2 в схеме нет; "
+         "компонент с этим ID теперь называется UST12: строка применена к нему"},
+        {"the ID gone", "UST2", "107", "105", true, -1,
+         "Файл drive.eco: строка 3: «CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"» написана для компонента с ID 102, а "
+         "UST2 в схеме — «Speed» (UST2, ID 107); компонента с ID 102 в схеме нет"},
+        {"older file, names swapped", "UST5", "102", "105", false, 1, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool swapped = QLatin1String(k.first) == u"UST5";
+        comps[0].compInst = QLatin1String(k.first);
+        comps[0].compValue = QStringLiteral("Speed");
+        comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(k.firstId)),
+                                                  QStringLiteral("\"HIGHLIM\" \"800\"")});
+        comps[1].compInst = swapped ? QStringLiteral("UST2") : QStringLiteral("UST5");
+        comps[1].compValue = QStringLiteral("Delay");
+        comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(k.secondId)),
+                                                  QStringLiteral("\"HIGHLIM\" \"800\"")});
+        const QStringList lines = {ecoHeaderMark(),
+                                   ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"), QStringLiteral("800"),
+                                              k.recorded ? QStringLiteral("102") : QString()),
+                                   QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""), ecoEndMark()};
+        const EcoCheck c = check(lines);
+        ASSERT_EQ(c.lines.size(), 4u);
+        EXPECT_EQ(c.lines[2].comp, k.comp);
+        const QString message = QString::fromUtf8(k.message);
+        if (k.comp >= 0) {
+            EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(c.notes, message.isEmpty() ? QStringList() : QStringList{message});
+        } else {
+            EXPECT_EQ(c.refused, QStringList{message});
+            // Offered for dropping together with its record.
+            EXPECT_EQ(ecoLinesNotApplying(c), (std::vector<int>{2, 3}));
+        }
+    }
+    // The file itself gives the component a new ID, which the schematic took
+    // in: the same component.
+    comps[0].compInst = QStringLiteral("UST2");
+    comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"107\""), QStringLiteral("\"HIGHLIM\" \"900\"")});
+    comps[1].compInst = QStringLiteral("UST5");
+    const EcoCheck c = check({ecoHeaderMark(),
+                              ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"), QStringLiteral("800"),
+                                         QStringLiteral("102")),
+                              QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""),
+                              ecoWasMark(QStringLiteral("UST2"), QStringLiteral("ID"), QStringLiteral("102")),
+                              QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"107\""), ecoEndMark()});
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.lines[2].comp, 0);
+}
+
 // The first of the two renamings without the second (a file cut between
 // them, in any file) leaves a temporary name: refused, naming the line.
 TEST_F(EcoCheckTest, ATemporaryNameLeftIsRefused) {

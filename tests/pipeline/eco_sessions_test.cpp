@@ -926,6 +926,56 @@ TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedSince) {
     expectSame(capture(true), want);
 }
 
+// The schematic took the renumbering in, the program wrote the edits of a
+// session, and then the schematic swapped the names of two parameters (the
+// edited one among them): every edit stays on its own parameter, said in the
+// log, and never lands on the parameter that now holds the name. With the
+// ID of the edited parameter gone from the schematic the build is refused,
+// naming the line and what the schematic has, every output unchanged.
+TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) {
+    saveEco();
+    build();
+    QStringList first;
+    ASSERT_TRUE(readTextLines(ecoPath(), first));
+    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+    QString said;
+    ASSERT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+    typeInto("UST1", PgMin, QStringLiteral("100"));
+    typeInto("UST7", PgMax, QStringLiteral("90000"));
+    saveEco();
+    build();
+    const auto texts = [] {
+        std::vector<QString> v;
+        for (const auto& [name, text] : capture(true).params) v.push_back(text);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<QString> want = texts();
+    const QByteArray swapped =
+        renamedAsTheSchematicDoes(net, {QStringLiteral("RefdesChange \"UST1\" \"UST99\""),
+                                        QStringLiteral("RefdesChange \"UST7\" \"UST1\""),
+                                        QStringLiteral("RefdesChange \"UST99\" \"UST7\"")});
+    ui.sink.clear();
+    ASSERT_TRUE(buildOn(swapped, true, &said)) << said.toStdString();
+    EXPECT_EQ(texts(), want);
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"строка написана для компонента с ID 101, а UST1 в схеме — «")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"компонент с этим ID теперь называется UST7: строка применена к нему")))
+        << logged.toStdString();
+
+    // No component holds the ID any more: refused, nothing written.
+    QString gone = fromCp1251(swapped);
+    gone.replace(QStringLiteral("(attr \"ID\" \"101\""), QStringLiteral("(attr \"ID\" \"109\""));
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    EXPECT_FALSE(buildOn(toCp1251(gone), true, &said));
+    const QString refused = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(refused.contains(QStringLiteral(u"написана для компонента с ID 101, а UST1 в схеме — «")))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral(u"компонента с ID 101 в схеме нет"))) << refused.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+}
+
 // A second ECO member would be a listed change the image lacks: the build
 // fails, naming both. An ECO member whose extension is written otherwise
 // than ".eco" is refused, naming it, rather than ignored.
