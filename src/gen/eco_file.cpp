@@ -844,6 +844,16 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     qsizetype last = lines.size() - 1;
     while (last >= 0 && lines.at(last).trimmed().isEmpty()) --last;
     QHash<QString, int> setAt;  // component|ATTRIBUTE -> the line that set it first
+    // The lines the schematic has shown it took in: it holds the file's value
+    // where the file recorded another one.
+    QStringList takenInLines;
+    for (const EcoResolved& r : out.lines) {
+        if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 || r.wasLine == 0) continue;
+        const QStringList& f = r.line.fields;
+        const std::optional<QString> held = netlistHeldValue(r.comp, f[1]);
+        if (held && sameValue(*held, f[2]) && !(r.was && sameValue(*r.was, f[2])))
+            takenInLines << QString::number(r.number);
+    }
     for (const EcoResolved& r : out.lines) {
         const int n = r.number;
         const EcoLine& line = r.line;
@@ -949,6 +959,23 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 refuse(n, QStringLiteral(u"«%1»: схема изменила %2 компонента %3 после того, как файл был записан: "
                                          u"в файле «%4», в схеме %5 (при записи файла в схеме было %6)")
                               .arg(line.text, f[1], f[0], f[2], shown(held), shown(r.was)));
+                out.superseded.push_back(n);
+                continue;
+            }
+            // The value as it was, while other lines show the schematic took
+            // the file in: the schematic may have set it back since, and the
+            // line would silently undo that. Which is meant is the user's to say.
+            if (!takenIn && asWritten && !takenInLines.isEmpty()) {
+                refuse(n, QStringLiteral(u"«%1»: схема приняла другие строки этого файла (%2), а здесь в схеме %3, "
+                                         u"как при записи файла: схема вернула прежнее значение или не приняла эту "
+                                         u"строку; примененная, строка заменила бы значение схемы значением файла «%4»")
+                              .arg(line.text,
+                                   (takenInLines.size() > 5 ? takenInLines.mid(0, 5) << QStringLiteral(u"…")
+                                                            : takenInLines)
+                                       .join(QStringLiteral(", "))
+                                       .prepend(takenInLines.size() == 1 ? QStringLiteral(u"строка ")
+                                                                         : QStringLiteral(u"строки ")),
+                                   held ? QStringLiteral(u"«%1»").arg(*held) : QStringLiteral(u"нет атрибута"), f[2]));
                 out.superseded.push_back(n);
                 continue;
             }

@@ -1009,6 +1009,40 @@ TEST_F(EcoCheckTest, AnAttributeLineFollowsItsComponentByTheRecordedId) {
     EXPECT_EQ(c.lines[2].comp, 0);
 }
 
+// A line whose value the schematic holds as it was when the file was
+// written, while another line shows the schematic took the file in: the
+// schematic may have set it back, and the line would undo that silently.
+// Refused, naming the lines taken in and both values, and offered for
+// dropping; with no line taken in the file applies as it always did.
+TEST_F(EcoCheckTest, AValueAsItWasBesideALineTakenInIsRefused) {
+    auto& comps = netlist().TblOpisComponentAll;
+    const QStringList lines = {ecoHeaderMark(),
+                               ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"), QStringLiteral("800")),
+                               QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""),
+                               ecoWasMark(QStringLiteral("UST5"), QStringLiteral("HIGHLIM"), QStringLiteral("300")),
+                               QStringLiteral("CompAttrModify \"UST5\" \"HIGHLIM\" \"301\""), ecoEndMark()};
+    const auto held = [&](const char* ust2, const char* ust5) {
+        comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"HIGHLIM\" \"%1\"").arg(QLatin1String(ust2))});
+        comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"HIGHLIM\" \"%1\"").arg(QLatin1String(ust5))});
+        return check(lines);
+    };
+    EXPECT_TRUE(held("800", "300").refused.isEmpty());  // not taken in
+    EXPECT_TRUE(held("900", "301").refused.isEmpty());  // taken in whole
+    const EcoCheck c = held("900", "300");               // UST5 set back, or not taken in
+    EXPECT_EQ(c.refused,
+              QStringList{QStringLiteral(u"Файл drive.eco: строка 5: «CompAttrModify \"UST5\" \"HIGHLIM\" \"301\"»: "
+                                         u"схема приняла другие строки этого файла (строка 3), а здесь в схеме «300», "
+                                         u"как при записи файла: схема вернула прежнее значение или не приняла эту "
+                                         u"строку; примененная, строка заменила бы значение схемы значением файла «301»")});
+    EXPECT_EQ(c.superseded, std::vector<int>{5});
+    EXPECT_EQ(ecoLinesNotApplying(c), (std::vector<int>{4, 5}));
+    // Without records (an older file) nothing tells: applied as before.
+    QStringList old = lines;
+    old.removeAt(3);
+    old.removeAt(1);
+    EXPECT_TRUE(check(old).refused.isEmpty());
+}
+
 // The first of the two renamings without the second (a file cut between
 // them, in any file) leaves a temporary name: refused, naming the line.
 TEST_F(EcoCheckTest, ATemporaryNameLeftIsRefused) {
