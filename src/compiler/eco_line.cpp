@@ -156,7 +156,7 @@ namespace {
 // not moved, whose ID is the one the file recorded; -1 when the file
 // recorded no ID, or none or several have it. *name gets its name now.
 int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
-                          QString* name) {
+                          const QSet<int>& moved, QString* name) {
     QString id;
     for (const auto& [attr, value] : identity)
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
@@ -165,6 +165,7 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     if (!ok) return -1;
     int found = -1;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (moved.contains(it.value())) continue;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
         bool mine = false;
@@ -230,6 +231,18 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     int wasLine = 0;
     // The IDs the file itself sets, by the name it gives: a schematic that
     // took such a line in holds the new ID under that name.
+    QSet<int> moved;  // the components the file's renamings have moved so far
+    // The name the file's renamings give in the end to what line k renames.
+    std::vector<EcoLine> parsed;
+    parsed.reserve(std::size_t(lines.size()));
+    for (const QString& text : lines) parsed.push_back(parseEcoLine(text));
+    const auto finalName = [&](qsizetype k) {
+        QString name = parsed[std::size_t(k)].fields.value(1);
+        for (std::size_t j = std::size_t(k) + 1; j < parsed.size(); ++j)
+            if (parsed[j].kind == EcoLine::Kind::Rename && parsed[j].fields.size() >= 2 && parsed[j].fields[0] == name)
+                name = parsed[j].fields[1];
+        return name;
+    };
     QHash<QString, QString> fileIds;
     for (const QString& text : lines) {
         const EcoLine l = parseEcoLine(text);
@@ -281,14 +294,36 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 }
                 if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds);
                 QString from = f[0];
+                if (rename) r.finalName = finalName(k);
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {
-                    r.comp = componentByRecordedId(r.identity, byName, &from);
+                    r.comp = componentByRecordedId(r.identity, byName, moved, &from);
                     if (r.comp >= 0) r.followed = from;
+                } else if (rename && !r.identity.isEmpty() && !moved.contains(r.comp)) {
+                    // The name is on another component now (the schematic
+                    // renamed the one it was written for and gave its old
+                    // name to another): followed by ID, unless the component
+                    // already has the name the file gives it (the schematic
+                    // took the renaming in, which the check refuses).
+                    const QString own = netlistCompId(r.comp);
+                    QString id;
+                    for (const auto& [attr, value] : r.identity)
+                        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
+                    QString now;
+                    const int holder = !own.isEmpty() && !id.isEmpty() && !sameId(own, id)
+                                           ? componentByRecordedId(r.identity, byName, moved, &now)
+                                           : -1;
+                    if (holder >= 0 && now != r.finalName) {
+                        r.moved = r.comp;
+                        r.comp = holder;
+                        from = now;
+                        r.followed = now;
+                    }
                 }
                 r.taken = rename && r.comp >= 0 && f[1] != from && byName.contains(f[1]);
                 if (rename && r.comp >= 0 && !r.taken) {
                     byName.remove(from);
                     byName.insert(f[1], r.comp);
+                    moved.insert(r.comp);
                 }
             }
         }

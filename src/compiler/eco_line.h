@@ -13,6 +13,7 @@
 // (a line pasted into another, two lines run together), and the writer,
 // which writes the whole file anew, would drop it.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -101,7 +102,9 @@ struct EcoResolved {
     // of its kind holding the recorded ID (`followed` is its name now), or to
     // none (`comp` -1) when no component or several hold it.
     QString recordedId;
-    int moved = -1;
+    int moved = -1;  // also of a renaming followed by ID: the component holding its name
+    // Of a renaming: the name the file's renamings give its component in the end.
+    QString finalName;
     std::vector<int> idHolders;  // when the line applies to none: the components holding the ID
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);

@@ -694,12 +694,17 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     // component, or on none.
     const auto& comps = netlist().TblOpisComponentAll;
     QStringList done;
+    bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
         if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) continue;
-        int now = -1;
-        for (std::size_t i = 0; i < comps.size() && now < 0; ++i)
-            if (isComponentOf(int(i), r.identity)) now = int(i);
+        std::vector<int> holders;
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (isComponentOf(int(i), r.identity)) holders.push_back(int(i));
+        const int now = holders.size() == 1 ? holders.front() : -1;
+        // The schematic took the renaming in: the component has the name
+        // the file gives it in the end.
+        if (now >= 0 && netlistCompName(now) == r.finalName) takenInProof = true;
         const QString& from = r.line.fields.at(0);
         QString why = QStringLiteral(u"строка %1 «%2» написана для %3 (строка %4), ")
                           .arg(r.number)
@@ -708,6 +713,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         why += r.comp >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(r.comp, r.identity)))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
         if (now >= 0) why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        if (holders.size() > 1) {
+            QStringList all;
+            for (int h : holders) all << componentText(h);
+            why += QStringLiteral(u"; таких компонентов в схеме несколько: %1, какой из них имелся в виду, не узнать")
+                       .arg(all.join(QStringLiteral(", ")));
+        }
         done << why;
     }
     if (!done.isEmpty()) {
@@ -721,6 +732,21 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
             if (!r.whole || r.line.kind != EcoLine::Kind::Attribute) continue;
             const QStringList& f = r.line.fields;
             if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) pending << QString::number(r.number);
+        }
+        if (!takenInProof) {
+            // No component has the name the file gives it: nothing says the
+            // schematic took the file in, only that its names moved.
+            out.verdict = QStringLiteral(u"ECO файл %1: его переименования написаны для других компонентов, чем носят "
+                                         u"эти имена в схеме, и куда эти компоненты делись, по файлу однозначно не "
+                                         u"узнать: %2%3. Примененный, он переставил бы параметры. Внесите изменения "
+                                         u"этого файла в программе заново («Создать ECO файл» запишет файл для "
+                                         u"нынешней схемы) или исключите ECO файл из проекта.")
+                              .arg(name, done.front(),
+                                   done.size() > 1
+                                       ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
+                                             .arg(done.size() - 1)
+                                       : QString());
+            return;
         }
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
@@ -904,11 +930,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             continue;
         }
         if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
-            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 с тем же ID теперь "
-                                        u"называется %5: переименование применено к нему")
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 с тем же ID теперь называется %5: переименование "
+                                        u"применено к нему")
                              .arg(name)
                              .arg(n)
-                             .arg(f[0], identityText(r.identity), r.followed);
+                             .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
+                                               : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
+                                  identityText(r.identity), r.followed);
         if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute)
             out.notes << QStringLiteral(u"Файл %1: строка %2: строка написана для компонента с ID %3, %4; "
                                         u"компонент с этим ID теперь называется %5: строка применена к нему")
@@ -958,7 +986,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 };
                 refuse(n, QStringLiteral(u"«%1»: схема изменила %2 компонента %3 после того, как файл был записан: "
                                          u"в файле «%4», в схеме %5 (при записи файла в схеме было %6)")
-                              .arg(line.text, f[1], f[0], f[2], shown(held), shown(r.was)));
+                              .arg(line.text, f[1],
+                                   // The schematic's own name where the file's renamings give another.
+                                   netlistCompName(r.comp) == f[0]
+                                       ? f[0]
+                                       : QStringLiteral(u"%1 (в схеме — %2)").arg(f[0], netlistCompName(r.comp)),
+                                   f[2], shown(held), shown(r.was)));
                 out.superseded.push_back(n);
                 continue;
             }

@@ -877,6 +877,34 @@ TEST_F(EcoCheckTest, ARenamingFollowsItsComponentRenamedInTheSchematicByItsId) {
     EXPECT_EQ(check(noId).lines[1].comp, -1);
 }
 
+// The schematic renamed the component a renaming was written for and gave
+// its old name to another one: the renaming follows its component by ID,
+// naming in the log what now holds the name. The component already under the
+// name the file gives it in the end is a take-in, refused as such.
+TEST_F(EcoCheckTest, ARenamingFollowsItsComponentWhoseOldNameTheSchematicGaveAnother) {
+    auto& comps = netlist().TblOpisComponentAll;
+    comps[0].compInst = QStringLiteral("UST12");
+    comps[0].compValue = QStringLiteral("Speed");
+    comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+    comps[1].compInst = QStringLiteral("UST2");
+    comps[1].compValue = QStringLiteral("Delay");
+    comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"105\"")});
+    const QStringList lines = {ecoHeaderMark(),
+                               QStringLiteral(";# id \"UST2\" \"VALUE\" \"Speed\" \"ID\" \"102\""),
+                               QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                               QStringLiteral("RefdesChange \"UST60002\" \"UST7\""), ecoEndMark()};
+    EcoCheck c = check(lines);
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.lines[2].comp, 0);
+    EXPECT_EQ(c.lines[3].comp, 0);
+    EXPECT_EQ(c.notes, QStringList{QStringLiteral(u"Файл drive.eco: строка 3: UST2 в схеме — «Delay» (UST2, ID 105); "
+                                                  u"«Speed» (ID 102) с тем же ID теперь называется UST12: "
+                                                  u"переименование применено к нему")});
+    comps[0].compInst = QStringLiteral("UST7");
+    c = check(lines);
+    EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << c.verdict.toStdString();
+}
+
 // An attribute line after the value it replaced: the schematic holding the
 // file's value or the replaced one applies (taken in, or not yet); a third
 // value, or an attribute the schematic added or removed since, is refused
@@ -1165,7 +1193,12 @@ TEST_F(EcoCheckTest, ARenumberingOrANewDescriptionIsNotATakeIn) {
             std::swap(comps[0].ListAttr, comps[1].ListAttr);
         }
         const EcoCheck c = check(file);
-        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл")), k.refused)
+        // "Taken in" only where a component has the name the file gives it;
+        // else the names moved, and the verdict says only that.
+        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл")), k.refused && k.swapped)
+            << c.verdict.toStdString();
+        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"его переименования написаны для других компонентов")),
+                  k.refused && !k.swapped)
             << c.verdict.toStdString();
         EXPECT_EQ(c.refused.isEmpty(), !k.refused) << c.refused.join(QLatin1Char('\n')).toStdString();
     }
