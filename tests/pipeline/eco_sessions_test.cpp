@@ -976,6 +976,38 @@ TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) 
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
 }
 
+// The schematic took the file in whole and then set one value back to the
+// one it held when the file was written: the other line proves the take-in,
+// so the build refuses rather than silently put the file's value back, and
+// writes nothing.
+TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefused) {
+    saveEco();
+    build();
+    QStringList first;
+    ASSERT_TRUE(readTextLines(ecoPath(), first));
+    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+    QString said;
+    ASSERT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    typeInto("UST7", PgMax, QStringLiteral("90000"));
+    saveEco();
+    build();
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const QByteArray whole = takenIn(net, eco);
+    ASSERT_TRUE(buildOn(whole, true, &said)) << said.toStdString();
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    QString back = fromCp1251(whole);
+    setNetAttrAsEco(back, QStringLiteral("UST1"), QStringLiteral("DEFAULTSET"), QStringLiteral("300"));
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(toCp1251(back), true, &said));
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"«CompAttrModify \"UST1\" \"DEFAULTSET\" \"301\"»: схема приняла другие "
+                                               u"строки этого файла")))
+        << logged.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+}
+
 // A second ECO member would be a listed change the image lacks: the build
 // fails, naming both. An ECO member whose extension is written otherwise
 // than ".eco" is refused, naming it, rather than ignored.
