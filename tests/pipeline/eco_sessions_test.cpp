@@ -592,6 +592,18 @@ QByteArray takenIn(const QByteArray& bytes, const QStringList& eco, int skip = 0
 class EcoSchematicStep : public EcoSessions, public ::testing::WithParamInterface<SessionOrder> {
 protected:
     // "Собрать все" on the netlist text `net`: the build's verdict.
+    // The program's renumbering taken into the schematic and built without
+    // the ECO: the files written after it rename nothing. The netlist then.
+    QByteArray renumberingTakenIn() {
+        saveEco();
+        build();
+        QStringList first;
+        EXPECT_TRUE(readTextLines(ecoPath(), first));
+        const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+        QString said;
+        EXPECT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+        return net;
+    }
     bool buildOn(const QByteArray& net, bool listed, QString* said) {
         test::writeAll(dir.filePath(QStringLiteral("demo.net")), net);
         projectFileState().ProjectFileList[2] = listed ? QStringLiteral("demo.eco") : QString();
@@ -933,13 +945,9 @@ TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedSince) {
 // ID of the edited parameter gone from the schematic the build is refused,
 // naming the line and what the schematic has, every output unchanged.
 TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) {
-    saveEco();
-    build();
-    QStringList first;
-    ASSERT_TRUE(readTextLines(ecoPath(), first));
-    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+    QByteArray net;
+    ASSERT_NO_FATAL_FAILURE(net = renumberingTakenIn());
     QString said;
-    ASSERT_TRUE(buildOn(net, false, &said)) << said.toStdString();
     typeInto("UST1", PgMin, QStringLiteral("100"));
     typeInto("UST7", PgMax, QStringLiteral("90000"));
     saveEco();
@@ -981,13 +989,9 @@ TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) 
 // so the build refuses rather than silently put the file's value back, and
 // writes nothing.
 TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefused) {
-    saveEco();
-    build();
-    QStringList first;
-    ASSERT_TRUE(readTextLines(ecoPath(), first));
-    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+    QByteArray net;
+    ASSERT_NO_FATAL_FAILURE(net = renumberingTakenIn());
     QString said;
-    ASSERT_TRUE(buildOn(net, false, &said)) << said.toStdString();
     typeInto("UST1", PgDefault, QStringLiteral("301"));
     typeInto("UST7", PgMax, QStringLiteral("90000"));
     saveEco();
