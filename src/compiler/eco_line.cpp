@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "compiler/attr_spelling.h"
 #include "compiler/component_model.h"
 
@@ -92,7 +94,13 @@ EcoMark parseEcoMark(const QString& line) {
         // The name and whole pairs, or it is not a line the program wrote.
         if (open < 0 && id && m.fields.size() >= 3 && m.fields.size() % 2 == 1) m.kind = EcoMark::Kind::Identity;
         else if (open < 0 && !id && (m.fields.size() == 2 || m.fields.size() == 3)) m.kind = EcoMark::Kind::Was;
-        else m.fields.clear();
+        else if (open < 0 && !id && (m.fields.size() == 4 || m.fields.size() == 5) &&
+                 m.fields.at(m.fields.size() - 2) == u"ID" && !m.fields.last().trimmed().isEmpty()) {
+            // The ID of the component the line was written for, after the value.
+            m.kind = EcoMark::Kind::Was;
+            m.id = m.fields.last().trimmed();
+            m.fields.resize(m.fields.size() - 2);
+        } else m.fields.clear();
     }
     return m;
 }
@@ -106,9 +114,10 @@ QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QStr
     return s;
 }
 
-QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held) {
+QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held, const QString& id) {
     QString s = kMarkStart + QStringLiteral(" was \"") + comp + QStringLiteral("\" \"") + attr + QLatin1Char('"');
     if (held) s += QStringLiteral(" \"") + *held + QLatin1Char('"');
+    if (!id.isEmpty()) s += QStringLiteral(" \"ID\" \"") + id + QLatin1Char('"');
     return s;
 }
 
@@ -147,7 +156,7 @@ namespace {
 // not moved, whose ID is the one the file recorded; -1 when the file
 // recorded no ID, or none or several have it. *name gets its name now.
 int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
-                          QString* name) {
+                          const QSet<int>& moved, QString* name) {
     QString id;
     for (const auto& [attr, value] : identity)
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
@@ -156,6 +165,7 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     if (!ok) return -1;
     int found = -1;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (moved.contains(it.value())) continue;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
         bool mine = false;
@@ -166,7 +176,47 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     }
     return found;
 }
+bool sameId(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const qlonglong x = a.trimmed().toLongLong(&okA), y = b.trimmed().toLongLong(&okB);
+    return okA && okB ? x == y : a.trimmed() == b.trimmed();
+}
+
+// An attribute line recorded for the component with ID r.recordedId: applied
+// to the component holding its name when that one has the ID (or none, or the
+// ID the file itself gives it); else to the one component of the same kind
+// under any name that has the ID, or to none. A name the schematic moved to
+// another component is never edited.
+void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<QString, QString>& fileIds) {
+    const QString& name = r.line.fields.at(0);
+    if (r.comp >= 0) {
+        const QString own = netlistCompId(r.comp);
+        if (own.isEmpty() || sameId(own, r.recordedId)) return;
+        if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameId(own, *it)) return;
+    }
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto want = r.comp >= 0 ? comps[std::size_t(r.comp)].KindComp : KindOfInstance(name);
+    r.moved = r.comp;
+    r.comp = -1;
+    QString now;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), r.recordedId)) continue;
+        r.idHolders.push_back(it.value());
+        now = it.key();
+    }
+    std::sort(r.idHolders.begin(), r.idHolders.end());
+    if (r.idHolders.size() != 1) return;
+    r.comp = r.idHolders.front();
+    r.followed = now;
+    r.idHolders.clear();
+}
 }  // namespace
+
+QString netlistCompId(int ci) {
+    QString id;
+    if (ci < 0 || !netlistAttrLine(netlistCompAttrs(ci), QStringLiteral("ID"), id)) return QString();
+    return id.trimmed();
+}
 
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
@@ -179,6 +229,27 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     int identityLine = 0;
     EcoMark was;  // the was line just before, if any
     int wasLine = 0;
+    // The IDs the file itself sets, by the name it gives: a schematic that
+    // took such a line in holds the new ID under that name.
+    QSet<int> moved;  // the components the file's renamings have moved so far
+    // The name the file's renamings give in the end to what line k renames.
+    std::vector<EcoLine> parsed;
+    parsed.reserve(std::size_t(lines.size()));
+    for (const QString& text : lines) parsed.push_back(parseEcoLine(text));
+    const auto finalName = [&](qsizetype k) {
+        QString name = parsed[std::size_t(k)].fields.value(1);
+        for (std::size_t j = std::size_t(k) + 1; j < parsed.size(); ++j)
+            if (parsed[j].kind == EcoLine::Kind::Rename && parsed[j].fields.size() >= 2 && parsed[j].fields[0] == name)
+                name = parsed[j].fields[1];
+        return name;
+    };
+    QHash<QString, QString> fileIds;
+    for (const QString& text : lines) {
+        const EcoLine l = parseEcoLine(text);
+        if (l.kind == EcoLine::Kind::Attribute && l.fields.size() >= 3 &&
+            l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0)
+            fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
+    }
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;
         r.number = int(k) + 1;
@@ -199,6 +270,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 was.fields.at(1).compare(r.line.fields.at(1), Qt::CaseInsensitive) == 0) {
                 r.wasLine = wasLine;
                 if (was.fields.size() == 3) r.was = was.fields.at(2);
+                // An ID line's own record ties nothing: the line changes it.
+                if (r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0) r.recordedId = was.id;
             }
             wasLine = 0;
             if (kind == EcoLine::Kind::Rename && identityLine > 0 && !r.line.fields.isEmpty() &&
@@ -219,15 +292,38 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     r.comp = attributeComponentFor(f[1]);
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
+                if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds);
                 QString from = f[0];
+                if (rename) r.finalName = finalName(k);
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {
-                    r.comp = componentByRecordedId(r.identity, byName, &from);
+                    r.comp = componentByRecordedId(r.identity, byName, moved, &from);
                     if (r.comp >= 0) r.followed = from;
+                } else if (rename && !r.identity.isEmpty() && !moved.contains(r.comp)) {
+                    // The name is on another component now (the schematic
+                    // renamed the one it was written for and gave its old
+                    // name to another): followed by ID, unless the component
+                    // already has the name the file gives it (the schematic
+                    // took the renaming in, which the check refuses).
+                    const QString own = netlistCompId(r.comp);
+                    QString id;
+                    for (const auto& [attr, value] : r.identity)
+                        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
+                    QString now;
+                    const int holder = !own.isEmpty() && !id.isEmpty() && !sameId(own, id)
+                                           ? componentByRecordedId(r.identity, byName, moved, &now)
+                                           : -1;
+                    if (holder >= 0 && now != r.finalName) {
+                        r.moved = r.comp;
+                        r.comp = holder;
+                        from = now;
+                        r.followed = now;
+                    }
                 }
                 r.taken = rename && r.comp >= 0 && f[1] != from && byName.contains(f[1]);
                 if (rename && r.comp >= 0 && !r.taken) {
                     byName.remove(from);
                     byName.insert(f[1], r.comp);
+                    moved.insert(r.comp);
                 }
             }
         }

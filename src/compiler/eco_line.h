@@ -13,6 +13,7 @@
 // (a line pasted into another, two lines run together), and the writer,
 // which writes the whole file anew, would drop it.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,16 +52,22 @@ EcoLine parseEcoLine(const QString& line);
 // tells a value the schematic took in, or still holds as it was, from one the
 // schematic changed since:
 //   ;# was "UST3" "HIGHLIM" "800"
+// and, when the component had an ID, that ID last: the line is for that
+// component, whatever name the schematic gives it since (a swap of names in
+// the schematic must not move the edit onto another parameter):
+//   ;# was "UST3" "HIGHLIM" "800" "ID" "103"
 struct EcoMark {
     enum class Kind { None, Header, Identity, End, Was };
     Kind kind = Kind::None;
-    QStringList fields;  // of an identity line, or of a was line
+    QStringList fields;  // of an identity line, or of a was line (its name, attribute and value)
+    QString id;          // of a was line: the component's ID, "" when not recorded
 };
 EcoMark parseEcoMark(const QString& line);
 QString ecoHeaderMark();
 QString ecoEndMark();
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);
-QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held);
+QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held,
+                   const QString& id = QString());
 
 // A line of the file with the netlist component it names once the renamings
 // before it are done (-1: no component has that name then). A line whose
@@ -89,6 +96,16 @@ struct EcoResolved {
     // that says so (0: none, an older file or a line added by hand).
     std::optional<QString> was;
     int wasLine = 0;
+    // Of an attribute line whose record gives its component's ID: that ID.
+    // `moved` is the component that holds the line's name in the schematic
+    // but another ID (-1: none); the line then applies to the one component
+    // of its kind holding the recorded ID (`followed` is its name now), or to
+    // none (`comp` -1) when no component or several hold it.
+    QString recordedId;
+    int moved = -1;  // also of a renaming followed by ID: the component holding its name
+    // Of a renaming: the name the file's renamings give its component in the end.
+    QString finalName;
+    std::vector<int> idHolders;  // when the line applies to none: the components holding the ID
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -148,5 +165,7 @@ bool isEcoValueAttr(const QString& ecoName);
 // whole value text for VALUE, the attribute line's value, or nullopt when it
 // has no such attribute.
 std::optional<QString> netlistHeldValue(int ci, const QString& ecoName);
+// The ID of component ci of the netlist as read, trimmed ("" when none).
+QString netlistCompId(int ci);
 
 }  // namespace movra

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "compiler/net_compiler.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -441,6 +442,39 @@ bool BuildGroups() {
     if (!damage.clean()) {
         m.TblGroup.clear();
         return failBuildStage(damage.messages());
+    }
+
+    // Two groups of one kind with one order number: which goes first in the
+    // setpoint tree is nobody's choice (a change file written again without
+    // one group's line leaves the other's number on it). Refused, naming both
+    // and where each number comes from.
+    {
+        QHash<qint64, std::size_t> byOrder;  // kind and NUM -> the first record
+        for (std::size_t i = 0; i < m.TblGroup.size(); ++i) {
+            const TGroup& gr = m.TblGroup[i];
+            if (!gr.HasComp || gr.Order < 0 || gr.CompIndex < 0 || std::size_t(gr.CompIndex) >= comps.size()) continue;
+            const qint64 key = (qint64(gr.IsMenu) << 32) | qint64(gr.Order);
+            const auto seen = byOrder.constFind(key);
+            if (seen == byOrder.cend()) {
+                byOrder.insert(key, i);
+                continue;
+            }
+            const auto where = [&](int ci) {
+                const QString place = ecoAttrLinePlace(ci, QStringLiteral("NUM"));
+                return QStringLiteral(u"%1: %2").arg(comps[std::size_t(ci)].compInst,
+                                                   place.isEmpty() ? QStringLiteral(u"в схеме") : place);
+            };
+            const int a = m.TblGroup[*seen].CompIndex;
+            errors << QStringLiteral(u"Группы %1 и %2 имеют одинаковый порядковый номер NUM = %3 (%4; %5): их порядок в "
+                                     u"дереве уставок не определен. Задайте им разные NUM.")
+                          .arg(comps[std::size_t(a)].compInst, comps[std::size_t(gr.CompIndex)].compInst)
+                          .arg(gr.Order)
+                          .arg(where(a), where(gr.CompIndex));
+        }
+        if (!errors.isEmpty()) {
+            m.TblGroup.clear();
+            return failBuildStage(errors);
+        }
     }
 
     // Records with an order to the front, then sorted; Order becomes the position.

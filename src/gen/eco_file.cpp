@@ -170,7 +170,10 @@ private:
     // written: the build then tells a line the schematic took in, or has
     // not, from one whose value the schematic changed since.
     void attrLine(bool listed, const QString& comp, const QString& name, const QString& value, int compIndex) {
-        lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt);
+        // With the component's ID: the line follows its component, and never
+        // edits another one the schematic gives this name later.
+        lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt,
+                             name.compare(u"ID", Qt::CaseInsensitive) == 0 ? QString() : netlistCompId(compIndex));
         line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
     }
     // A line when the program's value differs from the netlist's: changed
@@ -687,6 +690,14 @@ QList<std::pair<QString, QString>> identityOf(int ci, const QList<std::pair<QStr
     return out;
 }
 
+// Component ci as the schematic holds it: «description» (UST7, ID 101).
+QString componentText(int ci) {
+    const QString id = netlistCompId(ci);
+    return QStringLiteral(u"«%1» (%2%3)")
+        .arg(netlistCompValue(ci), netlistCompName(ci),
+             id.isEmpty() ? QString() : QStringLiteral(u", ID %1").arg(id));
+}
+
 // A temporary name (the number + 60000) the file gave `from`.
 bool isTemporaryRename(const QString& from, const QString& to) {
     const auto a = splitName(from), b = splitName(to);
@@ -731,12 +742,17 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     // component, or on none.
     const auto& comps = netlist().TblOpisComponentAll;
     QStringList done;
+    bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
         if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) continue;
-        int now = -1;
-        for (std::size_t i = 0; i < comps.size() && now < 0; ++i)
-            if (isComponentOf(int(i), r.identity)) now = int(i);
+        std::vector<int> holders;
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (isComponentOf(int(i), r.identity)) holders.push_back(int(i));
+        const int now = holders.size() == 1 ? holders.front() : -1;
+        // The schematic took the renaming in: the component has the name
+        // the file gives it in the end.
+        if (now >= 0 && netlistCompName(now) == r.finalName) takenInProof = true;
         const QString& from = r.line.fields.at(0);
         QString why = QStringLiteral(u"строка %1 «%2» написана для %3 (строка %4), ")
                           .arg(r.number)
@@ -745,6 +761,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         why += r.comp >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(r.comp, r.identity)))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
         if (now >= 0) why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        if (holders.size() > 1) {
+            QStringList all;
+            for (int h : holders) all << componentText(h);
+            why += QStringLiteral(u"; таких компонентов в схеме несколько: %1, какой из них имелся в виду, не узнать")
+                       .arg(all.join(QStringLiteral(", ")));
+        }
         done << why;
     }
     if (!done.isEmpty()) {
@@ -758,6 +780,21 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
             if (!r.whole || r.line.kind != EcoLine::Kind::Attribute) continue;
             const QStringList& f = r.line.fields;
             if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) pending << QString::number(r.number);
+        }
+        if (!takenInProof) {
+            // No component has the name the file gives it: nothing says the
+            // schematic took the file in, only that its names moved.
+            out.verdict = QStringLiteral(u"ECO файл %1: его переименования написаны для других компонентов, чем носят "
+                                         u"эти имена в схеме, и куда эти компоненты делись, по файлу однозначно не "
+                                         u"узнать: %2%3. Примененный, он переставил бы параметры. Внесите изменения "
+                                         u"этого файла в программе заново («Создать ECO файл» запишет файл для "
+                                         u"нынешней схемы) или исключите ECO файл из проекта.")
+                              .arg(name, done.front(),
+                                   done.size() > 1
+                                       ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
+                                             .arg(done.size() - 1)
+                                       : QString());
+            return;
         }
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
@@ -881,6 +918,16 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     qsizetype last = lines.size() - 1;
     while (last >= 0 && lines.at(last).trimmed().isEmpty()) --last;
     QHash<QString, int> setAt;  // component|ATTRIBUTE -> the line that set it first
+    // The lines the schematic has shown it took in: it holds the file's value
+    // where the file recorded another one.
+    QStringList takenInLines;
+    for (const EcoResolved& r : out.lines) {
+        if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 || r.wasLine == 0) continue;
+        const QStringList& f = r.line.fields;
+        const std::optional<QString> held = netlistHeldValue(r.comp, f[1]);
+        if (held && sameValue(*held, f[2]) && !(r.was && sameValue(*r.was, f[2])))
+            takenInLines << QString::number(r.number);
+    }
     for (const EcoResolved& r : out.lines) {
         const int n = r.number;
         const EcoLine& line = r.line;
@@ -906,6 +953,22 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             continue;
         }
         const QStringList& f = line.fields;
+        if (r.comp < 0 && !r.recordedId.isEmpty()) {
+            QString why = QStringLiteral(u"«%1» написана для компонента с ID %2, ").arg(line.text, r.recordedId);
+            why += r.moved >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(f[0], componentText(r.moved))
+                                : QStringLiteral(u"а компонента %1 в схеме нет").arg(f[0]);
+            if (r.idHolders.empty()) {
+                why += QStringLiteral(u"; компонента с ID %1 в схеме нет").arg(r.recordedId);
+            } else {
+                QStringList holders;
+                for (int h : r.idHolders) holders << componentText(h);
+                why += QStringLiteral(u"; ID %1 в схеме у нескольких компонентов: %2, какой из них имелся в виду, "
+                                      u"не узнать")
+                           .arg(r.recordedId, holders.join(QStringLiteral(", ")));
+            }
+            refuse(n, why);
+            continue;
+        }
         if (r.comp < 0) {
             refuse(n, KindOfInstance(f[0]) == kind::Attr && line.kind == EcoLine::Kind::Attribute
                           ? QStringLiteral(u"компонент атрибутов %1 не найден, и атрибут %2 не отнести ни к одному "
@@ -914,12 +977,23 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                           : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
-        if (!r.followed.isEmpty())
-            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 с тем же ID теперь "
-                                        u"называется %5: переименование применено к нему")
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 с тем же ID теперь называется %5: переименование "
+                                        u"применено к нему")
                              .arg(name)
                              .arg(n)
-                             .arg(f[0], identityText(r.identity), r.followed);
+                             .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
+                                               : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
+                                  identityText(r.identity), r.followed);
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: строка написана для компонента с ID %3, %4; "
+                                        u"компонент с этим ID теперь называется %5: строка применена к нему")
+                             .arg(name)
+                             .arg(n)
+                             .arg(r.recordedId,
+                                  r.moved >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(f[0], componentText(r.moved))
+                                               : QStringLiteral(u"а компонента %1 в схеме нет").arg(f[0]),
+                                  r.followed);
         if (!r.retargeted.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: компонента атрибутов %3 в схеме нет; атрибут %4 "
                                         u"отнесен к компоненту атрибутов %5")
@@ -960,7 +1034,29 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 };
                 refuse(n, QStringLiteral(u"«%1»: схема изменила %2 компонента %3 после того, как файл был записан: "
                                          u"в файле «%4», в схеме %5 (при записи файла в схеме было %6)")
-                              .arg(line.text, f[1], f[0], f[2], shown(held), shown(r.was)));
+                              .arg(line.text, f[1],
+                                   // The schematic's own name where the file's renamings give another.
+                                   netlistCompName(r.comp) == f[0]
+                                       ? f[0]
+                                       : QStringLiteral(u"%1 (в схеме — %2)").arg(f[0], netlistCompName(r.comp)),
+                                   f[2], shown(held), shown(r.was)));
+                out.superseded.push_back(n);
+                continue;
+            }
+            // The value as it was, while other lines show the schematic took
+            // the file in: the schematic may have set it back since, and the
+            // line would silently undo that. Which is meant is the user's to say.
+            if (!takenIn && asWritten && !takenInLines.isEmpty()) {
+                refuse(n, QStringLiteral(u"«%1»: схема приняла другие строки этого файла (%2), а здесь в схеме %3, "
+                                         u"как при записи файла: схема вернула прежнее значение или не приняла эту "
+                                         u"строку; примененная, строка заменила бы значение схемы значением файла «%4»")
+                              .arg(line.text,
+                                   (takenInLines.size() > 5 ? takenInLines.mid(0, 5) << QStringLiteral(u"…")
+                                                            : takenInLines)
+                                       .join(QStringLiteral(", "))
+                                       .prepend(takenInLines.size() == 1 ? QStringLiteral(u"строка ")
+                                                                         : QStringLiteral(u"строки ")),
+                                   held ? QStringLiteral(u"«%1»").arg(*held) : QStringLiteral(u"нет атрибута"), f[2]));
                 out.superseded.push_back(n);
                 continue;
             }
@@ -983,7 +1079,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         // a line for it that finds none is named as such, line by line.
         if (r.line.kind == EcoLine::Kind::Attribute && KindOfInstance(r.line.fields[0]) == kind::Attr) continue;
         ++whole;
-        if (r.comp >= 0) ++found;
+        // A line whose name or recorded ID is on a component here is this
+        // schematic's, even when it cannot be applied.
+        if (r.comp >= 0 || r.moved >= 0 || !r.idHolders.empty()) ++found;
     }
     if (whole > 0 && found == 0) {
         out.refused = {QStringLiteral(u"Файл %1: ни одна из его строк (%2) не называет компонент этой схемы: это ECO "
@@ -1017,6 +1115,7 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
             ++refusedLines;
             drop.push_back(r.number);
             if (r.identityLine > 0) drop.push_back(r.identityLine);
+            if (r.wasLine > 0) drop.push_back(r.wasLine);
             if (rename) lost.insert(f[1]);
         } else if (!rename && lost.contains(f[0])) {
             drop.push_back(r.number);

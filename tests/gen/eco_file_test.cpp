@@ -877,6 +877,34 @@ TEST_F(EcoCheckTest, ARenamingFollowsItsComponentRenamedInTheSchematicByItsId) {
     EXPECT_EQ(check(noId).lines[1].comp, -1);
 }
 
+// The schematic renamed the component a renaming was written for and gave
+// its old name to another one: the renaming follows its component by ID,
+// naming in the log what now holds the name. The component already under the
+// name the file gives it in the end is a take-in, refused as such.
+TEST_F(EcoCheckTest, ARenamingFollowsItsComponentWhoseOldNameTheSchematicGaveAnother) {
+    auto& comps = netlist().TblOpisComponentAll;
+    comps[0].compInst = QStringLiteral("UST12");
+    comps[0].compValue = QStringLiteral("Speed");
+    comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+    comps[1].compInst = QStringLiteral("UST2");
+    comps[1].compValue = QStringLiteral("Delay");
+    comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"105\"")});
+    const QStringList lines = {ecoHeaderMark(),
+                               QStringLiteral(";# id \"UST2\" \"VALUE\" \"Speed\" \"ID\" \"102\""),
+                               QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                               QStringLiteral("RefdesChange \"UST60002\" \"UST7\""), ecoEndMark()};
+    EcoCheck c = check(lines);
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.lines[2].comp, 0);
+    EXPECT_EQ(c.lines[3].comp, 0);
+    EXPECT_EQ(c.notes, QStringList{QStringLiteral(u"Файл drive.eco: строка 3: UST2 в схеме — «Delay» (UST2, ID 105); "
+                                                  u"«Speed» (ID 102) с тем же ID теперь называется UST12: "
+                                                  u"переименование применено к нему")});
+    comps[0].compInst = QStringLiteral("UST7");
+    c = check(lines);
+    EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << c.verdict.toStdString();
+}
+
 // An attribute line after the value it replaced: the schematic holding the
 // file's value or the replaced one applies (taken in, or not yet); a third
 // value, or an attribute the schematic added or removed since, is refused
@@ -930,6 +958,117 @@ TEST_F(EcoCheckTest, AValueTheSchematicChangedSinceTheFileWasWrittenIsRefusedNam
         other.removeAt(1);
         EXPECT_TRUE(check(other).refused.isEmpty());
     }
+}
+
+// An attribute line whose record gives its component's ID is for that
+// component, whatever name the schematic gives it since: a swap of names in
+// the schematic moves the line with its component (said in the log), and
+// never onto the parameter that now holds the name. No holder of the ID, or
+// two, is refused naming what the schematic has. Without an ID recorded the
+// line goes by its name, as it always did.
+TEST_F(EcoCheckTest, AnAttributeLineFollowsItsComponentByTheRecordedId) {
+    auto& comps = netlist().TblOpisComponentAll;
+    struct Case {
+        const char* name;  // the trace
+        const char* first;  // comps[0]'s name and ID (written as UST2, ID 102)
+        const char* firstId;
+        const char* secondId;  // comps[1]'s ID; its name is the other one of UST2/UST5
+        bool recorded;  // the record gives the ID
+        int comp;       // the component the line applies to, -1: refused
+        const char* message;  // the note, or the refusal, "" none
+    };
+    const Case cases[] = {
+        {"as written", "UST2", "102", "105", true, 0, ""},
+        {"names swapped", "UST5", "102", "105", true, 0,
+         "Файл drive.eco: строка 3: строка написана для компонента с ID 102, а UST2 в схеме — «Delay» (UST2, ID 105); "
+         "компонент с этим ID теперь называется UST5: строка применена к нему"},
+        {"renamed, two with the ID", "UST12", "102", "102", true, -1,
+         "Файл drive.eco: строка 3: «CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"» написана для компонента с ID 102, а "
+         "компонента UST2 в схеме нет; ID 102 в схеме у нескольких компонентов: «Speed» (UST12, ID 102), "
+         "«Delay» (UST5, ID 102), какой из них имелся в виду, не узнать"},
+        {"renamed", "UST12", "102", "105", true, 0,
+         "Файл drive.eco: строка 3: строка написана для компонента с ID 102, а компонента UST2 в схеме нет; "
+         "компонент с этим ID теперь называется UST12: строка применена к нему"},
+        {"the ID gone", "UST2", "107", "105", true, -1,
+         "Файл drive.eco: строка 3: «CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"» написана для компонента с ID 102, а "
+         "UST2 в схеме — «Speed» (UST2, ID 107); компонента с ID 102 в схеме нет"},
+        {"older file, names swapped", "UST5", "102", "105", false, 1, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool swapped = QLatin1String(k.first) == u"UST5";
+        comps[0].compInst = QLatin1String(k.first);
+        comps[0].compValue = QStringLiteral("Speed");
+        comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(k.firstId)),
+                                                  QStringLiteral("\"HIGHLIM\" \"800\"")});
+        comps[1].compInst = swapped ? QStringLiteral("UST2") : QStringLiteral("UST5");
+        comps[1].compValue = QStringLiteral("Delay");
+        comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(k.secondId)),
+                                                  QStringLiteral("\"HIGHLIM\" \"800\"")});
+        const QStringList lines = {ecoHeaderMark(),
+                                   ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"), QStringLiteral("800"),
+                                              k.recorded ? QStringLiteral("102") : QString()),
+                                   QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""), ecoEndMark()};
+        const EcoCheck c = check(lines);
+        ASSERT_EQ(c.lines.size(), 4u);
+        EXPECT_EQ(c.lines[2].comp, k.comp);
+        const QString message = QString::fromUtf8(k.message);
+        if (k.comp >= 0) {
+            EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(c.notes, message.isEmpty() ? QStringList() : QStringList{message});
+        } else {
+            EXPECT_EQ(c.refused, QStringList{message});
+            // Offered for dropping together with its record.
+            EXPECT_EQ(ecoLinesNotApplying(c), (std::vector<int>{2, 3}));
+        }
+    }
+    // The file itself gives the component a new ID, which the schematic took
+    // in: the same component.
+    comps[0].compInst = QStringLiteral("UST2");
+    comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"107\""), QStringLiteral("\"HIGHLIM\" \"900\"")});
+    comps[1].compInst = QStringLiteral("UST5");
+    const EcoCheck c = check({ecoHeaderMark(),
+                              ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"), QStringLiteral("800"),
+                                         QStringLiteral("102")),
+                              QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""),
+                              ecoWasMark(QStringLiteral("UST2"), QStringLiteral("ID"), QStringLiteral("102")),
+                              QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"107\""), ecoEndMark()});
+    EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.lines[2].comp, 0);
+}
+
+// A line whose value the schematic holds as it was when the file was
+// written, while another line shows the schematic took the file in: the
+// schematic may have set it back, and the line would undo that silently.
+// Refused, naming the lines taken in and both values, and offered for
+// dropping; with no line taken in the file applies as it always did.
+TEST_F(EcoCheckTest, AValueAsItWasBesideALineTakenInIsRefused) {
+    auto& comps = netlist().TblOpisComponentAll;
+    const QStringList lines = {ecoHeaderMark(),
+                               ecoWasMark(QStringLiteral("UST2"), QStringLiteral("HIGHLIM"), QStringLiteral("800")),
+                               QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"900\""),
+                               ecoWasMark(QStringLiteral("UST5"), QStringLiteral("HIGHLIM"), QStringLiteral("300")),
+                               QStringLiteral("CompAttrModify \"UST5\" \"HIGHLIM\" \"301\""), ecoEndMark()};
+    const auto held = [&](const char* ust2, const char* ust5) {
+        comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"HIGHLIM\" \"%1\"").arg(QLatin1String(ust2))});
+        comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"HIGHLIM\" \"%1\"").arg(QLatin1String(ust5))});
+        return check(lines);
+    };
+    EXPECT_TRUE(held("800", "300").refused.isEmpty());  // not taken in
+    EXPECT_TRUE(held("900", "301").refused.isEmpty());  // taken in whole
+    const EcoCheck c = held("900", "300");               // UST5 set back, or not taken in
+    EXPECT_EQ(c.refused,
+              QStringList{QStringLiteral(u"Файл drive.eco: строка 5: «CompAttrModify \"UST5\" \"HIGHLIM\" \"301\"»: "
+                                         u"схема приняла другие строки этого файла (строка 3), а здесь в схеме «300», "
+                                         u"как при записи файла: схема вернула прежнее значение или не приняла эту "
+                                         u"строку; примененная, строка заменила бы значение схемы значением файла «301»")});
+    EXPECT_EQ(c.superseded, std::vector<int>{5});
+    EXPECT_EQ(ecoLinesNotApplying(c), (std::vector<int>{4, 5}));
+    // Without records (an older file) nothing tells: applied as before.
+    QStringList old = lines;
+    old.removeAt(3);
+    old.removeAt(1);
+    EXPECT_TRUE(check(old).refused.isEmpty());
 }
 
 // The first of the two renamings without the second (a file cut between
@@ -1054,7 +1193,12 @@ TEST_F(EcoCheckTest, ARenumberingOrANewDescriptionIsNotATakeIn) {
             std::swap(comps[0].ListAttr, comps[1].ListAttr);
         }
         const EcoCheck c = check(file);
-        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл")), k.refused)
+        // "Taken in" only where a component has the name the file gives it;
+        // else the names moved, and the verdict says only that.
+        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл")), k.refused && k.swapped)
+            << c.verdict.toStdString();
+        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"его переименования написаны для других компонентов")),
+                  k.refused && !k.swapped)
             << c.verdict.toStdString();
         EXPECT_EQ(c.refused.isEmpty(), !k.refused) << c.refused.join(QLatin1Char('\n')).toStdString();
     }

@@ -592,6 +592,18 @@ QByteArray takenIn(const QByteArray& bytes, const QStringList& eco, int skip = 0
 class EcoSchematicStep : public EcoSessions, public ::testing::WithParamInterface<SessionOrder> {
 protected:
     // "Собрать все" on the netlist text `net`: the build's verdict.
+    // The program's renumbering taken into the schematic and built without
+    // the ECO: the files written after it rename nothing. The netlist then.
+    QByteArray renumberingTakenIn() {
+        saveEco();
+        build();
+        QStringList first;
+        EXPECT_TRUE(readTextLines(ecoPath(), first));
+        const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), first);
+        QString said;
+        EXPECT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+        return net;
+    }
     bool buildOn(const QByteArray& net, bool listed, QString* said) {
         test::writeAll(dir.filePath(QStringLiteral("demo.net")), net);
         projectFileState().ProjectFileList[2] = listed ? QStringLiteral("demo.eco") : QString();
@@ -924,6 +936,80 @@ TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedSince) {
     EXPECT_TRUE(logged.contains(QStringLiteral(u"с тем же ID теперь называется UST12: переименование применено к нему")))
         << logged.toStdString();
     expectSame(capture(true), want);
+}
+
+// The schematic took the renumbering in, the program wrote the edits of a
+// session, and then the schematic swapped the names of two parameters (the
+// edited one among them): every edit stays on its own parameter, said in the
+// log, and never lands on the parameter that now holds the name. With the
+// ID of the edited parameter gone from the schematic the build is refused,
+// naming the line and what the schematic has, every output unchanged.
+TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) {
+    QByteArray net;
+    ASSERT_NO_FATAL_FAILURE(net = renumberingTakenIn());
+    QString said;
+    typeInto("UST1", PgMin, QStringLiteral("100"));
+    typeInto("UST7", PgMax, QStringLiteral("90000"));
+    saveEco();
+    build();
+    const auto texts = [] {
+        std::vector<QString> v;
+        for (const auto& [name, text] : capture(true).params) v.push_back(text);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<QString> want = texts();
+    const QByteArray swapped =
+        renamedAsTheSchematicDoes(net, {QStringLiteral("RefdesChange \"UST1\" \"UST99\""),
+                                        QStringLiteral("RefdesChange \"UST7\" \"UST1\""),
+                                        QStringLiteral("RefdesChange \"UST99\" \"UST7\"")});
+    ui.sink.clear();
+    ASSERT_TRUE(buildOn(swapped, true, &said)) << said.toStdString();
+    EXPECT_EQ(texts(), want);
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"строка написана для компонента с ID 101, а UST1 в схеме — «")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"компонент с этим ID теперь называется UST7: строка применена к нему")))
+        << logged.toStdString();
+
+    // No component holds the ID any more: refused, nothing written.
+    QString gone = fromCp1251(swapped);
+    gone.replace(QStringLiteral("(attr \"ID\" \"101\""), QStringLiteral("(attr \"ID\" \"109\""));
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    EXPECT_FALSE(buildOn(toCp1251(gone), true, &said));
+    const QString refused = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(refused.contains(QStringLiteral(u"написана для компонента с ID 101, а UST1 в схеме — «")))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral(u"компонента с ID 101 в схеме нет"))) << refused.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+}
+
+// The schematic took the file in whole and then set one value back to the
+// one it held when the file was written: the other line proves the take-in,
+// so the build refuses rather than silently put the file's value back, and
+// writes nothing.
+TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefused) {
+    QByteArray net;
+    ASSERT_NO_FATAL_FAILURE(net = renumberingTakenIn());
+    QString said;
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    typeInto("UST7", PgMax, QStringLiteral("90000"));
+    saveEco();
+    build();
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const QByteArray whole = takenIn(net, eco);
+    ASSERT_TRUE(buildOn(whole, true, &said)) << said.toStdString();
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    QString back = fromCp1251(whole);
+    setNetAttrAsEco(back, QStringLiteral("UST1"), QStringLiteral("DEFAULTSET"), QStringLiteral("300"));
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(toCp1251(back), true, &said));
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"«CompAttrModify \"UST1\" \"DEFAULTSET\" \"301\"»: схема приняла другие "
+                                               u"строки этого файла")))
+        << logged.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
 }
 
 // A second ECO member would be a listed change the image lacks: the build

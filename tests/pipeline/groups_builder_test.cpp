@@ -136,6 +136,27 @@ TEST_F(GroupsBuilderTest, BadGroupNumbersFailWithTheirLines) {
     EXPECT_EQ(resets, 1);
 }
 
+// Two groups of one kind with one NUM have no order anybody chose: the build
+// fails naming both and where each number comes from. A menu group and a
+// group may share a number (the demo's MGRP1 and GRP1 both carry NUM 1), and
+// groups without NUM are not compared.
+TEST_F(GroupsBuilderTest, TwoGroupsOfOneKindWithOneNumFailNamingBoth) {
+    w.component(QStringLiteral("MGRP1"), QStringLiteral("MGRP")).attr(QStringLiteral("NUM"), QStringLiteral("3"));
+    w.component(QStringLiteral("GRP1"), QStringLiteral("GRP")).attr(QStringLiteral("NUM"), QStringLiteral("3"));
+    w.component(QStringLiteral("GRP2"), QStringLiteral("GRP")).attr(QStringLiteral("NUM"), QStringLiteral("03"));
+    w.component(QStringLiteral("GRP3"), QStringLiteral("GRP"));
+    w.component(QStringLiteral("GRP4"), QStringLiteral("GRP"));
+    read();
+    useGroups({1, 2, 3, 4});
+
+    EXPECT_FALSE(BuildGroups());
+    EXPECT_EQ(ui.sink.logLines(),
+              QStringList{QStringLiteral(u"Группы GRP1 и GRP2 имеют одинаковый порядковый номер NUM = 3 (GRP1: в схеме; "
+                                         u"GRP2: в схеме): их порядок в дереве уставок не определен. Задайте им разные "
+                                         u"NUM.")});
+    EXPECT_TRUE(model().TblGroup.empty());
+}
+
 TEST_F(GroupsBuilderTest, GroupComponentWithoutParametersFails) {
     w.component(QStringLiteral("GRP5"), QStringLiteral("GRP"));
     w.component(QStringLiteral("GRP1"), QStringLiteral("GRP"));
