@@ -3,12 +3,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "compiler/attr_spelling.h"
 #include "compiler/component_model.h"
 
 #include "core/project_model.h"
 #include "core/project_session.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -151,6 +154,17 @@ int attributeComponentFor(const QString& attr) {
 }  // namespace
 
 namespace {
+// An ID as a number (the schematic may spell it with blanks around it or
+// leading zeros); nullopt when it is none.
+std::optional<std::int64_t> idNumber(const QString& text) {
+    std::int64_t v = 0;
+    if (parseField(QStringView(text).trimmed(), FieldRange{std::numeric_limits<std::int64_t>::min(),
+                                                           std::numeric_limits<std::int64_t>::max()},
+                   v) != FieldFault::None)
+        return std::nullopt;
+    return v;
+}
+
 // The component a renaming was written for when the schematic has renamed it
 // since (UST2 is now UST12): the one component, under a name the file has
 // not moved, whose ID is the one the file recorded; -1 when the file
@@ -160,16 +174,14 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     QString id;
     for (const auto& [attr, value] : identity)
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
-    bool ok = false;
-    const qlonglong want = id.toLongLong(&ok);
-    if (!ok) return -1;
+    const std::optional<std::int64_t> want = idNumber(id);
+    if (!want) return -1;
     int found = -1;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         if (moved.contains(it.value())) continue;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
-        bool mine = false;
-        if (own.trimmed().toLongLong(&mine) != want || !mine) continue;
+        if (idNumber(own) != want) continue;
         if (found >= 0) return -1;
         found = it.value();
         *name = it.key();
@@ -177,9 +189,8 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     return found;
 }
 bool sameId(const QString& a, const QString& b) {
-    bool okA = false, okB = false;
-    const qlonglong x = a.trimmed().toLongLong(&okA), y = b.trimmed().toLongLong(&okB);
-    return okA && okB ? x == y : a.trimmed() == b.trimmed();
+    const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);
+    return x && y ? *x == *y : a.trimmed() == b.trimmed();
 }
 
 // An attribute line recorded for the component with ID r.recordedId: applied
