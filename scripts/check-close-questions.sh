@@ -234,6 +234,8 @@ ALLOWED = [
     ('src/core/project_file.cpp', 'Сохранить как', 'asks which companion files a save-as copies, no edits at stake'),
     ('src/core/ui/ident_window.cpp', 'Сохранить изменения в ECO файле',
      'asked after "Применить" has saved the version; the ECO file is made from what was applied, nothing is dropped'),
+    ('src/pipeline/build_command.cpp', 'Записать ECO файл заново без них',
+     'asks whether to write the ECO file again without the lines the schematic no longer applies, default "Отмена"; nothing typed in a window is at stake'),
     ('src/platform/dialogs.cpp', '', 'the dialogs themselves'),
     ('src/platform/dialogs.h', '', 'the dialogs themselves'),
     ('src/platform/file_guard.cpp', '', 'the platform\'s own refusals, through the dialogs'),
