@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <QFileInfo>
 #include <QStringList>
@@ -268,52 +269,81 @@ void AddMassTend(SavedTrendParams params) {
         }
         return hit;
     };
-    QStringList changes;
-    for (std::size_t row = 0; row < t.DMassTrend_type.size(); ++row) {
+    // Which saved row gives each rebuilt event its choices. A row whose place
+    // and text both match is surest and is settled first; then a row whose
+    // alarm moved in its word (found by its text); last a row whose place
+    // holds an alarm of another text that no row claims: that alarm was
+    // renamed, not moved, and keeps its choice. No row overrides a row
+    // settled before it, and every row not carried is named.
+    const std::size_t rows = t.DMassTrend_type.size();
+    std::vector<std::optional<std::size_t>> place(rows), target(rows);
+    std::vector<std::optional<std::size_t>> owner(t.MassTrend_type.size());
+    const auto rowPlace = [&](std::size_t row) {
         const TTrend_type& s = t.DMassTrend_type[row];
-        std::optional<std::size_t> at;
-        if (const auto found = index.find(eventKey(s)); found != index.end()) at = found->second;
-        // (A workbook's texts are the user's to edit, and only its column
-        // names are taken: it is found by its place.)
-        if (params == SavedTrendParams::Whole && !trimBlanks(s.Name).isEmpty() &&
-            !(at && sameText(t.MassTrend_type[*at], s))) {
-            const auto moved = byText(s);
-            if (moved) {
-                const TTrend_type& c = t.MassTrend_type[*moved];
-                changes << trendFilePlace() +
-                               QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: событие \"%5\" теперь %6, %7, %8; "
-                                              u"выбранный для него вид (%9) перенесён туда")
-                                   .arg(row)
-                                   .arg(s.ID)
-                                   .arg(s.nGr)
-                                   .arg(s.InGr)
-                                   .arg(trimBlanks(s.Name))
-                                   .arg(c.ID)
-                                   .arg(c.nGr)
-                                   .arg(c.InGr)
-                                   .arg(s.Typ);
-            } else if (at) {
-                changes << trendFilePlace() +
-                               QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4: в файле событие \"%5\", в схеме на этом "
-                                              u"месте \"%6\"; выбранные вид (%7) и столбцы не перенесены")
-                                   .arg(row)
-                                   .arg(s.ID)
-                                   .arg(s.nGr)
-                                   .arg(s.InGr)
-                                   .arg(trimBlanks(s.Name))
-                                   .arg(trimBlanks(t.MassTrend_type[*at].Name))
-                                   .arg(s.Typ);
-                continue;
-            }
-            at = moved;
-        }
-        if (!at) {
-            // A choice or a column name that is not carried is said, from
-            // <project>_Trend.ini and from the workbook alike.
-            if (params == SavedTrendParams::Whole) changes << droppedEventLine(s, row);
-            else changes << droppedBookEventLine(s);
+        return QStringLiteral(u"ID%1/nGr%1/InGr%1 = %2, %3, %4").arg(row).arg(s.ID).arg(s.nGr).arg(s.InGr);
+    };
+    const auto claim = [&](std::size_t row, std::size_t at) {
+        if (owner[at]) return false;
+        owner[at] = row;
+        target[row] = at;
+        return true;
+    };
+    const auto byPlaceOnly = [&](const TTrend_type& s) {
+        // A workbook's texts are the user's to edit, and only its column
+        // names are taken: it is found by its place. So is a file that does
+        // not name its events.
+        return params != SavedTrendParams::Whole || trimBlanks(s.Name).isEmpty();
+    };
+    QStringList changes;
+    std::vector<QString> lineOf(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const TTrend_type& s = t.DMassTrend_type[row];
+        if (const auto found = index.find(eventKey(s)); found != index.end()) place[row] = found->second;
+        if (place[row] && (byPlaceOnly(s) || sameText(t.MassTrend_type[*place[row]], s)) && !claim(row, *place[row]))
+            lineOf[row] = trendFilePlace() + rowPlace(row) +
+                          QStringLiteral(u": событие \"%1\" уже взято из строки ID%2; выбранные вид (%3) и столбцы "
+                                         u"не перенесены")
+                              .arg(trimBlanks(t.MassTrend_type[*place[row]].Name))
+                              .arg(*owner[*place[row]])
+                              .arg(s.Typ);
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        const TTrend_type& s = t.DMassTrend_type[row];
+        if (target[row] || !lineOf[row].isEmpty() || byPlaceOnly(s)) continue;
+        const auto moved = byText(s);
+        if (!moved || !claim(row, *moved)) continue;
+        const TTrend_type& c = t.MassTrend_type[*moved];
+        lineOf[row] = trendFilePlace() + rowPlace(row) +
+                      QStringLiteral(u": событие \"%1\" теперь %2, %3, %4; выбранный для него вид (%5) перенесён туда")
+                          .arg(trimBlanks(s.Name))
+                          .arg(c.ID)
+                          .arg(c.nGr)
+                          .arg(c.InGr)
+                          .arg(s.Typ);
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        const TTrend_type& s = t.DMassTrend_type[row];
+        if (target[row] || !lineOf[row].isEmpty()) continue;
+        if (!place[row]) {
+            lineOf[row] = params == SavedTrendParams::Whole ? droppedEventLine(s, row) : droppedBookEventLine(s);
             continue;
         }
+        const QString there = trimBlanks(t.MassTrend_type[*place[row]].Name);
+        const QString head = trendFilePlace() + rowPlace(row) +
+                             QStringLiteral(u": в файле событие \"%1\", в схеме на этом месте \"%2\"; ")
+                                 .arg(trimBlanks(s.Name), there);
+        if (claim(row, *place[row]))
+            lineOf[row] = head + QStringLiteral(u"событие переименовано, выбранный вид (%1) оставлен за ним").arg(s.Typ);
+        else
+            lineOf[row] = head + QStringLiteral(u"оно взято из строки ID%1; выбранные вид (%2) и столбцы не перенесены")
+                                     .arg(*owner[*place[row]])
+                                     .arg(s.Typ);
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        const TTrend_type& s = t.DMassTrend_type[row];
+        if (!lineOf[row].isEmpty()) changes << lineOf[row];
+        const std::optional<std::size_t> at = target[row];
+        if (!at) continue;
         TTrend_type& c = t.MassTrend_type[*at];
         c.Typ = s.Typ;
         c.TypIndEvent = s.TypIndEvent;

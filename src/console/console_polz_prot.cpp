@@ -23,17 +23,20 @@ void say(const char16_t* text) { dialogs().showMessage(QString::fromUtf16(text))
 // "Обновить" of a protocol page: renews the references of its sections
 // from the one parameter each names; a stale one (its ID and its pair name
 // different parameters, or one of them names nothing) is left as it is and
-// reported, since which of the two was meant is the user's choice.
-QStringList renewProtocolRefs(const QStringList& sections) {
+// reported, since which of the two was meant is the user's choice. The
+// sections of `nameOnly` are not renewed, but a stale reference in them is
+// reported all the same: the build refuses it.
+QStringList renewProtocolRefs(const QStringList& sections, const QStringList& nameOnly = {}) {
     const ParamRefTable refs(model().TblParam);
     QStringList stale;
     for (const ParamRefSite& site : SpoParamRefs()) {
-        if (!sections.contains(site.section)) continue;
+        const bool renew = sections.contains(site.section);
+        if (!renew && !nameOnly.contains(site.section)) continue;
         QString why;
         // The ID a Base-ID project requires is filled in here, not missed.
         const int found = refs.resolve(site, false, why);
         if (!why.isEmpty()) stale << why;
-        if (found < 0) continue;
+        if (found < 0 || !renew) continue;
         const TParam& p = refs.param(found);
         if (site.idField) *site.idField = std::uint32_t(p.ID);
         if (site.groupField) *site.groupField = p.IDGR;
@@ -490,8 +493,8 @@ QStringList PolzProtASUPage::Button62Click() {
     QStringList stale;
     withGridLock(locks_, [&] {
         // The page's update renews the source rows only; its exchange settings
-        // keep what was chosen for them.
-        stale = renewProtocolRefs({QStringLiteral("MassPrmIsxPolzProtASU")});
+        // keep what was chosen for them, and a stale one is named.
+        stale = renewProtocolRefs({QStringLiteral("MassPrmIsxPolzProtASU")}, {QStringLiteral("NastrPolzProtASU")});
     });
     RefrPolzProtASU();
     grid.setRow(before);

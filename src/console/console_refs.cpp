@@ -300,11 +300,11 @@ QStringList ConsoleRefPage::Update() {
         } else {
             g.setCell(r, cols_.group, QString::number(pg));
             g.setCell(r, cols_.number, QString::number(pn));
-            const QString text = look.text(pg, pn);
-            const bool needsIndex = journal() || kind_ == RefTableKind::UF;
-            if (text == g.cell(r, cols_.name) && (!needsIndex || look.index(pg, pn) >= 0))
-                g.setCell(r, cols_.sym, look.name(pg, pn));
-            if (kind_ == RefTableKind::Special) g.setCell(r, cols_.name, text);
+            // The row means p (its parts agree on it, or it was renamed with
+            // its ID and pair unchanged): its symbol and, where the page shows
+            // it, its text are p's, so that the row shows one parameter.
+            g.setCell(r, cols_.sym, p.Name);
+            if (kind_ == RefTableKind::Special) g.setCell(r, cols_.name, p.FullName);
             if (kind_ == RefTableKind::UF || plotter()) g.setCell(r, cols_.id, QString::number(look.id(pg, pn)));
         }
         if (writeRow) writeRow(r);

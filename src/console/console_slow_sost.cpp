@@ -17,6 +17,18 @@ const char16_t* const kSlowSostTaken = u"Параметр уже выбран!";
 
 namespace {
 
+// The status word's ID key holds 16 bits in the file. A parameter whose ID
+// is longer cannot be written into a word without becoming another ID, so
+// the word is refused, naming the parameter and its ID.
+bool slowSostIdFits(std::uint32_t id, const QString& sym) {
+    if (id <= 0xFFFF) return true;
+    dialogs().showMessage(QStringLiteral(u"Параметр %1: ID %2 не помещается в поле ID слова состояния (0…65535); "
+                                         u"слово не изменено")
+                              .arg(sym.isEmpty() ? QStringLiteral(u"без имени") : sym)
+                              .arg(id));
+    return false;
+}
+
 std::vector<TStructSlowSost>& words() { return consoleTables().SlowSostSU; }
 bool baseId() { return model().ProjectNastr.YesBaseID != 0; }
 
@@ -252,8 +264,10 @@ void ConsoleSlowSostPage::GridToSlowSostSU() {
             return v;
         };
         const std::int64_t id = number(1), group = number(2), prm = number(3);
+        // An ID past the file's 16 bits would become another ID: the word
+        // keeps what it holds (the buttons refuse such a parameter).
+        if (ok && (id < 0 || id > 0xFFFF)) continue;
         if (ok) {
-            // The console keeps 16 bits of the ID.
             w.ID = std::uint16_t(id);
             w.IDGr = std::int32_t(group);
             w.IDPrm = std::int32_t(prm);
@@ -321,11 +335,13 @@ void ConsoleSlowSostPage::ButtonSaddClick() {
             dialogs().showMessage(QString::fromUtf16(kSlowSostIdUndefined));
             return;
         }
+        if (!slowSostIdFits(id, look.nameById(id))) return;
         if (!SlowSostHasID(id))
             append([&](int r) { fillSostRow(r, id, look.groupById(id), look.numberById(id), look.nameById(id),
                                             look.textById(id)); });
     } else {
         const int g = group_.value(), n = number_.value();
+        if (!slowSostIdFits(look.id(g, n), look.name(g, n))) return;
         if (!SlowSostHasPair(g, n))
             append([&](int r) { fillSostRow(r, look.id(g, n), g, n, look.name(g, n), look.text(g, n)); });
     }
@@ -345,12 +361,14 @@ void ConsoleSlowSostPage::ButtonSEditClick() {
             dialogs().showMessage(QString::fromUtf16(kAskChooseId));
             return;
         }
+        if (!slowSostIdFits(id, look.nameById(id))) return;
         if (!SlowSostHasOtherID(current - 1, id)) {
             fillSostRow(current, id, look.groupById(id), look.numberById(id), look.nameById(id), look.textById(id));
             GridToSlowSostSU();
         }
     } else {
         const int g = group_.value(), n = number_.value();
+        if (!slowSostIdFits(look.id(g, n), look.name(g, n))) return;
         if (!SlowSostHasOtherPair(current - 1, g, n)) {
             fillSostRow(current, look.id(g, n), g, n, look.name(g, n), look.text(g, n));
             GridToSlowSostSU();
@@ -412,6 +430,14 @@ QStringList ConsoleSlowSostPage::ButtonSUbdClick() {
         return {why};
     }
     const TParam& p = refs.param(found);
+    if (std::uint32_t(p.ID) > 0xFFFF) {
+        const QString line = QStringLiteral(u"[%1] %2: ID %3 не помещается в поле ID слова состояния (0…65535); "
+                                            u"слово не изменено")
+                                 .arg(site.section, p.Name)
+                                 .arg(std::uint32_t(p.ID));
+        dialogs().showMessage(staleReferencesText({line}));
+        return {line};
+    }
     locks_.grids = true;
     fillSostRow(r, std::uint32_t(p.ID), p.IDGR, p.IDPRM, p.Name, p.FullName);
     locks_.grids = false;

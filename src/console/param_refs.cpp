@@ -73,8 +73,17 @@ int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) con
         missing << at(pairKeys, pairValue) + QStringLiteral(u": нет параметра с такой группой и номером");
     if (!missing.isEmpty()) {
         why = missing.join(QStringLiteral("; "));
-        // The name the file gives says what was meant.
-        if (hasName && nameAt >= 0) why += QStringLiteral(u" (в файле %1)").arg(label(nameAt));
+        // The name the file gives says what was meant; the parts that do
+        // find a parameter say what stands there instead.
+        QStringList found;
+        if (hasName && nameAt >= 0) found << QStringLiteral(u"в файле %1").arg(label(nameAt));
+        if (hasId && idAt >= 0 && idAt != nameAt) {
+            const TParam& p = tbl_[std::size_t(idAt)];
+            found << QStringLiteral(u"ID %1 — это %2 (%3/%4)").arg(r.id).arg(label(idAt)).arg(int(p.IDGR)).arg(int(p.IDPRM));
+        }
+        if (hasPair && pairAt >= 0 && pairAt != nameAt && pairAt != idAt)
+            found << pairText + QStringLiteral(u" — это ") + label(pairAt);
+        if (!found.isEmpty()) why += QStringLiteral(" (") + found.join(QStringLiteral(", ")) + QStringLiteral(")");
         return -1;
     }
 

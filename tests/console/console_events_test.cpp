@@ -194,13 +194,14 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
 }
 
 // The saved choices follow the alarm by its text: two alarms that swapped
-// places in their word keep their kinds; an alarm the word no longer has
-// gives its kind to none, and the one now at its place is named; a file
-// that does not name its events is read by place.
+// places in their word keep their kinds; a file that does not name its
+// events is read by place. A row whose place and text both match is never
+// overridden by another row of that text; an alarm whose text changed at an
+// unchanged place (no other alarm carries the old text, and no other row
+// claims the new one) was renamed and keeps its kind, said in the log; an
+// alarm whose place another alarm moved into takes nothing, and is named.
 TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
     param(QStringLiteral("UST1"), QStringLiteral(u"Ток"), 1, 1, 11, 1);
-    eventNet(0, {{QStringLiteral(u"Перегрев"), {}}, {QStringLiteral(u"Обрыв фазы"), {}},
-                 {QStringLiteral(u"Перегрузка"), {}}, {QStringLiteral(u"Сеть"), {}}});
     const auto saved = [](int place, const char16_t* name, int kind) {
         TTrend_type e;
         e.ID = std::uint16_t(place);
@@ -211,26 +212,63 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
         e.TypIndEvent = 1;
         return e;
     };
-    consoleTables().DMassTrend_type = {saved(0, u"Обрыв фазы", 3), saved(1, u" Перегрев ", 4), saved(2, u"", 5),
-                                       saved(3, u"Старая авария", 6)};
-    const QString keptPath = projectFileState().ProjectPath;
-    projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
-    InitMassTrend();
-    projectFileState().ProjectPath = keptPath;
-    const auto& list = consoleTables().MassTrend_type;
-    ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[0].Typ, 4);  // "Перегрев"
-    EXPECT_EQ(list[1].Typ, 3);  // "Обрыв фазы"
-    EXPECT_EQ(list[2].Typ, 5);  // by place
-    EXPECT_EQ(list[3].Typ, 0);  // "Сеть" takes nothing of "Старая авария"
-    EXPECT_EQ(ui.sink.logLines(),
-              (QStringList{QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID0/nGr0/InGr0 = 0, 0, 0: событие "
-                                          u"\"Обрыв фазы\" теперь 1, 0, 1; выбранный для него вид (3) перенесён туда"),
-                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID1/nGr1/InGr1 = 1, 0, 1: событие "
-                                          u"\"Перегрев\" теперь 0, 0, 0; выбранный для него вид (4) перенесён туда"),
-                           QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ID3/nGr3/InGr3 = 3, 0, 3: в файле "
-                                          u"событие \"Старая авария\", в схеме на этом месте \"Сеть\"; выбранные вид (6) "
-                                          u"и столбцы не перенесены")}));
+    const QString file = QStringLiteral(u"Файл Pump_Trend.ini: [MassTrend_type] ");
+    struct Case {
+        const char* what;
+        std::vector<const char16_t*> net;
+        std::vector<TTrend_type> rows;
+        std::vector<int> kinds;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"swapped, by place, renamed",
+         {u"Перегрев", u"Обрыв фазы", u"Перегрузка", u"Сеть"},
+         {saved(0, u"Обрыв фазы", 3), saved(1, u" Перегрев ", 4), saved(2, u"", 5), saved(3, u"Старая авария", 6)},
+         {4, 3, 5, 6},
+         {file + QStringLiteral(u"ID0/nGr0/InGr0 = 0, 0, 0: событие \"Обрыв фазы\" теперь 1, 0, 1; выбранный для "
+                                u"него вид (3) перенесён туда"),
+          file + QStringLiteral(u"ID1/nGr1/InGr1 = 1, 0, 1: событие \"Перегрев\" теперь 0, 0, 0; выбранный для него "
+                                u"вид (4) перенесён туда"),
+          file + QStringLiteral(u"ID3/nGr3/InGr3 = 3, 0, 3: в файле событие \"Старая авария\", в схеме на этом месте "
+                                u"\"Сеть\"; событие переименовано, выбранный вид (6) оставлен за ним")}},
+        {"text corrected at its place",
+         {u"Перегрев двигателя", u"Обрыв фазы"},
+         {saved(0, u"Перегрев", 4), saved(1, u"Обрыв фазы", 3)},
+         {4, 3},
+         {file + QStringLiteral(u"ID0/nGr0/InGr0 = 0, 0, 0: в файле событие \"Перегрев\", в схеме на этом месте "
+                                u"\"Перегрев двигателя\"; событие переименовано, выбранный вид (4) оставлен за ним")}},
+        {"two rows of one text: the one at its place wins, the other stays at its own renamed place",
+         {u"Перегрев", u"Обрыв фазы"},
+         {saved(0, u"Перегрев", 4), saved(1, u"Перегрев", 3)},
+         {4, 3},
+         {file + QStringLiteral(u"ID1/nGr1/InGr1 = 1, 0, 1: в файле событие \"Перегрев\", в схеме на этом месте "
+                                u"\"Обрыв фазы\"; событие переименовано, выбранный вид (3) оставлен за ним")}},
+        {"an alarm gone, another moved into its place",
+         {u"Перегрев", u"Сеть"},
+         {saved(0, u"Перегрев", 4), saved(1, u"Старая авария", 6), saved(2, u"Сеть", 7)},
+         {4, 7},
+         {file + QStringLiteral(u"ID1/nGr1/InGr1 = 1, 0, 1: в файле событие \"Старая авария\", в схеме на этом месте "
+                                u"\"Сеть\"; оно взято из строки ID2; выбранные вид (6) и столбцы не перенесены"),
+          file + QStringLiteral(u"ID2/nGr2/InGr2 = 2, 0, 2: событие \"Сеть\" теперь 1, 0, 1; выбранный для него вид "
+                                u"(7) перенесён туда")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.sink.clear();
+        eventTables().MassGEventNet.clear();
+        std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> alarms;
+        for (const char16_t* text : c.net) alarms.push_back({QString::fromUtf16(text), {}});
+        eventNet(0, alarms);
+        consoleTables().DMassTrend_type = c.rows;
+        const QString keptPath = projectFileState().ProjectPath;
+        projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
+        InitMassTrend();
+        projectFileState().ProjectPath = keptPath;
+        std::vector<int> kinds;
+        for (const TTrend_type& e : consoleTables().MassTrend_type) kinds.push_back(e.Typ);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(ui.sink.logLines(), c.log) << ui.sink.logLines().join(QStringLiteral("\n")).toStdString();
+    }
 }
 
 TEST_F(ConsoleEventsTest, KindsFollowTheParameterCount) {

@@ -205,15 +205,18 @@ TEST_F(PolzProtTest, AsuDeleteSelectsTheRowAbove) {
 
 TEST_F(PolzProtTest, AsuUpdateRenewsEveryRowButNotTheSettings) {
     PolzProtASUPage page(locks, box);
-    t().NastrPolzProtASU.PrmAdr = {0, 3, 1};
+    // A stale exchange setting: its ID is Adr's, its pair Spd's.
+    t().NastrPolzProtASU.PrmAdr = {301, 3, 2};
     // By pair: every row's ID, the first included.
     t().MassPrmIsxPolzProtASU = {{0, 1, 1}, {77, 2, 3}, {5, 9, 9}};
     t().NastrPolzProtASU.countPrmIsxProt = 3;
     page.RefrPolzProtASU();
     page.grid.setRow(2);
-    page.Button62Click();
+    const QStringList stale = page.Button62Click();
     EXPECT_EQ(t().MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{102, 1, 1}, {77, 2, 3}, {5, 9, 9}}));  // stale rows are left as they are
-    EXPECT_EQ(t().NastrPolzProtASU.PrmAdr, (TPrmRef{0, 3, 1}));
+    EXPECT_EQ(t().NastrPolzProtASU.PrmAdr, (TPrmRef{301, 3, 2}));
+    // The stale exchange setting is not renewed, but it is named with the rows.
+    EXPECT_EQ(stale.filter(QStringLiteral("[NastrPolzProtASU] PrmAdr")).size(), 1) << stale.join('\n').toStdString();
     EXPECT_EQ(page.grid.row(), 2);
     EXPECT_EQ(page.source.group.value(), 2);
     EXPECT_FALSE(locks.grids);

@@ -239,6 +239,20 @@ TEST_F(ConsoleRefsTest, UpdateByIdInBothModes) {
         // that finds another parameter keeps the row stale all the same.
         {"renamed, ID and pair agree", RefTableKind::AlarmJournal, true, ref(101, 1, 0, u"Ud", u"Напряжение Ud"),
          ref(101, 1, 0, u"Udc", u"Напряжение звена"), ref(101, 1, 0, u"Udc", u"Напряжение звена")},
+        // The same in symbol mode, on every page, in one press: the symbol
+        // follows, and the special page's text is the renewed parameter's.
+        {"renamed, ID and pair agree, symbol mode, special", RefTableKind::Special, false,
+         ref(101, 1, 0, u"Ud", u"Напряжение Ud"), ref(101, 1, 0, u"Udc", u"Напряжение звена"),
+         ref(101, 1, 0, u"Udc", u"Напряжение звена")},
+        {"renamed, ID and pair agree, symbol mode, journal", RefTableKind::AlarmJournal, false,
+         ref(101, 1, 0, u"Ud", u"Параметр 2"), ref(101, 1, 0, u"Udc", u"Параметр 2"),
+         ref(101, 1, 0, u"Udc", u"Параметр 2")},
+        {"renamed, ID and pair agree, symbol mode, start journal", RefTableKind::StartJournal, false,
+         ref(101, 1, 0, u"Ud", u"Параметр 2"), ref(101, 1, 0, u"Udc", u"Параметр 2"),
+         ref(101, 1, 0, u"Udc", u"Параметр 2")},
+        {"another's symbol, ID and pair agree, symbol mode", RefTableKind::Special, false,
+         ref(201, 2, 3, u"Iact", u"Выходная частота"), ref(201, 2, 3, u"Iact", u"Выходная частота"),
+         ref(201, 2, 3, u"Iact", u"Выходная частота")},
         {"another's symbol, ID and pair agree", RefTableKind::AlarmJournal, true,
          ref(201, 2, 3, u"Iact", u"Выходная частота"), ref(201, 2, 3, u"Iact", u"Выходная частота"),
          ref(201, 2, 3, u"Iact", u"Выходная частота")},

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "console/console_editor_state.h"
 #include "console/console_slow_sost.h"
 #include "core/console_tables.h"
@@ -362,6 +364,47 @@ TEST_F(SlowSostTest, UpdateRenewsOnlyAWordWhosePartsAgree) {
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"Fout в файле, 1/21 — это Stat1")))
         << ui.dialogs.texts()[0].toStdString();
     EXPECT_FALSE(locks.grids);
+}
+
+// The word's ID key holds 16 bits: a parameter whose ID is longer (70000,
+// whose low 16 bits are 4464, the ID of another parameter) is refused by
+// every button that would put it into a word, naming it and its ID; no word
+// ever holds 4464 for it.
+TEST_F(SlowSostTest, AnIdPastSixteenBitsIsRefusedNotCut) {
+    model().TblParam.push_back(tableParam("Long", u"Длинный ID", 70000, 3, 5));
+    model().TblParam.push_back(tableParam("Low", u"Младшие биты", 4464, 3, 6));
+    const QString named = QStringLiteral(u"Long: ID 70000 не помещается в поле ID слова состояния");
+    struct Case {
+        const char* what;
+        int baseId;
+        std::function<void(ConsoleSlowSostPage&)> press;
+    };
+    const Case cases[] = {
+        {"update, ID filled from the pair", 1, [](ConsoleSlowSostPage& p) { p.ButtonSUbdClick(); }},
+        {"update, pair mode", 0, [](ConsoleSlowSostPage& p) { p.ButtonSUbdClick(); }},
+        {"add by ID", 1, [](ConsoleSlowSostPage& p) { p.idSpin().setValue(70000); p.ButtonSaddClick(); }},
+        {"add by pair", 0,
+         [](ConsoleSlowSostPage& p) { p.groupSpin().setValue(3); p.numberSpin().setValue(5); p.ButtonSaddClick(); }},
+        {"edit by ID", 1, [](ConsoleSlowSostPage& p) { p.idSpin().setValue(70000); p.ButtonSEditClick(); }},
+        {"edit by pair", 0,
+         [](ConsoleSlowSostPage& p) { p.groupSpin().setValue(3); p.numberSpin().setValue(5); p.ButtonSEditClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model().ProjectNastr.YesBaseID = c.baseId;
+        ui.dialogs.clear();
+        list() = {word(0, 3, 5, "Long", 1)};
+        const TStructSlowSost before = list()[0];
+        fill();
+        select(1);
+        c.press(page);
+        ASSERT_EQ(list().size(), 1u);
+        EXPECT_EQ(list()[0], before);
+        EXPECT_EQ(page.sostGrid().cell(1, 1), QStringLiteral("0"));
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(named)) << ui.dialogs.texts()[0].toStdString();
+        EXPECT_FALSE(locks.grids);
+    }
 }
 
 TEST_F(SlowSostTest, CheckTexts) {

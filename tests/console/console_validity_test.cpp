@@ -218,7 +218,7 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
          u"Отсутствие  Gr/InGr  параметров: \n\rU,", {QStringLiteral(u"[PrmUF_SPOZur07] InGrp_7, InOfGrp_7 = \"2, -1\": нет параметра с такой группой и номером "
                          u"(в файле Fz)")}},
         {"recorder parameter renamed", -1, [] { T().MassPlotter[1].SymNamePar = QStringLiteral("Ib"); },
-         u"График самописца", u"Несоответствие {kw} в параметрах:\n\rТок фазы A,\n\r", {QStringLiteral(u"[MassPlotter] SymNamePar_1 = \"Ib\": нет параметра с таким именем")}},
+         u"График самописца", u"Несоответствие {kw} в параметрах:\n\rТок фазы A,\n\r", {QStringLiteral(u"[MassPlotter] SymNamePar_1 = \"Ib\": нет параметра с таким именем (ID 5 — это Ia (1/1))")}},
         {"recorder setpoint gone", -1,
          [] {
              TPlotter07& p = T().MassPlotter[4];
@@ -284,7 +284,7 @@ TEST_F(ValidityTest, SeveralFindingsKeepTheirSectionOrder) {
                        u"Не заполнены наименования ID параметров:\n\rS1,\n\r"
                        u"Отсутствие  ID  параметров: \n\rS4,"),
         {QStringLiteral(u"[DopPrmSPOZur07] ID_4 = \"99\": нет параметра с таким ID (в файле Ia)"),
-         QStringLiteral(u"[DopPrmSPOZur07] NameSym_6 = \"Ix\": нет параметра с таким именем")});
+         QStringLiteral(u"[DopPrmSPOZur07] NameSym_6 = \"Ix\": нет параметра с таким именем (ID 5 — это Ia (1/1))")});
     const QString plot = withBuildLines(QStringLiteral(u"Отсутствие  ID  параметров: \n\rТок фазы A,"
                                                        u"Несоответствие  ID  в уставках:\n\rOld,\n\r"),
                                         {QStringLiteral(u"[MassPlotter] IDprm_2 = \"0\": нет параметра с таким ID (в файле Ia)")});

@@ -198,7 +198,8 @@ TEST_F(SpoRefsTest, EveryReferenceKindIsRefusedNamingBothEndsOrBuiltAsTheFileSay
         {"in order by pair alone", {QString(), 0, 2, 1}, false, nullptr},
         {"a name of blanks is no name", {QStringLiteral("   "), 101, 1, 1}, true, nullptr},
         {"a name that finds nothing", {QStringLiteral("NOSUCH"), 101, 1, 1}, true,
-         [&](const Kind& k) { return at(k, nameKey(k), QStringLiteral("NOSUCH")) + QStringLiteral(u": нет параметра с таким именем"); }},
+         [&](const Kind& k) { return at(k, nameKey(k), QStringLiteral("NOSUCH")) +
+                                      QStringLiteral(u": нет параметра с таким именем (ID 101 — это UST1 (1/1))"); }},
         {"an ID that finds nothing", {QStringLiteral("UST1"), 4294967295u, 1, 1}, true,
          [&](const Kind& k) {
              // A status word's ID field holds 16 bits.
@@ -283,7 +284,7 @@ TEST_F(SpoRefsTest, WithBaseIdsAReferenceCarriesItsId) {
         const QStringList faults = SpoReferenceFaults();
         ASSERT_EQ(faults.size(), 1) << faults.join(u'|').toStdString();
         EXPECT_EQ(faults[0], at(k, k.idKey, QStringLiteral("0")) +
-                                 QStringLiteral(u": нет параметра с таким ID"));
+                                 QStringLiteral(u": нет параметра с таким ID (1/2 — это UST2)"));
         k.write(consoleTables(), {QString(), 102, 1, 2});
         EXPECT_TRUE(SpoReferenceFaults().isEmpty()) << SpoReferenceFaults().join(u'|').toStdString();
     }
@@ -298,7 +299,7 @@ TEST_F(SpoRefsTest, AStatusWordPairOfZerosIsAPair) {
     t.SlowSostSU[0] = TStructSlowSost{101, 0, 0, QString()};
     EXPECT_EQ(SpoReferenceFaults(),
               QStringList{QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] IDGr_0, IDPrm_0 = \"0, 0\": нет параметра с "
-                                         u"такой группой и номером")});
+                                         u"такой группой и номером (ID 101 — это UST1 (1/1))")});
     model().TblParam[0].IDGR = 0;
     model().TblParam[0].IDPRM = 0;
     EXPECT_TRUE(SpoReferenceFaults().isEmpty()) << SpoReferenceFaults().join(u'|').toStdString();
