@@ -194,7 +194,8 @@ bool writeLanguageSetStamp(const QString& projectPath, const std::vector<Stamped
     return replaceFileBytes(languageSetStampPath(projectPath), text, error);
 }
 
-LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines) {
+namespace {
+LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringList& projectLines) {
     LanguageSetState out;
     const QString stamp = languageSetStampPath(projectPath);
     const PathKind kind = pathKind(stamp);
@@ -289,6 +290,65 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
                     .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
                          meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
     out.text = text + QLatin1Char(' ') + advice;
+    return out;
+}
+
+// A language file belongs to the folder, not to one project: another
+// project's save cut short between its files leaves the same mix for every
+// project that reads them. Each such stamp is asked of the files this
+// project lists: all of its new bytes or all as before are one save.
+QString mixLeftByAnotherSave(const QString& projectPath, const QStringList& projectLines) {
+    const QFileInfo own(projectPath);
+    const QDir folder = own.dir();
+    QStringList read;
+    for (const QString& line : projectLines)
+        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+            read << QFileInfo(t).fileName();
+    if (read.isEmpty()) return QString();
+    const QString ownStamp = QFileInfo(languageSetStampPath(projectPath)).fileName();
+    for (const QString& name : folder.entryList({QStringLiteral("*.lngset")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name == ownStamp) continue;
+        const QString stamp = folder.filePath(name);
+        QByteArray bytes;
+        if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) continue;
+        const QList<QByteArray> lines = bytes.split('\n');
+        if (lines.size() < 2 || QString::fromUtf8(lines[0]) != langStampHead() || lines[1] == "state=complete") continue;
+        QHash<QString, QString> fresh, was;
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QByteArray& line = lines[i];
+            const bool before = line.startsWith("was=");
+            if (!before && (line.isEmpty() || line.contains('='))) continue;
+            const QByteArray rest = before ? line.mid(4) : line;
+            const qsizetype space = rest.indexOf(' ');
+            if (space <= 0) continue;
+            (before ? was : fresh).insert(QString::fromUtf8(rest.mid(space + 1)).toLower(), QString::fromLatin1(rest.left(space)));
+        }
+        bool allNew = true, allOld = true;
+        QStringList named;
+        for (const QString& file : read) {
+            const QString key = file.toLower();
+            if (!fresh.contains(key) && !was.contains(key)) continue;
+            named << file;
+            const QString hash = fileSha256(folder.filePath(file));
+            allNew = allNew && fresh.contains(key) && fresh.value(key) == hash;
+            allOld = allOld && was.contains(key) && was.value(key) == hash;
+        }
+        if (named.size() < 2 || allNew || allOld) continue;
+        return QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения: сохранение языков другого проекта "
+                              u"папки прервано (отметка %2), а файлы %3 - и его. Проект не собирается из них: "
+                              u"сохраните языки того проекта еще раз, или верните языковые файлы прежнего сохранения и "
+                              u"удалите отметку %2.")
+            .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp), named.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+}  // namespace
+
+LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines) {
+    LanguageSetState out = checkOwnLanguageSet(projectPath, projectLines);
+    if (out.mixed) return out;
+    out.text = mixLeftByAnotherSave(projectPath, projectLines);
+    out.mixed = !out.text.isEmpty();
     return out;
 }
 

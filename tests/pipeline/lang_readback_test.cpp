@@ -5,6 +5,8 @@
 // read stops it, and the language editor stays open to the user.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "console/console_event_page.h"
 #include "core/build_stamp.h"
 #include "console/console_events.h"
@@ -246,6 +248,22 @@ TEST_F(LangReadBackTest, ASaveCutShortBeforeOrAfterItsFilesIsWhole) {
         << mix.text.toStdString();
     EXPECT_TRUE(mix.text.contains(QStringLiteral(u"удалите отметку ") + QDir::toNativeSeparators(languageSetStampPath(pjk))))
         << mix.text.toStdString();
+    // The same mix left by another project of the folder, whose save was cut
+    // short, is refused for this project too (its own stamp complete or gone),
+    // naming that project's stamp.
+    const QString otherStamp = file("other.lngset");
+    QByteArray cutOther = readAll(languageSetStampPath(pjk));
+    cutOther.replace("project=demo_console.pjk", "project=other.pjk");
+    writeAll(otherStamp, cutOther);
+    writeAll(languageSetStampPath(pjk), complete);
+    const LanguageSetState byOther = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(byOther.mixed);
+    EXPECT_TRUE(byOther.text.contains(QDir::toNativeSeparators(otherStamp))) << byOther.text.toStdString();
+    EXPECT_FALSE(build());
+    // Its files all as before that save: nothing of it is read.
+    writeAll(file("LanguageBGR.lng"), oldBgr);
+    EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    ASSERT_TRUE(QFile::remove(otherStamp));
     // Another project's complete stamp (or this one's under an old name) is not taken.
     QByteArray foreign = complete;
     foreign.replace("project=demo_console.pjk", "project=other.pjk");
