@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "console/console_event_page.h"
 #include "core/build_stamp.h"
+#include "core/project_file.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
 #include "core/project_settings.h"
@@ -260,6 +262,15 @@ TEST_F(LangReadBackTest, ASaveCutShortBeforeOrAfterItsFilesIsWhole) {
     ASSERT_TRUE(byOther.mixed);
     EXPECT_TRUE(byOther.text.contains(QDir::toNativeSeparators(otherStamp))) << byOther.text.toStdString();
     EXPECT_FALSE(build());
+    // «Сохранить как» would give the mix a name that looks whole: refused, nothing written.
+    ui.dialogs.clear();
+    ui.dialogs.queue(file("copy.pjk"));
+    EXPECT_FALSE(SaveProjectAs());
+    EXPECT_TRUE(ui.dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral(u"ничего не записано. Языковые файлы проекта")))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file("copy.pjk")));
+    EXPECT_FALSE(QFileInfo::exists(file("copy.ini")));
+    EXPECT_EQ(projectFileState().ProjectPath, pjk);
     // Its files all as before that save: nothing of it is read.
     writeAll(file("LanguageBGR.lng"), oldBgr);
     EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
