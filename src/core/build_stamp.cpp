@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <nettle/sha2.h>
 
@@ -188,15 +189,25 @@ QString languageSetStampPath(const QString& projectPath) {
 }
 
 bool writeLanguageSetStamp(const QString& projectPath, const std::vector<StampedOutput>& files,
-                           const QStringList& listed, bool complete, QString* error) {
-    // The list line goes before the files: a line cut from the end is caught by the count.
+                           const QStringList& listed, bool complete, QString* error, const QStringList& before) {
+    // The list lines go before the files: a line cut from the end is caught by the count.
     QByteArray text = stampText(langStampHead(), projectPath, files, complete);
     const qsizetype firstFile = text.indexOf("\ncount=") + 1;
-    text.insert(firstFile, "languages=" + listed.join(QLatin1Char('|')).toUtf8() + '\n');
+    QByteArray head = "languages=" + listed.join(QLatin1Char('|')).toUtf8() + '\n';
+    if (!complete) {
+        const QDir folder = QFileInfo(projectPath).dir();
+        head += "before=" + before.join(QLatin1Char('|')).toUtf8() + '\n';
+        for (const QString& name : before) {
+            const QString hash = fileSha256(folder.filePath(name));
+            head += "was=" + (hash.isEmpty() ? QByteArray("-") : hash.toLatin1()) + ' ' + name.toUtf8() + '\n';
+        }
+    }
+    text.insert(firstFile, head);
     return replaceFileBytes(languageSetStampPath(projectPath), text, error);
 }
 
-LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines) {
+namespace {
+LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringList& projectLines) {
     LanguageSetState out;
     const QString stamp = languageSetStampPath(projectPath);
     const PathKind kind = pathKind(stamp);
@@ -205,10 +216,15 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
     const bool read = kind == PathKind::Regular && readUserFile(stamp, bytes) == ReadOutcome::Read;
     const QList<QByteArray> lines = bytes.split('\n');
     const bool known = read && lines.size() > 1 && QString::fromUtf8(lines[0]) == langStampHead();
-    if (known && lines[1] == "state=complete") return out;
+    // Whose stamp comes first: a complete stamp of another project (or of
+    // this one under another name) says nothing of these files.
+    const bool complete = known && lines[1] == "state=complete";
     const QString advice = QStringLiteral(u"Проект не собирается из них: откройте «Создание языкового файла», проверьте "
-                                          u"тексты и сохраните языки, или верните языковые файлы прежнего сохранения.");
-    QString whose, listedText;
+                                          u"тексты и сохраните языки, или верните языковые файлы прежнего сохранения и удалите отметку %1.")
+                               .arg(QDir::toNativeSeparators(stamp));
+    QString whose, listedText, beforeText;
+    bool hasBefore = false;
+    QHash<QString, QString> was;
     qsizetype count = -1, counted = 0;
     QStringList ofSave, notOfSave;
     const QDir folder = QFileInfo(projectPath).dir();
@@ -218,6 +234,14 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
         if (line.isEmpty()) continue;
         if (line.startsWith("project=")) whose = QString::fromUtf8(line.mid(8));
         else if (line.startsWith("languages=")) listedText = QString::fromUtf8(line.mid(10));
+        else if (line.startsWith("before=")) {
+            hasBefore = true;
+            beforeText = QString::fromUtf8(line.mid(7));
+        } else if (line.startsWith("was=")) {
+            const QByteArray rest = line.mid(4);
+            const qsizetype space = rest.indexOf(' ');
+            if (space > 0) was.insert(QString::fromUtf8(rest.mid(space + 1)).toLower(), QString::fromLatin1(rest.left(space)));
+        }
         else if (line.startsWith("count=")) {
             std::int64_t n = 0;
             if (parseField(QString::fromLatin1(line.mid(6)), countRange(1 << 16), n) == FieldFault::None) count = qsizetype(n);
@@ -232,7 +256,9 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
             (fileSha256(folder.filePath(name)) == QString::fromLatin1(line.left(space)) ? ofSave : notOfSave) << name;
         }
     }
-    if (known && (count != counted || whose != QFileInfo(projectPath).fileName())) cut = true;
+    const bool ours = whose == QFileInfo(projectPath).fileName();
+    if (complete && ours) return out;
+    if (known && (count != counted || !ours)) cut = true;
     if (cut) {
         out.mixed = true;
         out.text = QStringLiteral(u"Отметка сохранения языков %1 повреждена или не этого проекта: не проверено, что "
@@ -252,6 +278,19 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
     const bool listSaved = inProject.join(QLatin1Char('|')).compare(meant.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
     // Cut short after its last rename: the whole new set stands.
     if (notOfSave.isEmpty() && listSaved) return out;
+    // Cut short before its first rename: the project still lists the files
+    // it listed, each as it stood before the save.
+    if (hasBefore) {
+        QStringList old = beforeText.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        old.sort(Qt::CaseInsensitive);
+        bool oldWhole = inProject.join(QLatin1Char('|')).compare(old.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
+        for (const QString& name : inProject)
+            if (oldWhole) {
+                const QString hash = fileSha256(folder.filePath(name));
+                oldWhole = !hash.isEmpty() && was.value(name.toLower()) == hash;
+            }
+        if (oldWhole) return out;
+    }
     out.mixed = true;
     QString text = QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения (сохранение языков прервано): "
                                   u"не из последнего сохранения - %2; из него - %3.")
@@ -263,6 +302,65 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
                     .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
                          meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
     out.text = text + QLatin1Char(' ') + advice;
+    return out;
+}
+
+// A language file belongs to the folder, not to one project: another
+// project's save cut short between its files leaves the same mix for every
+// project that reads them. Each such stamp is asked of the files this
+// project lists: all of its new bytes or all as before are one save.
+QString mixLeftByAnotherSave(const QString& projectPath, const QStringList& projectLines) {
+    const QFileInfo own(projectPath);
+    const QDir folder = own.dir();
+    QStringList read;
+    for (const QString& line : projectLines)
+        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+            read << QFileInfo(t).fileName();
+    if (read.isEmpty()) return QString();
+    const QString ownStamp = QFileInfo(languageSetStampPath(projectPath)).fileName();
+    for (const QString& name : folder.entryList({QStringLiteral("*.lngset")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name == ownStamp) continue;
+        const QString stamp = folder.filePath(name);
+        QByteArray bytes;
+        if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) continue;
+        const QList<QByteArray> lines = bytes.split('\n');
+        if (lines.size() < 2 || QString::fromUtf8(lines[0]) != langStampHead() || lines[1] == "state=complete") continue;
+        QHash<QString, QString> fresh, was;
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QByteArray& line = lines[i];
+            const bool before = line.startsWith("was=");
+            if (!before && (line.isEmpty() || line.contains('='))) continue;
+            const QByteArray rest = before ? line.mid(4) : line;
+            const qsizetype space = rest.indexOf(' ');
+            if (space <= 0) continue;
+            (before ? was : fresh).insert(QString::fromUtf8(rest.mid(space + 1)).toLower(), QString::fromLatin1(rest.left(space)));
+        }
+        bool allNew = true, allOld = true;
+        QStringList named;
+        for (const QString& file : read) {
+            const QString key = file.toLower();
+            if (!fresh.contains(key) && !was.contains(key)) continue;
+            named << file;
+            const QString hash = fileSha256(folder.filePath(file));
+            allNew = allNew && fresh.contains(key) && fresh.value(key) == hash;
+            allOld = allOld && was.contains(key) && was.value(key) == hash;
+        }
+        if (named.size() < 2 || allNew || allOld) continue;
+        return QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения: сохранение языков другого проекта "
+                              u"папки прервано (отметка %2), а файлы %3 - и его. Проект не собирается из них: "
+                              u"сохраните языки того проекта еще раз, или верните языковые файлы прежнего сохранения и "
+                              u"удалите отметку %2.")
+            .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp), named.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+}  // namespace
+
+LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines) {
+    LanguageSetState out = checkOwnLanguageSet(projectPath, projectLines);
+    if (out.mixed) return out;
+    out.text = mixLeftByAnotherSave(projectPath, projectLines);
+    out.mixed = !out.text.isEmpty();
     return out;
 }
 

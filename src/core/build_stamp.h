@@ -53,10 +53,13 @@ BuildSetState checkBuildOutputs(const QString& projectPath);
 // way a build is: before its first rename <folder>/<project>.lngset says
 // "incomplete", names each language file with the hash of its new bytes and
 // the language files the project file is to list; after the last it says
-// "complete".
+// "complete". `before` names the language files the project listed before
+// the save; their bytes as they stand are kept, so a save cut short before
+// its first file is known to have left the old set whole.
 QString languageSetStampPath(const QString& projectPath);
 bool writeLanguageSetStamp(const QString& projectPath, const std::vector<StampedOutput>& files,
-                           const QStringList& listed, bool complete, QString* error = nullptr);
+                           const QStringList& listed, bool complete, QString* error = nullptr,
+                           const QStringList& before = {});
 struct LanguageSetState {
     bool mixed = false;
     // "Языковые файлы проекта ... не из одного сохранения ...": empty unless mixed.

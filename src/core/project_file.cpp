@@ -790,6 +790,15 @@ bool SaveProjectAs() {
         else lines << memberText(newFolder, GetFullFileName(st.ProjectPath, line));
     }
     if (refuseNonCp1251(file, lines)) return false;
+    // Languages of two saves copied under another name would make a project
+    // that looks whole and builds the mix: refused until the set is whole.
+    if (st.ProjectPath != newProjectName())
+        if (const LanguageSetState set = checkLanguageSet(st.ProjectPath, st.ProjectFileList); set.mixed) {
+            dialogs().messageBox(QStringLiteral(u"Проект не сохранен как %1: ничего не записано. %2")
+                                     .arg(QDir::toNativeSeparators(file), set.text),
+                                 kErrorTitle, mb::IconError);
+            return false;
+        }
     // The project is the whole project: its companion files go with it.
     const std::vector<ProjectCompanion> companions = projectCompanions(st.ProjectPath, file);
     const QStringList stale = staleCompanions(st.ProjectPath, file, companions);

@@ -339,15 +339,23 @@ void SaveAllLangFiles() {
                                                         u"поврежден); исправьте файл или удалите его из проекта")
                                              .arg(QDir::toNativeSeparators(path))
                                              .toStdString());
+        // A .lng file holds its own path: the hash is of the bytes written
+        // there, with that path, not of the row as it was loaded elsewhere.
+        TListLang written = langs[std::size_t(i)];
+        written.FileName = path;
         files.emplace_back(path, QString::fromLatin1(
-                                     QCryptographicHash::hash(langFileBytes(langs[std::size_t(i)]), QCryptographicHash::Sha256).toHex()));
+                                     QCryptographicHash::hash(langFileBytes(written), QCryptographicHash::Sha256).toHex()));
     }
     // The files, Language.ini and the project file are one set: the stamp
     // says so before the first of them is replaced (SaveLanguages marks it
     // complete after the last).
     if (stampsLanguageSave()) {
         QString error;
-        if (!writeLanguageSetStamp(projectFileState().ProjectPath, files, languagesToList(), false, &error))
+        QStringList before;
+        for (const QString& line : projectFileState().ProjectFileList)
+            if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+                before << QFileInfo(t).fileName();
+        if (!writeLanguageSetStamp(projectFileState().ProjectPath, files, languagesToList(), false, &error, before))
             throw std::runtime_error(QStringLiteral(u"языковые файлы не сохранены: не записана отметка сохранения (%1)")
                                          .arg(error)
                                          .toStdString());

@@ -209,9 +209,15 @@ sed -i 's/YesPoliLang=0/YesPoliLang=1/' "$work/la/demo_console.ini"
 grep -q 'YesPoliLang=1' "$work/la/demo_console.ini" || fail "the demo's settings have no YesPoliLang"
 langsave "$work/la/demo_console.pjk" first >"$work/la.out" 2>&1 || fail "the first language save failed: $(tail -20 "$work/la.out")"
 grep -q 'LanguageBEL.lng' "$work/la/demo_console.pjk" || fail "the first save did not list BEL"
-cp -a "$work/la" "$work/lb"
-langsave "$work/lb/demo_console.pjk" second strace -f -qq -o "$work/lb.strace" -e trace=rename >"$work/lb.out" 2>&1 ||
+# The second save runs in a copy of the folder the first was made in (each
+# .lng holds its own path): the reference new set is made in the very folder
+# the killed saves run in, then kept aside.
+rm -rf "$work/lk"
+cp -a "$work/la" "$work/lk"
+langsave "$work/lk/demo_console.pjk" second strace -f -qq -o "$work/lb.strace" -e trace=rename >"$work/lb.out" 2>&1 ||
   fail "the second language save failed: $(tail -20 "$work/lb.out")"
+rm -rf "$work/lb"
+mv "$work/lk" "$work/lb"
 grep -q 'LanguageBEL.lng' "$work/lb/demo_console.pjk" && fail "the second save kept BEL in the project"
 lang_set=(LanguageENU.lng LanguageBGR.lng demo_console.pjk)
 for f in "${lang_set[@]}"; do cmp -s "$work/la/$f" "$work/lb/$f" && fail "the second save did not change $f"; done
@@ -231,9 +237,10 @@ for n in $(seq 1 "$total"); do
   rc=$?
   set -e
   if [ "$old" -eq ${#lang_set[@]} ] || [ "$new" -eq ${#lang_set[@]} ]; then
-    # Whole: it builds, or (a stamp written just before its first file) is refused, never built as a mix.
-    [ $rc -eq 0 ] || grep -q 'не из одного сохранения' "$work/lk.out" ||
-      fail "language save killed at rename $n: a whole set ($old old, $new new) neither built nor was named: $(tail -5 "$work/lk.out")"
+    # Whole, old or new (a stamp written just before its first file, or
+    # the complete mark not yet written after the last): it builds.
+    [ $rc -eq 0 ] ||
+      fail "language save killed at rename $n: a whole set ($old old, $new new) did not build: $(tail -5 "$work/lk.out")"
   else
     [ $rc -ne 0 ] || fail "language save killed at rename $n: a mix ($old old, $new new of ${#lang_set[@]}) built"
     grep -q 'не из одного сохранения' "$work/lk.out" || fail "language save killed at rename $n: the mix is not named: $(tail -5 "$work/lk.out")"

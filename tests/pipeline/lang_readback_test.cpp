@@ -5,8 +5,12 @@
 // read stops it, and the language editor stays open to the user.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "console/console_event_page.h"
 #include "core/build_stamp.h"
+#include "core/project_file.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
 #include "core/project_settings.h"
@@ -204,6 +208,82 @@ TEST_F(LangReadBackTest, LanguagesOfTwoSavesAreNamedAndNotBuilt) {
     ASSERT_TRUE(SaveLanguages()) << why().toStdString();
     EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
     EXPECT_TRUE(build()) << why().toStdString();
+}
+
+// The stamp a save writes before its files is judged by the bytes those
+// files get: rows read from a folder the project was copied from (each .lng
+// holds the path it was written to) or added in this session, a save cut
+// short after its last file or before its first is whole. A stamp naming
+// another project is never taken, complete or not.
+TEST_F(LangReadBackTest, ASaveCutShortBeforeOrAfterItsFilesIsWhole) {
+    const QString pjk = multilingualDemo();
+    ASSERT_TRUE(build()) << why().toStdString();
+    langTables().ListLang = {newLanguage(u"English", "ENU", "00000409", "en_US", QStringLiteral("Speed 1"), "1252"),
+                             newLanguage(u"Болгарский", "BGR", "00000402", "bg_BG", QStringLiteral(u"Скорост 1"))};
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    ASSERT_TRUE(build()) << why().toStdString();
+    const QByteArray oldEnu = readAll(file("LanguageENU.lng")), oldBgr = readAll(file("LanguageBGR.lng"));
+    const QByteArray complete = readAll(languageSetStampPath(pjk));
+    // Rows as read in the folder the project was saved in before it was copied here.
+    for (TListLang& r : langTables().ListLang) {
+        r.FileName = QStringLiteral("C:\\elsewhere\\") + extractFileName(r.FileName);
+        r.PrmUni[0].FullName.replace(QLatin1Char('1'), QLatin1Char('2'));
+    }
+    // Every file written, the project file unchanged, the complete mark not yet written.
+    SaveAllLangFiles();
+    ASSERT_NE(readAll(file("LanguageENU.lng")), oldEnu);
+    EXPECT_TRUE(readAll(languageSetStampPath(pjk)).contains("state=incomplete"));
+    const LanguageSetState afterLast = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    EXPECT_FALSE(afterLast.mixed) << afterLast.text.toStdString();
+    // Cut short before its first file: the old files stand, each as before.
+    writeAll(file("LanguageENU.lng"), oldEnu);
+    writeAll(file("LanguageBGR.lng"), oldBgr);
+    const LanguageSetState beforeFirst = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    EXPECT_FALSE(beforeFirst.mixed) << beforeFirst.text.toStdString();
+    EXPECT_TRUE(build()) << why().toStdString();
+    // One old file and one new: a mix, and the refusal names the stamp to delete.
+    SaveAllLangFiles();
+    writeAll(file("LanguageENU.lng"), oldEnu);
+    const LanguageSetState mix = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(mix.mixed);
+    EXPECT_TRUE(mix.text.contains(QStringLiteral(u"не из последнего сохранения - LanguageENU.lng; из него - LanguageBGR.lng")))
+        << mix.text.toStdString();
+    EXPECT_TRUE(mix.text.contains(QStringLiteral(u"удалите отметку ") + QDir::toNativeSeparators(languageSetStampPath(pjk))))
+        << mix.text.toStdString();
+    // The same mix left by another project of the folder, whose save was cut
+    // short, is refused for this project too (its own stamp complete or gone),
+    // naming that project's stamp.
+    const QString otherStamp = file("other.lngset");
+    QByteArray cutOther = readAll(languageSetStampPath(pjk));
+    cutOther.replace("project=demo_console.pjk", "project=other.pjk");
+    writeAll(otherStamp, cutOther);
+    writeAll(languageSetStampPath(pjk), complete);
+    const LanguageSetState byOther = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(byOther.mixed);
+    EXPECT_TRUE(byOther.text.contains(QDir::toNativeSeparators(otherStamp))) << byOther.text.toStdString();
+    EXPECT_FALSE(build());
+    // «Сохранить как» would give the mix a name that looks whole: refused, nothing written.
+    ui.dialogs.clear();
+    ui.dialogs.queue(file("copy.pjk"));
+    EXPECT_FALSE(SaveProjectAs());
+    EXPECT_TRUE(ui.dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral(u"ничего не записано. Языковые файлы проекта")))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file("copy.pjk")));
+    EXPECT_FALSE(QFileInfo::exists(file("copy.ini")));
+    EXPECT_EQ(projectFileState().ProjectPath, pjk);
+    // Its files all as before that save: nothing of it is read.
+    writeAll(file("LanguageBGR.lng"), oldBgr);
+    EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    ASSERT_TRUE(QFile::remove(otherStamp));
+    // Another project's complete stamp (or this one's under an old name) is not taken.
+    QByteArray foreign = complete;
+    foreign.replace("project=demo_console.pjk", "project=other.pjk");
+    ASSERT_NE(foreign, complete);
+    writeAll(languageSetStampPath(pjk), foreign);
+    const LanguageSetState other = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(other.mixed);
+    EXPECT_TRUE(other.text.contains(QStringLiteral(u"не этого проекта"))) << other.text.toStdString();
+    EXPECT_FALSE(build());
 }
 
 }  // namespace
