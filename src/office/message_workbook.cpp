@@ -51,15 +51,30 @@ bool ReadMessagePultExcel(const QString& path) {
     QString taken;  // why a sheet of another name is the list, for the log
     if (book.open(path, &why)) {
         const int named = book.findSheet(listName);
-        if (named && !book.sheetHidden(named)) {
+        std::vector<int> withRows;
+        for (int s = 1; s <= book.sheetCount() && sheet >= 0; ++s) {
+            SheetBlock rows;
+            if (!book.readBlock(s, messageTable().firstRow, 1, 65002, kSheetColumnsLooked, rows, &why)) sheet = -1;
+            else if (blockHoldsAnything(rows)) withRows.push_back(s);
+        }
+        // A named sheet with no rows below the headings (empty, headings or a
+        // note only, a chart) while another sheet holds rows is not the list:
+        // taking it would build the console with no message at all.
+        const bool namedHasRows = std::find(withRows.begin(), withRows.end(), named) != withRows.end();
+        if (sheet < 0) {
+            // why says what could not be read
+        } else if (named && !book.sheetHidden(named) && (namedHasRows || withRows.empty())) {
             sheet = named;
+        } else if (named && !book.sheetHidden(named)) {
+            QStringList others;
+            for (int s : withRows) others << QStringLiteral(u"«%1»").arg(book.sheetName(s));
+            damage.missing(QStringLiteral(u"лист «%1»").arg(listName),
+                           QStringLiteral(u"на листе «%1» нет строк сообщений (с %2-й строки), а строки есть на "
+                                          u"листе %3; перенесите список на лист «%1» или удалите лишний лист")
+                               .arg(listName)
+                               .arg(messageTable().firstRow)
+                               .arg(others.join(QStringLiteral(", "))));
         } else {
-            std::vector<int> withRows;
-            for (int s = 1; s <= book.sheetCount() && sheet >= 0; ++s) {
-                SheetBlock rows;
-                if (!book.readBlock(s, messageTable().firstRow, 1, 65002, kSheetColumnsLooked, rows, &why)) sheet = -1;
-                else if (blockHoldsAnything(rows)) withRows.push_back(s);
-            }
             const auto sheetList = [&] {
                 QStringList names;
                 for (int s = 1; s <= book.sheetCount(); ++s) {
@@ -72,9 +87,7 @@ bool ReadMessagePultExcel(const QString& path) {
                 return names.join(QStringLiteral(", "));
             };
             const QString place = QStringLiteral(u"лист «%1»").arg(listName);
-            if (sheet < 0) {
-                // why says what could not be read
-            } else if (named) {
+            if (named) {
                 damage.missing(place, QStringLiteral(u"лист со списком сообщений скрыт, а скрытый лист не читается "
                                                      u"(покажите его); листы книги: %1")
                                           .arg(sheetList()));

@@ -99,6 +99,12 @@ TEST_F(MessageWorkbookTest, TheListIsTheSheetNamedOneOrTheBooksOnlySheetWithRows
          {"«Старый» (скрытый)", "«Msg»"}},
         {"a renamed list alone", "[('Msg', 0, 'list'), ('Пусто', 0, '')]", true,
          {"листа «1» нет, сообщения пульта взяты с листа «Msg»"}},
+        {"an empty '1' in front of the list", "[('1', 0, ''), ('Msg', 0, 'list')]", false,
+         {"на листе «1» нет строк сообщений", "«Msg»"}},
+        {"a '1' with the headings only in front of the list", "[('1', 0, 'heads'), ('Msg', 0, 'list')]", false,
+         {"на листе «1» нет строк сообщений", "«Msg»"}},
+        {"a '1' holding a note only behind the list", "[('Msg', 0, 'list'), ('1', 0, 'note')]", false,
+         {"на листе «1» нет строк сообщений", "«Msg»"}},
         {"the list behind notes and a hidden old one", "[('Заметки', 0, 'notes'), ('Старый', 1, 'notes'), ('1', 0, 'list')]",
          true, {"лист «Заметки» не прочитан", "скрытый лист «Старый» не прочитан"}},
     };
@@ -121,6 +127,10 @@ TEST_F(MessageWorkbookTest, TheListIsTheSheetNamedOneOrTheBooksOnlySheetWithRows
                                "                (3, 1, 1), (3, 2, 'Пуск'), (4, 1, 2), (4, 2, 'Стоп')]\n"
                                "    if content == 'notes':\n"
                                "        return [(1, 1, 'Заметки'), (3, 1, 5), (4, 1, 6), (5, 1, 7)]\n"
+                               "    if content == 'heads':\n"
+                               "        return [(1, 1, 'Сообщения пульта'), (2, 1, 'Код'), (2, 2, 'Сообщение')]\n"
+                               "    if content == 'note':\n"
+                               "        return [(1, 1, 'см. лист Msg')]\n"
                                "    return []\n"
                                "if '%2' == 'xlsx':\n"
                                "    wb = openpyxl.Workbook(); wb.remove(wb.active)\n"

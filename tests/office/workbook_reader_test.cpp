@@ -1073,5 +1073,46 @@ TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoVal
     EXPECT_EQ(b.cell(1, 6)->typed, SheetCell::Plain);  // a quoted "д" shows no day
 }
 
+// A typed number (NUMBER, RK, a row of RK) is read by its cell's format as a
+// formula's result is: shown as a date or a time (elapsed hours, a year or a
+// month name alone as well), it is a date, never the bare number.
+TEST_F(WorkbookReaderTest, AnXlsTypedNumberShownAsADateOrATimeIsADate) {
+    struct Case {
+        const char* format;
+        bool date;
+    };
+    const Case cases[] = {{"[h]", true},   {"h", true},      {"s", true},        {"mm", true},
+                          {"yy", true},    {"mmmm", true},   {"ddd", true},      {"\"Год \"yyyy", true},
+                          {"[ss]", true},  {"[mm]:ss", true}, {"0.00", false},   {"\"день \"0", false},
+                          {"General", false}, {"0%", false}};
+    const QString xls = dir.filePath(QStringLiteral("typed.xls"));
+    QStringList formats;
+    for (const Case& c : cases) formats << pyText(QString::fromUtf8(c.format));
+    // Row 1 whole numbers (RK, a row of them), row 2 fractions (NUMBER).
+    ASSERT_FALSE(runPython(QStringLiteral("import xlwt, sys\n"
+                                          "wb = xlwt.Workbook(encoding='utf-8')\n"
+                                          "ws = wb.add_sheet('1')\n"
+                                          "for i, f in enumerate([%1]):\n"
+                                          "    st = xlwt.easyxf(num_format_str=f)\n"
+                                          "    ws.write(0, i, 2, st)\n"
+                                          "    ws.write(1, i, 2.123456789, st)\n"
+                                          "wb.save(sys.argv[1])\n")
+                               .arg(formats.join(u',')),
+                           {xls})
+                     .isNull());
+    WorkbookReader book;
+    SheetBlock b;
+    const int n = int(std::size(cases));
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 2, n, b));
+    for (int i = 0; i < n; ++i) {
+        for (int row : {1, 2}) {
+            SCOPED_TRACE(std::string(cases[i].format) + " row " + std::to_string(row));
+            const SheetCell* c = b.cell(row, i + 1);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->typed == SheetCell::Date, cases[i].date);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -105,6 +105,19 @@ bool dateFormatCode(const std::string& code) {
     return false;
 }
 
+// The number an RK value packs: a 30-bit integer or the high bits of a
+// double, divided by 100 when its lowest bit says so.
+double rkValue(std::uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = double(std::int32_t(rk) >> 2);
+    } else {
+        const std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
 // The built-in number formats that show a date or a time.
 bool dateFormatId(unsigned id) {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
@@ -230,6 +243,14 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
     // The formula whose text result the next STRING record holds.
     std::pair<unsigned long, unsigned long> pending{0, 0};
     const auto inBlock = [&](unsigned long r, unsigned long c) { return r >= r0 && r <= r1 && c >= c0 && c <= c1; };
+    const auto dateCell = [&](unsigned long r, unsigned long c, std::uint16_t xf, double v) {
+        if (xf >= dateXf_.size() || !dateXf_[xf]) return;
+        BiffCell cell;
+        cell.kind = BiffCell::Date;
+        cell.number = v;
+        cell.text = serialDateText(v, date1904_);
+        out[{r, c}] = cell;
+    };
     const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x0809) ++depth;
         if (type == 0x000A && --depth == 0) return false;
@@ -246,6 +267,22 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 cell.number = stream_[b + 6] ? 1 : 0;
             }
             out[{r, c}] = cell;
+        } else if ((type == 0x0203 && len >= 14) || (type == 0x027E && len >= 10)) {  // NUMBER, RK
+            // A typed number its cell's format shows as a date or a time is a
+            // date, as the formula's result is (FreeXL misses many such formats).
+            const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
+            if (inBlock(r, c)) {
+                double v = 0;
+                if (type == 0x0203) std::memcpy(&v, stream_.data() + b + 6, sizeof v);
+                else v = rkValue(u32(stream_, b + 6));
+                dateCell(r, c, u16(stream_, b + 4), v);
+            }
+        } else if (type == 0x00BD && len >= 12) {  // MULRK: a row of RK numbers
+            const unsigned long r = u16(stream_, b) + 1ul, first = u16(stream_, b + 2) + 1ul;
+            for (std::size_t i = 0; 4 + 6 * (i + 1) + 2 <= len; ++i) {
+                const std::size_t at = b + 4 + 6 * i;
+                if (inBlock(r, first + i)) dateCell(r, first + i, u16(stream_, at), rkValue(u32(stream_, at + 2)));
+            }
         } else if (type == 0x0006 && len >= 20) {  // FORMULA
             const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
             pending = {0, 0};
