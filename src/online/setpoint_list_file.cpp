@@ -113,20 +113,29 @@ std::vector<int> readColumnWidths(const QString& iniPath, const QString& section
     std::vector<int> widths;
     if (!QFileInfo::exists(iniPath)) return widths;
     const IniFile ini(iniPath);
-    for (const QString& line : ini.readSectionRaw(section)) {
-        if (int(widths.size()) >= columns) break;
-        const int eq = line.indexOf(QLatin1Char('='));
+    // A width is read by its column's own key: another key in the section
+    // is no column and shifts none.
+    for (int i = 0; i < columns; ++i) {
         int w = -1;
-        if (!TryStrToInt(line.mid(eq + 1).trimmed(), w)) w = -1;
+        const std::optional<QString> v = ini.value(section, QString::number(i));
+        if (!v || !TryStrToInt(v->trimmed(), w)) w = -1;
         widths.push_back(w);
     }
+    while (!widths.empty() && widths.back() < 0) widths.pop_back();
     return widths;
 }
 
 void writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths) {
     if (!QFileInfo::exists(iniPath)) return;
     IniFile ini(iniPath);
-    ini.eraseSection(section);
+    // Only the column keys are this writer's: a column past the table's
+    // count goes, a key of another kind stays.
+    for (const QString& kv : ini.readSectionValues(section)) {
+        const QString key = kv.left(kv.indexOf(QLatin1Char('='))).trimmed();
+        bool number = false;
+        const int column = key.toInt(&number);
+        if (number && column >= int(widths.size())) ini.deleteKey(section, key);
+    }
     for (std::size_t i = 0; i < widths.size(); ++i) ini.writeInteger(section, QString::number(i), widths[i]);
     ini.save();
 }

@@ -179,7 +179,7 @@ private:
 
 }  // namespace
 
-bool confirmFileReplace(const QString& path, const FileStamp* read, QString* error) {
+bool confirmFileReplace(const QString& path, const FileStamp* read, QString* error, const QString& detail) {
     Stamps known;
     {
         Registry& r = registry();
@@ -197,7 +197,9 @@ bool confirmFileReplace(const QString& path, const FileStamp* read, QString* err
     if (ownRead) changed = !disk.sameAs(*read) || (known.loaded.taken && !read->sameAs(known.loaded));
     else changed = !disk.sameAs(known.loaded);
     if (!changed) return true;
-    const int answer = dialogs().messageDlg(fileChangedQuestion(path), DlgKind::Warning,
+    const int answer = dialogs().messageDlg(
+        detail.isEmpty() ? fileChangedQuestion(path) : fileChangedQuestion(path) + QLatin1Char('\n') + detail,
+        DlgKind::Warning,
                                              btn::Yes | btn::Cancel | btn::DefaultKeeps);
     if (answer == id::Yes) return true;
     if (error)

@@ -62,7 +62,9 @@ void clearFileGuard();
 // found it as loaded; without `read`, as loaded (or nothing was loaded); or
 // it is no longer there; or the user answered to replace it. False with
 // *error set when the user chose "Отмена".
-bool confirmFileReplace(const QString& path, const FileStamp* read = nullptr, QString* error = nullptr);
+// `detail`, when given, follows the question's text.
+bool confirmFileReplace(const QString& path, const FileStamp* read = nullptr, QString* error = nullptr,
+                        const QString& detail = QString());
 
 // "Файл X изменен другой программой после того, как был прочитан ..."
 QString fileChangedQuestion(const QString& path);

@@ -941,6 +941,7 @@ bool IniFile::save() {
         return false;
     }
     QByteArray bytes;
+    QString detail;
     if (onDiskKnown_) {
         // The file as it was read with the changes made since: the lines
         // no writer owns (comments, unknown keys, copies, line ends) stay.
@@ -949,11 +950,29 @@ bool IniFile::save() {
         // as this object knows it. Changed by another program since, the
         // object's version goes back only when the user says so (the
         // write below asks).
-        if (bytes == onDisk_ && FileStamp::ofDisk(path_).sameAs(read_)) return true;
+        const FileStamp disk = FileStamp::ofDisk(path_);
+        if (bytes == onDisk_ && disk.sameAs(read_)) return true;
+        // Changed by another program since the read: this object's changes
+        // go into the file as it is now, so a key only the other program
+        // changed keeps its value; a key both changed is named in the
+        // question (and takes this object's value on "Да").
+        QByteArray now;
+        if (disk.exists && !disk.sameAs(read_) && readFileBytes(path_, now)) {
+            QStringList clash;
+            if (!mergedWithChanges(bytes, &now, &clash)) return false;
+            if (!clash.isEmpty())
+                detail = QStringLiteral(u"Эта программа изменила и те же ключи, что и другая: %1. "
+                                        u"\"Да\" запишет в них значения этой программы, остальные "
+                                        u"изменения другой программы останутся.")
+                             .arg(clash.join(QStringLiteral(", ")));
+            else
+                detail = QStringLiteral(u"\"Да\" внесет только изменения этой программы, "
+                                        u"изменения другой программы останутся.");
+        }
     } else {
         bytes = toBytes();
     }
-    if (!writeFileAtomic(path_, bytes, &error_, read_.taken ? &read_ : nullptr)) return false;
+    if (!writeFileAtomic(path_, bytes, &error_, read_.taken ? &read_ : nullptr, detail)) return false;
     read_ = FileStamp::ofBytes(bytes);
     onDisk_ = bytes;
     onDiskKnown_ = true;
@@ -961,7 +980,7 @@ bool IniFile::save() {
     return true;
 }
 
-bool IniFile::mergedWithChanges(QByteArray& out) {
+bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QStringList* clash) {
     const IniFile then = fromBytes(onDisk_);
     IniFile made;
     QSet<QString> seen;
@@ -980,15 +999,39 @@ bool IniFile::mergedWithChanges(QByteArray& out) {
     const KeptIniKeyOwner owns = [&then](const QString& section, const QString& key) {
         return then.valueExists(section, key);
     };
+    // A key both this object and another program changed (merging into the
+    // bytes on disk now) takes this object's value on the lines that hold
+    // the other program's.
+    const IniFile theirs = base ? fromBytes(*base) : IniFile();
+    QSet<QString> both;
+    if (base) {
+        for (const QString& s : made.sections())
+            for (const QString& kv : made.readSectionValues(s)) {
+                const qsizetype eq = kv.indexOf(QLatin1Char('='));
+                const QString key = kv.left(eq);
+                const QString mine = kv.mid(eq + 1);
+                const std::optional<QString> was = then.value(s, key);
+                const std::optional<QString> is = theirs.value(s, key);
+                if (was == mine) continue;  // not changed here
+                if (was == is) continue;    // not changed there
+                if (is == mine) continue;   // both made it the same
+                both.insert(s.toCaseFolded() + QLatin1Char('\n') + key.trimmed().toCaseFolded());
+                if (clash) clash->append(QStringLiteral("[%1] %2").arg(s, key));
+            }
+    }
     // Only what changed goes into the file, into every copy of its section
     // where the copy held the value as read; a key left as read stays as
     // each copy has it.
-    const KeptIniLineChanged changed = [&then](const QString& section, const QString& key, const QString& value) {
+    const KeptIniLineChanged changed = [&then, &theirs, &both](const QString& section, const QString& key,
+                                                                const QString& value) {
         if (key.isEmpty()) return !then.readSectionRaw(section).contains(value);
+        if (!both.isEmpty() && both.contains(section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded()) &&
+            theirs.value(section, key) == value)
+            return false;
         return then.value(section, key) != value;
     };
     QString why;
-    if (!mergeIniKeeping(onDisk_, made, erase, owns, out, why, changed)) return refuse(why);
+    if (!mergeIniKeeping(base ? *base : onDisk_, made, erase, owns, out, why, changed)) return refuse(why);
     return true;
 }
 

@@ -272,7 +272,9 @@ private:
     void reindex();
     bool refuse(const QString& what);  // false, with errorString() = what and the file
     // The bytes on disk with this object's changes since they were read or saved.
-    bool mergedWithChanges(QByteArray& out);
+    // Merged into `base` (the bytes on disk now, when another program
+    // changed them since the read), with the keys both changed in `clash`.
+    bool mergedWithChanges(QByteArray& out, const QByteArray* base = nullptr, QStringList* clash = nullptr);
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten

@@ -66,7 +66,8 @@ bool readTextLines(const QString& path, QStringList& lines, QString* error, Text
     return true;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, const FileStamp* read) {
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, const FileStamp* read,
+                     const QString& detail) {
     if (path.isEmpty()) {
         setError(error, QStringLiteral(u"Не задано имя файла"));
         return false;
@@ -75,7 +76,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     if (!writableTarget(path, error)) return false;
     // A file another program saved since this one read it is not replaced
     // without a question.
-    if (!confirmFileReplace(path, read, error)) return false;
+    if (!confirmFileReplace(path, read, error, detail)) return false;
     // A temporary file beside the target, renamed over it: on any failure the
     // old file is left as it was.
     if (!replaceFileBytes(path, bytes, error)) return false;

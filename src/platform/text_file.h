@@ -25,8 +25,9 @@ bool writeTextLines(const QString& path, const QStringList& lines, QString* erro
 // Writes bytes through a temporary file and a rename. A file another program
 // changed since this process loaded it (or, with `read`, since the caller read
 // it) is replaced only when the user says so (see file_guard.h).
+// `detail`, when given, is added to that question (what the answer decides).
 bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
-                     const FileStamp* read = nullptr);
+                     const FileStamp* read = nullptr, const QString& detail = QString());
 bool readFileBytes(const QString& path, QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace movra

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "online/holiday_file.h"
+#include "online/setpoint_list_file.h"
 #include "platform/cp1251.h"
 #include "platform/file_access.h"
 #include "platform/ini_file.h"
@@ -375,3 +376,14 @@ TEST_F(HolidayFileTest, NamesThatCannotBeSectionsAreRefusedAndNothingIsWritten) 
 
 }  // namespace
 }  // namespace movra::test
+
+TEST(ColumnWidthsTest, AWidthIsReadByItsOwnKeyAndAnotherKeyStaysOnSave) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("p.ini"));
+    movra::test::writeAll(p, "[W]\n; widths note\nMyW=9\n0=70\n1=71\n3=0\n5=8\n");
+    const std::vector<int> read = movra::readColumnWidths(p, QStringLiteral("W"), 4);
+    EXPECT_EQ(read, (std::vector<int>{70, 71, -1, 0}));
+    movra::writeColumnWidths(p, QStringLiteral("W"), {70, 72, 5, 0});
+    // Column 5 is past the table and goes; the new column 2 follows the last key the object holds.
+    EXPECT_EQ(movra::test::readAll(p).toStdString(), std::string("[W]\n; widths note\nMyW=9\n0=70\n1=72\n3=0\n2=5\n"));
+}

@@ -232,7 +232,11 @@ TEST_F(FileAccessTest, AFileCreatedOrChangedByAnotherProgramAfterTheReadIsAskedA
             EXPECT_TRUE(error.contains(QDir::toNativeSeparators(p))) << error.toStdString();
             ui.dialogs.queue(id::Yes);
             EXPECT_TRUE(save(&error)) << error.toStdString();
-            EXPECT_TRUE(readAll(p).contains("c=2"));
+            // An INI file takes only its changes since its own last save into
+            // the file as the other program left it: `c=2` was saved before
+            // and is no change now, so the other program's version stands.
+            if (std::string(a.name) == "IniFile" && step.savedFirst) EXPECT_EQ(readAll(p), others);
+            else EXPECT_TRUE(readAll(p).contains("c=2"));
         }
     }
 }

@@ -348,3 +348,51 @@ TEST_F(FileGuardTest, ALockThatIsNotARegularFileIsNeverReadWrittenOrRemoved) {
         EXPECT_TRUE(message.contains(pathKindText(pathKind(lock)))) << message.toStdString();
     }
 }
+
+TEST_F(FileGuardTest, YesToAnotherProgramsChangeMergesOnlyThisObjectsChangesIntoTheFileAsItIsNow) {
+    // Each case: what this object changes; what the other program wrote
+    // meanwhile; the file after "Да"; the key the question must name.
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+        QByteArray theirs;
+        QByteArray after;
+        const char* clash;
+    };
+    const QByteArray read = "[Link]\nSpeed=115200\nStopBit=1\nAddr=1\n";
+    const Case cases[] = {
+        {"another key changed there, a comment and a key added", "StopBit", "0",
+         "[Link]\n; theirs\nSpeed=57600\nStopBit=1\nAddr=7\nOther=1\n",
+         "[Link]\n; theirs\nSpeed=57600\nStopBit=0\nAddr=7\nOther=1\n", nullptr},
+        {"the same key changed in both", "Addr", "3", "[Link]\nSpeed=57600\nStopBit=1\nAddr=7\n",
+         "[Link]\nSpeed=57600\nStopBit=1\nAddr=3\n", "[Link] Addr"},
+        {"both gave the key the same value", "Addr", "7", "[Link]\nSpeed=115200\nStopBit=1\nAddr=7\n",
+         "[Link]\nSpeed=115200\nStopBit=1\nAddr=7\n", nullptr},
+    };
+    const QString p = path("movra.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFileGuard();
+        ui.dialogs.clear();
+        writeAll(p, read);
+        IniFile mine(p);
+        mine.noteLoaded();
+        writeAll(p, c.theirs);
+        mine.writeString(QStringLiteral("Link"), QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        ui.dialogs.queue(id::Cancel);
+        EXPECT_FALSE(mine.save());
+        EXPECT_EQ(readAll(p), c.theirs);
+        ui.dialogs.queue(id::Yes);
+        ASSERT_TRUE(mine.save()) << mine.errorString().toStdString();
+        EXPECT_EQ(readAll(p), c.after);
+        ASSERT_EQ(questions(), 2);
+        const QString asked = ui.dialogs.records().back().text;
+        EXPECT_TRUE(asked.contains(QStringLiteral(u"изменения другой программы останутся"))) << asked.toStdString();
+        if (c.clash) EXPECT_TRUE(asked.contains(QString::fromLatin1(c.clash))) << asked.toStdString();
+        else EXPECT_FALSE(asked.contains(QStringLiteral(u"те же ключи"))) << asked.toStdString();
+        // Saved: a later save of nothing writes nothing and asks nothing.
+        EXPECT_TRUE(mine.save());
+        EXPECT_EQ(questions(), 2);
+    }
+}

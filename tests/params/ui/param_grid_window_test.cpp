@@ -82,7 +82,7 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
     writeIni("[Nastr]\r\nName=\xcf\xf0\xee\xe5\xea\xf2\r\n[Form6ColWidths]\r\n0=40\r\nx=oops\r\n2=90\r\n");
     ParamGridWindow* w = show();
     EXPECT_EQ(w->grid()->columnWidth(0), 40);
-    // The line that did not convert: the designed 70 pixels, or what the head needs.
+    // Column 1 has no key of its own (`x` is no column): the designed 70 pixels, or what the head needs.
     const int w1 = w->grid()->columnWidth(1);
     EXPECT_GE(w1, 70);
     EXPECT_EQ(w->grid()->columnWidth(2), 90);
@@ -105,7 +105,7 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
     ASSERT_TRUE(py.waitForFinished(10000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
-              QStringLiteral(u"31 40 %1 0 123 %2 Проект").arg(w1).arg(w30));
+              QStringLiteral(u"32 40 %1 0 123 %2 Проект").arg(w1).arg(w30));  // 31 widths and `x`, kept
 }
 
 // Widths stored while the values were shorter (another date format, fewer
