@@ -2,13 +2,14 @@
 
 #include <QFileInfo>
 
+#include <limits>
 #include <map>
 
 #include "core/param_lookup.h"
-#include "platform/delphi_numerics.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -109,6 +110,12 @@ bool writeSetpointList(const QString& path, const std::vector<int>& list) {
     return true;
 }
 
+namespace {
+// A column's number or width as the window stored it; another text is no
+// column (a width: the default width).
+constexpr FieldRange kColumnWidth{0, std::numeric_limits<std::int32_t>::max()};
+}  // namespace
+
 std::vector<int> readColumnWidths(const QString& iniPath, const QString& section, int columns) {
     std::vector<int> widths;
     if (!QFileInfo::exists(iniPath)) return widths;
@@ -116,10 +123,10 @@ std::vector<int> readColumnWidths(const QString& iniPath, const QString& section
     // A width is read by its column's own key: another key in the section
     // is no column and shifts none.
     for (int i = 0; i < columns; ++i) {
-        int w = -1;
+        std::int64_t w = -1;
         const std::optional<QString> v = ini.value(section, QString::number(i));
-        if (!v || !TryStrToInt(v->trimmed(), w)) w = -1;
-        widths.push_back(w);
+        if (!v || parseField(QStringView(*v).trimmed(), kColumnWidth, w) != FieldFault::None) w = -1;
+        widths.push_back(int(w));
     }
     while (!widths.empty() && widths.back() < 0) widths.pop_back();
     return widths;
@@ -132,9 +139,9 @@ void writeColumnWidths(const QString& iniPath, const QString& section, const std
     // count goes, a key of another kind stays.
     for (const QString& kv : ini.readSectionValues(section)) {
         const QString key = kv.left(kv.indexOf(QLatin1Char('='))).trimmed();
-        bool number = false;
-        const int column = key.toInt(&number);
-        if (number && column >= int(widths.size())) ini.deleteKey(section, key);
+        std::int64_t column = 0;
+        if (parseField(key, kColumnWidth, column) == FieldFault::None && column >= std::int64_t(widths.size()))
+            ini.deleteKey(section, key);
     }
     for (std::size_t i = 0; i < widths.size(); ++i) ini.writeInteger(section, QString::number(i), widths[i]);
     ini.save();
