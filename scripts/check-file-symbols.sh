@@ -600,13 +600,9 @@ def placed(graph):
             elif not is_system(found) or graph.in_trees(found):
                 unplaced.append(f'{link[1]}: links -l{name}, which the linker finds as {graph.rel(found)}, a '
                                 f'library this build does not make')
-    # A link option that renames or defines symbols (--wrap=X makes a call of
-    # __real_X one of X, --defsym gives a call another target, a linker
-    # script may do both): no object then names what it calls.
-    for key in sorted(seen):
-        link = graph.links.get(key)
-        if not link:
-            continue
+        # A link option that renames or defines symbols (--wrap=X makes a call
+        # of __real_X one of X, --defsym gives a call another target, a linker
+        # script may do both): no object then names what it calls.
         for opt in renaming_options(link[5]):
             unplaced.append(f'{link[1]}: links with {opt}, which renames or defines symbols, so the objects do not '
                             f'name what they call: remove the option')
