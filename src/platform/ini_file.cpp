@@ -867,6 +867,27 @@ void IniFile::eraseSection(const QString& section) {
     reindex();
 }
 
+bool IniFile::renameSection(const QString& from, const QString& to) {
+    if (!validSectionName(to)) return refuse(QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(to));
+    if (!find(from)) return refuse(QStringLiteral(u"Нет секции [%1]").arg(from));
+    if (!sameName(from, to) && find(to)) return refuse(QStringLiteral(u"Секция [%1] уже есть").arg(to));
+    const QString name = to.trimmed();
+    for (Section& s : sections_)
+        if (sameName(s.name, from)) {
+            s.name = name;
+            s.header = QLatin1Char('[') + name + QLatin1Char(']');
+        }
+    reindex();
+    // A name renamed again keeps the name on disk it came from.
+    for (auto& [onDisk, now] : renames_)
+        if (sameName(now, from)) {
+            now = name;
+            return true;
+        }
+    renames_.append({from, name});
+    return true;
+}
+
 void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = find(section);
     if (!s) return;
@@ -942,6 +963,7 @@ bool IniFile::save() {
     }
     QByteArray bytes;
     QString detail;
+    bool mergedIntoTheirs = false;
     if (onDiskKnown_) {
         // The file as it was read with the changes made since: the lines
         // no writer owns (comments, unknown keys, copies, line ends) stay.
@@ -958,8 +980,9 @@ bool IniFile::save() {
         // question (and takes this object's value on "Да").
         QByteArray now;
         if (disk.exists && !disk.sameAs(read_) && readFileBytes(path_, now)) {
-            QStringList clash;
-            if (!mergedWithChanges(bytes, &now, &clash)) return false;
+            QStringList clash, kept;
+            if (!mergedWithChanges(bytes, &now, &clash, &kept)) return false;
+            mergedIntoTheirs = true;
             if (!clash.isEmpty())
                 detail = QStringLiteral(u"Эта программа изменила и те же ключи, что и другая: %1. "
                                         u"\"Да\" запишет в них значения этой программы, остальные "
@@ -968,6 +991,10 @@ bool IniFile::save() {
             else
                 detail = QStringLiteral(u"\"Да\" внесет только изменения этой программы, "
                                         u"изменения другой программы останутся.");
+            if (!kept.isEmpty())
+                detail += QStringLiteral(u" Эта программа удалила ключи, которые другая изменила: %1. "
+                                         u"Они останутся со значениями другой программы.")
+                              .arg(kept.join(QStringLiteral(", ")));
         }
     } else {
         bytes = toBytes();
@@ -976,12 +1003,38 @@ bool IniFile::save() {
     read_ = FileStamp::ofBytes(bytes);
     onDisk_ = bytes;
     onDiskKnown_ = true;
+    renames_.clear();
+    // Merged into another program's version: the object now holds what the
+    // file does (that program's values and the keys it kept), so a later
+    // save does not take them for changes of this object's and put them back.
+    if (mergedIntoTheirs) {
+        IniFile parsed = fromBytes(bytes, path_);
+        bytes_ = std::move(parsed.bytes_);
+        preamble_ = std::move(parsed.preamble_);
+        sections_ = std::move(parsed.sections_);
+        index_ = std::move(parsed.index_);
+        lastSection_ = -1;
+    }
     existed_ = true;
     return true;
 }
 
-bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QStringList* clash) {
-    const IniFile then = fromBytes(onDisk_);
+bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QStringList* clash, QStringList* kept) {
+    // A renamed section is the section read under its new name: its lines
+    // and place stay, its changes are merged as any section's. A section
+    // of the file named as one renamed onto its name was erased here.
+    QStringList drop;
+    if (!renames_.isEmpty()) {
+        const IniFile read = fromBytes(onDisk_);
+        for (const auto& [from, to] : std::as_const(renames_)) {
+            const bool renamedToo = std::any_of(renames_.cbegin(), renames_.cend(),
+                                                [&to](const auto& r) { return sameName(r.first, to); });
+            if (!sameName(from, to) && !renamedToo && read.sectionExists(to)) drop << to;
+        }
+    }
+    const QByteArray readBytes = renameIniSections(onDisk_, renames_, drop);
+    const QByteArray baseBytes = base ? renameIniSections(*base, renames_, drop) : readBytes;
+    const IniFile then = fromBytes(readBytes);
     IniFile made;
     QSet<QString> seen;
     for (const QString& s : sections()) {
@@ -994,17 +1047,33 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
     QStringList erase;
     for (const QString& s : then.sections())
         if (!sectionExists(s) && !erase.contains(s, Qt::CaseInsensitive)) erase << s;
-    // A key the read gave that a writer took out goes; a key no writer
-    // knew of is not this object's to drop.
-    const KeptIniKeyOwner owns = [&then](const QString& section, const QString& key) {
-        return then.valueExists(section, key);
-    };
     // A key both this object and another program changed (merging into the
     // bytes on disk now) takes this object's value on the lines that hold
     // the other program's.
-    const IniFile theirs = base ? fromBytes(*base) : IniFile();
+    const IniFile theirs = base ? fromBytes(baseBytes) : IniFile();
     QSet<QString> both;
+    // A key this object took out that another program changed since the
+    // read keeps the other program's value: a deletion is no value of the
+    // user's to put over one typed elsewhere, and it is named.
+    QSet<QString> keptTheirs;
+    const auto slot = [](const QString& section, const QString& key) {
+        return section.toCaseFolded() + QLatin1Char('\n') + key.trimmed().toCaseFolded();
+    };
     if (base) {
+        QSet<QString> looked;
+        for (const QString& s : then.sections()) {
+            if (looked.contains(s.toCaseFolded())) continue;
+            looked.insert(s.toCaseFolded());
+            for (const QString& kv : then.readSectionValues(s)) {
+                const qsizetype eq = kv.indexOf(QLatin1Char('='));
+                const QString key = kv.left(eq);
+                if (valueExists(s, key)) continue;  // not taken out here
+                const std::optional<QString> is = theirs.value(s, key);
+                if (!is || *is == kv.mid(eq + 1)) continue;  // taken out there too, or not changed there
+                keptTheirs.insert(slot(s, key));
+                if (kept) kept->append(QStringLiteral("[%1] %2").arg(s, key));
+            }
+        }
         for (const QString& s : made.sections())
             for (const QString& kv : made.readSectionValues(s)) {
                 const qsizetype eq = kv.indexOf(QLatin1Char('='));
@@ -1015,10 +1084,15 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
                 if (was == mine) continue;  // not changed here
                 if (was == is) continue;    // not changed there
                 if (is == mine) continue;   // both made it the same
-                both.insert(s.toCaseFolded() + QLatin1Char('\n') + key.trimmed().toCaseFolded());
+                both.insert(slot(s, key));
                 if (clash) clash->append(QStringLiteral("[%1] %2").arg(s, key));
             }
     }
+    // A key the read gave that a writer took out goes; a key no writer
+    // knew of is not this object's to drop.
+    const KeptIniKeyOwner owns = [&then, &keptTheirs, &slot](const QString& section, const QString& key) {
+        return then.valueExists(section, key) && !keptTheirs.contains(slot(section, key));
+    };
     // Only what changed goes into the file, into every copy of its section
     // where the copy held the value as read; a key left as read stays as
     // each copy has it.
@@ -1031,7 +1105,7 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
         return then.value(section, key) != value;
     };
     QString why;
-    if (!mergeIniKeeping(base ? *base : onDisk_, made, erase, owns, out, why, changed)) return refuse(why);
+    if (!mergeIniKeeping(baseBytes, made, erase, owns, out, why, changed)) return refuse(why);
     return true;
 }
 

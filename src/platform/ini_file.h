@@ -160,6 +160,11 @@ public:
     // "key=value" per key, in order.
     QStringList readSectionValues(const QString& section) const;
     void eraseSection(const QString& section);
+    // Gives the section (every copy of it) another name: its lines and its
+    // place stay, and a save writes only its header anew (with its keys'
+    // changes). False with errorString() for a bad name, a section that is
+    // not there or a name another section already has.
+    bool renameSection(const QString& from, const QString& to);
     void deleteKey(const QString& section, const QString& key);
     // Replaces the section's lines by these raw lines (created at the end when absent).
     // Refused like writeString for a bad section name or a line that would read
@@ -273,8 +278,11 @@ private:
     bool refuse(const QString& what);  // false, with errorString() = what and the file
     // The bytes on disk with this object's changes since they were read or saved.
     // Merged into `base` (the bytes on disk now, when another program
-    // changed them since the read), with the keys both changed in `clash`.
-    bool mergedWithChanges(QByteArray& out, const QByteArray* base = nullptr, QStringList* clash = nullptr);
+    // changed them since the read), with the keys both changed in `clash`
+    // and the keys this object took out and the other changed (they keep
+    // the other's value) in `kept`.
+    bool mergedWithChanges(QByteArray& out, const QByteArray* base = nullptr, QStringList* clash = nullptr,
+                           QStringList* kept = nullptr);
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
@@ -286,6 +294,9 @@ private:
     QByteArray onDisk_;     // the file as last read or saved by this object
     bool onDiskKnown_ = false;
     QStringList preamble_;  // lines before the first section
+    // The sections renamed since the bytes on disk were read or saved: the
+    // name there, the name now.
+    QList<std::pair<QString, QString>> renames_;
     std::vector<Section> sections_;
     // Each name to the first section of that name: a file with many
     // sections read key by key must not cost sections times keys.

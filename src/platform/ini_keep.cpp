@@ -345,11 +345,17 @@ QList<std::pair<QString, QString>> keysOf(const KeepChunk& c) {
 }
 
 // A section to erase: its owned keys go, and the section with them when
-// nothing but blank lines would stay (comments and unknown keys keep it).
+// nothing but blank lines and comments would stay. The comments inside a
+// section, after its header, are its own: left alone under the header they
+// would read back as a section without keys. A key the writer does not own
+// keeps the section, its comments with it.
 void eraseFromChunk(KeepChunk& c, const std::function<bool(const QString&)>& owns, const KeepChanged& changed) {
     mergeChunk(c, {}, owns, changed);
     bool rest = false;
-    for (qsizetype i = 1; i < c.lines.size() && !rest; ++i) rest = !lineText(c.lines[i]).trimmed().isEmpty();
+    for (qsizetype i = 1; i < c.lines.size() && !rest; ++i) {
+        const QString t = lineText(c.lines[i]).trimmed();
+        rest = !t.isEmpty() && !t.startsWith(QLatin1Char(';'));
+    }
     if (!rest) {
         c.lines.clear();
         c.edited = true;
@@ -381,6 +387,36 @@ QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
 
 }  // namespace
 
+QByteArray renameIniSections(const QByteArray& bytes, const QList<std::pair<QString, QString>>& renames,
+                             const QStringList& drop) {
+    if (renames.isEmpty() && drop.isEmpty()) return bytes;
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    for (qsizetype i = 0; i < chunks.size();) {
+        KeepChunk& c = chunks[i];
+        if (c.section && containsFolded(drop, c.folded)) {
+            chunks.removeAt(i);
+            continue;
+        }
+        ++i;
+        if (!c.section) continue;
+        for (const auto& [from, to] : renames) {
+            if (folded(from) != c.folded) continue;
+            // The header's name alone changes: what stands before "[" and
+            // after "]" stays.
+            const QString header = lineText(c.lines.first());
+            const qsizetype open = header.indexOf(QLatin1Char('['));
+            const qsizetype close = header.indexOf(QLatin1Char(']'), open);
+            const QString rest = close < 0 ? QString() : header.mid(close + 1);
+            c.lines.first().text = header.left(open + 1) + to + QLatin1Char(']') + rest;
+            c.lines.first().made = true;
+            c.folded = folded(to);
+            c.edited = true;
+            break;
+        }
+    }
+    return joinChunks(chunks, lineEndOf(bytes));
+}
+
 bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
                      const KeptIniKeyOwner& owns, QByteArray& out, QString& error, const KeptIniLineChanged& changed) {
     error.clear();
@@ -388,10 +424,8 @@ bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QString
     const QByteArray end = lineEndOf(bytes);
     // The last line of a cut file ends before anything is added after it.
     const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
-    // With `changed` (a save of its changes alone), a section made anew
-    // stands where the first section the save takes out whole stood (a
-    // renamed entry keeps its place); otherwise at the end.
-    qsizetype newAt = -1;
+    // A section made anew goes at the end (a renamed one keeps its place
+    // by its header: renameIniSections).
     for (const QString& s : erase) {
         if (containsFolded(made.sections(), s)) continue;
         const auto ownsHere = [&owns, &s](const QString& key) { return !owns || owns(s, key); };
@@ -400,7 +434,6 @@ bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QString
             KeepChunk& c = chunks[i];
             if (!c.section || c.folded != folded(s)) continue;
             eraseFromChunk(c, ownsHere, changedHere);
-            if (changed && newAt < 0 && c.lines.isEmpty()) newAt = i + 1;
         }
     }
     for (const QString& s : made.sections()) {
@@ -425,15 +458,14 @@ bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QString
                 found = true;
             }
         if (!found) {
-            if (cut && newAt < 0) chunks.last().edited = true;
+            if (cut) chunks.last().edited = true;
             KeepChunk c;
             c.section = true;
             c.folded = folded(s);
             c.edited = true;
             c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
             for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
-            if (newAt < 0) chunks.append(std::move(c));
-            else chunks.insert(newAt++, std::move(c));
+            chunks.append(std::move(c));
         }
     }
     out = joinChunks(chunks, end);

@@ -120,12 +120,17 @@ using KeptIniLineChanged =
 // told another (a repeat the reader did not take) stays as it stood, and it
 // is added only to the copies identical to the first as read; only
 // the keys `owns` accepts go when the writer drops them (no table rows by
-// their name); and a new section stands where the first section taken out
-// whole stood. False with the reason in `error` for a bad section
-// name.
+// their name). A new section goes at the end. False with the reason in
+// `error` for a bad section name.
 bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QStringList& erase,
                      const KeptIniKeyOwner& owns, QByteArray& out, QString& error,
                      const KeptIniLineChanged& changed = {});
+
+// `bytes` with the header of every copy of each section `renames` names
+// (the name as read, the name now) given the new name, and every copy of
+// the sections `drop` names taken out whole; every other byte stays.
+QByteArray renameIniSections(const QByteArray& bytes, const QList<std::pair<QString, QString>>& renames,
+                             const QStringList& drop = {});
 
 // The lines before the file's first section that are neither blank nor
 // comments, with their numbers from 1 (a reader takes none of them, and the

@@ -359,6 +359,7 @@ TEST_F(FileGuardTest, YesToAnotherProgramsChangeMergesOnlyThisObjectsChangesInto
         QByteArray theirs;
         QByteArray after;
         const char* clash;
+        const char* kept = nullptr;  // a key taken out here and changed there
     };
     const QByteArray read = "[Link]\nSpeed=115200\nStopBit=1\nAddr=1\n";
     const Case cases[] = {
@@ -369,6 +370,12 @@ TEST_F(FileGuardTest, YesToAnotherProgramsChangeMergesOnlyThisObjectsChangesInto
          "[Link]\nSpeed=57600\nStopBit=1\nAddr=3\n", "[Link] Addr"},
         {"both gave the key the same value", "Addr", "7", "[Link]\nSpeed=115200\nStopBit=1\nAddr=7\n",
          "[Link]\nSpeed=115200\nStopBit=1\nAddr=7\n", nullptr},
+        // A key taken out here (no value) that the other program changed
+        // keeps the other's value, and the question names it.
+        {"a key taken out here, changed there", "Addr", nullptr, "[Link]\nSpeed=57600\nStopBit=1\nAddr=7\n",
+         "[Link]\nSpeed=57600\nStopBit=1\nAddr=7\n", nullptr, "[Link] Addr"},
+        {"a key taken out here, not changed there", "Addr", nullptr, "[Link]\nSpeed=57600\nStopBit=1\nAddr=1\n",
+         "[Link]\nSpeed=57600\nStopBit=1\n", nullptr},
     };
     const QString p = path("movra.ini");
     for (const Case& c : cases) {
@@ -379,7 +386,8 @@ TEST_F(FileGuardTest, YesToAnotherProgramsChangeMergesOnlyThisObjectsChangesInto
         IniFile mine(p);
         mine.noteLoaded();
         writeAll(p, c.theirs);
-        mine.writeString(QStringLiteral("Link"), QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        if (c.value) mine.writeString(QStringLiteral("Link"), QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        else mine.deleteKey(QStringLiteral("Link"), QString::fromLatin1(c.key));
         ui.dialogs.queue(id::Cancel);
         EXPECT_FALSE(mine.save());
         EXPECT_EQ(readAll(p), c.theirs);
@@ -391,8 +399,16 @@ TEST_F(FileGuardTest, YesToAnotherProgramsChangeMergesOnlyThisObjectsChangesInto
         EXPECT_TRUE(asked.contains(QStringLiteral(u"изменения другой программы останутся"))) << asked.toStdString();
         if (c.clash) EXPECT_TRUE(asked.contains(QString::fromLatin1(c.clash))) << asked.toStdString();
         else EXPECT_FALSE(asked.contains(QStringLiteral(u"те же ключи"))) << asked.toStdString();
-        // Saved: a later save of nothing writes nothing and asks nothing.
+        if (c.kept)
+            EXPECT_TRUE(asked.contains(QStringLiteral(u"удалила ключи, которые другая изменила: %1. Они останутся со "
+                                                      u"значениями другой программы")
+                                           .arg(QString::fromLatin1(c.kept))))
+                << asked.toStdString();
+        else EXPECT_FALSE(asked.contains(QStringLiteral(u"удалила"))) << asked.toStdString();
+        // Saved: a later save of nothing writes nothing and asks nothing
+        // (the other program's values are not taken for this object's changes).
         EXPECT_TRUE(mine.save());
         EXPECT_EQ(questions(), 2);
+        EXPECT_EQ(readAll(p), c.after);
     }
 }

@@ -133,12 +133,12 @@ TEST_F(IniFileTest, EraseDeleteAndRawSections) {
                                   u"YesPoliLang=1\r\n"
                                   u"Name=  Привод ПЧ-1  \r\n"
                                   u"\r\n"
-                                  u"[List]\r\n"  // where the section taken out stood
-                                  u"строка 1\r\n"
-                                  u"строка 2\r\n"
                                   u"[Ver]\r\n"
                                   u"a\r\n"
-                                  u"b=2\r\n"));
+                                  u"b=2\r\n"
+                                  u"[List]\r\n"  // a new section at the end
+                                  u"строка 1\r\n"
+                                  u"строка 2\r\n"));
     IniFile again(path());
     EXPECT_EQ(again.readSectionRaw(QStringLiteral("list")), (QStringList{QStringLiteral(u"строка 1"), QStringLiteral(u"строка 2")}));
 }

@@ -63,12 +63,16 @@ TEST_F(IniKeepTest, WritingKeepsEveryLineTheWriterDoesNotOwn) {
     }
 }
 
+// An erased section keeps what is not its own (a key of the user's, and
+// then its comments beside it); comments alone go with it.
 TEST_F(IniKeepTest, OwnedKeysTheWriterDropsGoAndAnErasedSectionKeepsWhatIsNotItsOwn) {
     const auto numbers = [](const QString&, const QString& key) { return key.size() == 1 && key[0].isDigit(); };
-    writeAll(path(), "[L]\r\n0=5\r\n1=6\r\nMy=1\r\n2=7\r\n[E]\r\n0=1\r\n\r\n[F]\r\n; keep me\r\n0=1\r\n[G]\r\nz=1\r\n");
+    writeAll(path(), "[L]\r\n0=5\r\n1=6\r\nMy=1\r\n2=7\r\n[E]\r\n0=1\r\n\r\n[F]\r\n; keep me\r\n0=1\r\nMy=3\r\n"
+                     "[H]\r\n; only a note\r\n0=1\r\n[G]\r\nz=1\r\n");
     IniFile out = made(QStringLiteral("L"), {QStringLiteral("0=5")});
-    ASSERT_TRUE(writeIniKeeping(path(), out, {QStringLiteral("E"), QStringLiteral("F")}, numbers, error));
-    EXPECT_EQ(readAll(path()), QByteArray("[L]\r\n0=5\r\nMy=1\r\n[F]\r\n; keep me\r\n[G]\r\nz=1\r\n"));
+    ASSERT_TRUE(writeIniKeeping(path(), out, {QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("H")}, numbers,
+                                error));
+    EXPECT_EQ(readAll(path()), QByteArray("[L]\r\n0=5\r\nMy=1\r\n[F]\r\n; keep me\r\nMy=3\r\n[G]\r\nz=1\r\n"));
 }
 
 TEST_F(IniKeepTest, AnEditedSectionGivenTwiceIsWrittenInBothCopiesAndReadsBackTheSame) {
@@ -143,20 +147,48 @@ TEST_F(IniKeepTest, AnIniFileSaveWritesOnlyItsChangesIntoTheBytesOnDisk) {
              ini.writeInteger(key("W"), key("1"), 50);
          },
          {}},
-        {"a renamed section stands where the old one stood", "; top\n[A]\nx=1\n[B]\ny=2\n",
+        {"a section erased and a new one made: the new one at the end", "; top\n[A]\nx=1\n[B]\ny=2\n",
          [&](IniFile& ini) {
              ini.eraseSection(key("A"));
              ini.writeString(key("R"), key("x"), key("1"));
          },
-         "; top\n[R]\nx=1\n[B]\ny=2\n"},
+         "; top\n[B]\ny=2\n[R]\nx=1\n"},
         {"a key taken out goes, the comment stays", "[S]\r\n; n\r\nA=1\r\nB=2\r\n",
          [&](IniFile& ini) { ini.deleteKey(key("S"), key("B")); }, "[S]\r\n; n\r\nA=1\r\n"},
-        {"a section erased: its keys go, a comment keeps its header", "[S]\nA=1\n[E]\n; mine\nB=1\n[F]\nC=1\n",
+        // The comments inside a section are its own: left under its header
+        // they would read back as a section without keys.
+        {"a section erased goes whole, its comments with it", "[S]\nA=1\n[E]\n; mine\nB=1\n; end\n\n[F]\nC=1\n",
          [&](IniFile& ini) {
              ini.eraseSection(key("E"));
              ini.eraseSection(key("F"));
          },
-         "[S]\nA=1\n[E]\n; mine\n"},
+         "[S]\nA=1\n"},
+        {"a section renamed keeps its place, comments and other keys; a changed key in it",
+         "; top\n[A]\n; a note\nx=1\nMy=2\n\n[B]\ny=2\n",
+         [&](IniFile& ini) {
+             ASSERT_TRUE(ini.renameSection(key("A"), key("R")));
+             ini.writeString(key("R"), key("x"), key("5"));
+         },
+         "; top\n[R]\n; a note\nx=5\nMy=2\n\n[B]\ny=2\n"},
+        {"a section renamed in every copy, twice over", "[A]\r\nx=1\r\n[T]\r\n[A]\r\nx=1\r\n",
+         [&](IniFile& ini) {
+             ASSERT_TRUE(ini.renameSection(key("A"), key("Q")));
+             ASSERT_TRUE(ini.renameSection(key("Q"), key("R")));
+         },
+         "[R]\r\nx=1\r\n[T]\r\n[R]\r\nx=1\r\n"},
+        {"two sections swap names", "[A]\n; a\nx=1\n[B]\n; b\nx=2\n",
+         [&](IniFile& ini) {
+             ASSERT_TRUE(ini.renameSection(key("A"), key("T")));
+             ASSERT_TRUE(ini.renameSection(key("B"), key("A")));
+             ASSERT_TRUE(ini.renameSection(key("T"), key("B")));
+         },
+         "[B]\n; a\nx=1\n[A]\n; b\nx=2\n"},
+        {"a section erased and another renamed onto its name", "[A]\n; a\nx=1\n[B]\n; b\nx=2\n[C]\nz=1\n",
+         [&](IniFile& ini) {
+             ini.eraseSection(key("A"));
+             ASSERT_TRUE(ini.renameSection(key("B"), key("A")));
+         },
+         "[A]\n; b\nx=2\n[C]\nz=1\n"},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
