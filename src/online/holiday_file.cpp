@@ -1,6 +1,7 @@
 #include "online/holiday_file.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
@@ -155,7 +156,7 @@ HolidayList loadStateHolidays(const QString& path) {
                        .arg(lastHolidayDay(int(month)));
             continue;
         }
-        out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(int(month))});
+        out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(int(month)), s});
         // Only what was loaded is replaced by the next save: an entry that
         // could not be read stays in the file as it is.
         out.sections << s;
@@ -239,25 +240,50 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
                                .arg(path, unloaded.join(QStringLiteral(", ")));
         return false;
     }
-    // The loaded holidays are written again in the list's order. One still in
-    // the list keeps the keys of its own the program does not know (beside
-    // Day and Month); one taken out of it goes with them.
-    QHash<QString, QList<std::pair<QString, QString>>> ownKeys;  // by the case-folded name
-    for (const QString& s : loadedSections) {
-        QList<std::pair<QString, QString>>& keys = ownKeys[s.toCaseFolded()];
-        for (const QString& k : ini.readSection(s))
-            if (k.compare(kDay, Qt::CaseInsensitive) != 0 && k.compare(kMonth, Qt::CaseInsensitive) != 0)
-                keys.append({k, ini.readString(s, k, QString())});
-        ini.eraseSection(s);
+    // A row loaded from a section stays in it: a renamed holiday keeps its
+    // place, comments and keys of its own; a holiday taken out of the list
+    // goes with its section whole.
+    const auto loaded = [&loadedSections](const QString& origin) {
+        return !origin.isEmpty() && loadedSections.contains(origin, Qt::CaseInsensitive);
+    };
+    QSet<QString> kept;  // case-folded origins of the rows written
+    for (const HolidayRow& r : rows)
+        if (!r.name.isEmpty() && !r.date.isEmpty() && loaded(r.origin)) kept.insert(r.origin.toCaseFolded());
+    for (const QString& s : loadedSections)
+        if (!kept.contains(s.toCaseFolded())) ini.eraseSection(s);
+    // Renames go through names no holiday can have (a control character),
+    // so that two holidays may swap their names.
+    std::vector<std::pair<QString, QString>> moves;  // the passing name, the new one
+    for (const HolidayRow& r : rows) {
+        if (r.name.isEmpty() || r.date.isEmpty() || !loaded(r.origin) || r.name == r.origin) continue;
+        const QString passing = QChar(0x01) + QString::number(moves.size());
+        if (!ini.renameSection(r.origin, passing)) {
+            if (error) *error = QStringLiteral(u"Праздники не сохранены: ") + ini.errorString();
+            return false;
+        }
+        moves.push_back({passing, r.name});
     }
+    for (const auto& [passing, name] : moves)
+        if (!ini.renameSection(passing, name)) {
+            if (error) *error = QStringLiteral(u"Праздники не сохранены: ") + ini.errorString();
+            return false;
+        }
     for (const HolidayRow& r : rows) {
         if (r.name.isEmpty() || r.date.isEmpty()) continue;
         const int blank = r.date.indexOf(QLatin1Char(' '));
         const QString day = blank < 0 ? r.date : r.date.left(blank);
         const QString month = blank < 0 ? QString() : r.date.mid(blank + 1);
-        ini.writeString(r.name, kDay, day);
-        ini.writeInteger(r.name, kMonth, monthFromGenitive(month));
-        for (const auto& [key, value] : ownKeys.value(r.name.toCaseFolded())) ini.writeString(r.name, key, value);
+        // A number the file spells its own way ("07") and that tells the
+        // same day stays as it is written.
+        const auto put = [&ini, &r](const QString& key, int value) {
+            std::int64_t now = 0;
+            if (parseField(ini.readString(r.name, key, QString()), FieldRange{1, 31}, now) == FieldFault::None &&
+                now == value)
+                return;
+            ini.writeInteger(r.name, key, value);
+        };
+        put(kDay, day.toInt());
+        put(kMonth, monthFromGenitive(month));
     }
     // Windows-1251 bytes of some names ("Рё") also read as UTF-8: such a file
     // would be refused at its next load as another encoding. It is not

@@ -23,7 +23,8 @@ int holidayMonthLength(int month);
 
 struct HolidayRow {
     QString name;
-    QString date;  // "9 Мая", or empty
+    QString date;    // "9 Мая", or empty
+    QString origin;  // the section the row was loaded from (a rename changes `name` only); empty for a new row
 };
 
 struct HolidayList {
@@ -58,9 +59,13 @@ bool isValidHolidayName(const QString& name, QString* why = nullptr);
 // no rows.
 QString holidayRowsFault(const std::vector<HolidayRow>& rows);
 
-// Erases the sections read at the last load and writes every row with a name
-// and a date. Nothing is written when a row is refused (holidayRowsFault) or a
-// name cannot be a section name (*error says which).
+// Writes every row with a name and a date. A row loaded from a section
+// (its origin one of the sections read at the last load) writes into that
+// section, renamed when its name changed: the section keeps its place, its
+// comments and the keys the program does not know. A loaded section no row
+// comes from goes whole, its comments with it; a new row is appended.
+// Nothing is written when a row is refused (holidayRowsFault) or a name
+// cannot be a section name (*error says which).
 bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
                        QString* error = nullptr);
 

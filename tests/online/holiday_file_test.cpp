@@ -238,9 +238,68 @@ TEST_F(HolidayFileTest, ARenameOntoAnUnloadedEntryIsRefusedNamingIt) {
     ASSERT_EQ(rows[1].name, QStringLiteral("May"));
     rows[1].name = QStringLiteral("Labour");
     ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l2.sections, rows, &why)) << why.toStdString();
+    // Both copies of May take the new name: the file reads back as it did.
     EXPECT_EQ(readAll(stateHolidayPath()),
               QByteArray("; my holidays\n[NewYear]\nDay=abc\nMonth=1\n[Xmas]\n; orthodox\nDay=7\nMonth=1\nColor=red\n"
-                         "[Labour]\nDay=1\nMonth=5\n"));
+                         "[Labour]\nDay=1\nMonth=5\n[Labour]\nDay=1\nMonth=5\n"));
+}
+
+// A holiday deleted goes with its whole section, its comment with it (left
+// alone under the header it would read back as a damaged holiday); a
+// renamed one keeps its place, its comment and its own keys; two holidays
+// may swap names. Bytes worked out by hand, LF and a CP1251 comment kept.
+TEST_F(HolidayFileTest, ADeletedHolidayGoesWholeAndARenamedOneKeepsItsPlaceAndKeys) {
+    const QByteArray file = "; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Xmas]\n; orthodox \xf0\xee\xe6\xe4\n"
+                            "Day=7\nMonth=1\nColor=red\n[May]\nDay=01\nMonth=5\n";
+    const struct {
+        const char* name;
+        std::function<void(std::vector<HolidayRow>&)> edit;
+        QByteArray after;
+    } cases[] = {
+        {"Xmas deleted", [](std::vector<HolidayRow>& r) { r.erase(r.begin() + 1); },
+         "; my holidays\n[NewYear]\nDay=1\nMonth=1\n[May]\nDay=01\nMonth=5\n"},
+        {"Xmas renamed", [](std::vector<HolidayRow>& r) { r[1].name = QStringLiteral("Rozhdestvo"); },
+         "; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Rozhdestvo]\n; orthodox \xf0\xee\xe6\xe4\n"
+         "Day=7\nMonth=1\nColor=red\n[May]\nDay=01\nMonth=5\n"},
+        {"Xmas renamed and its date changed, NewYear deleted, one added",
+         [](std::vector<HolidayRow>& r) {
+             r[1].name = QStringLiteral("Rozhdestvo");
+             r[1].date = QStringLiteral(u"8 Января");
+             r.erase(r.begin());
+             r.push_back({QStringLiteral("Victory"), QStringLiteral(u"9 Мая")});
+         },
+         "; my holidays\n[Rozhdestvo]\n; orthodox \xf0\xee\xe6\xe4\nDay=8\nMonth=1\nColor=red\n"
+         "[May]\nDay=01\nMonth=5\n[Victory]\nDay=9\nMonth=5\n"},
+        {"NewYear and May swap names",
+         [](std::vector<HolidayRow>& r) {
+             r[0].name = QStringLiteral("May");
+             r[2].name = QStringLiteral("NewYear");
+         },
+         "; my holidays\n[May]\nDay=1\nMonth=1\n[Xmas]\n; orthodox \xf0\xee\xe6\xe4\n"
+         "Day=7\nMonth=1\nColor=red\n[NewYear]\nDay=01\nMonth=5\n"},
+        {"NewYear deleted, Xmas renamed onto its name",
+         [](std::vector<HolidayRow>& r) {
+             r.erase(r.begin());
+             r[0].name = QStringLiteral("NewYear");
+         },
+         "; my holidays\n[NewYear]\n; orthodox \xf0\xee\xe6\xe4\nDay=7\nMonth=1\nColor=red\n"
+         "[May]\nDay=01\nMonth=5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(stateHolidayPath(), file);
+        const HolidayList l = loadStateHolidays(stateHolidayPath());
+        ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+        ASSERT_EQ(l.rows.size(), 3u);
+        std::vector<HolidayRow> rows = l.rows;
+        c.edit(rows);
+        QString why;
+        ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &why)) << why.toStdString();
+        EXPECT_EQ(readAll(stateHolidayPath()), c.after);
+        // Its own reader takes the file whole.
+        const HolidayList back = loadStateHolidays(stateHolidayPath());
+        EXPECT_TRUE(back.error.isEmpty()) << back.error.toStdString();
+    }
 }
 
 // The shape of a good file mutated: a holiday given twice, or a key of it

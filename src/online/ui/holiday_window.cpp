@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +16,11 @@
 #include "platform/dialogs.h"
 
 namespace movra {
+
+namespace {
+// The item data of a name cell that holds the section the row was loaded from.
+constexpr int kOriginRole = Qt::UserRole + 1;
+}  // namespace
 
 HolidayWindow::HolidayWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FormStateHoliday"));
@@ -106,7 +112,10 @@ void HolidayWindow::load() {
     refusal_ = list.refused ? list.error : QString();
     grid_->setRowCount(std::max<int>(1, static_cast<int>(list.rows.size())));
     for (int i = 0; i < static_cast<int>(list.rows.size()); ++i) {
-        grid_->setItem(i, 0, new QTableWidgetItem(list.rows[static_cast<std::size_t>(i)].name));
+        auto* name = new QTableWidgetItem(list.rows[static_cast<std::size_t>(i)].name);
+        // The section the row came from: a rename writes into it.
+        name->setData(kOriginRole, list.rows[static_cast<std::size_t>(i)].origin);
+        grid_->setItem(i, 0, name);
         auto* date = new QTableWidgetItem(list.rows[static_cast<std::size_t>(i)].date);
         date->setFlags(date->flags() & ~Qt::ItemIsEditable);
         grid_->setItem(i, 1, date);
@@ -213,7 +222,8 @@ std::vector<HolidayRow> HolidayWindow::shownRows() const {
     for (int r = 0; r < grid_->rowCount(); ++r) {
         const QTableWidgetItem* name = grid_->item(r, 0);
         const QTableWidgetItem* date = grid_->item(r, 1);
-        rows.push_back({name ? name->text() : QString(), date ? date->text() : QString()});
+        rows.push_back({name ? name->text() : QString(), date ? date->text() : QString(),
+                        name ? name->data(kOriginRole).toString() : QString()});
     }
     return rows;
 }
@@ -241,10 +251,17 @@ bool HolidayWindow::save() {
         return false;
     }
     unsaved_ = false;
-    // The sections now in the file are what the next save replaces.
-    for (const HolidayRow& r : rows)
-        if (!r.name.isEmpty() && !r.date.isEmpty() && !sections_.contains(r.name, Qt::CaseInsensitive))
-            sections_ << r.name;
+    // The sections now in the file are what the next save writes into: each
+    // row is its own section's now.
+    sections_.clear();
+    const QScopedValueRollback<bool> filling(filling_, true);  // no edit of the user's
+    for (int i = 0; i < grid_->rowCount(); ++i) {
+        QTableWidgetItem* name = grid_->item(i, 0);
+        const QTableWidgetItem* date = grid_->item(i, 1);
+        if (!name || name->text().isEmpty() || !date || date->text().isEmpty()) continue;
+        name->setData(kOriginRole, name->text());
+        sections_ << name->text();
+    }
     return true;
 }
 

@@ -254,6 +254,39 @@ TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
     EXPECT_EQ(IniFile(stateHolidayPath()).sections().size(), 2);
 }
 
+// In the window: a holiday deleted goes with its section and its comment;
+// one renamed (its name cell typed over) keeps its place, comment and own
+// key, and a second save after the rename writes into the renamed section.
+TEST_F(CalendarWindowTest, ADeletedHolidayGoesWholeAndARenamedOneKeepsItsSection) {
+    const QByteArray file = "; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Xmas]\n; orthodox\nDay=7\nMonth=1\nColor=red\n"
+                            "[May]\nDay=1\nMonth=5\n";
+    writeAll(stateHolidayPath(), file);
+    {
+        HolidayWindow w;
+        w.show();
+        ASSERT_EQ(w.grid()->rowCount(), 3);
+        w.grid()->setCurrentCell(1, 0);
+        w.deleteRow();
+        EXPECT_TRUE(w.save());
+        EXPECT_EQ(readAll(stateHolidayPath()), QByteArray("; my holidays\n[NewYear]\nDay=1\nMonth=1\n[May]\nDay=1\nMonth=5\n"));
+    }
+    writeAll(stateHolidayPath(), file);
+    HolidayWindow w;
+    w.show();
+    w.grid()->item(1, 0)->setText(QStringLiteral("Rozhdestvo"));
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(readAll(stateHolidayPath()),
+              QByteArray("; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Rozhdestvo]\n; orthodox\nDay=7\nMonth=1\nColor=red\n"
+                         "[May]\nDay=1\nMonth=5\n"));
+    w.grid()->item(1, 0)->setText(QStringLiteral("Xmas"));
+    w.grid()->setCurrentCell(1, 1);
+    w.pickDate(QStringLiteral("8"), QStringLiteral(u"Января"));
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(readAll(stateHolidayPath()),
+              QByteArray("; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Xmas]\n; orthodox\nDay=8\nMonth=1\nColor=red\n"
+                         "[May]\nDay=1\nMonth=5\n"));
+}
+
 // A holiday file refused at its load (a symbolic link in its place): the file
 // is looked at again at each save. While the link stands the save says the
 // holidays were not saved and why, keeping the typed rows; once it is gone
