@@ -11,14 +11,35 @@ QStringList iniSectionLines(const QString& section, const std::function<void(Ini
 }
 
 bool replaceIniSection(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill) {
-    const QStringList lines = iniSectionLines(section, fill);
-    if (ini.sectionExists(section) && ini.readSectionRaw(section) == lines) return false;
-    if (lines.isEmpty()) {
-        ini.eraseSection(section);
+    IniFile fresh;
+    fill(fresh);
+    const QStringList lines = fresh.readSectionRaw(section);
+    // Key lines only: each key the fill writes takes its value, and only when
+    // it tells another one; every other line of the section (a comment, a
+    // key of the user's, a repeat) is not the window's and stays. A fill
+    // that writes lines without a key gives the section whole.
+    bool keyed = true;
+    for (const QString& l : lines) {
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        if (eq <= 0 || l.left(eq).trimmed().isEmpty()) keyed = false;
+    }
+    if (!keyed) {
+        if (ini.sectionExists(section) && ini.readSectionRaw(section) == lines) return false;
+        if (lines.isEmpty()) {
+            ini.eraseSection(section);
+            return true;
+        }
+        ini.writeSectionRaw(section, lines);
         return true;
     }
-    ini.writeSectionRaw(section, lines);
-    return true;
+    bool changed = false;
+    for (const QString& key : fresh.readSection(section)) {
+        const QString value = fresh.readString(section, key, QString());
+        if (ini.value(section, key) == value) continue;
+        ini.writeString(section, key, value);
+        changed = true;
+    }
+    return changed;
 }
 
 bool replaceIniSectionAndSave(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill,

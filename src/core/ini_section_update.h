@@ -1,7 +1,7 @@
 #pragma once
-// Rewriting one section of a settings file as a whole, in its place, only
-// when its content changes: a window closed without a change leaves the file
-// as it was, byte for byte.
+// Writing a window's keys into one section of a settings file, in its place,
+// only when their values change: a window closed without a change leaves the
+// file as it was, byte for byte, and the lines that are not the window's stay.
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +16,12 @@ class IniFile;
 QStringList iniSectionLines(const QString& section, const std::function<void(IniFile&)>& fill);
 
 // Fills a fresh section through `fill` (which writes into the IniFile it is
-// given, under `section`) and, when its lines differ from the section in
-// `ini`, puts them in place of it (keys the fill no longer writes go with the
-// old lines). True when `ini` was changed.
+// given, under `section`) and puts each key it writes into the section in
+// `ini` when the value there differs (the section is made when absent).
+// Every other line of the section (comments, keys the window does not know,
+// repeats) stays as it stands, so a save writes only the window's keys. A
+// fill that writes lines without a key replaces the section whole (an empty
+// one erases it). True when `ini` was changed.
 bool replaceIniSection(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill);
 // The same, then saves `ini` when it changed; false with the reason when the
 // save failed.

@@ -14,14 +14,25 @@
 namespace movra::test {
 namespace {
 
-TEST(WindowPlacement, AnUnsavedPlacementIsSaid) {
+// A project in a folder of its own and a window "Form9" at 40,50 300x200.
+class WindowPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+        window.setObjectName(QStringLiteral("Form9"));
+        window.setGeometry(40, 50, 300, 200);
+    }
+    void TearDown() override {
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        projectFileState().ProjectPath.clear();
+    }
     ScopedUi ui;
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("p.ini"));
-    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
     QWidget window;
-    window.setObjectName(QStringLiteral("Form9"));
-    window.setGeometry(40, 50, 300, 200);
+};
+
+TEST_F(WindowPlacement, AnUnsavedPlacementIsSaid) {
     const QString absent = QStringLiteral(u"Положение окон не сохраняется: нет файла настроек проекта ");
 
     const struct {
@@ -61,8 +72,40 @@ TEST(WindowPlacement, AnUnsavedPlacementIsSaid) {
             EXPECT_TRUE(ui.sink.logLines().isEmpty());
         }
     }
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    projectFileState().ProjectPath.clear();
+}
+
+// A placement section the user wrote into: a save writes only the keys
+// the window owns and only when their values change; a comment, a key of
+// the user's and a repeat stay byte for byte. The same writer serves the
+// quick graphs, the graph window and the project's member list.
+TEST_F(WindowPlacement, ASaveWritesOnlyTheWindowsKeysAndKeepsTheRest) {
+    const QByteArray file = "[Nastr]\nIndexProj=1\n[Form9Placement]\n; placement note\nLeft=40\nMyKey=5\nTop=50\n"
+                            "Width=300\nHeight=200\nTop=50\n\n[Other]\nA=1\n";
+    const struct {
+        const char* what;
+        QRect geometry;
+        QByteArray after;  // empty: not written
+    } cases[] = {
+        {"where the file says: not written", QRect(40, 50, 300, 200), {}},
+        {"moved: Left alone changes", QRect(60, 50, 300, 200),
+         "[Nastr]\nIndexProj=1\n[Form9Placement]\n; placement note\nLeft=60\nMyKey=5\nTop=50\n"
+         "Width=300\nHeight=200\nTop=50\n\n[Other]\nA=1\n"},
+        {"moved down: Top in both its lines", QRect(40, 70, 300, 200),
+         "[Nastr]\nIndexProj=1\n[Form9Placement]\n; placement note\nLeft=40\nMyKey=5\nTop=70\n"
+         "Width=300\nHeight=200\nTop=70\n\n[Other]\nA=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(ini, file);
+        window.setGeometry(c.geometry);
+        EXPECT_TRUE(saveWindowPlacement(&window));
+        EXPECT_EQ(readAll(ini), c.after.isEmpty() ? file : c.after);
+    }
+    // A section the file lacks is made with the window's keys.
+    writeAll(ini, "[Nastr]\nIndexProj=1\n");
+    window.setGeometry(40, 50, 300, 200);
+    EXPECT_TRUE(saveWindowPlacement(&window));
+    EXPECT_EQ(readAll(ini), QByteArray("[Nastr]\nIndexProj=1\n[Form9Placement]\nLeft=40\nTop=50\nWidth=300\nHeight=200\n"));
 }
 
 }  // namespace
