@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/special_param_table.h"
@@ -237,15 +239,38 @@ ProjectSettingsState& projectSettings() {
 
 void resetProjectSettings() { projectSettings() = ProjectSettingsState{}; }
 
+namespace {
+QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+}  // namespace
+
 QString readWorkstationCommon() {
     const QString path = exeIniPath();
+    auto& st = projectSettings();
+    st.CommonDamage = FieldReport(path);
+    st.CommonUnread.clear();
     if (!QFileInfo::exists(path)) return {};
     const IniFile ini(path);
     const QString c = QStringLiteral("Common");
-    auto& st = projectSettings();
-    st.ReadGroup = ini.readString(c, QStringLiteral("ReadGroup"), kMissing) == QStringLiteral("True");
-    st.Read67Command = ini.readString(c, QStringLiteral("Read67Command"), kMissing) != QStringLiteral("False");
-    const QString p = ini.readString(c, QStringLiteral("Path"), kMissing);
+    // A key given twice with other values is named and not taken: the
+    // setting keeps its value, and the write leaves both lines.
+    noteIniShapeDamage(ini, c, st.CommonDamage);
+    const QList<IniFile::Repeat> repeats = ini.repeats(c);
+    const auto givenAgain = [&repeats](const QString& key) {
+        return std::any_of(repeats.cbegin(), repeats.cend(),
+                           [&key](const IniFile::Repeat& r) { return r.key.compare(key, Qt::CaseInsensitive) == 0; });
+    };
+    const QString readGroup = QStringLiteral("ReadGroup"), read67 = QStringLiteral("Read67Command"),
+                  pathKey = QStringLiteral("Path");
+    if (givenAgain(readGroup)) st.CommonUnread.insert(readGroup, boolText(st.ReadGroup));
+    else st.ReadGroup = ini.readString(c, readGroup, kMissing) == QStringLiteral("True");
+    if (givenAgain(read67)) st.CommonUnread.insert(read67, boolText(st.Read67Command));
+    else st.Read67Command = ini.readString(c, read67, kMissing) != QStringLiteral("False");
+    if (givenAgain(pathKey)) {
+        // No project is opened from it; the new project is no choice of the user's.
+        st.CommonUnread.insert(pathKey, newProjectName());
+        return {};
+    }
+    const QString p = ini.readString(c, pathKey, kMissing);
     return isMissing(p) ? QString() : p;
 }
 
@@ -261,10 +286,15 @@ bool writeWorkstationCommon(const QString& projectPath, QString* error) {
     // Only the keys written here are this program's: a comment or a key of
     // the user's in [Common] stays where it stands.
     const auto& st = projectSettings();
-    const auto boolText = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
-    ini.writeString(c, QStringLiteral("Path"), projectPath);
-    ini.writeString(c, QStringLiteral("ReadGroup"), boolText(st.ReadGroup));
-    ini.writeString(c, QStringLiteral("Read67Command"), boolText(st.Read67Command));
+    // A key given twice that the read did not take keeps both its lines
+    // while the setting is what the program kept in its place.
+    const auto put = [&ini, &st, &c](const QString& key, const QString& value) {
+        if (const auto it = st.CommonUnread.constFind(key); it != st.CommonUnread.constEnd() && *it == value) return;
+        ini.writeString(c, key, value);
+    };
+    put(QStringLiteral("Path"), projectPath);
+    put(QStringLiteral("ReadGroup"), boolText(st.ReadGroup));
+    put(QStringLiteral("Read67Command"), boolText(st.Read67Command));
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

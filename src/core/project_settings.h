@@ -9,6 +9,7 @@
 //   file, key and value, kept as on disk by the saves, and the build stops);
 //   a <project>.ini saved in UTF-8 or UTF-16 is not read at all;
 // - the console INI files, read once per opened project.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,13 @@ struct ProjectSettingsState {
     // purpose (the project reset leaves them).
     bool ReadGroup = false;       // "Читать по группам"
     bool Read67Command = true;    // "Обновлять систему параметров"
+    // What the last read of [Common] found wrong in its shape (a key given
+    // twice with other values, the section given again with others), and
+    // the keys given twice, not taken, each with the text of what the
+    // program kept instead: the write leaves their lines as they stand
+    // unless the setting changed since.
+    FieldReport CommonDamage;
+    QHash<QString, QString> CommonUnread;
     // The two address lists of the maker's PC tool ([PrmVelmar]).
     std::vector<std::uint16_t> PrmVelmarMonitor;
     std::vector<std::uint16_t> PrmVelmarEdit;
@@ -79,7 +87,10 @@ void resetProjectSettings();
 
 // --- <exe>.ini -------------------------------------------------------------
 // Reads [Common] when the file exists: ReadGroup, Read67Command; returns the
-// project named by Path, or "" when there is none ("?" or no file).
+// project named by Path, or "" when there is none ("?" or no file). A key
+// given twice with other values is not taken (which one the user meant is
+// not known): it is named in CommonDamage with the section's other faults of
+// shape.
 QString readWorkstationCommon();
 // Rewrites [Common] (Path, ReadGroup, Read67Command as "True"/"False"),
 // creating the file when needed. False with *error when it cannot be written.

@@ -611,6 +611,41 @@ TEST_F(ProjectSettingsTest, WorkstationCommonRoundTrip) {
     EXPECT_EQ(readAll(exeIniPath()), other);
 }
 
+// [Common] with a key given twice with other values: named as the other
+// sections' repeats are, not taken (the setting keeps its value), and its
+// lines stay at the write until the user changes the setting.
+TEST_F(ProjectSettingsTest, AWorkstationCommonKeyGivenTwiceIsNamedAndNotTaken) {
+    const QByteArray file = "[Common]\nPath=/x/p.pjk\nReadGroup=True\nRead67Command=False\nReadGroup=False\n"
+                            "Path=/y/q.pjk\n";
+    writeAll(exeIniPath(), file);
+    resetProjectSettings();
+    EXPECT_EQ(readWorkstationCommon(), QString());  // which project is meant is not known
+    EXPECT_FALSE(projectSettings().ReadGroup);      // kept, not taken
+    EXPECT_FALSE(projectSettings().Read67Command);  // given once: taken
+    const QString said = projectSettings().CommonDamage.summary();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"[Common] ReadGroup"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ключ повторяется с другим значением: «True» в строке 3, «False» в строке 5")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"[Common] Path"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"Read67Command"))) << said.toStdString();
+    // The exit with the new project and nothing changed: the file as it was.
+    ASSERT_TRUE(writeWorkstationCommon(newProjectName()));
+    EXPECT_EQ(readAll(exeIniPath()), file);
+    // A project opened is the user's choice: it goes into the line the
+    // reader looks at first, and the repeat stays as it stood (still named
+    // at the next start). "Читать по группам" ticked says what the first
+    // line already holds: nothing to write there.
+    projectSettings().ReadGroup = true;
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/z/r.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()), QByteArray("[Common]\nPath=/z/r.pjk\nReadGroup=True\nRead67Command=False\n"
+                                                "ReadGroup=False\nPath=/y/q.pjk\n"));
+    // A clean [Common] leaves no damage behind.
+    writeAll(exeIniPath(), "[Common]\nPath=/x/p.pjk\n");
+    readWorkstationCommon();
+    EXPECT_TRUE(projectSettings().CommonDamage.clean());
+    EXPECT_TRUE(projectSettings().CommonUnread.isEmpty());
+}
+
 TEST_F(ProjectSettingsTest, ProjectIniNameFollowsTheProjectWhateverItsCase) {
     write(QStringLiteral("P.INI"), "[Nastr]\r\nLengthHelp=64\r\n");
     ReadNastr(path(QStringLiteral("P.pjk")));

@@ -561,6 +561,12 @@ void MainWindow::FormCreate() {
     if (sv.ReadLinkIni) sv.ReadLinkIni();
     bool loaded = false;
     const QString last = readWorkstationCommon();
+    // Said once at start, as the link settings' faults: the keys not taken.
+    if (!projectSettings().CommonDamage.clean())
+        dialogs().messageBox(QStringLiteral(u"Настройки [Common], которые не загружены (действуют прежние значения; "
+                                            u"при выходе они не запишутся поверх файла):\n") +
+                                 projectSettings().CommonDamage.summary(),
+                             QStringLiteral(u"Предупреждение"), mb::Ok | mb::IconWarning);
     const bool named = !startupProject().isEmpty();
     const QString path = named ? startupProject() : last;
     QString loadError;
