@@ -270,9 +270,8 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         }
     for (const HolidayRow& r : rows) {
         if (r.name.isEmpty() || r.date.isEmpty()) continue;
-        const int blank = r.date.indexOf(QLatin1Char(' '));
-        const QString day = blank < 0 ? r.date : r.date.left(blank);
-        const QString month = blank < 0 ? QString() : r.date.mid(blank + 1);
+        int day = 0, month = 0;
+        holidayRowDate(r, day, month);  // every row written has a date (holidayRowsFault)
         // A number the file spells its own way ("07") and that tells the
         // same day stays as it is written.
         const auto put = [&ini, &r](const QString& key, int value) {
@@ -282,8 +281,8 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
                 return;
             ini.writeInteger(r.name, key, value);
         };
-        put(kDay, day.toInt());
-        put(kMonth, monthFromGenitive(month));
+        put(kDay, day);
+        put(kMonth, month);
     }
     // Windows-1251 bytes of some names ("Рё") also read as UTF-8: such a file
     // would be refused at its next load as another encoding. It is not
