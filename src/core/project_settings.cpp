@@ -370,6 +370,7 @@ void ReadFileDataIni() {
     st.CurrIndexFile = 0;
     st.FileDataRefused = false;
     st.CurrIndexFileUnloaded.clear();
+    st.FileDataOnDisk = 0;
     const QString path = projectIniPath();
     st.FileDataDamage = FieldReport(path);
     const IniFile file(path);
@@ -398,6 +399,7 @@ void ReadFileDataIni() {
         return;
     }
     st.MassFileGrafPrm.assign(static_cast<std::size_t>(count), TFileGrafPrm{});
+    st.FileDataOnDisk = static_cast<std::size_t>(count);
     std::int64_t current = 0;
     if (ini.optional(fd, QStringLiteral("CurrIndexFile"), countRange(65535), current))
         st.CurrIndexFile = static_cast<std::int32_t>(current);

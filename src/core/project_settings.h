@@ -75,6 +75,10 @@ struct ProjectSettingsState {
     FieldReport FileDataDamage;
     bool FileDataRefused = false;
     QString CurrIndexFileUnloaded;
+    // The entries [FileData0] .. [FileData<n-1>] the file holds as the list
+    // was last read or written: a save of a shorter list erases the sections
+    // past it (an entry the user deleted), and no other.
+    std::size_t FileDataOnDisk = 0;
     // What the last read of [SpezPrm] and [PrmVelmar] could not take (a
     // damaged [SpezPrm] word is 0 in the model and keeps its text on disk).
     // PrmVelmarRefused: a list or its count was damaged, so the lists hold

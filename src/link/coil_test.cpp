@@ -131,14 +131,18 @@ CoilTexts readNumBits(const QString& iniPath) {
 bool writeNumBits(const QString& iniPath, const CoilTexts& texts, QString* error) {
     if (!QFileInfo::exists(iniPath)) return false;
     IniFile ini(iniPath);
+    // What the window opened with: an edit that still shows it is no
+    // change (a default the file lacks, or shows in place of a text that
+    // is no number, stays out of the file), and neither is a text that is
+    // no number; the section's other keys and comments stay.
     const CoilTexts old = readNumBits(iniPath);
-    ini.eraseSection(kSection);
     for (int i = 0; i < kCoilEdits; ++i) {
         // The window's edits hold hexadecimal digits: saved as typed, so
         // what opens next time is what was sent.
         const QString text = texts[static_cast<std::size_t>(i)].trimmed();
         std::uint16_t coil = 0;
-        ini.writeString(kSection, editKey(i), parseCoilText(text, &coil) ? text : old[static_cast<std::size_t>(i)]);
+        if (text == old[static_cast<std::size_t>(i)] || !parseCoilText(text, &coil)) continue;
+        ini.writeString(kSection, editKey(i), text);
     }
     if (ini.save()) return true;
     if (error) *error = ini.errorString();

@@ -22,7 +22,7 @@ void resetDriveFileSelection() { driveFileSelection() = DriveFileSelection{}; }
 bool WriteFileDataIni(bool onlyCurrent, QString* error) {
     const QString path = projectIniPath();
     if (!QFileInfo::exists(path)) return false;
-    const ProjectSettingsState& st = projectSettings();
+    ProjectSettingsState& st = projectSettings();
     // A list whose count could not be read was not loaded: writing the
     // entries known here would replace the ones on disk.
     if (st.FileDataRefused) {
@@ -57,9 +57,16 @@ bool WriteFileDataIni(bool onlyCurrent, QString* error) {
         ini.writeInteger(s, QStringLiteral("BlocUserFunc"), f.BlocUserFunc ? 1 : 0);
         ini.writeInteger(s, QStringLiteral("BlocGraf"), f.BlocGraf ? 1 : 0);
     }
-    if (ini.save()) return true;
-    if (error) *error = ini.errorString();
-    return false;
+    // The entries the user deleted: their sections past the list go whole
+    // (left, they would read back as an entry past CountNumFile). Sections
+    // the list never read stay as they are.
+    for (std::size_t n = st.MassFileGrafPrm.size(); n < st.FileDataOnDisk; ++n) ini.eraseSection(fd + QString::number(n));
+    if (!ini.save()) {
+        if (error) *error = ini.errorString();
+        return false;
+    }
+    st.FileDataOnDisk = st.MassFileGrafPrm.size();
+    return true;
 }
 
 QString withoutBinExtension(const QString& name) {

@@ -20,7 +20,6 @@
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
 #include "platform/ini_file.h"
-#include "platform/ini_keep.h"
 #include "platform/paths.h"
 #include "platform/strict_field.h"
 #include "platform/workstation.h"
@@ -396,14 +395,20 @@ QuickGraphSettings readGrafCheckBoxes(const QString& iniPath) {
 
 bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QString* error) {
     if (!QFileInfo::exists(iniPath)) return false;
-    IniFile ini;
+    if (s.edited.empty()) return true;
+    // The file as it stands with the user's values put in: a save merges
+    // only these into the bytes on disk (a key written is no row of a table
+    // whose other rows go).
+    IniFile ini(iniPath);
     const QChar sep = workstation().decimalSeparator;
     auto put = [&s](IniFile& out, const QString& key, const QString& value) {
+        if (!s.edited.contains(key)) return;
         const auto kept = s.kept.find(key);
         out.writeString(kSection, key, kept == s.kept.end() ? value : kept->second);
     };
-    // Settings the file already holds leave it as it is; so do the
-    // section's comments and the keys it does not know.
+    // Only what the user set: a value the file holds, or lacks, stays so
+    // until the user changes it; so do the section's comments and the keys
+    // it does not know.
     const auto fill = [&](IniFile& out) {
         for (int c = 0; c < QuickGraphChannels; ++c) {
             const QuickChannelSetting& ch = s.channels[std::size_t(c)];
@@ -415,9 +420,8 @@ bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QS
         put(out, QStringLiteral("cbIndex"), QString::number(s.cbIndex));
     };
     fill(ini);
-    QString why;
-    if (writeIniKeeping(iniPath, ini, {}, {}, why)) return true;
-    if (error) *error = why;
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
     return false;
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <cstdint>
 #include <vector>
 
@@ -145,7 +146,14 @@ struct QuickGraphSettings {
     std::map<QString, QString> kept;
     // What could not be read, for the window to tell.
     FieldReport damage;
-    void set(const QString& key) { kept.erase(key); }
+    // The keys the user set since the read: a save writes these and no
+    // other (a window opened and closed writes nothing, a default the user
+    // never chose never reaches the file).
+    std::set<QString> edited;
+    void set(const QString& key) {
+        kept.erase(key);
+        edited.insert(key);
+    }
 };
 // The keys of channel c's coefficient and check box.
 QString quickCoefKey(int c);
@@ -154,8 +162,9 @@ QString quickShownKey(int c);
 // that is no number of its field (a coefficient past a single's range, a
 // check box other than 0 or 1) is reported in `damage` and kept as it stands.
 QuickGraphSettings readGrafCheckBoxes(const QString& iniPath);
-// Erases and rewrites the section when the file exists, a kept value as it
-// stood. False when it does not or cannot be written.
+// Writes the values the user set (QuickGraphSettings::edited) into the
+// section when the file exists; every other line of it stays as it stands.
+// False when it does not exist or cannot be written.
 bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QString* error = nullptr);
 // A coefficient text as the edit takes it ("," or "."); false when it is no number.
 bool parseCoefficient(const QString& text, float& out);

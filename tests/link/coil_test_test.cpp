@@ -14,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "test_support.h"
+#include "test_support.h"
 
 namespace movra::test {
 namespace {
@@ -104,6 +105,18 @@ TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
     EXPECT_EQ(read[1], QStringLiteral("1"));
     EXPECT_EQ(read[2], QStringLiteral("2"));
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Other"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+
+    // The window closed as it opened writes nothing (no default of the
+    // edits the file lacks, no default over a text that is no number); one
+    // edit changed writes that line alone, every other line as it stood.
+    const QByteArray file = "[NumBits]\n; bits note\nMyKey=5\nEdit2=XYZ\nEdit3=12\n[Other]\nA=1\n";
+    ASSERT_TRUE(writeFileAtomic(ini, file));
+    CoilTexts shown = readNumBits(ini);
+    ASSERT_TRUE(writeNumBits(ini, shown));
+    EXPECT_EQ(test::readAll(ini), file);
+    shown[2] = QStringLiteral("2A");
+    ASSERT_TRUE(writeNumBits(ini, shown));
+    EXPECT_EQ(test::readAll(ini), QByteArray("[NumBits]\n; bits note\nMyKey=5\nEdit2=XYZ\nEdit3=2A\n[Other]\nA=1\n"));
 }
 
 // The test window waits for the drive's answer: an echo is confirmed, an

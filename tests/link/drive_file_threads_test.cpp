@@ -14,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "serial_fixture.h"
+#include "test_support.h"
 
 #include <thread>
 
@@ -343,6 +344,59 @@ TEST_F(DriveFileThreadsTest, FileDataSectionRoundTrip) {
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Nastr"), QStringLiteral("X"), QString()), QStringLiteral("1"));
     EXPECT_TRUE(driveFileBinPath(QStringLiteral("../up")).isEmpty());
     EXPECT_EQ(driveFileBinPath(QStringLiteral("Osc")), dir.filePath(QStringLiteral("Osc.bin")));
+}
+
+// An entry the user deletes ("DEL", then "SAVE") leaves the file with its
+// section: the list is written as it now stands, the section past it goes,
+// and every line the list does not own (a comment, another section, a
+// section the list never read) stays as it stood, line ends included.
+TEST_F(DriveFileThreadsTest, ADeletedEntryLeavesTheFileAndNothingElseDoes) {
+    const QByteArray head = "; drives\n[Nastr]\nX=1\n[FileData]\n; list note\nCountNumFile=";
+    const QByteArray e0 = "[FileData0]\nNameFileForWrite=osc\nKolWord=100\nNumFile=1\nYesFileIndex=0\nBlocUserFunc=0\nBlocGraf=0\n";
+    const QByteArray e1 = "[FileData1]\nNameFileForWrite=mid\nKolWord=20\nNumFile=2\nYesFileIndex=0\nBlocUserFunc=0\nBlocGraf=0\n";
+    const QByteArray e2 = "[FileData2]\nNameFileForWrite=last\nKolWord=30\nNumFile=3\nYesFileIndex=1\nBlocUserFunc=0\nBlocGraf=1\n";
+    const QByteArray stray = "[FileData7]\nNameFileForWrite=stray\n[After]\nA=1\n";
+    const QByteArray file = head + "3\nCurrIndexFile=1\n" + e0 + e1 + e2 + stray;
+    const struct Case {
+        const char* name;
+        std::vector<int> deleted;  // entries deleted one after another, as the window does
+        QByteArray expected;
+    } cases[] = {
+        {"nothing deleted: not a byte changes", {}, file},
+        {"the last one", {2}, head + "2\nCurrIndexFile=1\n" + e0 + e1 + stray},
+        {"the middle one: the last moves up into its section", {1},
+         head + "2\nCurrIndexFile=1\n" + e0 +
+             "[FileData1]\nNameFileForWrite=last\nKolWord=30\nNumFile=3\nYesFileIndex=1\nBlocUserFunc=0\nBlocGraf=1\n" + stray},
+        {"every one", {0, 0, 0}, head + "0\nCurrIndexFile=0\n" + stray},
+    };
+    const QString ini = projectIniPath();
+    auto& st = projectSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomic(ini, file));
+        ReadFileDataIni();
+        ASSERT_TRUE(st.FileDataDamage.clean()) << st.FileDataDamage.summary().toStdString();
+        ASSERT_EQ(st.MassFileGrafPrm.size(), 3u);
+        std::vector<TFileGrafPrm> left = st.MassFileGrafPrm;
+        for (int i : c.deleted) {
+            st.CurrIndexFile = i;
+            st.MassFileGrafPrm.erase(st.MassFileGrafPrm.begin() + i);
+            if (st.CurrIndexFile >= static_cast<int>(st.MassFileGrafPrm.size()))
+                st.CurrIndexFile = std::max(0, static_cast<int>(st.MassFileGrafPrm.size()) - 1);
+            left.erase(left.begin() + i);
+        }
+        if (c.deleted.empty()) st.CurrIndexFile = 1;
+        QString error;
+        ASSERT_TRUE(WriteFileDataIni(false, &error)) << error.toStdString();
+        EXPECT_EQ(test::readAll(ini), c.expected);
+        // Its own reader takes the file: the list as the user left it.
+        ReadFileDataIni();
+        EXPECT_TRUE(st.FileDataDamage.clean()) << st.FileDataDamage.summary().toStdString();
+        EXPECT_EQ(st.MassFileGrafPrm, left);
+        // A second save of the same list changes nothing.
+        ASSERT_TRUE(WriteFileDataIni(false, &error)) << error.toStdString();
+        EXPECT_EQ(test::readAll(ini), c.expected);
+    }
 }
 
 // The write command's open dialog: "Projects" beside the program when it exists,

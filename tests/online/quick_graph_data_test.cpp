@@ -347,10 +347,15 @@ TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
     EXPECT_EQ(readGrafCheckBoxes(ini).channels[5].coef, 1.0f);
 
     test::writeAll(ini, "[Nastr]\r\nIndexProj=1\r\n[Graf_CheckBoxes]\r\nK40=7\r\n[Other]\r\nA=1\r\n");
+    // Nothing set by the user: nothing written.
+    const QByteArray before = test::readAll(ini);
+    ASSERT_TRUE(writeGrafCheckBoxes(ini, s));
+    EXPECT_EQ(test::readAll(ini), before);
     s.channels[3].coef = 2.5f;
     s.channels[2].shown = false;
     s.channels[31].coef = 0.125f;
     s.cbIndex = 2;
+    for (const QString& k : {quickCoefKey(3), quickShownKey(2), quickCoefKey(31), QStringLiteral("cbIndex")}) s.set(k);
     ASSERT_TRUE(writeGrafCheckBoxes(ini, s));
     const QuickGraphSettings back = readGrafCheckBoxes(ini);
     for (int c = 0; c < QuickGraphChannels; ++c) {
@@ -359,8 +364,10 @@ TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
     }
     EXPECT_EQ(back.cbIndex, 2);
     const IniFile f(ini);
-    // The section was erased first, the others kept; keys as the user's locale writes them.
-    EXPECT_FALSE(f.valueExists(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K40")));
+    // Only the values set go in; a key the window does not know stays, and
+    // keys are written as the user's locale writes them.
+    EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K40"), {}), QStringLiteral("7"));
+    EXPECT_FALSE(f.valueExists(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K0")));
     EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K3"), {}), QStringLiteral("2,5"));
     EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("Ch2"), {}), QStringLiteral("0"));
     EXPECT_EQ(f.readString(QStringLiteral("Other"), QStringLiteral("A"), {}), QStringLiteral("1"));
@@ -391,10 +398,11 @@ TEST_F(QuickGraphFiles, DamagedSettingsAreNamedAndWrittenBackAsTheyStand) {
     s.channels[0].coef = 4.0f;
     s.set(quickCoefKey(0));
     s.channels[1].shown = true;
+    s.set(quickShownKey(1));
     ASSERT_TRUE(writeGrafCheckBoxes(ini, s));
     const IniFile f(ini);
     const struct { const char* key; const char* text; } written[] = {
-        {"K0", "4"}, {"K3", "1e39"}, {"Ch0", "x"}, {"Ch1", "1"}, {"Ch2", "2"}, {"K1", "2,5"}, {"cbIndex", "3"}};
+        {"K0", "4"}, {"K3", "1e39"}, {"Ch0", "x"}, {"Ch1", "1"}, {"Ch2", "2"}, {"K1", "2.5"}, {"cbIndex", "3"}};
     for (const auto& w : written)
         EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QString::fromLatin1(w.key), {}), QString::fromLatin1(w.text))
             << w.key;

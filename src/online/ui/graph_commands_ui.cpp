@@ -80,10 +80,12 @@ void quickGraphCommand(MainWindow& w) {
     auto* q = new QuickGraphWindow;
     q->setWindowTitle(quickGraphWindowCaption());
     QMdiSubWindow* frame = w.addChild(q);
-    if (frame) frame->resize(1100, 700);
-    // Its working size, but never past the visible area (a small screen, the log pane).
+    // The size stored for the project, else its working size, but never
+    // past the visible area (a small screen, the log pane).
+    if (frame) frame->resize(q->storedFrameSize().isValid() ? q->storedFrameSize() : QSize(1100, 700));
     fitIntoVisibleArea(q);
     q->setupFromStreams();
+    q->noteOpenedPlacement();
 }
 
 void connectOnlineGraphCommands(MainWindow& window) {

@@ -432,9 +432,21 @@ bool GraphWindow::saveSettings(QString* error) {
     const QString path = projectIniPath();
     if (!QFileInfo::exists(path)) return true;
     const auto fill = [this](IniFile& out) { fillSettings(out); };
-    if (shownTaken_ && iniSectionLines(kStore, fill) == shown_) return true;
+    const QStringList now = iniSectionLines(kStore, fill);
+    if (shownTaken_ && now == shown_) return true;
     IniFile ini(path);
-    return replaceIniSectionAndSave(ini, kStore, fill, error);
+    if (!shownTaken_) return replaceIniSectionAndSave(ini, kStore, fill, error);
+    // Only the values the user changed since the window appeared: a
+    // setting never touched keeps what the file holds (or lacks), and the
+    // section's other lines stay.
+    for (const QString& line : now) {
+        if (shown_.contains(line)) continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) ini.writeString(kStore, line.left(eq), line.mid(eq + 1));
+    }
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {

@@ -945,21 +945,35 @@ void QuickGraphWindow::showEvent(QShowEvent* e) {
 
 void QuickGraphWindow::restorePlacement() {
     const QString path = projectIniPath();
-    if (!QFileInfo::exists(path)) return;
-    const IniFile ini(path);
-    if (!ini.sectionExists(kQuickGraphStore)) return;
-    const int w = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Width"), width());
-    const int h = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Height"), height());
-    if (w > 100 && h > 100) resize(w, h);
-    for (int i = 0; i < 3; ++i) {
-        const QString c = ini.readString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), QString());
-        if (QColor::isValidColorName(c)) {
-            chart(i)->setBackgroundBrush(QColor::fromString(c));
-            // The axes follow a light background.
-            if (QColor::fromString(c) != QColor(Qt::black)) applyContrast(chart(i), true, false);
+    if (QFileInfo::exists(path)) {
+        const IniFile ini(path);
+        if (ini.sectionExists(kQuickGraphStore)) {
+            const int w = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Width"), 0);
+            const int h = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Height"), 0);
+            if (w > 100 && h > 100) {
+                storedSize_ = QSize(w, h);
+                resize(storedSize_);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const QString c = ini.readString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), QString());
+                if (QColor::isValidColorName(c)) {
+                    chart(i)->setBackgroundBrush(QColor::fromString(c));
+                    // The axes follow a light background.
+                    if (QColor::fromString(c) != QColor(Qt::black)) applyContrast(chart(i), true, false);
+                }
+            }
+            se1_->setValue(std::clamp(readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("se1.Value"), 1), 1, 10));
         }
     }
-    se1_->setValue(std::clamp(readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("se1.Value"), 1), 1, 10));
+    // What the window opens with: a close writes back only what differs.
+    openedSize_ = storedSize_;
+    for (int i = 0; i < 3; ++i) openedColors_[std::size_t(i)] = chart(i)->backgroundBrush().color().name();
+    openedSe1_ = se1_->value();
+}
+
+void QuickGraphWindow::noteOpenedPlacement() {
+    const QWidget* frame = parentWidget() ? parentWidget() : this;
+    openedSize_ = frame->size();
 }
 
 bool QuickGraphWindow::savePlacement(QString* error) {
@@ -970,14 +984,23 @@ bool QuickGraphWindow::savePlacement(QString* error) {
     }
     IniFile ini(path);
     const QWidget* frame = parentWidget() ? parentWidget() : this;
-    // A placement the file already holds leaves it as it is.
-    return replaceIniSectionAndSave(ini, kQuickGraphStore, [&](IniFile& out) {
-        out.writeInteger(kQuickGraphStore, QStringLiteral("Width"), frame->width());
-        out.writeInteger(kQuickGraphStore, QStringLiteral("Height"), frame->height());
-        for (int i = 0; i < 3; ++i)
-            out.writeString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), chart(i)->backgroundBrush().color().name());
-        out.writeInteger(kQuickGraphStore, QStringLiteral("se1.Value"), se1_->value());
-    }, error);
+    // Only what the user changed since the opening: the size the window
+    // opened at (the stored one, or the one it fits into) is not the user's
+    // choice, nor a colour or a width never touched; a key of the section
+    // the window does not know stays.
+    if (frame->size() != openedSize_) {
+        ini.writeInteger(kQuickGraphStore, QStringLiteral("Width"), frame->width());
+        ini.writeInteger(kQuickGraphStore, QStringLiteral("Height"), frame->height());
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QString colour = chart(i)->backgroundBrush().color().name();
+        if (colour != openedColors_[std::size_t(i)])
+            ini.writeString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), colour);
+    }
+    if (se1_->value() != openedSe1_) ini.writeInteger(kQuickGraphStore, QStringLiteral("se1.Value"), se1_->value());
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
 }
 
 void QuickGraphWindow::closeEvent(QCloseEvent* e) {

@@ -49,6 +49,12 @@ public:
     // streams: the window over the whole record, the value range measured,
     // cursor 2 in the middle, the curves drawn.
     void setupFromStreams();
+    // The frame size stored for the project (invalid when none is): the
+    // opener opens the window at it.
+    QSize storedFrameSize() const { return storedSize_; }
+    // The opener's last step: the placement the window opened with, which a
+    // close writes back only where the user changed it.
+    void noteOpenedPlacement();
 
     // InitGraphChannels: rebuilds every curve for the time window and range.
     void InitGraphChannels();
@@ -136,6 +142,11 @@ private:
     QLabel* message_ = nullptr;
 
     QuickGraphSettings settings_;
+    // The placement as stored and as the window opened with it.
+    QSize storedSize_;
+    QSize openedSize_;
+    std::array<QString, 3> openedColors_{};
+    int openedSe1_ = 1;
     TimeWindow tw_;
     double valMin_ = 0, valMax_ = 0, savedMin_ = 0, savedMax_ = 0;
     int wheelDelta_ = 0;

@@ -47,6 +47,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "../runner_demo_project.h"
+#include "platform/text_file.h"
 #include "test_support.h"
 
 namespace movra {
@@ -336,7 +337,9 @@ TEST_F(GraphWindowsTest, QuickGraphsOverTheSimulatedChannels) {
     EXPECT_DOUBLE_EQ(q->series(1)->points().back().y(), 2.5 * before);
 
     // Cursor readout: the nearest point of the selected curve.
+    // Chosen by the user (the program's own choice is not stored).
     q->selectBox()->setCurrentIndex(1);
+    Q_EMIT q->selectBox()->activated(1);
     q->setCursors(10.0, 4.0);
     EXPECT_TRUE(q->cursorLabel().startsWith(QStringLiteral("(")));
     EXPECT_EQ(q->deltaLabel(), QStringLiteral("deltaT=6,00"));
@@ -392,10 +395,100 @@ TEST_F(GraphWindowsTest, DamagedQuickGraphSettingsAreNamedAndLeftInTheFile) {
     w.CloseAllChildren();
     QApplication::processEvents();
     const IniFile ini(projectIniPath());
-    const struct { const char* key; const char* text; } kept[] = {{"K1", "1e39"}, {"K2", "abc"}, {"Ch3", "x"}, {"Ch2", "1"}};
+    const struct { const char* key; const char* text; } kept[] = {{"K1", "1e39"}, {"K2", "abc"}, {"Ch3", "x"}};
     for (const auto& k : kept)
         EXPECT_EQ(ini.readString(QStringLiteral("Graf_CheckBoxes"), QString::fromLatin1(k.key), {}), QString::fromLatin1(k.text))
             << k.key;
+    // A channel never touched is not written.
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("Ch2")));
+}
+
+// Opened and closed without an edit, the quick graphs write nothing (not
+// the defaults of every channel, not the size they opened at); an edit
+// writes exactly its own value, and every other line stays as it stood.
+TEST_F(GraphWindowsTest, QuickGraphsWriteOnlyWhatTheUserChanged) {
+    MainWindow& w = startBuilt();
+    const QString path = projectIniPath();
+    const QByteArray base = test::readAll(path);
+    ASSERT_TRUE(base.endsWith('\n'));
+    const QByteArray eol = base.endsWith("\r\n") ? "\r\n" : "\n";
+    const auto lines = [&eol](std::initializer_list<const char*> ls) {
+        QByteArray out;
+        for (const char* l : ls) out += QByteArray(l) + eol;
+        return out;
+    };
+    const QByteArray placement = lines({"[Form_QuickGraph]", "; qg note", "MyQ=3", "Width=700", "Height=400"});
+    const QByteArray boxes = [&](const char* ch1) {
+        return lines({"[Graf_CheckBoxes]", "; my note", "MyKey=42", "Ch0=1", "Ch0=0", ch1});
+    }("Ch1=1");
+    const QByteArray file = base + placement + boxes;
+    ASSERT_TRUE(writeFileAtomic(path, file));
+    const auto open = [&] {
+        w.command(cmd::QuickGraphs)->trigger();
+        QApplication::processEvents();
+        return child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph"));
+    };
+    QuickGraphWindow* q = open();
+    ASSERT_NE(q, nullptr);
+    // The stored size is the one it opens at.
+    EXPECT_EQ(q->parentWidget()->size(), QSize(700, 400));
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path), file);
+
+    // One channel unticked: that key alone changes, on the line read.
+    q = open();
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(q->channelBox(1), nullptr);
+    q->channelBox(1)->setChecked(false);
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    const QByteArray unticked = base + placement + lines({"[Graf_CheckBoxes]", "; my note", "MyKey=42", "Ch0=1", "Ch0=0", "Ch1=0"});
+    EXPECT_EQ(test::readAll(path), unticked);
+
+    // Resized by the user: the size alone, in place.
+    q = open();
+    ASSERT_NE(q, nullptr);
+    q->parentWidget()->resize(650, 380);
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path),
+              base + lines({"[Form_QuickGraph]", "; qg note", "MyQ=3", "Width=650", "Height=380"}) +
+                  lines({"[Graf_CheckBoxes]", "; my note", "MyKey=42", "Ch0=1", "Ch0=0", "Ch1=0"}));
+}
+
+// The graphs window the same: opened and closed, nothing written; one
+// setting changed, that key alone (not the channels, the size, the others'
+// defaults), with the section's comment and unknown key kept.
+TEST_F(GraphWindowsTest, GraphsWindowWritesOnlyTheSettingChanged) {
+    MainWindow& w = startBuilt();
+    const QString path = projectIniPath();
+    const QByteArray base = test::readAll(path);
+    const QByteArray eol = base.endsWith("\r\n") ? "\r\n" : "\n";
+    const auto lines = [&eol](std::initializer_list<const char*> ls) {
+        QByteArray out;
+        for (const char* l : ls) out += QByteArray(l) + eol;
+        return out;
+    };
+    const QByteArray file = base + lines({"[Form8]", "; g note", "MyKey=1", "CheckBox1.Checked=1"});
+    ASSERT_TRUE(writeFileAtomic(path, file));
+    w.command(cmd::Graphs)->trigger();
+    QApplication::processEvents();
+    auto* g = child<GraphWindow>(QStringLiteral("Form8"));
+    ASSERT_NE(g, nullptr);
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path), file);
+
+    w.command(cmd::Graphs)->trigger();
+    QApplication::processEvents();
+    g = child<GraphWindow>(QStringLiteral("Form8"));
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->oscilloscopeBox()->isChecked());
+    g->oscilloscopeBox()->setChecked(false);
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path), base + lines({"[Form8]", "; g note", "MyKey=1", "CheckBox1.Checked=0"}));
 }
 
 // A coefficient the field does not take is said once, on Enter and on
@@ -441,11 +534,10 @@ TEST_F(GraphWindowsTest, ARefusedCoefficientIsSaidAndTheCurveKeepsItsOwn) {
         EXPECT_EQ(k1->text(), QString::fromLatin1(c.shown));
         EXPECT_DOUBLE_EQ(q->series(1)->points().back().y(), before);
     }
-    // The closing stores the coefficient in use.
+    // A refused coefficient is no setting: the closing writes none.
     w.CloseAllChildren();
     QApplication::processEvents();
-    EXPECT_EQ(IniFile(projectIniPath()).readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K1"), {}),
-              QStringLiteral("1"));
+    EXPECT_FALSE(IniFile(projectIniPath()).valueExists(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K1")));
 }
 
 // The project's settings file gone while the window is open: its channel
