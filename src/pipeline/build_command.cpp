@@ -311,10 +311,17 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             return std::nullopt;
         return applyEcoAsWritten(path);
     };
+    // The offer declined: where to take it again.
+    const auto rewriteHow = [&] {
+        return check.takenIn.empty()
+                   ? QString()
+                   : QStringLiteral(u"\nЗаписать ECO файл заново без строк, которые схема уже приняла (остальные "
+                                    u"останутся): соберите проект снова и ответьте «OK» на вопрос сборки.");
+    };
     if (!check.verdict.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
         if (const std::optional<bool> again = againWithoutTakenIn()) return *again;
-        message(check.verdict + ecoExclusionHow(check.verdict));
+        message(check.verdict + ecoExclusionHow(check.verdict) + rewriteHow());
         return false;
     }
     if (!check.refused.isEmpty()) {
@@ -323,7 +330,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // schematic has taken in) is not about lines: it is said as it is.
         if (check.refused.size() == 1 && !check.refused.front().contains(QStringLiteral(u": строка "))) {
             if (const std::optional<bool> again = againWithoutTakenIn()) return *again;
-            message(check.refused.front() + ecoExclusionHow(check.refused.front()));
+            message(check.refused.front() + ecoExclusionHow(check.refused.front()) + rewriteHow());
             return false;
         }
         // The way forward without dropping every edit: the file again
@@ -337,14 +344,25 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             QString first;
             for (const QString& line : check.refused)
                 if (line.startsWith(QStringLiteral(u"Файл %1: строка %2: ").arg(name).arg(check.superseded.front()))) first = line;
-            message(QStringLiteral(u"ECO файл %1: схема изменила значения, которые задает этот файл, после того как он был "
-                                   u"записан (строк: %2, перечислены в журнале сборки). %3. Примененный, файл молча "
+            // Each kind said as it is: a value as recorded may never have
+            // been taken in, not changed.
+            const qsizetype asRecorded = qsizetype(check.asRecorded.size());
+            const qsizetype changed = qsizetype(check.superseded.size()) - asRecorded;
+            QStringList what;
+            if (changed > 0)
+                what << QStringLiteral(u"схема изменила значения, которые задает этот файл, после того как он был записан "
+                                       u"(строк: %1)")
+                            .arg(changed);
+            if (asRecorded > 0)
+                what << QStringLiteral(u"схема приняла одни строки этого файла, а в других держит значения, которые они "
+                                       u"заменяли при записи файла: эти строки схема не приняла или вернула их значения "
+                                       u"(строк: %1)")
+                            .arg(asRecorded);
+            message(QStringLiteral(u"ECO файл %1: %2; строки перечислены в журнале сборки. %3. Примененный, файл молча "
                                    u"заменил бы значения схемы своими. Чтобы оставить значения схемы, удалите эти строки из "
                                    u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
                                    u"чтобы оставить значения файла, внесите их в схему.%4")
-                        .arg(name)
-                        .arg(check.superseded.size())
-                        .arg(first,
+                        .arg(name, what.join(QStringLiteral("; ")), first,
                              qsizetype(check.superseded.size()) < check.refused.size()
                                  ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
                                        .arg(check.refused.size() - qsizetype(check.superseded.size()))
