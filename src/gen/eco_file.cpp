@@ -230,6 +230,35 @@ private:
         return jrnRecFlags(int(held)) == flags ? std::uint32_t(held) : flags;
     }
 
+    // The same for a group: the build gives a group that holds a journal
+    // record the kind "journal group" (bits 3-5 set to 3) whatever its FLAGS,
+    // and takes 0 for the default.
+    static std::uint32_t groupFlagsSet(const TGroup& g, std::size_t index) {
+        const auto& comps = netlist().TblOpisComponentAll;
+        if (g.CompIndex < 0 || std::size_t(g.CompIndex) >= comps.size()) return g.Flags;
+        const OpisComponent_type& gc = comps[std::size_t(g.CompIndex)];
+        QString text;
+        if (!netlistAttrLine(gc.ListAttr, QStringLiteral("FLAGS"), text)) return g.Flags;
+        std::int64_t held = 0;
+        if (parseField(text.trimmed(), kFieldU8, held) != FieldFault::None) return g.Flags;
+        std::uint32_t built = held != 0 ? std::uint32_t(held) : (g.IsMenu ? 7u : 15u);
+        if (holdsJournalRecord(gc, index)) built = (built & 0xC7) | 0x18;
+        return built == g.Flags ? std::uint32_t(held) : g.Flags;
+    }
+    // Group `index` holds a journal record: a record the build linked to it,
+    // whose component's first pin is on the group's second pin's net.
+    static bool holdsJournalRecord(const OpisComponent_type& gc, std::size_t index) {
+        const auto& comps = netlist().TblOpisComponentAll;
+        const auto linked = [&](const auto& records) {
+            for (const auto& r : records)
+                if (r.Group == std::int32_t(index) && r.CompIndex >= 0 && std::size_t(r.CompIndex) < comps.size() &&
+                    comps[std::size_t(r.CompIndex)].PinNet(1) == gc.PinNet(2))
+                    return true;
+            return false;
+        };
+        return linked(model().TblJrnRec) || linked(model().TblJrnRecN);
+    }
+
     static int attributeComponent() {
         const auto& comps = netlist().TblOpisComponentAll;
         for (std::size_t i = 0; i < comps.size(); ++i)
@@ -474,7 +503,8 @@ private:
             const QString c = (g.IsMenu ? QStringLiteral("MGRP") : QStringLiteral("GRP")) + QString::number(g.Gr);
             // Without an attribute the build gives the defaults below.
             attr(c, QStringLiteral("Value"), g.Name, g.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex, QString::number(g.IsMenu ? 7 : 15));
+            attrInt(c, QStringLiteral("FLAGS"), groupFlagsSet(g, std::size_t(&g - model().TblGroup.data())),
+                    g.CompIndex, QString::number(g.IsMenu ? 7 : 15));
             attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex, QString());
             attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex, QStringLiteral("0"));
             attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex, QStringLiteral("0"));

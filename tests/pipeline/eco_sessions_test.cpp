@@ -413,12 +413,22 @@ TEST_F(EcoSessions, AValueTheBuildComputesAnywayChangesNothing) {
 
 // A journal record's FLAGS the user set in the setpoint tree (6: levels
 // "Techn" and "User", kind bits clear; the netlist holds 7) comes back in the
-// next file as set. The build gives the record (6 and 0xC7) or 0x20 = 38,
-// the kind bit a journal record always has: no edit of anyone's.
-TEST_F(EcoSessions, AJournalsFlagsComeBackInTheNextFileAsSetNotAsDerived) {
+// next file as set, and so do its group's. The build gives the record (6 and
+// 0xC7) or 0x20 = 38, the kind bit a journal record always has, and the group
+// its "journal group" kind: no edit of anyone's.
+TEST_F(EcoSessions, AJournalsAndItsGroupsFlagsComeBackInTheNextFileAsSetNotAsDerived) {
     ASSERT_FALSE(model().TblJrnRec.empty());
     ASSERT_EQ(model().TblJrnRec.front().Num, 1);
+    // GRP2 holds the journal (its pin 2 on JRN1's net): the build sets its
+    // kind bits to 3, (6 and 0xC7) or 0x18 = 30.
+    const auto grp2 = [] {
+        for (TGroup& g : model().TblGroup)
+            if (g.Gr == 2 && !g.IsMenu) return &g;
+        return static_cast<TGroup*>(nullptr);
+    };
+    ASSERT_NE(grp2(), nullptr);
     model().TblJrnRec.front().Flags = 6;
+    grp2()->Flags = 6;
     PultTreeChanged() = true;
     saveEco();
     const auto flagsLines = [&] {
@@ -428,20 +438,25 @@ TEST_F(EcoSessions, AJournalsFlagsComeBackInTheNextFileAsSetNotAsDerived) {
             if (l.contains(QStringLiteral("\"FLAGS\"")) && !l.startsWith(QLatin1Char(';'))) got << l;
         return got;
     };
-    EXPECT_EQ(flagsLines(), QStringList{QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\"")});
+    const QStringList asSet = {QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"6\""),
+                               QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\"")};
+    EXPECT_EQ(flagsLines(), asSet);
     build();
     EXPECT_EQ(model().TblJrnRec.front().Flags, 38);
-    // The next session, with no edit of the record: the file says 6 again.
+    EXPECT_EQ(grp2()->Flags, 30);
+    // The next session, with no edit of either: the file says 6 again.
     saveEco();
-    EXPECT_EQ(flagsLines(), QStringList{QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\"")});
+    EXPECT_EQ(flagsLines(), asSet);
     build();
     EXPECT_EQ(model().TblJrnRec.front().Flags, 38);
     expectSameFileAgain();
     // A value the user sets then is written as set.
     model().TblJrnRec.front().Flags = 0x25;
+    grp2()->Flags = 0x1D;
     PultTreeChanged() = true;
     saveEco();
-    EXPECT_EQ(flagsLines(), QStringList{QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"37\"")});
+    EXPECT_EQ(flagsLines(), (QStringList{QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"29\""),
+                                         QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"37\"")}));
 }
 
 // The schematic taking the file in, as its editor does: each renaming of the
