@@ -1157,6 +1157,7 @@ bool N29Click() {
     if (!saveAndReloadProject()) return false;  // the busy scope hides the panel
     // The product of an earlier build is being replaced.
     mainState().ProjectBuilt = 0;
+    buildState().LastBuildFailed = true;
     setAsideLinkAndWindows();
     disableBuiltProjectCommands();
     buildState().FuncOrderChanged = 0;
@@ -1197,6 +1198,7 @@ bool N29Click() {
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
+    buildState().LastBuildFailed = false;
     mainState().ProjectBuilt = 1;
     return true;
 }
