@@ -46,6 +46,7 @@ void resetBuildState() {
     b.LangGapWarned = 0;
     b.ParamTablesMade = 0;
     b.ParamTableOfLastBuild = 0;
+    b.LastBuildFailed = false;
     b.UstFileName.clear();
     b.EcoList.clear();
     b.EcoListLoaded = false;

@@ -64,6 +64,8 @@ struct BuildState {
     // that failed after making it.
     std::uint64_t ParamTablesMade = 0;
     std::uint64_t ParamTableOfLastBuild = 0;
+    // The last "Собрать все" of this session did not build the project.
+    bool LastBuildFailed = false;
     // The lines of the project's ECO file; loaded tells a loaded file from none.
     QStringList EcoList;
     bool EcoListLoaded = false;

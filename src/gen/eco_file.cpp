@@ -213,6 +213,52 @@ private:
         attr(comp, name, ecoIntText(v), compIndex, absent);
     }
 
+    // The FLAGS a journal record's component holds (with the applied ECO
+    // file's lines) when the build made the record's flags from it: the build
+    // sets the record's kind bits (a journal record), and those derived bits
+    // are not what the user or the schematic set. Written back, they would
+    // come as an edit nobody made (7 coming back as 39). A value the user
+    // changed since in the setpoint tree derives from nothing the component
+    // holds and is written as set.
+    static std::uint32_t jrnFlagsSet(std::uint8_t flags, int compIndex) {
+        const auto& comps = netlist().TblOpisComponentAll;
+        if (compIndex < 0 || std::size_t(compIndex) >= comps.size()) return flags;
+        QString text;
+        if (!netlistAttrLine(comps[std::size_t(compIndex)].ListAttr, QStringLiteral("FLAGS"), text)) return flags;
+        std::int64_t held = 0;
+        if (parseField(text.trimmed(), kFieldU8, held) != FieldFault::None) return flags;
+        return jrnRecFlags(int(held)) == flags ? std::uint32_t(held) : flags;
+    }
+
+    // The same for a group: the build gives a group that holds a journal
+    // record the kind "journal group" (bits 3-5 set to 3) whatever its FLAGS,
+    // and takes 0 for the default.
+    static std::uint32_t groupFlagsSet(const TGroup& g, std::size_t index) {
+        const auto& comps = netlist().TblOpisComponentAll;
+        if (g.CompIndex < 0 || std::size_t(g.CompIndex) >= comps.size()) return g.Flags;
+        const OpisComponent_type& gc = comps[std::size_t(g.CompIndex)];
+        QString text;
+        if (!netlistAttrLine(gc.ListAttr, QStringLiteral("FLAGS"), text)) return g.Flags;
+        std::int64_t held = 0;
+        if (parseField(text.trimmed(), kFieldU8, held) != FieldFault::None) return g.Flags;
+        std::uint32_t built = held != 0 ? std::uint32_t(held) : (g.IsMenu ? 7u : 15u);
+        if (holdsJournalRecord(gc, index)) built = (built & 0xC7) | 0x18;
+        return built == g.Flags ? std::uint32_t(held) : g.Flags;
+    }
+    // Group `index` holds a journal record: a record the build linked to it,
+    // whose component's first pin is on the group's second pin's net.
+    static bool holdsJournalRecord(const OpisComponent_type& gc, std::size_t index) {
+        const auto& comps = netlist().TblOpisComponentAll;
+        const auto linked = [&](const auto& records) {
+            for (const auto& r : records)
+                if (r.Group == std::int32_t(index) && r.CompIndex >= 0 && std::size_t(r.CompIndex) < comps.size() &&
+                    comps[std::size_t(r.CompIndex)].PinNet(1) == gc.PinNet(2))
+                    return true;
+            return false;
+        };
+        return linked(model().TblJrnRec) || linked(model().TblJrnRecN);
+    }
+
     static int attributeComponent() {
         const auto& comps = netlist().TblOpisComponentAll;
         for (std::size_t i = 0; i < comps.size(); ++i)
@@ -457,7 +503,8 @@ private:
             const QString c = (g.IsMenu ? QStringLiteral("MGRP") : QStringLiteral("GRP")) + QString::number(g.Gr);
             // Without an attribute the build gives the defaults below.
             attr(c, QStringLiteral("Value"), g.Name, g.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex, QString::number(g.IsMenu ? 7 : 15));
+            attrInt(c, QStringLiteral("FLAGS"), groupFlagsSet(g, std::size_t(&g - model().TblGroup.data())),
+                    g.CompIndex, QString::number(g.IsMenu ? 7 : 15));
             attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex, QString());
             attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex, QStringLiteral("0"));
             attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex, QStringLiteral("0"));
@@ -472,7 +519,8 @@ private:
         for (const Rec& r : recs) {
             const QString c = QStringLiteral("JRN") + QString::number(r.Num);
             attr(c, QStringLiteral("Value"), r.Name, r.CompIndex);
-            attrInt(c, QStringLiteral("FLAGS"), r.Flags, r.CompIndex, QString::number(JrnRecFlagsDefault));
+            attrInt(c, QStringLiteral("FLAGS"), jrnFlagsSet(r.Flags, r.CompIndex), r.CompIndex,
+                    QString::number(JrnRecFlagsDefault));
             attr(c, QStringLiteral("HELP"), r.Help, r.CompIndex, QString());
         }
         lines_ << kSeparator << kSeparator;
@@ -704,6 +752,47 @@ bool isTemporaryRename(const QString& from, const QString& to) {
     return a && b && a->prefix == b->prefix && a->number < 60000 && b->number >= 60000;
 }
 
+// The lines of a file the schematic has taken in that a file written again
+// for this schematic leaves out: every renaming, with its identity line,
+// once each renaming the program wrote is proven done (the one component of
+// its recorded identity carries the name the file gives it in the end; the
+// renamings to and from the temporary names go with them), and every
+// attribute line whose value the schematic holds under the name the file
+// gives, with its value record. Empty when a renaming is not proven done:
+// which lines are in the schematic then is not for the build to guess.
+std::vector<int> linesTakenIn(const std::vector<EcoResolved>& lines) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    QSet<QString> done;  // the final names of the renamings proven done
+    for (const EcoResolved& r : lines) {
+        if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
+        int holder = -1, holders = 0;
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (isComponentOf(int(i), r.identity)) {
+                holder = int(i);
+                ++holders;
+            }
+        if (holders != 1 || netlistCompName(holder) != r.finalName) return {};
+        done.insert(r.finalName);
+    }
+    if (done.isEmpty()) return {};
+    QHash<QString, int> byName;
+    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));
+    std::vector<int> drop;
+    for (const EcoResolved& r : lines) {
+        if (r.line.kind == EcoLine::Kind::Rename) {
+            if (!r.whole || !done.contains(r.finalName)) return {};
+            drop.push_back(r.number);
+            if (r.identityLine > 0) drop.push_back(r.identityLine);
+        } else if (r.line.kind == EcoLine::Kind::Attribute && r.whole &&
+                   netlistHolds(byName.value(r.line.fields[0], -1), r.line.fields[1], r.line.fields[2])) {
+            drop.push_back(r.number);
+            if (r.wasLine > 0) drop.push_back(r.wasLine);
+        }
+    }
+    std::sort(drop.begin(), drop.end());
+    return drop;
+}
+
 // The checks of what only the program's own files carry (the end mark, the
 // identity of each renamed component), and of the temporary names left.
 void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name) {
@@ -796,6 +885,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                        : QString());
             return;
         }
+        out.takenIn = linesTakenIn(out.lines);
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pending.isEmpty() ? QString() : QStringLiteral(u" (частично)"), done.front(),
@@ -1058,6 +1148,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                                                          : QStringLiteral(u"строки ")),
                                    held ? QStringLiteral(u"«%1»").arg(*held) : QStringLiteral(u"нет атрибута"), f[2]));
                 out.superseded.push_back(n);
+                out.asRecorded.push_back(n);
                 continue;
             }
         }
@@ -1093,11 +1184,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // A file the schematic has taken in: its netlist holds every value the
     // file sets, under the names the file gives, and applying the renamings
     // again would move the values to other components.
-    if (out.refused.isEmpty() && alreadyTaken(out.lines))
+    if (out.refused.isEmpty() && alreadyTaken(out.lines)) {
+        out.takenIn = linesTakenIn(out.lines);
         out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
                                       u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
                                       u"ECO файл из проекта.")
                            .arg(name);
+    }
     return out;
 }
 

@@ -79,6 +79,16 @@ struct EcoCheck {
     // was written (neither the file's value nor the one it replaced): each
     // also refused, naming both values.
     std::vector<int> superseded;
+    // Of those, the lines where the schematic holds the value the file
+    // recorded as replaced (other lines of the file taken in): the schematic
+    // did not take this line in, or set the value back since; which of the
+    // two, the file cannot tell.
+    std::vector<int> asRecorded;
+    // A file the schematic has taken in, in whole or in part (the verdict
+    // says so): the lines it took in, with their identity and value records,
+    // when every renaming of the file is among them. Written again without
+    // them, the file holds only what the schematic still lacks.
+    std::vector<int> takenIn;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 // The lines (numbers from 1) a file written again without what the netlist

@@ -38,6 +38,13 @@ QString proposedParamWorkbook(const QString& folder, const QString& stem) {
 
 QString emptyParamTableHint() {
     if (!model().TblParam.empty()) return {};
+    // A build of this session refused (the schematic took the ECO file in,
+    // a file is damaged): said as such, so the reason is looked for where
+    // the build told it, not in a build never made.
+    if (!ProjectBuilt() && buildState().LastBuildFailed)
+        return QStringLiteral(u"Последняя сборка проекта не удалась: причина — в сообщении сборки и в журнале сборки.\n"
+                              u"Таблицы от удачной сборки в этом сеансе нет. Исправьте причину и соберите проект снова: "
+                              u"Проект → «Собрать все» (Ctrl+R).\nСистема параметров появится здесь после сборки.");
     if (!ProjectBuilt())
         return notBuiltText() + QStringLiteral(u"\nСистема параметров появится здесь после сборки.");
     return QStringLiteral(u"В проекте нет параметров.");

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <map>
+#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -168,35 +170,29 @@ bool refuseUnreadLanguages(const QStringList& names) {
     return false;
 }
 
-// Where the netlist no longer has what some lines name: offers to write the
-// file again without them (the question lists them; "Отмена" is the
-// default), every other line kept as it stands. True when it was written.
+// Offers to write the ECO file again without the lines `drop` (numbers
+// from 1, sorted), every other line kept as it stands: the question lists
+// them, each with what is true of it (`marks`), says why (`why`) and what
+// stays (`stays`); "Отмена" is the default. True when it was written.
 bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop,
-                     const std::vector<int>& superseded) {
+                     const std::map<int, QString>& marks, const QString& why, const QString& stays) {
     const QString name = QFileInfo(path).fileName();
-    const auto changed = [&](int n) { return std::find(superseded.begin(), superseded.end(), n) != superseded.end(); };
     QStringList listed;
     for (int n : drop)
-        if (listed.size() < 20)
+        if (listed.size() < 20) {
+            const auto mark = marks.find(n);
             listed << QStringLiteral(u"строка %1: %2%3")
                           .arg(n)
                           .arg(lines.value(n - 1).trimmed(),
-                               changed(n) ? QStringLiteral(u" (в схеме значение изменено после записи файла)") : QString());
+                               mark == marks.end() ? QString() : QStringLiteral(u" (%1)").arg(mark->second));
+        }
     if (drop.size() > 20) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - 20);
-    // Each changed line goes with the line that recorded its value.
-    const bool gone = drop.size() > superseded.size() * 2;
-    const QString why = superseded.empty() ? QStringLiteral(u"схема больше не содержит того, что называют эти строки")
-                        : gone ? QStringLiteral(u"схема больше не содержит того, что называют одни из этих строк, и "
-                                                u"изменила значения, которые задают другие")
-                               : QStringLiteral(u"схема изменила значения, которые задают эти строки, после того как "
-                                                u"файл был записан");
     const int answer = dialogs().messageBox(
         QStringLiteral(u"ECO файл %1: %2 (%3):\n%4\n\nЗаписать ECO файл заново без них? Остальные строки останутся как "
-                       u"есть; изменения этих строк будут потеряны%5.")
+                       u"есть%5.")
             .arg(name, why)
             .arg(drop.size())
-            .arg(listed.join(QLatin1Char('\n')),
-                 superseded.empty() ? QString() : QStringLiteral(u", а значения схемы останутся")),
+            .arg(listed.join(QLatin1Char('\n')), stays),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
     QStringList kept;
@@ -207,11 +203,64 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         message(QStringLiteral(u"ECO файл %1 не записан: %2").arg(name, error));
         return false;
     }
-    mainSink().addLogLine(QStringLiteral(u"ECO файл %1 записан заново без %2 строк, которые схема больше не применяет.")
-                              .arg(name)
-                              .arg(drop.size()),
+    mainSink().addLogLine(QStringLiteral(u"ECO файл %1 записан заново без %2 строк (%3).").arg(name).arg(drop.size()).arg(why),
                           LogBlack);
     return true;
+}
+
+// Where the netlist no longer has what some lines name, or holds other
+// values than the file recorded: the offer to write the file again without
+// those lines, each said for what it is.
+bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, const EcoCheck& check,
+                                const std::vector<int>& drop) {
+    const auto among = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+    std::map<int, QString> marks;
+    bool gone = false, changed = false, asRecorded = false;
+    for (const EcoResolved& r : check.lines) {
+        if (!std::binary_search(drop.begin(), drop.end(), r.number) || r.line.kind == EcoLine::Kind::Blank) continue;
+        if (among(check.asRecorded, r.number)) {
+            marks[r.number] = QStringLiteral(u"в схеме прежнее значение, как при записи файла: схема эту строку не "
+                                             u"приняла или вернула значение");
+            asRecorded = true;
+        } else if (among(check.superseded, r.number)) {
+            marks[r.number] = QStringLiteral(u"в схеме значение изменено после записи файла");
+            changed = true;
+        } else {
+            gone = true;
+        }
+    }
+    QStringList why;
+    if (gone) why << QStringLiteral(u"схема больше не содержит того, что называют строки");
+    if (changed) why << QStringLiteral(u"схема изменила значения, которые задают строки, после того как файл был записан");
+    if (asRecorded)
+        why << QStringLiteral(u"схема держит значения, которые строки заменяли при записи файла, хотя приняла другие "
+                              u"строки этого файла");
+    return offerEcoWithout(lines, path, drop, marks, why.join(QStringLiteral("; ")),
+                           changed || asRecorded
+                               ? QStringLiteral(u"; изменения этих строк будут потеряны, а значения схемы останутся")
+                               : QStringLiteral(u"; изменения этих строк будут потеряны"));
+}
+
+// Where a refusal advises excluding the ECO file: where that is done in the
+// program, so the way it advises is there to take.
+QString ecoExclusionHow(const QString& refusal) {
+    if (!refusal.contains(QStringLiteral(u"сключите"))) return {};
+    return QStringLiteral(u"\n\nИсключить ECO файл из проекта: Проект → «Просмотреть проект», строка *.eco, клавиша "
+                          u"Delete (файл останется на диске как есть).");
+}
+
+bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded);
+
+// The ECO file written again, read and checked anew.
+bool applyEcoAsWritten(const QString& path) {
+    QStringList again;
+    QString error;
+    bool ended = true;
+    if (!readEcoFile(path, again, &error, &ended)) {
+        message(error);
+        return false;
+    }
+    return applyProjectEco(again, path, ended);
 }
 
 // The ECO file is applied whole or the build stops: a line the build cannot
@@ -240,9 +289,39 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     }
     sink.showLogPanel();
     const QString name = QFileInfo(path).fileName();
+    // A file the schematic has taken in, whole or in part: the way forward
+    // that keeps what the schematic still lacks is the file again without
+    // what it took in, then checked anew.
+    const auto againWithoutTakenIn = [&]() -> std::optional<bool> {
+        if (check.takenIn.empty()) return std::nullopt;
+        std::map<int, QString> marks;
+        qsizetype left = 0;
+        for (const EcoResolved& r : check.lines) {
+            if (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute) continue;
+            if (std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number))
+                marks[r.number] = QStringLiteral(u"схема уже приняла");
+            else
+                ++left;
+        }
+        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"),
+                             left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
+                                                       u"применит их. Изменения принятых строк не теряются: они уже в схеме")
+                                            .arg(left)
+                                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме")))
+            return std::nullopt;
+        return applyEcoAsWritten(path);
+    };
+    // The offer declined: where to take it again.
+    const auto rewriteHow = [&] {
+        return check.takenIn.empty()
+                   ? QString()
+                   : QStringLiteral(u"\nЗаписать ECO файл заново без строк, которые схема уже приняла (остальные "
+                                    u"останутся): соберите проект снова и ответьте «OK» на вопрос сборки.");
+    };
     if (!check.verdict.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
-        message(check.verdict);
+        if (const std::optional<bool> again = againWithoutTakenIn()) return *again;
+        message(check.verdict + ecoExclusionHow(check.verdict) + rewriteHow());
         return false;
     }
     if (!check.refused.isEmpty()) {
@@ -250,36 +329,40 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // A refusal of the whole file (another project's file, one the
         // schematic has taken in) is not about lines: it is said as it is.
         if (check.refused.size() == 1 && !check.refused.front().contains(QStringLiteral(u": строка "))) {
-            message(check.refused.front());
+            if (const std::optional<bool> again = againWithoutTakenIn()) return *again;
+            message(check.refused.front() + ecoExclusionHow(check.refused.front()) + rewriteHow());
             return false;
         }
         // The way forward without dropping every edit: the file again
         // without the lines that no longer apply, then checked anew.
         if (const std::vector<int> drop = ecoLinesNotApplying(check);
-            !drop.empty() && offerEcoWithout(lines, path, drop, check.superseded)) {
-            QStringList again;
-            QString error;
-            bool ended = true;
-            if (!readEcoFile(path, again, &error, &ended)) {
-                message(error);
-                return false;
-            }
-            return applyProjectEco(again, path, ended);
-        }
+            !drop.empty() && offerEcoWithoutNotApplying(lines, path, check, drop))
+            return applyEcoAsWritten(path);
         // A value the schematic changed since the file was written: which
         // of the two is meant is the user's to say, not the build's.
         if (!check.superseded.empty()) {
             QString first;
             for (const QString& line : check.refused)
                 if (line.startsWith(QStringLiteral(u"Файл %1: строка %2: ").arg(name).arg(check.superseded.front()))) first = line;
-            message(QStringLiteral(u"ECO файл %1: схема изменила значения, которые задает этот файл, после того как он был "
-                                   u"записан (строк: %2, перечислены в журнале сборки). %3. Примененный, файл молча "
+            // Each kind said as it is: a value as recorded may never have
+            // been taken in, not changed.
+            const qsizetype asRecorded = qsizetype(check.asRecorded.size());
+            const qsizetype changed = qsizetype(check.superseded.size()) - asRecorded;
+            QStringList what;
+            if (changed > 0)
+                what << QStringLiteral(u"схема изменила значения, которые задает этот файл, после того как он был записан "
+                                       u"(строк: %1)")
+                            .arg(changed);
+            if (asRecorded > 0)
+                what << QStringLiteral(u"схема приняла одни строки этого файла, а в других держит значения, которые они "
+                                       u"заменяли при записи файла: эти строки схема не приняла или вернула их значения "
+                                       u"(строк: %1)")
+                            .arg(asRecorded);
+            message(QStringLiteral(u"ECO файл %1: %2; строки перечислены в журнале сборки. %3. Примененный, файл молча "
                                    u"заменил бы значения схемы своими. Чтобы оставить значения схемы, удалите эти строки из "
                                    u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
                                    u"чтобы оставить значения файла, внесите их в схему.%4")
-                        .arg(name)
-                        .arg(check.superseded.size())
-                        .arg(first,
+                        .arg(name, what.join(QStringLiteral("; ")), first,
                              qsizetype(check.superseded.size()) < check.refused.size()
                                  ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
                                        .arg(check.refused.size() - qsizetype(check.superseded.size()))
@@ -864,7 +947,8 @@ bool ecoRenamesNotTakenTwice() {
     message(QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл (имена параметров в netlist уже "
                            u"пронумерованы так, как он их переименовывает); примененный снова, он переставил бы "
                            u"имена параметров. Исключите ECO файл из проекта.")
-                .arg(name));
+                .arg(name) +
+            ecoExclusionHow(QStringLiteral(u"Исключите")));
     return false;
 }
 
@@ -1073,6 +1157,7 @@ bool N29Click() {
     if (!saveAndReloadProject()) return false;  // the busy scope hides the panel
     // The product of an earlier build is being replaced.
     mainState().ProjectBuilt = 0;
+    buildState().LastBuildFailed = true;
     setAsideLinkAndWindows();
     disableBuiltProjectCommands();
     buildState().FuncOrderChanged = 0;
@@ -1113,6 +1198,7 @@ bool N29Click() {
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
+    buildState().LastBuildFailed = false;
     mainState().ProjectBuilt = 1;
     return true;
 }

@@ -1063,7 +1063,12 @@ TEST_F(EcoCheckTest, AValueAsItWasBesideALineTakenInIsRefused) {
                                          u"как при записи файла: схема вернула прежнее значение или не приняла эту "
                                          u"строку; примененная, строка заменила бы значение схемы значением файла «301»")});
     EXPECT_EQ(c.superseded, std::vector<int>{5});
+    EXPECT_EQ(c.asRecorded, std::vector<int>{5});
     EXPECT_EQ(ecoLinesNotApplying(c), (std::vector<int>{4, 5}));
+    // A third value is a change of the schematic's, not a value as recorded.
+    const EcoCheck third = held("900", "305");
+    EXPECT_EQ(third.superseded, std::vector<int>{5});
+    EXPECT_TRUE(third.asRecorded.empty());
     // Without records (an older file) nothing tells: applied as before.
     QStringList old = lines;
     old.removeAt(3);
@@ -1123,6 +1128,19 @@ TEST_F(EcoCheckTest, ARenamingOfAnotherComponentIsRefusedAsTakenIn) {
         << c.verdict.toStdString();
     EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Схема еще не приняла его строки 8"))) << c.verdict.toStdString();
     EXPECT_EQ(c.refused.size(), 2);
+    // Written again for this schematic, the file keeps only the help: every
+    // renaming is proven done (each identity is on the one component that
+    // carries the final name), so the renamings and identity lines go.
+    EXPECT_EQ(c.takenIn, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    // The help taken in as well: the whole file goes.
+    comps[0].ListAttr << QStringLiteral("\"OFSHLP\" \"help\"");
+    c = check(file);
+    EXPECT_EQ(c.takenIn, (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+    // One renaming not proven done (its component has another name than the
+    // file gives it): which lines the schematic holds is not guessed.
+    comps[0].compInst = QStringLiteral("UST15");
+    c = check(file);
+    EXPECT_TRUE(c.takenIn.empty());
 }
 
 // A component is known by what the schematic does not change under it: its

@@ -411,6 +411,54 @@ TEST_F(EcoSessions, AValueTheBuildComputesAnywayChangesNothing) {
     EXPECT_EQ(test::readAll(mem), before);
 }
 
+// A journal record's FLAGS the user set in the setpoint tree (6: levels
+// "Techn" and "User", kind bits clear; the netlist holds 7) comes back in the
+// next file as set, and so do its group's. The build gives the record (6 and
+// 0xC7) or 0x20 = 38, the kind bit a journal record always has, and the group
+// its "journal group" kind: no edit of anyone's.
+TEST_F(EcoSessions, AJournalsAndItsGroupsFlagsComeBackInTheNextFileAsSetNotAsDerived) {
+    ASSERT_FALSE(model().TblJrnRec.empty());
+    ASSERT_EQ(model().TblJrnRec.front().Num, 1);
+    // GRP2 holds the journal (its pin 2 on JRN1's net): the build sets its
+    // kind bits to 3, (6 and 0xC7) or 0x18 = 30.
+    const auto grp2 = [] {
+        for (TGroup& g : model().TblGroup)
+            if (g.Gr == 2 && !g.IsMenu) return &g;
+        return static_cast<TGroup*>(nullptr);
+    };
+    ASSERT_NE(grp2(), nullptr);
+    model().TblJrnRec.front().Flags = 6;
+    grp2()->Flags = 6;
+    PultTreeChanged() = true;
+    saveEco();
+    const auto flagsLines = [&] {
+        QStringList read, got;
+        EXPECT_TRUE(readTextLines(ecoPath(), read));
+        for (const QString& l : read)
+            if (l.contains(QStringLiteral("\"FLAGS\"")) && !l.startsWith(QLatin1Char(';'))) got << l;
+        return got;
+    };
+    const QStringList asSet = {QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"6\""),
+                               QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\"")};
+    EXPECT_EQ(flagsLines(), asSet);
+    build();
+    EXPECT_EQ(model().TblJrnRec.front().Flags, 38);
+    EXPECT_EQ(grp2()->Flags, 30);
+    // The next session, with no edit of either: the file says 6 again.
+    saveEco();
+    EXPECT_EQ(flagsLines(), asSet);
+    build();
+    EXPECT_EQ(model().TblJrnRec.front().Flags, 38);
+    expectSameFileAgain();
+    // A value the user sets then is written as set.
+    model().TblJrnRec.front().Flags = 0x25;
+    grp2()->Flags = 0x1D;
+    PultTreeChanged() = true;
+    saveEco();
+    EXPECT_EQ(flagsLines(), (QStringList{QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"29\""),
+                                         QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"37\"")}));
+}
+
 // The schematic taking the file in, as its editor does: each renaming of the
 // file, in order, on the netlist's text (the component, its reference and its
 // nodes). The attribute edits are written into the text by the test itself.
@@ -1009,7 +1057,62 @@ TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefuse
     EXPECT_TRUE(logged.contains(QStringLiteral(u"«CompAttrModify \"UST1\" \"DEFAULTSET\" \"301\"»: схема приняла другие "
                                                u"строки этого файла")))
         << logged.toStdString();
+    // The offer says what is true of the line: the schematic holds the value
+    // as recorded, which it never took in or set back; not "changed".
+    EXPECT_TRUE(said.contains(QStringLiteral(u"\"DEFAULTSET\" \"301\" (в схеме прежнее значение, как при записи файла: "
+                                             u"схема эту строку не приняла или вернула значение)")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"значение изменено после записи файла"))) << said.toStdString();
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
+}
+
+// The schematic took in the program's renumbering and not the edit after it
+// (the partial take-in): the build offers to write the file again
+// without what the schematic took in, "Отмена" the default (refused, nothing
+// written); "OK" leaves the file with the edit alone, and the build puts it
+// on its parameter, every name as the schematic gives it.
+TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTookInWhenAsked) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    // By the names the file gives: the schematic's names once it took them in.
+    const Effective withFile = capture(true);
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    int edit = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    ASSERT_GT(edit, 0);
+    ASSERT_TRUE(eco[edit - 1].contains(QStringLiteral("\"HIGHLIM\" \"900\""))) << eco[edit - 1].toStdString();
+    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
+    const QByteArray file = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+
+    QString said;
+    EXPECT_FALSE(buildOn(net, true, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла эти строки"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"(схема уже приняла)"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл (частично)")))
+        << said.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    QStringList left;
+    ASSERT_TRUE(readTextLines(ecoPath(), left));
+    QStringList commands;
+    for (const QString& l : left)
+        if (parseEcoLine(l).kind != EcoLine::Kind::Blank) commands << l;
+    EXPECT_EQ(commands, QStringList{eco[edit - 1]});
+    EXPECT_TRUE(left.contains(eco[edit - 2])) << "the edit's value record stays";
+    EXPECT_EQ(left.last(), ecoEndMark());
+    // Every parameter, the edit among them, as the build with the file made it.
+    expectSame(capture(true), withFile);
 }
 
 // A second ECO member would be a listed change the image lacks: the build

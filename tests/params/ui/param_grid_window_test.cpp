@@ -247,6 +247,14 @@ TEST_F(ParamGridWindowTest, AnEmptyTableSaysWhyOverTheGrid) {
     EXPECT_TRUE(w->emptyHint()->text().contains(QStringLiteral(u"«Собрать все» (Ctrl+R)")));
     EXPECT_TRUE(w->grid()->viewport()->rect().contains(w->emptyHint()->geometry()));
     EXPECT_GT(w->emptyHint()->width(), 0);
+    // A build of this session refused before making a table: the hint says
+    // the build failed, not that none was made.
+    buildState().LastBuildFailed = true;
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_TRUE(w->emptyHint()->text().startsWith(QStringLiteral(u"Последняя сборка проекта не удалась: причина — в "
+                                                                 u"сообщении сборки и в журнале сборки.")))
+        << w->emptyHint()->text().toStdString();
+    buildState().LastBuildFailed = false;
 
     model().TblParam = stash;
     mainState().ProjectBuilt = 1;
