@@ -40,18 +40,36 @@ constexpr FieldRange kProjectType{0, 6};
 // A section whose header was lost lends its keys to the section before it,
 // where no reader looks for them ([Ver] even takes each as a version of its
 // own). Where the file lacks the section and one of its keys stands in
-// another, the file is damaged, named by the line that tells it.
+// another, the file is damaged, named by the line that tells it. A key the
+// section lacks while it stands in another section (moved there by hand) is
+// damage too: read as missing, its default would switch off what the file
+// says (the console data, the Base IDs), and the build would go on as if
+// nothing had been written.
 void noteLostHeader(StrictIni& ini, const QString& section, const QSet<QString>& foldedKeys) {
-    if (ini.ini().sectionExists(section)) return;
     const QList<IniFile::KeyAgain> lines = ini.ini().keysStanding(foldedKeys);
     if (lines.isEmpty()) return;
-    const IniFile::KeyAgain& a = lines.front();
-    ini.report().invalid(QLatin1Char('[') + section + QLatin1Char(']'), QString(),
-                         QStringLiteral(u"секции нет в файле, а ее ключ %1 стоит в секции [%2], строка %3: "
-                                        u"потерян заголовок секции [%4]?")
-                             .arg(a.key, a.section)
-                             .arg(a.line)
-                             .arg(section));
+    if (!ini.ini().sectionExists(section)) {
+        const IniFile::KeyAgain& a = lines.front();
+        ini.report().invalid(QLatin1Char('[') + section + QLatin1Char(']'), QString(),
+                             QStringLiteral(u"секции нет в файле, а ее ключ %1 стоит в секции [%2], строка %3: "
+                                            u"потерян заголовок секции [%4]?")
+                                 .arg(a.key, a.section)
+                                 .arg(a.line)
+                                 .arg(section));
+        return;
+    }
+    QSet<QString> named;
+    for (const IniFile::KeyAgain& a : lines) {
+        if (a.section.compare(section, Qt::CaseInsensitive) == 0 || ini.ini().valueExists(section, a.key) ||
+            named.contains(a.key.toCaseFolded()))
+            continue;
+        named.insert(a.key.toCaseFolded());
+        ini.report().invalid(StrictIni::place(section, a.key), ini.ini().readString(a.section, a.key, QString()),
+                             QStringLiteral(u"ключа нет в секции [%1], а он стоит в секции [%2], строка %3: "
+                                            u"перенесите его в [%1]")
+                                 .arg(section, a.section)
+                                 .arg(a.line));
+    }
 }
 
 // A length key: missing leaves the field(s) unchanged; a damaged value too,

@@ -107,12 +107,46 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
     EXPECT_EQ(readTwice(lacking),
               (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] LengthHelp нет в файле, взято значение по умолчанию 128"),
                            QStringLiteral(u"Файл p.ini: [Nastr] YesMessPult нет в файле, взято значение по умолчанию 0")}));
-    // A key moved into the next section is named where it stands, not as absent.
+    // A key moved into another section while its own lacks it is damage
+    // named where it stands: read as missing, its default would switch off
+    // what the file says (here the console data), and the build goes no
+    // further. A key standing in its own section as well is read from there.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* place;
+    } moves[] = {
+        {"YesSPO_Zuro07=0\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n", "[Nastr] YesSPO_Zuro07"},
+        {"MaskLogN=9\r\n", "[Nastr]\r\nMaskLogN=9\r\n", "[SpezPrm] MaskLogN"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.place);
+        QByteArray moved = full.join('\n');
+        moved.replace(m.from, "").replace(QByteArray(m.to).split('\n').front() + '\n', m.to);
+        write(QStringLiteral("p.ini"), moved);
+        resetProjectSettings();
+        model().reset();
+        ReadProjectIni(pjk());
+        const FieldReport& damage = projectSettings().NastrDamage.clean() ? projectSettings().SpezPrmDamage
+                                                                          : projectSettings().NastrDamage;
+        ASSERT_EQ(damage.size(), 1u) << damage.summary().toStdString();
+        EXPECT_EQ(damage.damages().front().place, QString::fromLatin1(m.place));
+        EXPECT_TRUE(damage.messages().front().contains(u"строка")) << damage.summary().toStdString();
+    }
     QByteArray moved = full.join('\n');
     moved.replace("YesSPO_Zuro07=0\r\n", "").replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
-    EXPECT_EQ(readTwice(moved),
-              QStringList{QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 нет в своей секции, взято значение по "
-                                         u"умолчанию 0; ключ стоит в [SpezPrm] (строка 18) — перенесите его в [Nastr]")});
+    write(QStringLiteral("p.ini"), moved);
+    resetProjectSettings();
+    model().reset();
+    ReadProjectIni(pjk());
+    EXPECT_EQ(projectSettings().NastrDamage.summary().toStdString(),
+              QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 = \"1\": недопустимо (ключа нет в секции [Nastr], а он "
+                             u"стоит в секции [SpezPrm], строка 18: перенесите его в [Nastr])").toStdString());
+    ui.dialogs.clear();
+    EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+    QByteArray both = full.join('\n');
+    both.replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
+    EXPECT_EQ(readTwice(both), QStringList{});
 }
 
 TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsAreZeroOrOne) {
