@@ -72,6 +72,33 @@ void noteLostHeader(StrictIni& ini, const QString& section, const QSet<QString>&
     }
 }
 
+// A key the section never asks for, while one it does ask for is absent,
+// is most often that key misspelt ("YesSPO_Zuro7"): read as nothing, the
+// absent key would take its default and switch off what the file says, the
+// build going on as if nothing had been written. Named with its line and
+// the keys absent. With every key of the section present an extra key loses
+// nothing and stays, as a save keeps it. The section's keys are `keys`.
+void noteUnknownKeys(StrictIni& ini, const QString& section, const QStringList& keys) {
+    QStringList absent;
+    for (const QString& k : keys)
+        if (!ini.ini().valueExists(section, k)) absent << k;
+    if (absent.isEmpty()) return;
+    QSet<QString> known, unknown;
+    for (const QString& k : keys) known.insert(k.toCaseFolded());
+    for (const QString& k : ini.ini().readSection(section))
+        if (!known.contains(k.toCaseFolded())) unknown.insert(k.toCaseFolded());
+    for (const IniFile::KeyAgain& a : ini.ini().keysStanding(unknown)) {
+        if (a.section.compare(section, Qt::CaseInsensitive) != 0 || !unknown.remove(a.key.toCaseFolded())) continue;
+        ini.report().invalid(StrictIni::place(section, a.key), ini.ini().readString(section, a.key, QString()),
+                             QStringLiteral(u"секция [%1] такого ключа не читает (строка %2), а %3 %4 в ней нет: "
+                                            u"исправьте имя ключа или удалите строку")
+                                 .arg(section)
+                                 .arg(a.line)
+                                 .arg(absent.size() == 1 ? QStringLiteral(u"ключа") : QStringLiteral(u"ключей"),
+                                      absent.join(QStringLiteral(", "))));
+    }
+}
+
 // A length key: missing leaves the field(s) unchanged; a damaged value too,
 // noted.
 void readLength(StrictIni& ini, const char* name, FieldRange range, std::initializer_list<std::int32_t*> fields) {
@@ -131,11 +158,15 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     noteIniLineDamage(file, kNastr, report);
     {
         QSet<QString> nastrKeys;
+        QStringList keys;
         for (const char* k : {"LengthName", "LengthMess", "LengthEdIzm", "LengthHelp", "YesMessPult", "YesPoliLang",
                               "YesAddAttr", "YesLedName", "VerForPelta", "VerForZuro07", "YesSPO_Zuro07", "YesVelmar",
-                              "YesUnicod", "IndexProj", "YesBaseID", "CodAdrShbln"})
+                              "YesUnicod", "IndexProj", "YesBaseID", "CodAdrShbln"}) {
             nastrKeys.insert(key(k).toCaseFolded());
+            keys << key(k);
+        }
         noteLostHeader(ini, kNastr, nastrKeys);
+        if (ini.ini().sectionExists(kNastr)) noteUnknownKeys(ini, kNastr, keys);
     }
     readLengths(ini, n);
     readClearedFlag(ini, "YesMessPult", n.YesMessPult);

@@ -111,6 +111,13 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
     // named where it stands: read as missing, its default would switch off
     // what the file says (here the console data), and the build goes no
     // further. A key standing in its own section as well is read from there.
+    // The settings read once from `bytes`.
+    const auto readOnce = [&](const QByteArray& bytes) {
+        write(QStringLiteral("p.ini"), bytes);
+        resetProjectSettings();
+        model().reset();
+        ReadProjectIni(pjk());
+    };
     const struct {
         const char* from;
         const char* to;
@@ -123,27 +130,32 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
         SCOPED_TRACE(m.place);
         QByteArray moved = full.join('\n');
         moved.replace(m.from, "").replace(QByteArray(m.to).split('\n').front() + '\n', m.to);
-        write(QStringLiteral("p.ini"), moved);
-        resetProjectSettings();
-        model().reset();
-        ReadProjectIni(pjk());
-        const FieldReport& damage = projectSettings().NastrDamage.clean() ? projectSettings().SpezPrmDamage
-                                                                          : projectSettings().NastrDamage;
+        readOnce(moved);
+        const FieldReport& damage = QByteArray(m.place).startsWith("[Nastr]") ? projectSettings().NastrDamage
+                                                                               : projectSettings().SpezPrmDamage;
         ASSERT_EQ(damage.size(), 1u) << damage.summary().toStdString();
         EXPECT_EQ(damage.damages().front().place, QString::fromLatin1(m.place));
         EXPECT_TRUE(damage.messages().front().contains(u"строка")) << damage.summary().toStdString();
     }
-    QByteArray moved = full.join('\n');
-    moved.replace("YesSPO_Zuro07=0\r\n", "").replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
-    write(QStringLiteral("p.ini"), moved);
-    resetProjectSettings();
-    model().reset();
-    ReadProjectIni(pjk());
+    readOnce(full.join('\n').replace("YesSPO_Zuro07=0\r\n", "").replace("[SpezPrm]\r\n",
+                                                                      "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n"));
     EXPECT_EQ(projectSettings().NastrDamage.summary().toStdString(),
               QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 = \"1\": недопустимо (ключа нет в секции [Nastr], а он "
                              u"стоит в секции [SpezPrm], строка 18: перенесите его в [Nastr])").toStdString());
     ui.dialogs.clear();
     EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+    // A key [Nastr] never asks for while one it asks for is absent (a
+    // misspelt one) is damage named with its line and the absent key, not a
+    // default taken in silence; beside every key of the section it stays.
+    readOnce(full.join('\n').replace("YesSPO_Zuro07=0", "YesSPO_Zuro7=1"));
+    EXPECT_EQ(projectSettings().NastrDamage.summary().toStdString(),
+              QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro7 = \"1\": недопустимо (секция [Nastr] такого ключа не "
+                             u"читает (строка 12), а ключа YesSPO_Zuro07 в ней нет: исправьте имя ключа или удалите "
+                             u"строку)")
+                  .toStdString());
+    QByteArray extra = full.join('\n');
+    extra.replace("YesSPO_Zuro07=0\r\n", "YesSPO_Zuro07=0\r\nMyKey=7\r\n");
+    EXPECT_EQ(readTwice(extra), QStringList{});
     QByteArray both = full.join('\n');
     both.replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
     EXPECT_EQ(readTwice(both), QStringList{});
