@@ -369,9 +369,18 @@ Tok classify(Line l) {
     return Tok::Other;
 }
 
-// A quoted text that never closes on its line leaves an odd count of quotes.
-void checkQuotes(Line l, std::size_t lineNo) {
-    if (std::count(l.begin(), l.end(), '"') % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+// A line leaves `open` brackets open outside its quotes and no quote open;
+// a quote left open is named first. One byte at a time.
+void checkBrackets(Line l, std::size_t lineNo, int open) {
+    int depth = 0;
+    bool inQuotes = false;
+    for (const char c : l) {
+        if (c == '"') inQuotes = !inQuotes;
+        else if (!inQuotes && c == '(') ++depth;
+        else if (!inQuotes && c == ')') --depth;
+    }
+    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
 
 // An item that stands on one line (a node, a prototype, a value, an
@@ -418,18 +427,18 @@ void checkItemLine(Line l, std::size_t lineNo) {
     if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
 #else
-void checkItemLine(Line l, std::size_t lineNo) {
-    int depth = 0;
-    bool inQuotes = false;
-    for (const char c : l) {
-        if (c == '"') inQuotes = !inQuotes;
-        else if (!inQuotes && c == '(') ++depth;
-        else if (!inQuotes && c == ')') --depth;
-    }
-    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
-}
+void checkItemLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 0); }
 #endif
+
+// A block's head line (a component, a net, the netlist's header) opens
+// exactly one bracket outside its quotes: a second "(" is a bracket no
+// ")" of the file is meant to close, so the blocks the reader sees are not
+// the file's.
+void checkHeadLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 1); }
+
+// A line that is neither an item "(…" nor a block's ")": a stray word the
+// exporter never writes (a typing slip in the file, a line broken in two).
+bool strayWord(Line l) { return !l.empty() && l[0] != '(' && !(l.size() == 1 && l[0] == ')'); }
 
 // Instance names to the first component of the name, by open addressing; the
 // names' bytes are kept in one block, where each component's name is found by
@@ -663,7 +672,11 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         case Tok::Value:
         case Tok::Attr:
             throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line), start};
-        default: continue;
+        // A net block holds only its node lines: any other word or form
+        // there (a misspelt node) would drop a connection without a word.
+        default:
+            if (line.empty()) continue;
+            throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line), start};
         }
         checkItemLine(line, lines.number());
         if (skipping) continue;
@@ -873,7 +886,11 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
                 attrs.add(stored, lines.number());
             }
             break;
-        default: break;
+        // Other forms of the exporter ("(compRef …") carry nothing the
+        // build reads; a bare word is no item at all.
+        default:
+            if (strayWord(l)) throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(l), start};
+            break;
         }
     }
 }
@@ -1119,9 +1136,11 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
         NameIndex& byName = buffers.byName;
         byName.reset(comps.capacity());
         NetNames nets;
+        std::vector<std::uint32_t> netLines;  // the line of each net's head, for a pin given twice
         NodeLines& nodes = buffers.nodes;
         nodes.clear();
         nets.table.reserve(guess(64));
+        netLines.reserve(nets.table.capacity());
         nodes.nodes.reserve(guess(16));
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
@@ -1133,6 +1152,12 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
         bool header = false;
         std::size_t headerLine = 0;
         bool closed = false;  // the netlist block's ")" was read
+        // A stray word before the header: named once the file is known to
+        // hold a schematic (a text file that holds none is said to be none).
+        struct {
+            std::size_t line = 0;
+            std::string item;
+        } strayBeforeHeader;
         Line raw;
         while (lines.next(raw)) {
             const Line line = trimmed(raw);
@@ -1151,18 +1176,22 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
                                    closed ? ShapeFailure::AfterEnd : ShapeFailure::NetlistLevel};
             }
             if (tok == Tok::Net) {
-                checkQuotes(line, lines.number());
+                checkHeadLine(line, lines.number());
                 if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
                 nets.add(quoted(line), pool);
+                netLines.push_back(static_cast<std::uint32_t>(lines.number()));
                 gatherNodes(lines, nodes, byName, static_cast<int>(nets.table.size()) - 1, quoted(line), faults);
             } else if (!header) {
                 if (has(line, HeaderMark)) {
+                    checkHeadLine(line, lines.number());
                     header = true;
                     headerLine = lines.number();
                 }
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
+                else if (strayWord(line) && !strayBeforeHeader.line)
+                    strayBeforeHeader = {lines.number(), shownItem(line)};
             } else if (tok == Tok::Comp) {
-                checkQuotes(line, lines.number());
+                checkHeadLine(line, lines.number());
                 const Line name = quoted(line);
                 if (name.size() > ShortNameLen) faults << tooLongName(u"компонента", name, lines.number());
                 addJournalBlock(name, journalGroups, journalTrends);
@@ -1192,6 +1221,9 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             reportFaults({notANetlistMessage(path)});
             return false;
         }
+        if (strayBeforeHeader.line)
+            throw ShapeFailure{ShapeFailure::Misplaced, strayBeforeHeader.line, strayBeforeHeader.item,
+                               ShapeFailure::NetlistLevel};
 
         t.TblOpisComponentAll = std::move(comps);
         progress();  // 2
@@ -1274,10 +1306,32 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             }
             for (std::size_t i = 0; i < pinCount.size(); ++i)
                 if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
-            for (const NodeLines::Node& nd : nodes.nodes)
-                if (nd.comp >= 0)
-                    t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)].setPinNet(
-                        nd.pin, nets.pinName(nd.net));
+            // A pin has one net: a second would silently take the pin from
+            // the first, and the logic would be wired otherwise than the
+            // schematic draws it. The same pin listed twice in one net is
+            // one connection.
+            const auto netAt = [&](const QString& name) {
+                for (std::size_t n = 0; n < nets.table.size(); ++n)
+                    if (nets.pinName(static_cast<int>(n)) == name) return n;
+                return std::size_t(0);
+            };
+            for (const NodeLines::Node& nd : nodes.nodes) {
+                if (nd.comp < 0) continue;
+                OpisComponent_type& c = t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)];
+                const QString& net = nets.pinName(nd.net);
+                if (const QString had = c.PinNet(nd.pin); !had.isEmpty() && had != net) {
+                    faults << QStringLiteral(u"компонент %1, вывод %2 стоит в двух цепях: net %3 (строка %4) и net %5 "
+                                             u"(строка %6)")
+                                  .arg(c.compInst)
+                                  .arg(nd.pin)
+                                  .arg(had)
+                                  .arg(netLines[netAt(had)])
+                                  .arg(net)
+                                  .arg(netLines[static_cast<std::size_t>(nd.net)]);
+                    continue;
+                }
+                c.setPinNet(nd.pin, net);
+            }
         }
         file.close();
         progress();  // 7

@@ -42,18 +42,63 @@ constexpr FieldRange kProjectType{0, 6};
 // A section whose header was lost lends its keys to the section before it,
 // where no reader looks for them ([Ver] even takes each as a version of its
 // own). Where the file lacks the section and one of its keys stands in
-// another, the file is damaged, named by the line that tells it.
+// another, the file is damaged, named by the line that tells it. A key the
+// section lacks while it stands in another section (moved there by hand) is
+// damage too: read as missing, its default would switch off what the file
+// says (the console data, the Base IDs), and the build would go on as if
+// nothing had been written.
 void noteLostHeader(StrictIni& ini, const QString& section, const QSet<QString>& foldedKeys) {
-    if (ini.ini().sectionExists(section)) return;
     const QList<IniFile::KeyAgain> lines = ini.ini().keysStanding(foldedKeys);
     if (lines.isEmpty()) return;
-    const IniFile::KeyAgain& a = lines.front();
-    ini.report().invalid(QLatin1Char('[') + section + QLatin1Char(']'), QString(),
-                         QStringLiteral(u"секции нет в файле, а ее ключ %1 стоит в секции [%2], строка %3: "
-                                        u"потерян заголовок секции [%4]?")
-                             .arg(a.key, a.section)
-                             .arg(a.line)
-                             .arg(section));
+    if (!ini.ini().sectionExists(section)) {
+        const IniFile::KeyAgain& a = lines.front();
+        ini.report().invalid(QLatin1Char('[') + section + QLatin1Char(']'), QString(),
+                             QStringLiteral(u"секции нет в файле, а ее ключ %1 стоит в секции [%2], строка %3: "
+                                            u"потерян заголовок секции [%4]?")
+                                 .arg(a.key, a.section)
+                                 .arg(a.line)
+                                 .arg(section));
+        return;
+    }
+    QSet<QString> named;
+    for (const IniFile::KeyAgain& a : lines) {
+        if (a.section.compare(section, Qt::CaseInsensitive) == 0 || ini.ini().valueExists(section, a.key) ||
+            named.contains(a.key.toCaseFolded()))
+            continue;
+        named.insert(a.key.toCaseFolded());
+        ini.report().invalid(StrictIni::place(section, a.key), ini.ini().readString(a.section, a.key, QString()),
+                             QStringLiteral(u"ключа нет в секции [%1], а он стоит в секции [%2], строка %3: "
+                                            u"перенесите его в [%1]")
+                                 .arg(section, a.section)
+                                 .arg(a.line));
+    }
+}
+
+// A key the section never asks for, while one it does ask for is absent,
+// is most often that key misspelt ("YesSPO_Zuro7"): read as nothing, the
+// absent key would take its default and switch off what the file says, the
+// build going on as if nothing had been written. Named with its line and
+// the keys absent. With every key of the section present an extra key loses
+// nothing and stays, as a save keeps it. The section's keys are `keys`.
+void noteUnknownKeys(StrictIni& ini, const QString& section, const QStringList& keys) {
+    QStringList absent;
+    for (const QString& k : keys)
+        if (!ini.ini().valueExists(section, k)) absent << k;
+    if (absent.isEmpty()) return;
+    QSet<QString> known, unknown;
+    for (const QString& k : keys) known.insert(k.toCaseFolded());
+    for (const QString& k : ini.ini().readSection(section))
+        if (!known.contains(k.toCaseFolded())) unknown.insert(k.toCaseFolded());
+    for (const IniFile::KeyAgain& a : ini.ini().keysStanding(unknown)) {
+        if (a.section.compare(section, Qt::CaseInsensitive) != 0 || !unknown.remove(a.key.toCaseFolded())) continue;
+        ini.report().invalid(StrictIni::place(section, a.key), ini.ini().readString(section, a.key, QString()),
+                             QStringLiteral(u"секция [%1] такого ключа не читает (строка %2), а %3 %4 в ней нет: "
+                                            u"исправьте имя ключа или удалите строку")
+                                 .arg(section)
+                                 .arg(a.line)
+                                 .arg(absent.size() == 1 ? QStringLiteral(u"ключа") : QStringLiteral(u"ключей"),
+                                      absent.join(QStringLiteral(", "))));
+    }
 }
 
 // A length key: missing leaves the field(s) unchanged; a damaged value too,
@@ -115,11 +160,15 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     noteIniLineDamage(file, kNastr, report);
     {
         QSet<QString> nastrKeys;
+        QStringList keys;
         for (const char* k : {"LengthName", "LengthMess", "LengthEdIzm", "LengthHelp", "YesMessPult", "YesPoliLang",
                               "YesAddAttr", "YesLedName", "VerForPelta", "VerForZuro07", "YesSPO_Zuro07", "YesVelmar",
-                              "YesUnicod", "IndexProj", "YesBaseID", "CodAdrShbln"})
+                              "YesUnicod", "IndexProj", "YesBaseID", "CodAdrShbln"}) {
             nastrKeys.insert(key(k).toCaseFolded());
+            keys << key(k);
+        }
         noteLostHeader(ini, kNastr, nastrKeys);
+        if (ini.ini().sectionExists(kNastr)) noteUnknownKeys(ini, kNastr, keys);
     }
     readLengths(ini, n);
     readClearedFlag(ini, "YesMessPult", n.YesMessPult);

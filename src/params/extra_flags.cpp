@@ -79,7 +79,8 @@ bool ReadDopFlagNames(const QString& iniPath) {
     if (iniPath.isEmpty()) return true;
     const IniFile file(iniPath);
     const auto note = [&](const QStringList& unloaded) {
-        noteKeptIniRead(kNamesKind, iniPath, unloaded, [](IniFile& out) { writeNames(out, DopFlagNames()); });
+        noteKeptIniRead(kNamesKind, iniPath, unloaded, [](IniFile& out) { writeNames(out, DopFlagNames()); },
+                        namesDamage());
     };
     if (!file.fileExisted() || !file.sectionExists(kSection)) {
         note({});

@@ -54,6 +54,7 @@
 #include "params/base_id.h"
 #include "platform/file_access.h"
 #include "platform/dialogs.h"
+#include "platform/ini_keep.h"
 #include "platform/main_sink.h"
 #include "platform/strict_field.h"
 #include "platform/sync.h"
@@ -967,7 +968,13 @@ bool readAndAssemble() {
 // unbuilt, with nothing generated from the data it could not take. The
 // assembled project stays (unlike after a failed compilation), so that the
 // console-data editor can mend what stopped the build.
+QString& stopReason() {
+    static QString r;
+    return r;
+}
+
 bool stopAfterAssembly(const QString& reason) {
+    stopReason() = reason;
     MainSink& sink = mainSink();
     sink.showLogPanel();
     sink.addLogLine(QStringLiteral(u"Сборка прервана: ") + reason, LogBlack);
@@ -979,12 +986,11 @@ bool stopAfterAssembly(const QString& reason) {
 // give would be missing from the console image, so the build stops there.
 bool prepareSpoData() {
     if (!model().ProjectNastr.YesSPO_Zuro07) return true;
-    if (const QStringList bad = damagedConsoleIniFiles(); !bad.isEmpty()) {
-        QStringList names;
-        for (const QString& path : bad) names << QFileInfo(path).fileName();
-        return stopAfterAssembly(QStringLiteral(u"файлы данных пульта повреждены и загружены не полностью: ") +
-                                 names.join(QStringLiteral(", ")));
-    }
+    // Each named with the sections not loaded and, where its reader kept
+    // it, the place and value that stopped them.
+    if (!damagedConsoleIniFiles().isEmpty())
+        return stopAfterAssembly(QStringLiteral(u"файлы проекта повреждены и загружены не полностью: ") +
+                                 keptIniDamageLines().join(QStringLiteral("; ")));
     // The Base ID file the reading found damaged (said then, with its
     // reason): the console data would number the parameters otherwise than
     // the project's database does.
@@ -1142,8 +1148,11 @@ void restoreWindowsAfterBuild() {
 
 bool LangFilesRefused() { return langFilesRefused(); }
 
+QString BuildStopReason() { return stopReason(); }
+
 bool N29Click() {
     if (mainState().BuildBusy) return false;
+    stopReason().clear();
     resetDefaultedKeys();
     // A damaged [Nastr] value is named before the type check would blame it.
     if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return false;

@@ -18,6 +18,11 @@ namespace movra {
 // True when this build made the project; a refusal or failure is false even
 // when an earlier build of the session left a built project in place.
 bool N29Click();
+// Why the last "Собрать все" stopped after the assembly had read the project
+// (a console reference, damaged console data...), as its log line says it;
+// empty when it built or stopped elsewhere. The window's verdict names this,
+// not a message shown earlier in the build that did not stop it.
+QString BuildStopReason();
 // The last build stopped at the project's language files (unreadable or not
 // prepared): the project is read and compiled, and the language editor opens
 // on it so that they can be written again.

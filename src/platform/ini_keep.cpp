@@ -27,6 +27,7 @@ struct Record {
     QHash<QString, QStringList> asLoaded;  // folded name -> the writer's lines right after the read
     QHash<QString, QString> names;         // folded name -> the name as written
     QSet<QString> replaced;                // folded names the user chose to replace
+    QString why;                           // the damage as its reader named it
 };
 
 QHash<QString, Record>& records() {
@@ -70,10 +71,13 @@ KeptIniKind::KeptIniKind(QString kind, std::vector<std::pair<QString, QStringLis
 
 std::vector<KeptIniKindInfo> keptIniKinds() { return kinds(); }
 
-void noteKeptIniRead(const QString& kind, const QString& path, const QStringList& unloaded, const KeptIniWrite& write) {
+void noteKeptIniRead(const QString& kind, const QString& path, const QStringList& unloaded, const KeptIniWrite& write,
+                     const QString& why) {
     Record r;
     r.path = path;
     r.damaged = unloaded;
+    // On one line: a refusal names it in a log line and a status bar.
+    r.why = QString(why).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     IniFile asLoaded;
     write(asLoaded);
     for (const QString& s : asLoaded.sections()) {
@@ -101,6 +105,24 @@ QStringList keptIniDamagedFiles() {
         if (!unloadedOf(it.key(), *it).isEmpty() && !paths.contains(it->path)) paths << it->path;
     paths.sort();
     return paths;
+}
+
+QStringList keptIniDamageLines() {
+    QStringList lines;
+    for (auto it = records().cbegin(); it != records().cend(); ++it) {
+        const QStringList unloaded = unloadedOf(it.key(), *it);
+        if (unloaded.isEmpty()) continue;
+        QStringList names;
+        for (const QString& s : unloaded) names << QLatin1Char('[') + s + QLatin1Char(']');
+        QString line = QFileInfo(it->path).fileName() +
+                       (names.size() == 1 ? QStringLiteral(u": секция ") : QStringLiteral(u": секции ")) +
+                       names.join(QStringLiteral(", ")) +
+                       (names.size() == 1 ? QStringLiteral(u" не загружена") : QStringLiteral(u" не загружены"));
+        if (!it->why.isEmpty()) line += QStringLiteral(u" — ") + it->why;
+        lines << line;
+    }
+    lines.sort();
+    return lines;
 }
 
 void replaceKeptIniSections(const QString& kind, const QStringList& sections) {

@@ -55,8 +55,11 @@ std::vector<KeptIniKindInfo> keptIniKinds();
 
 // A read of `path` ended: `unloaded` are the sections it did not load (empty
 // for a clean read). The writer's text of every section, as the tables stand
-// now, is kept to tell a user's change at the next save.
-void noteKeptIniRead(const QString& kind, const QString& path, const QStringList& unloaded, const KeptIniWrite& write);
+// now, is kept to tell a user's change at the next save. `why` is the
+// damage as the reader named it (place and value), for a refusal that comes
+// later (a build) to say it again.
+void noteKeptIniRead(const QString& kind, const QString& path, const QStringList& unloaded, const KeptIniWrite& write,
+                     const QString& why = {});
 // Forgets what was noted of a kind (a reader starting again); an empty kind
 // forgets every kind.
 void forgetKeptIni(const QString& kind = {});
@@ -67,6 +70,10 @@ QStringList keptIniUnloaded(const QString& kind);
 QString keptIniPath(const QString& kind);
 // The files whose last read left something unloaded, by path, sorted.
 QStringList keptIniDamagedFiles();
+// One line per kind whose last read left something unloaded, sorted: the
+// file's name, the sections not loaded and the damage its reader named
+// ("demo.ini: секция [NameDopFlag] не загружена: …").
+QStringList keptIniDamageLines();
 
 // The user chose to replace these kept sections by the editor's data: the
 // next save writes them as the editor has them, changed or not.

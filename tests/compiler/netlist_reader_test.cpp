@@ -349,6 +349,28 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
         {"an attribute before the prototype",
          head + "  (compInst \"U1\"\r\n    (attr \"A\" \"1\")\r\n    (originalName \"AND2\")\r\n  )\r\n" + n1 + ")\r\n",
          faults(QStringLiteral(u"строка 6: компонент U1: атрибут «A» стоит до строки прототипа (строка 7) и не был бы прочитан"))},
+        // A word or a form where no item of that block stands, and a head
+        // line opening a bracket too many, are no part of the schematic the
+        // reader could take silently; a pin has one net.
+        {"a stray word in a component block",
+         head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    AND2\r\n  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 7 «AND2» стоит не на своем уровне: в блоке, начатом в строке 5"))},
+        {"a misspelt node in a net block", head + u1 + "  (net \"N1\"\r\n    (nod \"U1\" \"1\")\r\n  )\r\n)\r\n",
+         shape(QStringLiteral(u"строка 10 «(nod \"U1\" \"1\")» стоит не на своем уровне: в блоке, начатом в строке 9"))},
+        {"a stray word in a net block", head + u1 + "  (net \"N1\"\r\n    U1 1\r\n  )\r\n)\r\n",
+         shape(QStringLiteral(u"строка 10 «U1 1» стоит не на своем уровне: в блоке, начатом в строке 9"))},
+        {"a stray word before the header", "(asciiHeader\r\n  Mil\r\n)\r\n(netlist \"Netlist_1\"\r\n" + u1 + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 2 «Mil» стоит не на своем уровне: вне блока компонента или цепи"))},
+        {"a component line with a bracket too many",
+         head + "  (compInst \"U1\" (\r\n    (originalName \"AND2\")\r\n  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"скобки в строке 5 не парны: не хватает «)» или лишняя"))},
+        {"a net line with a bracket too many", head + u1 + "  ((net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
+         shape(QStringLiteral(u"строка 9 «((net \"N1\"» стоит не на своем уровне: вне блока компонента или цепи"))},
+        {"the header line with a bracket too many",
+         "(asciiHeader\r\n  (fileUnits Mil)\r\n)\r\n(netlist \"Netlist_1\" (\r\n" + u1 + n1 + ")\r\n",
+         shape(QStringLiteral(u"скобки в строке 4 не парны: не хватает «)» или лишняя"))},
+        {"a pin on two nets", head + u1 + n1 + "  (net \"N2\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
+         faults(QStringLiteral(u"компонент U1, вывод 1 стоит в двух цепях: net N1 (строка 9) и net N2 (строка 12)"))},
         {"one line saved as UTF-8",
          head + "  (compInst \"U1\"\r\n    (compValue \"\xCF\xF3\xF1\xEA\")\r\n    (attr \"PrmOpis\" \"" +
              QStringLiteral(u"Пуск").toUtf8() + "\")\r\n  )\r\n" + n1 + ")\r\n",
@@ -366,7 +388,7 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
     ui.dialogs.clear();
     const QByteArray twice = head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    (originalName \"AND2\")\r\n"
                                     "    (attr \"A\" \"1\")\r\n    (attr \"A\" \"1\" (isVisible False))\r\n  )\r\n" +
-                             n1 + ")\r\n\r\n";
+                             "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n\r\n";
     ASSERT_TRUE(ReadNetList(writeBytes(twice))) << messages().join(u'\n').toStdString();
     EXPECT_EQ(GetAttrStr(QStringLiteral("A"), comp(0).ListAttr), QStringLiteral("1"));
 }

@@ -107,12 +107,58 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
     EXPECT_EQ(readTwice(lacking),
               (QStringList{QStringLiteral(u"Файл p.ini: [Nastr] LengthHelp нет в файле, взято значение по умолчанию 128"),
                            QStringLiteral(u"Файл p.ini: [Nastr] YesMessPult нет в файле, взято значение по умолчанию 0")}));
-    // A key moved into the next section is named where it stands, not as absent.
-    QByteArray moved = full.join('\n');
-    moved.replace("YesSPO_Zuro07=0\r\n", "").replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
-    EXPECT_EQ(readTwice(moved),
-              QStringList{QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 нет в своей секции, взято значение по "
-                                         u"умолчанию 0; ключ стоит в [SpezPrm] (строка 18) — перенесите его в [Nastr]")});
+    // A key moved into another section while its own lacks it is damage
+    // named where it stands: read as missing, its default would switch off
+    // what the file says (here the console data), and the build goes no
+    // further. A key standing in its own section as well is read from there.
+    // The settings read once from `bytes`.
+    const auto readOnce = [&](const QByteArray& bytes) {
+        write(QStringLiteral("p.ini"), bytes);
+        resetProjectSettings();
+        model().reset();
+        ReadProjectIni(pjk());
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        const char* place;
+    } moves[] = {
+        {"YesSPO_Zuro07=0\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n", "[Nastr] YesSPO_Zuro07"},
+        {"MaskLogN=9\r\n", "[Nastr]\r\nMaskLogN=9\r\n", "[SpezPrm] MaskLogN"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.place);
+        QByteArray moved = full.join('\n');
+        moved.replace(m.from, "").replace(QByteArray(m.to).split('\n').front() + '\n', m.to);
+        readOnce(moved);
+        const FieldReport& damage = QByteArray(m.place).startsWith("[Nastr]") ? projectSettings().NastrDamage
+                                                                               : projectSettings().SpezPrmDamage;
+        ASSERT_EQ(damage.size(), 1u) << damage.summary().toStdString();
+        EXPECT_EQ(damage.damages().front().place, QString::fromLatin1(m.place));
+        EXPECT_TRUE(damage.messages().front().contains(u"строка")) << damage.summary().toStdString();
+    }
+    readOnce(full.join('\n').replace("YesSPO_Zuro07=0\r\n", "").replace("[SpezPrm]\r\n",
+                                                                      "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n"));
+    EXPECT_EQ(projectSettings().NastrDamage.summary().toStdString(),
+              QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro07 = \"1\": недопустимо (ключа нет в секции [Nastr], а он "
+                             u"стоит в секции [SpezPrm], строка 18: перенесите его в [Nastr])").toStdString());
+    ui.dialogs.clear();
+    EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+    // A key [Nastr] never asks for while one it asks for is absent (a
+    // misspelt one) is damage named with its line and the absent key, not a
+    // default taken in silence; beside every key of the section it stays.
+    readOnce(full.join('\n').replace("YesSPO_Zuro07=0", "YesSPO_Zuro7=1"));
+    EXPECT_EQ(projectSettings().NastrDamage.summary().toStdString(),
+              QStringLiteral(u"Файл p.ini: [Nastr] YesSPO_Zuro7 = \"1\": недопустимо (секция [Nastr] такого ключа не "
+                             u"читает (строка 12), а ключа YesSPO_Zuro07 в ней нет: исправьте имя ключа или удалите "
+                             u"строку)")
+                  .toStdString());
+    QByteArray extra = full.join('\n');
+    extra.replace("YesSPO_Zuro07=0\r\n", "YesSPO_Zuro07=0\r\nMyKey=7\r\n");
+    EXPECT_EQ(readTwice(extra), QStringList{});
+    QByteArray both = full.join('\n');
+    both.replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
+    EXPECT_EQ(readTwice(both), QStringList{});
 }
 
 TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsAreZeroOrOne) {

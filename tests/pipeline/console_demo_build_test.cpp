@@ -19,6 +19,8 @@
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "gen/eco_file.h"
+#include "params/extra_flags.h"
+#include "core/project_file.h"
 #include "platform/text_file.h"
 #include "console_demo_project.h"
 
@@ -137,12 +139,42 @@ TEST_F(ConsoleDemoBuildTest, BadValueInAConsoleFileStopsTheBuildBeforeAnyImage) 
     EXPECT_TRUE(bad[0].startsWith(QStringLiteral(u"Файл %1 поврежден:").arg(file("demo_console_SPO.ini"))));
     EXPECT_TRUE(bad[0].endsWith(QStringLiteral(u"Секция [DopPrmSPOZur07] и следующие за ней не загружены.")));
     EXPECT_EQ(messages().size(), 1) << messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(ui.sink.logLines().contains(
-        QStringLiteral(u"Сборка прервана: файлы данных пульта повреждены и загружены не полностью: demo_console_SPO.ini")))
-        << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    // The stop names the file and the sections not loaded, the one that
+    // stopped the reading first.
+    const QStringList stop = ui.sink.logLines().filter(QStringLiteral(u"Сборка прервана: "));
+    ASSERT_EQ(stop.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(stop[0].startsWith(QStringLiteral(u"Сборка прервана: файлы проекта повреждены и загружены не "
+                                                  u"полностью: demo_console_SPO.ini: секции [DopPrmSPOZur07], ")))
+        << stop[0].toStdString();
+    EXPECT_EQ(BuildStopReason(), stop[0].mid(QStringLiteral(u"Сборка прервана: ").size()));
     expectNoImage();
     EXPECT_TRUE(enabled[cmd::Spo]);
     EXPECT_TRUE(PrmSPOZur07().MassAppend.empty());
+}
+
+// The extra-flag names of the project file, damaged: the stop names the
+// file, the section and the value that stopped it, not the file alone.
+TEST_F(ConsoleDemoBuildTest, DamagedExtraFlagNamesStopTheBuildNamingSectionAndValue) {
+    const QString path = copyDemo();
+    QByteArray ini = readAll(file("demo_console.ini"));
+    ini += "[NameDopFlag]\r\ncount=40\r\n";
+    writeAll(file("demo_console.ini"), ini);
+    // The window reads the names with the project, as the program does.
+    installExtraFlagHooks();
+    struct Unhook {
+        ~Unhook() { projectHooks().readWindowSections = {}; }
+    } unhook;
+    ASSERT_TRUE(OpenProjectFile(path));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QStringList stop = ui.sink.logLines().filter(QStringLiteral(u"Сборка прервана: "));
+    ASSERT_EQ(stop.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(stop[0].contains(QStringLiteral(u"demo_console.ini: секция [NameDopFlag] не загружена — ")))
+        << stop[0].toStdString();
+    EXPECT_TRUE(stop[0].contains(QStringLiteral(u"[NameDopFlag] count = \"40\""))) << stop[0].toStdString();
+    EXPECT_FALSE(stop[0].contains(QLatin1Char('\n')));
+    expectNoImage();
 }
 
 // Console values that are not numbers, rows a count promises that are gone,

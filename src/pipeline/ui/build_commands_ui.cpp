@@ -111,7 +111,9 @@ void connectBuildCommands(MainWindow& window) {
             // The verdict is this build's: a refusal before it started leaves
             // an earlier build's product loaded, but it built nothing.
             built = N29Click();
-            reason = firstLine(remember.last());
+            // A stop after the assembly is the cause, whatever message came
+            // before it (a missing Base ID file is said but builds).
+            reason = BuildStopReason().isEmpty() ? firstLine(remember.last()) : firstLine(BuildStopReason());
         }
         // The end is said in the log and the status bar, as movra-build does:
         // a failure with the reason its last message gave.

@@ -22,6 +22,7 @@
 #include "core/ui/project_window.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "core/base_id_lists.h"
+#include "params/base_id.h"
 #include "platform/text_file.h"
 
 namespace movra::test {
@@ -109,6 +110,48 @@ TEST_F(BuildCommandsUiTest, FailedBuildSaysNotBuiltWithTheReason) {
     QApplication::processEvents();
     ASSERT_FALSE(ProjectBuilt());
     EXPECT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект не собран: настройки проекта повреждены."));
+}
+
+// A build that stops after the assembly says that stop as its verdict, not
+// a message shown earlier that did not stop it: in Base-ID mode without the
+// Base ID file the missing file is said (and alone builds), while a console
+// reference that finds another parameter is what stopped the build.
+TEST_F(BuildCommandsUiTest, AStopAfterTheAssemblyIsTheVerdictNotAnEarlierMessage) {
+    QTemporaryDir dir;
+    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+    for (const char* f : {"demo_console.net", "demo_consoleTroublShuting.ini"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    writeAll(dir.filePath(QStringLiteral("demo_console.ini")),
+             readAll(src + QStringLiteral("demo_console.ini")).replace("YesBaseID=0", "YesBaseID=1"));
+    // The status word names UST4, its pair 1/5 is UST5.
+    writeAll(dir.filePath(QStringLiteral("demo_console_SPO.ini")),
+             readAll(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"))
+                 .replace("IDPrm_0=4\r\n", "IDPrm_0=5\r\n"));
+    const QString pjk = dir.filePath(QStringLiteral("demo_console.pjk"));
+    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo_console.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+    MainWindow& w = start();
+    connectBuildCommands(w);
+    buildSettings().initPauseMs = 0;
+    // The Base ID file is read with the project, as the program wires it.
+    projectHooks().loadBaseIDFile = LoadBaseIDFile;
+    struct Unhook {
+        ~Unhook() { projectHooks().loadBaseIDFile = {}; }
+    } unhook;
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    ui.dialogs.clear();
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ProjectBuilt());
+    EXPECT_TRUE(ui.dialogs.texts().join(u'|').contains(QStringLiteral(u"отсутствует")))
+        << ui.dialogs.texts().join(u'|').toStdString();
+    const QString verdict = QStringLiteral(u"Проект не собран: ") + BuildStopReason();
+    EXPECT_TRUE(BuildStopReason().startsWith(QStringLiteral(u"в файлах данных пульта есть ссылки")))
+        << BuildStopReason().toStdString();
+    EXPECT_EQ(w.statusPanel(3)->text(), verdict);
+    EXPECT_TRUE(w.logEdit()->toPlainText().endsWith(verdict)) << w.logEdit()->toPlainText().toStdString();
+    EXPECT_TRUE(w.logEdit()->toPlainText().contains(QStringLiteral(u"1, 5 — это UST5"))
+                || w.logEdit()->toPlainText().contains(QStringLiteral(u"1/5 — это UST5")))
+        << w.logEdit()->toPlainText().toStdString();
 }
 
 // The verdict in the log and the status bar is that of the build just run,
