@@ -2,6 +2,7 @@
 #include "core/project_session.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -238,11 +239,24 @@ void sayCaseLookupOnce(const QString& key, const QString& line, LogColor color =
 // The project of folder `dir` whose file names `candidate` belongs to, when
 // it is not the one `wanted` is named after: <Demo>_Trend.ini is project
 // Demo.pjk's, never demo.pjk's. Empty when there is none.
-QString otherProjectOwning(const QString& dir, const QString& wanted, const QString& candidate) {
+// `*alike` is set when that project's name differs from ours only in
+// letter case and the file is spelled after neither: COPY_TREND.INI is as
+// much Copy.pjk's as copy.pjk's, so neither takes it.
+QString otherProjectOwning(const QString& dir, const QString& wanted, const QString& candidate, bool* alike) {
+    *alike = false;
     const QStringList projects = QDir(dir).entryList({QStringLiteral("*.pjk")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& pjk : projects) {
         const QString stem = QFileInfo(pjk).completeBaseName();
         if (!stem.isEmpty() && candidate.startsWith(stem) && !wanted.startsWith(stem)) return pjk;
+    }
+    for (const QString& pjk : projects) {
+        const QString stem = QFileInfo(pjk).completeBaseName();
+        if (!stem.isEmpty() && wanted.startsWith(stem, Qt::CaseInsensitive) && !wanted.startsWith(stem) &&
+            !candidate.startsWith(wanted.left(stem.size())) &&
+            projectStemSuffixes().contains(wanted.mid(stem.size()), Qt::CaseInsensitive)) {
+            *alike = true;
+            return pjk;
+        }
     }
     return QString();
 }
@@ -280,11 +294,15 @@ QString resolvePathCase(const QString& path) {
                                               .arg(wanted, names.join(QStringLiteral(", "))));
                 return path;
             }
-            if (i == parts.size() - 1)
-                if (const QString owner = otherProjectOwning(base, part, found.first()); !owner.isEmpty()) {
-                    sayCaseLookupOnce(wanted, QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром "
-                                                             u"букв) - файл проекта %3 и вместо него не взят.")
-                                                  .arg(wanted, QDir::toNativeSeparators(join(cur, found.first())), owner));
+            if (bool alike = false; i == parts.size() - 1)
+                if (const QString owner = otherProjectOwning(base, part, found.first(), &alike); !owner.isEmpty()) {
+                    const QString text =
+                        alike ? QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром букв) не взят "
+                                               u"вместо него: он может быть и файлом проекта %3, чье имя отличается "
+                                               u"только регистром букв. Назовите его точным именем нужного проекта.")
+                              : QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром "
+                                               u"букв) - файл проекта %3 и вместо него не взят.");
+                    sayCaseLookupOnce(wanted, text.arg(wanted, QDir::toNativeSeparators(join(cur, found.first())), owner));
                     return path;
                 }
             next = join(cur, found.first());
@@ -418,10 +436,24 @@ void noteProjectSetAtOpening(const QString& projectPath) {
         mainSink().addLogLine(set.text, 0xFFFF0000);
         mainSink().showLogPanel();
     }
-    if (const QString cut = interruptedSaveAsText(projectPath); !cut.isEmpty()) {
-        mainSink().addLogLine(cut, 0xFFFF0000);
+    if (const SaveAsSetState cut = checkSaveAsSet(projectPath); cut.kind == SaveAsSetState::CutShort) {
+        mainSink().addLogLine(cut.text, 0xFFFF0000);
         mainSink().showLogPanel();
-        dialogs().messageBox(cut, mainCaption(), mb::Ok | mb::IconWarning);
+        dialogs().messageBox(cut.text, mainCaption(), mb::Ok | mb::IconWarning);
+    } else if (cut.kind == SaveAsSetState::Finished) {
+        // Every file of that save stands: its record was only left behind
+        // by a stop after the project file, and goes now.
+        const QString stamp = saveAsStampPath(projectPath);
+        QString why;
+        if (removeUserFile(stamp, &why))
+            mainSink().addLogLine(QStringLiteral(u"Сохранение проекта %1 было завершено: все его файлы на месте; "
+                                                 u"оставшаяся отметка %2 удалена.")
+                                      .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp)),
+                                  LogBlack);
+        else
+            mainSink().addLogLine(QStringLiteral(u"Отметка завершенного сохранения %1 не удалена (%2): удалите её сами.")
+                                      .arg(QDir::toNativeSeparators(stamp), why),
+                                  0xFFFF0000);
     }
     if (const LanguageSetState set = checkLanguageSet(projectPath, projectFileState().ProjectFileList); set.mixed) {
         mainSink().addLogLine(set.text, 0xFFFF0000);
@@ -799,6 +831,14 @@ bool SaveProjectAs() {
                                  kErrorTitle, mb::IconError);
             return false;
         }
+    // Nor is a project whose own "Сохранить как" was cut short: the copy
+    // would carry the two projects' files without the record naming them.
+    if (const QString cut = interruptedSaveAsText(st.ProjectPath); !cut.isEmpty()) {
+        dialogs().messageBox(
+            QStringLiteral(u"Проект не сохранен как %1: ничего не записано. %2").arg(QDir::toNativeSeparators(file), cut),
+            kErrorTitle, mb::IconError);
+        return false;
+    }
     // The project is the whole project: its companion files go with it.
     const std::vector<ProjectCompanion> companions = projectCompanions(st.ProjectPath, file);
     const QStringList stale = staleCompanions(st.ProjectPath, file, companions);
@@ -819,7 +859,10 @@ bool SaveProjectAs() {
         std::vector<StampedOutput> incoming;
         for (std::size_t i = 0; i < companions.size(); ++i)
             if (copy[i]) incoming.emplace_back(companions[i].target, fileSha256(companions[i].source));
-        if (QString why; !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), &why)) {
+        const QString newProject =
+            QString::fromLatin1(QCryptographicHash::hash(joinTextLines(lines), QCryptographicHash::Sha256).toHex());
+        if (QString why;
+            !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
             dialogs().messageBox(notSaved + why + QStringLiteral(u"\nНичего не записано."), kErrorTitle, mb::IconError);
             return false;
         }
@@ -859,6 +902,11 @@ bool SaveProjectAs() {
     // one later refuses to build, naming it. (Settings the user kept at the
     // target are left as they are.)
     if (QString why; settingsWritten && !recordConsoleFiles(file, &why)) {
+        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        return false;
+    }
+    // Nor does it have the language save stamp the source's settings name.
+    if (QString why; settingsWritten && !sameFile && !forgetLanguageSetStamp(file, &why)) {
         dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
         return false;
     }

@@ -310,6 +310,15 @@ bool assemble() {
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
     langFilesRefused() = false;
 
+    // A "Сохранить как" over this project cut short left files of two
+    // projects: built, they would make one project's images of both. Said
+    // first: the files it removed or left out are missing because of it.
+    if (const QString cut = interruptedSaveAsText(projectPath); !cut.isEmpty()) {
+        mainSink().showLogPanel();
+        mainSink().addLogLine(cut, 0xFFFF0000);
+        message(cut);
+        return false;
+    }
     // Every member must exist: a build without a listed language would make
     // images that lack it, whatever the project's kind.
     for (qsizetype i = 0; i < members.size(); ++i) {

@@ -201,6 +201,9 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
     write(QStringLiteral("demo_consoleTROUBLSHUTING.ini"), "ours");
     write(QStringLiteral("Notes.TXT"), "a");
     write(QStringLiteral("NOTES.txt"), "b");
+    // Spelled after neither project (a medium that upper-cases names): as
+    // much Demo_Console.pjk's as demo_console.pjk's, so taken by neither.
+    write(QStringLiteral("DEMO_CONSOLEKONFIGMAPEREG.INI"), "whose");
     const QString pjk = path(QStringLiteral("demo_console.pjk"));
     struct Case {
         const char* member;
@@ -210,6 +213,8 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
         {"demo_console_Trend.ini", path(QStringLiteral("demo_console_Trend.ini")), u"файл проекта Demo_Console.pjk"},
         {"demo_consoleTroublShuting.ini", path(QStringLiteral("demo_consoleTROUBLSHUTING.ini")), u"взят"},
         {"notes.txt", path(QStringLiteral("notes.txt")), u"Ни один не взят"},
+        {"demo_consoleKonfigMapeReg.ini", path(QStringLiteral("demo_consoleKonfigMapeReg.ini")),
+         u"может быть и файлом проекта Demo_Console.pjk"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetFullFileName(pjk, QString::fromUtf8(c.member)), c.expect) << c.member;
@@ -220,6 +225,10 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
         GetFullFileName(pjk, QString::fromUtf8(c.member));
         EXPECT_EQ(ui.sink.logLines().filter(QString::fromUtf8(c.member)).size(), 1) << c.member;
     }
+    EXPECT_EQ(GetFullFileName(path(QStringLiteral("Demo_Console.pjk")), QStringLiteral("Demo_ConsoleKonfigMapeReg.ini")),
+              path(QStringLiteral("Demo_ConsoleKonfigMapeReg.ini")));
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"может быть и файлом проекта demo_console.pjk")).size(), 1)
+        << ui.sink.logLines().join(u'|').toStdString();
 }
 
 TEST_F(ProjectFileTest, IndexOfMemberComparesExtensionsWithoutCase) {
