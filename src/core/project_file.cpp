@@ -855,11 +855,12 @@ bool SaveProjectAs() {
     // Over an older project, its files are replaced one by one and its
     // project file last: a stamp names the set until the new project file
     // stands, so an opening of what a kill left says whose files it holds.
+    std::vector<StampedOutput> incoming;
+    QString newProject;
     if (olderProject) {
-        std::vector<StampedOutput> incoming;
         for (std::size_t i = 0; i < companions.size(); ++i)
             if (copy[i]) incoming.emplace_back(companions[i].target, fileSha256(companions[i].source));
-        const QString newProject =
+        newProject =
             QString::fromLatin1(QCryptographicHash::hash(joinTextLines(lines), QCryptographicHash::Sha256).toHex());
         if (QString why;
             !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
@@ -909,6 +910,24 @@ bool SaveProjectAs() {
     if (QString why; settingsWritten && !sameFile && !forgetLanguageSetStamp(file, &why)) {
         dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
         return false;
+    }
+    // The settings are the copy's own now, not the source's bytes the
+    // record named: it names what stands, so a save that gets past its
+    // project file is known by every file.
+    if (olderProject && settingsWritten) {
+        const QString settings = QFileInfo(projectIniPath(file)).absoluteFilePath();
+        bool named = false;
+        for (auto& [path, hash] : incoming)
+            if (QFileInfo(path).absoluteFilePath() == settings) {
+                hash = fileSha256(settings);
+                named = true;
+            }
+        if (!named) incoming.emplace_back(settings, fileSha256(settings));
+        if (QString why;
+            !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
+            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            return false;
+        }
     }
     QString err;
     if (!writeTextLines(file, lines, &err)) {
