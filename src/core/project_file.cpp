@@ -624,6 +624,32 @@ bool recordConsoleFiles(const QString& projectPath, QString* error) {
         error);
 }
 
+QStringList projectCaseClashes(const QString& projectPath) {
+    QStringList out;
+    const QFileInfo info(projectPath);
+    const QString dir = info.absolutePath();
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& suffix : projectStemSuffixes()) {
+        const QString wanted = info.completeBaseName() + suffix;
+        if (entries.contains(wanted)) continue;
+        QStringList found;
+        for (const QString& e : entries)
+            if (e.compare(wanted, Qt::CaseInsensitive) == 0) found << e;
+        if (found.isEmpty()) continue;
+        bool alike = false;
+        const QString owner = found.size() == 1 ? otherProjectOwning(dir, wanted, found.first(), &alike) : QString();
+        if (found.size() == 1 && !alike) continue;
+        const QString where = QDir::toNativeSeparators(dir + QLatin1Char('/') + wanted);
+        out << (alike ? QStringLiteral(u"Файл %1 проекта %2 стоит только как %3, а это имя отличается только регистром "
+                                       u"букв и от имени файла проекта %4: чей он, не известно.")
+                            .arg(where, QDir::toNativeSeparators(projectPath), found.first(), owner)
+                      : QStringLiteral(u"Файл %1 проекта %2 стоит только под именами, отличающимися регистром букв: "
+                                       u"%3; какой из них его, не известно.")
+                            .arg(where, QDir::toNativeSeparators(projectPath), found.join(QStringLiteral(", "))));
+    }
+    return out;
+}
+
 QStringList projectMembersMissing(const QString& projectPath, const QStringList& lines) {
     QStringList out;
     for (const QString& line : lines)

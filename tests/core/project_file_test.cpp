@@ -229,6 +229,20 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
               path(QStringLiteral("Demo_ConsoleKonfigMapeReg.ini")));
     EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"может быть и файлом проекта demo_console.pjk")).size(), 1)
         << ui.sink.logLines().join(u'|').toStdString();
+    // The build refuses both projects while it stands, naming it; the
+    // other project's own file, or ours in another spelling, is no clash.
+    for (const char* project : {"demo_console.pjk", "Demo_Console.pjk"}) {
+        const QStringList clashes = projectCaseClashes(path(QString::fromLatin1(project)));
+        ASSERT_EQ(clashes.size(), 1) << project << " " << clashes.join(u'|').toStdString();
+        EXPECT_TRUE(clashes.first().contains(QStringLiteral("DEMO_CONSOLEKONFIGMAPEREG.INI"))) << clashes.first().toStdString();
+    }
+    write(QStringLiteral("Demo_Console_spo.ini"), "a");
+    write(QStringLiteral("DEMO_CONSOLE_SPO.INI"), "b");
+    const QStringList two = projectCaseClashes(pjk);
+    ASSERT_EQ(two.size(), 2) << two.join(u'|').toStdString();
+    EXPECT_TRUE(two.first().contains(QStringLiteral("DEMO_CONSOLE_SPO.INI")) &&
+                two.first().contains(QStringLiteral("Demo_Console_spo.ini")))
+        << two.first().toStdString();
 }
 
 TEST_F(ProjectFileTest, IndexOfMemberComparesExtensionsWithoutCase) {
