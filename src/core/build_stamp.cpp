@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 
 #include <nettle/sha2.h>
 
+#include "core/ini_section_update.h"
+#include "core/project_settings.h"
 #include "platform/file_access.h"
+#include "platform/ini_file.h"
 #include "platform/strict_field.h"
 #include "platform/text_file.h"
 
@@ -207,11 +211,59 @@ bool writeLanguageSetStamp(const QString& projectPath, const std::vector<Stamped
 }
 
 namespace {
+const QString& languageSaveSection() {
+    static const QString section = QStringLiteral("LanguageSave");
+    return section;
+}
+}  // namespace
+
+bool recordLanguageSetStamp(const QString& projectPath, QString* error) {
+    const QString settings = projectIniPath(projectPath);
+    if (pathKind(settings) != PathKind::Regular) return true;
+    IniFile ini(settings);
+    if (!ini.errorString().isEmpty()) {
+        if (error) *error = ini.errorString();
+        return false;
+    }
+    const QString name = QFileInfo(languageSetStampPath(projectPath)).fileName();
+    return replaceIniSectionAndSave(
+        ini, languageSaveSection(), [&](IniFile& f) { f.writeString(languageSaveSection(), QStringLiteral("Stamp"), name); },
+        error);
+}
+
+bool forgetLanguageSetStamp(const QString& projectPath, QString* error) {
+    const QString settings = projectIniPath(projectPath);
+    if (pathKind(settings) != PathKind::Regular) return true;
+    IniFile ini(settings);
+    if (!ini.sectionExists(languageSaveSection())) return true;
+    return replaceIniSectionAndSave(ini, languageSaveSection(), [](IniFile&) {}, error);
+}
+
+namespace {
 LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringList& projectLines) {
     LanguageSetState out;
     const QString stamp = languageSetStampPath(projectPath);
     const PathKind kind = pathKind(stamp);
-    if (kind == PathKind::Absent) return out;
+    if (kind == PathKind::Absent) {
+        // Saved with a stamp, by the settings' word: the stamp was lost (a
+        // deleted file), and nothing tells whether the files are of one save.
+        // Settings that name another stamp are a copy's or a renamed
+        // project's: they say nothing of this one.
+        const QString settings = projectIniPath(projectPath);
+        if (pathKind(settings) != PathKind::Regular) return out;
+        const IniFile ini(settings);
+        const QString named = ini.readString(languageSaveSection(), QStringLiteral("Stamp"), QString());
+        if (named.compare(QFileInfo(stamp).fileName(), Qt::CaseInsensitive) != 0) return out;
+        out.mixed = true;
+        out.text = QStringLiteral(u"Отметки сохранения языков %1 нет, хотя языки проекта %2 сохранялись с ней (так "
+                                  u"записано в [LanguageSave] файла %3): отметка удалена, и не проверено, что языковые "
+                                  u"файлы из одного сохранения. Проект не собирается из них: откройте «Создание "
+                                  u"языкового файла», проверьте тексты и сохраните языки (отметка будет записана "
+                                  u"заново).")
+                       .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath),
+                            QDir::toNativeSeparators(settings));
+        return out;
+    }
     QByteArray bytes;
     const bool read = kind == PathKind::Regular && readUserFile(stamp, bytes) == ReadOutcome::Read;
     const QList<QByteArray> lines = bytes.split('\n');
@@ -310,47 +362,56 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
 // project that reads them. Each such stamp is asked of the files this
 // project lists: all of its new bytes or all as before are one save.
 QString mixLeftByAnotherSave(const QString& projectPath, const QStringList& projectLines) {
-    const QFileInfo own(projectPath);
-    const QDir folder = own.dir();
-    QStringList read;
+    const QDir own = QFileInfo(projectPath).dir();
+    // The language files this project reads, by the folder they stand in:
+    // a project elsewhere listing ..\other\LanguageENU.lng reads that
+    // folder's files, and that folder's saves are asked of them.
+    QMap<QString, QStringList> byFolder;
     for (const QString& line : projectLines)
-        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
-            read << QFileInfo(t).fileName();
-    if (read.isEmpty()) return QString();
-    const QString ownStamp = QFileInfo(languageSetStampPath(projectPath)).fileName();
-    for (const QString& name : folder.entryList({QStringLiteral("*.lngset")}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (name == ownStamp) continue;
-        const QString stamp = folder.filePath(name);
-        QByteArray bytes;
-        if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) continue;
-        const QList<QByteArray> lines = bytes.split('\n');
-        if (lines.size() < 2 || QString::fromUtf8(lines[0]) != langStampHead() || lines[1] == "state=complete") continue;
-        QHash<QString, QString> fresh, was;
-        for (qsizetype i = 2; i < lines.size(); ++i) {
-            const QByteArray& line = lines[i];
-            const bool before = line.startsWith("was=");
-            if (!before && (line.isEmpty() || line.contains('='))) continue;
-            const QByteArray rest = before ? line.mid(4) : line;
-            const qsizetype space = rest.indexOf(' ');
-            if (space <= 0) continue;
-            (before ? was : fresh).insert(QString::fromUtf8(rest.mid(space + 1)).toLower(), QString::fromLatin1(rest.left(space)));
+        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive)) {
+            const QString member = QString(t).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QFileInfo file(QDir::isAbsolutePath(member) ? member : own.filePath(member));
+            byFolder[QDir::cleanPath(file.absolutePath())] << file.fileName();
         }
-        bool allNew = true, allOld = true;
-        QStringList named;
-        for (const QString& file : read) {
-            const QString key = file.toLower();
-            if (!fresh.contains(key) && !was.contains(key)) continue;
-            named << file;
-            const QString hash = fileSha256(folder.filePath(file));
-            allNew = allNew && fresh.contains(key) && fresh.value(key) == hash;
-            allOld = allOld && was.contains(key) && was.value(key) == hash;
+    const QString ownStamp = QFileInfo(languageSetStampPath(projectPath)).absoluteFilePath();
+    for (auto at = byFolder.cbegin(); at != byFolder.cend(); ++at) {
+        const QDir folder(at.key());
+        const QStringList& read = at.value();
+        for (const QString& name : folder.entryList({QStringLiteral("*.lngset")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString stamp = folder.filePath(name);
+            if (QFileInfo(stamp).absoluteFilePath() == ownStamp) continue;
+            QByteArray bytes;
+            if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) continue;
+            const QList<QByteArray> lines = bytes.split('\n');
+            if (lines.size() < 2 || QString::fromUtf8(lines[0]) != langStampHead() || lines[1] == "state=complete") continue;
+            QHash<QString, QString> fresh, was;
+            for (qsizetype i = 2; i < lines.size(); ++i) {
+                const QByteArray& line = lines[i];
+                const bool before = line.startsWith("was=");
+                if (!before && (line.isEmpty() || line.contains('='))) continue;
+                const QByteArray rest = before ? line.mid(4) : line;
+                const qsizetype space = rest.indexOf(' ');
+                if (space <= 0) continue;
+                (before ? was : fresh).insert(QString::fromUtf8(rest.mid(space + 1)).toLower(), QString::fromLatin1(rest.left(space)));
+            }
+            bool allNew = true, allOld = true;
+            QStringList named;
+            for (const QString& file : read) {
+                const QString key = file.toLower();
+                if (!fresh.contains(key) && !was.contains(key)) continue;
+                named << file;
+                const QString hash = fileSha256(folder.filePath(file));
+                allNew = allNew && fresh.contains(key) && fresh.value(key) == hash;
+                allOld = allOld && was.contains(key) && was.value(key) == hash;
+            }
+            if (named.size() < 2 || allNew || allOld) continue;
+            return QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения: сохранение языков другого проекта "
+                                  u"папки %4 прервано (отметка %2), а файлы %3 - и его. Проект не собирается из них: "
+                                  u"сохраните языки того проекта еще раз, или верните языковые файлы прежнего сохранения и "
+                                  u"удалите отметку %2.")
+                .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp), named.join(QStringLiteral(", ")),
+                     QDir::toNativeSeparators(folder.absolutePath()));
         }
-        if (named.size() < 2 || allNew || allOld) continue;
-        return QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения: сохранение языков другого проекта "
-                              u"папки прервано (отметка %2), а файлы %3 - и его. Проект не собирается из них: "
-                              u"сохраните языки того проекта еще раз, или верните языковые файлы прежнего сохранения и "
-                              u"удалите отметку %2.")
-            .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp), named.join(QStringLiteral(", ")));
     }
     return QString();
 }
@@ -377,53 +438,93 @@ QString saveAsStampPath(const QString& projectPath) {
 }
 
 bool writeSaveAsStamp(const QString& projectPath, const QString& source, const std::vector<StampedOutput>& companions,
-                      const QStringList& removed, QString* error) {
+                      const QStringList& removed, const QString& newProject, QString* error) {
     QByteArray text = stampText(saveAsHead(), projectPath, companions, false);
     const qsizetype at = text.indexOf("\ncount=") + 1;
     QByteArray extra = "from=" + QFileInfo(source).absoluteFilePath().toUtf8() + '\n';
     extra += "old=" + fileSha256(projectPath).toLatin1() + '\n';
+    extra += "new=" + newProject.toLatin1() + '\n';
     for (const QString& r : removed) extra += "removed=" + QFileInfo(r).fileName().toUtf8() + '\n';
     text.insert(at, extra);
     return replaceFileBytes(saveAsStampPath(projectPath), text, error);
 }
 
-QString interruptedSaveAsText(const QString& projectPath) {
+SaveAsSetState checkSaveAsSet(const QString& projectPath) {
+    SaveAsSetState out;
     const QString stamp = saveAsStampPath(projectPath);
     const PathKind kind = pathKind(stamp);
-    if (kind == PathKind::Absent) return QString();
+    if (kind == PathKind::Absent) return out;
+    out.kind = SaveAsSetState::CutShort;
     QByteArray bytes;
     const bool read = kind == PathKind::Regular && readUserFile(stamp, bytes) == ReadOutcome::Read;
     const QList<QByteArray> lines = bytes.split('\n');
-    if (!read || lines.isEmpty() || QString::fromUtf8(lines[0]) != saveAsHead())
-        return QStringLiteral(u"Отметка прерванного сохранения %1 не читается: файлы проекта %2 могли быть частично "
-                              u"заменены файлами другого проекта. Проверьте их; удалите отметку, когда проект в порядке.")
-            .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath));
-    QString from, old;
-    QStringList replaced, kept, removed;
+    if (!read || lines.isEmpty() || QString::fromUtf8(lines[0]) != saveAsHead()) {
+        out.text = QStringLiteral(u"Отметка прерванного сохранения %1 не читается: файлы проекта %2 могли быть частично "
+                                  u"заменены файлами другого проекта. Проверьте их; удалите отметку, когда проект в порядке.")
+                       .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath));
+        return out;
+    }
+    QString from, old, fresh, whose;
+    QStringList replaced, kept, removed, notRemoved;
     const QDir folder = QFileInfo(projectPath).dir();
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         if (line.startsWith("from=")) from = QString::fromUtf8(line.mid(5));
         else if (line.startsWith("old=")) old = QString::fromLatin1(line.mid(4));
+        else if (line.startsWith("new=")) fresh = QString::fromLatin1(line.mid(4));
+        else if (line.startsWith("project=")) whose = QString::fromUtf8(line.mid(8));
         else if (line.startsWith("removed=")) {
-            if (const QString name = QString::fromUtf8(line.mid(8)); pathKind(folder.filePath(name)) == PathKind::Absent) removed << name;
-        } else if (const qsizetype space = line.indexOf(' '); space > 0 && !line.startsWith("project=") && !line.startsWith("count=")) {
+            const QString name = QString::fromUtf8(line.mid(8));
+            (pathKind(folder.filePath(name)) == PathKind::Absent ? removed : notRemoved) << name;
+        } else if (const qsizetype space = line.indexOf(' '); space > 0 && !line.startsWith("count=")) {
             const QString name = QString::fromUtf8(line.mid(space + 1));
             (fileSha256(folder.filePath(name)) == QString::fromLatin1(line.left(space)) ? replaced : kept) << name;
         }
     }
-    // The new project file stands: the save got past its last step.
-    if (const QString now = fileSha256(projectPath); now != old) return QString();
-    if (replaced.isEmpty() && removed.isEmpty()) return QString();
+    // A record of another name (the project renamed with it) says nothing
+    // of these files: they may be of two projects all the same.
+    if (whose != QFileInfo(projectPath).fileName()) {
+        out.text = QStringLiteral(u"Отметка прерванного сохранения %1 - не этого проекта (в ней %2): файлы проекта %3 "
+                                  u"могли быть частично заменены файлами проекта %4. Проверьте их; удалите отметку, "
+                                  u"когда проект в порядке.")
+                       .arg(QDir::toNativeSeparators(stamp), whose.isEmpty() ? QStringLiteral(u"(нет имени)") : whose,
+                            QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(from));
+        return out;
+    }
+    const QString now = fileSha256(projectPath);
+    // The new project file stands with every file of the save: done, even
+    // when it has the bytes of the one it replaced.
+    if (!fresh.isEmpty() && now == fresh && kept.isEmpty() && notRemoved.isEmpty()) {
+        out.kind = SaveAsSetState::Finished;
+        return out;
+    }
+    // A record written before the new project file's hash was kept: a
+    // project file other than the older one is the save's.
+    if (fresh.isEmpty() && now != old) {
+        out.kind = SaveAsSetState::Finished;
+        return out;
+    }
+    // Nothing of the save reached the folder: the older project is whole.
+    if (replaced.isEmpty() && removed.isEmpty() && (now == old || (!fresh.isEmpty() && now != fresh))) {
+        out.kind = SaveAsSetState::None;
+        return out;
+    }
     const QString none = QStringLiteral(u"нет");
-    return QStringLiteral(u"Сохранение проекта %1 как %2 было прервано: файл проекта остался прежним, но часть его "
-                          u"файлов уже из проекта %1.\nЗаменены: %3.\nУдалены: %4.\nНе заменены: %5.\n"
-                          u"Проект собрал бы данные двух проектов. Сохраните проект %1 как %2 еще раз или верните "
-                          u"прежние файлы; затем удалите отметку %6.")
-        .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(projectPath),
-             replaced.isEmpty() ? none : replaced.join(QStringLiteral(", ")),
-             removed.isEmpty() ? none : removed.join(QStringLiteral(", ")), kept.isEmpty() ? none : kept.join(QStringLiteral(", ")),
-             QDir::toNativeSeparators(stamp));
+    const QString state = now == old ? QStringLiteral(u"файл проекта остался прежним")
+                          : now == fresh ? QStringLiteral(u"файл проекта уже новый")
+                                         : QStringLiteral(u"файл проекта изменен после этого");
+    out.text = QStringLiteral(u"Сохранение проекта %1 как %2 было прервано: %3, но часть его файлов уже из проекта %1, "
+                              u"а часть - нет.\nЗаменены: %4.\nУдалены: %5.\nНе заменены: %6.\n"
+                              u"Проект собрал бы данные двух проектов. Сохраните проект %1 как %2 еще раз или верните "
+                              u"прежние файлы; затем удалите отметку %7.")
+                   .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(projectPath), state,
+                        replaced.isEmpty() ? none : replaced.join(QStringLiteral(", ")),
+                        removed.isEmpty() ? none : removed.join(QStringLiteral(", ")),
+                        (kept + notRemoved).isEmpty() ? none : (kept + notRemoved).join(QStringLiteral(", ")),
+                        QDir::toNativeSeparators(stamp));
+    return out;
 }
+
+QString interruptedSaveAsText(const QString& projectPath) { return checkSaveAsSet(projectPath).text; }
 
 }  // namespace movra

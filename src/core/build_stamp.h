@@ -60,13 +60,22 @@ QString languageSetStampPath(const QString& projectPath);
 bool writeLanguageSetStamp(const QString& projectPath, const std::vector<StampedOutput>& files,
                            const QStringList& listed, bool complete, QString* error = nullptr,
                            const QStringList& before = {});
+// Records in the project's settings ([LanguageSave] Stamp=) that its
+// languages are saved with a stamp: the stamp missing afterwards is a lost
+// one, not a project saved before stamps. Nothing is written when the
+// record stands or the project has no settings file.
+bool recordLanguageSetStamp(const QString& projectPath, QString* error = nullptr);
+// Drops that record from a copy's settings ("Сохранить как"): the copy has
+// no stamp of its own, and its languages were checked whole when copied.
+bool forgetLanguageSetStamp(const QString& projectPath, QString* error = nullptr);
 struct LanguageSetState {
     bool mixed = false;
     // "Языковые файлы проекта ... не из одного сохранения ...": empty unless mixed.
     QString text;
 };
 // The project's language files against the stamp of its last language save:
-// no stamp (a project saved before stamps) or a complete one is whole; an
+// no stamp (a project saved before stamps, and whose settings do not record
+// one) or a complete one is whole; an
 // incomplete one is whole only when every file it names holds its new bytes
 // and `projectLines` (the project file's members) list the language files it
 // names (in any order).
@@ -79,10 +88,23 @@ LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList&
 // file's hash, the companions with the hashes of their new bytes, the files
 // to be removed) and removed once the new project file stands.
 QString saveAsStampPath(const QString& projectPath);
+// `newProject` is the hash of the project file the save is to write: a
+// project file of those bytes with every companion in place is the save
+// done, whatever bytes the older one had.
 bool writeSaveAsStamp(const QString& projectPath, const QString& source, const std::vector<StampedOutput>& companions,
-                      const QStringList& removed, QString* error = nullptr);
-// Empty when no such save was cut short at `projectPath`; else the text
-// naming the source, the files already replaced or removed, and what to do.
+                      const QStringList& removed, const QString& newProject, QString* error = nullptr);
+struct SaveAsSetState {
+    // None: no record. Finished: the save's every file stands (the record
+    // was only left behind). CutShort: the folder holds files of both
+    // projects, or a record that cannot be judged.
+    enum Kind { None, Finished, CutShort } kind = None;
+    QString text;  // empty unless CutShort
+};
+// Judged by what the record says of every file, not by the project file
+// alone: an older project file edited since still names the mix.
+SaveAsSetState checkSaveAsSet(const QString& projectPath);
+// Empty unless checkSaveAsSet says CutShort; else the text naming the
+// source, the files already replaced or removed, and what to do.
 QString interruptedSaveAsText(const QString& projectPath);
 
 }  // namespace movra

@@ -2,6 +2,7 @@
 #include "core/project_session.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -238,11 +239,24 @@ void sayCaseLookupOnce(const QString& key, const QString& line, LogColor color =
 // The project of folder `dir` whose file names `candidate` belongs to, when
 // it is not the one `wanted` is named after: <Demo>_Trend.ini is project
 // Demo.pjk's, never demo.pjk's. Empty when there is none.
-QString otherProjectOwning(const QString& dir, const QString& wanted, const QString& candidate) {
+// `*alike` is set when that project's name differs from ours only in
+// letter case and the file is spelled after neither: COPY_TREND.INI is as
+// much Copy.pjk's as copy.pjk's, so neither takes it.
+QString otherProjectOwning(const QString& dir, const QString& wanted, const QString& candidate, bool* alike) {
+    *alike = false;
     const QStringList projects = QDir(dir).entryList({QStringLiteral("*.pjk")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& pjk : projects) {
         const QString stem = QFileInfo(pjk).completeBaseName();
         if (!stem.isEmpty() && candidate.startsWith(stem) && !wanted.startsWith(stem)) return pjk;
+    }
+    for (const QString& pjk : projects) {
+        const QString stem = QFileInfo(pjk).completeBaseName();
+        if (!stem.isEmpty() && wanted.startsWith(stem, Qt::CaseInsensitive) && !wanted.startsWith(stem) &&
+            !candidate.startsWith(wanted.left(stem.size())) &&
+            projectStemSuffixes().contains(wanted.mid(stem.size()), Qt::CaseInsensitive)) {
+            *alike = true;
+            return pjk;
+        }
     }
     return QString();
 }
@@ -280,11 +294,15 @@ QString resolvePathCase(const QString& path) {
                                               .arg(wanted, names.join(QStringLiteral(", "))));
                 return path;
             }
-            if (i == parts.size() - 1)
-                if (const QString owner = otherProjectOwning(base, part, found.first()); !owner.isEmpty()) {
-                    sayCaseLookupOnce(wanted, QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром "
-                                                             u"букв) - файл проекта %3 и вместо него не взят.")
-                                                  .arg(wanted, QDir::toNativeSeparators(join(cur, found.first())), owner));
+            if (bool alike = false; i == parts.size() - 1)
+                if (const QString owner = otherProjectOwning(base, part, found.first(), &alike); !owner.isEmpty()) {
+                    const QString text =
+                        alike ? QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром букв) не взят "
+                                               u"вместо него: он может быть и файлом проекта %3, чье имя отличается "
+                                               u"только регистром букв. Назовите его точным именем нужного проекта.")
+                              : QStringLiteral(u"Файла %1 нет; файл %2 (имя отличается только регистром "
+                                               u"букв) - файл проекта %3 и вместо него не взят.");
+                    sayCaseLookupOnce(wanted, text.arg(wanted, QDir::toNativeSeparators(join(cur, found.first())), owner));
                     return path;
                 }
             next = join(cur, found.first());
@@ -418,10 +436,24 @@ void noteProjectSetAtOpening(const QString& projectPath) {
         mainSink().addLogLine(set.text, 0xFFFF0000);
         mainSink().showLogPanel();
     }
-    if (const QString cut = interruptedSaveAsText(projectPath); !cut.isEmpty()) {
-        mainSink().addLogLine(cut, 0xFFFF0000);
+    if (const SaveAsSetState cut = checkSaveAsSet(projectPath); cut.kind == SaveAsSetState::CutShort) {
+        mainSink().addLogLine(cut.text, 0xFFFF0000);
         mainSink().showLogPanel();
-        dialogs().messageBox(cut, mainCaption(), mb::Ok | mb::IconWarning);
+        dialogs().messageBox(cut.text, mainCaption(), mb::Ok | mb::IconWarning);
+    } else if (cut.kind == SaveAsSetState::Finished) {
+        // Every file of that save stands: its record was only left behind
+        // by a stop after the project file, and goes now.
+        const QString stamp = saveAsStampPath(projectPath);
+        QString why;
+        if (removeUserFile(stamp, &why))
+            mainSink().addLogLine(QStringLiteral(u"Сохранение проекта %1 было завершено: все его файлы на месте; "
+                                                 u"оставшаяся отметка %2 удалена.")
+                                      .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp)),
+                                  LogBlack);
+        else
+            mainSink().addLogLine(QStringLiteral(u"Отметка завершенного сохранения %1 не удалена (%2): удалите её сами.")
+                                      .arg(QDir::toNativeSeparators(stamp), why),
+                                  0xFFFF0000);
     }
     if (const LanguageSetState set = checkLanguageSet(projectPath, projectFileState().ProjectFileList); set.mixed) {
         mainSink().addLogLine(set.text, 0xFFFF0000);
@@ -590,6 +622,32 @@ bool recordConsoleFiles(const QString& projectPath, QString* error) {
     return replaceIniSectionAndSave(
         ini, membersSection(), [&](IniFile& f) { f.writeString(membersSection(), QStringLiteral("Console"), present.join(QLatin1Char(';'))); },
         error);
+}
+
+QStringList projectCaseClashes(const QString& projectPath) {
+    QStringList out;
+    const QFileInfo info(projectPath);
+    const QString dir = info.absolutePath();
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& suffix : projectStemSuffixes()) {
+        const QString wanted = info.completeBaseName() + suffix;
+        if (entries.contains(wanted)) continue;
+        QStringList found;
+        for (const QString& e : entries)
+            if (e.compare(wanted, Qt::CaseInsensitive) == 0) found << e;
+        if (found.isEmpty()) continue;
+        bool alike = false;
+        const QString owner = found.size() == 1 ? otherProjectOwning(dir, wanted, found.first(), &alike) : QString();
+        if (found.size() == 1 && !alike) continue;
+        const QString where = QDir::toNativeSeparators(dir + QLatin1Char('/') + wanted);
+        out << (alike ? QStringLiteral(u"Файл %1 проекта %2 стоит только как %3, а это имя отличается только регистром "
+                                       u"букв и от имени файла проекта %4: чей он, не известно.")
+                            .arg(where, QDir::toNativeSeparators(projectPath), found.first(), owner)
+                      : QStringLiteral(u"Файл %1 проекта %2 стоит только под именами, отличающимися регистром букв: "
+                                       u"%3; какой из них его, не известно.")
+                            .arg(where, QDir::toNativeSeparators(projectPath), found.join(QStringLiteral(", "))));
+    }
+    return out;
 }
 
 QStringList projectMembersMissing(const QString& projectPath, const QStringList& lines) {
@@ -799,6 +857,14 @@ bool SaveProjectAs() {
                                  kErrorTitle, mb::IconError);
             return false;
         }
+    // Nor is a project whose own "Сохранить как" was cut short: the copy
+    // would carry the two projects' files without the record naming them.
+    if (const QString cut = interruptedSaveAsText(st.ProjectPath); !cut.isEmpty()) {
+        dialogs().messageBox(
+            QStringLiteral(u"Проект не сохранен как %1: ничего не записано. %2").arg(QDir::toNativeSeparators(file), cut),
+            kErrorTitle, mb::IconError);
+        return false;
+    }
     // The project is the whole project: its companion files go with it.
     const std::vector<ProjectCompanion> companions = projectCompanions(st.ProjectPath, file);
     const QStringList stale = staleCompanions(st.ProjectPath, file, companions);
@@ -815,11 +881,15 @@ bool SaveProjectAs() {
     // Over an older project, its files are replaced one by one and its
     // project file last: a stamp names the set until the new project file
     // stands, so an opening of what a kill left says whose files it holds.
+    std::vector<StampedOutput> incoming;
+    QString newProject;
     if (olderProject) {
-        std::vector<StampedOutput> incoming;
         for (std::size_t i = 0; i < companions.size(); ++i)
             if (copy[i]) incoming.emplace_back(companions[i].target, fileSha256(companions[i].source));
-        if (QString why; !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), &why)) {
+        newProject =
+            QString::fromLatin1(QCryptographicHash::hash(joinTextLines(lines), QCryptographicHash::Sha256).toHex());
+        if (QString why;
+            !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
             dialogs().messageBox(notSaved + why + QStringLiteral(u"\nНичего не записано."), kErrorTitle, mb::IconError);
             return false;
         }
@@ -861,6 +931,29 @@ bool SaveProjectAs() {
     if (QString why; settingsWritten && !recordConsoleFiles(file, &why)) {
         dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
         return false;
+    }
+    // Nor does it have the language save stamp the source's settings name.
+    if (QString why; settingsWritten && !sameFile && !forgetLanguageSetStamp(file, &why)) {
+        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        return false;
+    }
+    // The settings are the copy's own now, not the source's bytes the
+    // record named: it names what stands, so a save that gets past its
+    // project file is known by every file.
+    if (olderProject && settingsWritten) {
+        const QString settings = QFileInfo(projectIniPath(file)).absoluteFilePath();
+        bool named = false;
+        for (auto& [path, hash] : incoming)
+            if (QFileInfo(path).absoluteFilePath() == settings) {
+                hash = fileSha256(settings);
+                named = true;
+            }
+        if (!named) incoming.emplace_back(settings, fileSha256(settings));
+        if (QString why;
+            !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
+            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            return false;
+        }
     }
     QString err;
     if (!writeTextLines(file, lines, &err)) {

@@ -179,6 +179,11 @@ bool recordConsoleFiles(const QString& projectPath, QString* error = nullptr);
 // The members of a project that are not there: the listed lines and the
 // required console files, as full paths.
 QStringList projectMembersMissing(const QString& projectPath, const QStringList& lines);
+// The files named after the project that stand only under another spelling
+// no lookup may take as its own: one such file is as much another project's
+// whose name differs from this one only in letter case, or two spellings
+// stand. One sentence a file; the build refuses while any is there.
+QStringList projectCaseClashes(const QString& projectPath);
 // At opening: the log names the members the project lacks and a set of build
 // outputs that are not of one build.
 void noteProjectSetAtOpening(const QString& projectPath);

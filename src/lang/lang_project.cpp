@@ -359,6 +359,13 @@ void SaveAllLangFiles() {
             throw std::runtime_error(QStringLiteral(u"языковые файлы не сохранены: не записана отметка сохранения (%1)")
                                          .arg(error)
                                          .toStdString());
+        // The settings say from now on that the project has a stamp: one
+        // deleted later is not taken for a project saved before stamps.
+        if (!recordLanguageSetStamp(projectFileState().ProjectPath, &error))
+            throw std::runtime_error(QStringLiteral(u"языковые файлы не сохранены: в настройки проекта не записано, "
+                                                    u"что у него есть отметка сохранения (%1)")
+                                         .arg(error)
+                                         .toStdString());
     }
     for (int i = 0; i < rows; ++i) {
         const QString path = files[std::size_t(i)].first;

@@ -394,6 +394,26 @@ bool assemble() {
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
     langFilesRefused() = false;
 
+    // A "Сохранить как" over this project cut short left files of two
+    // projects: built, they would make one project's images of both. Said
+    // first: the files it removed or left out are missing because of it.
+    if (const QString cut = interruptedSaveAsText(projectPath); !cut.isEmpty()) {
+        mainSink().showLogPanel();
+        mainSink().addLogLine(cut, 0xFFFF0000);
+        message(cut);
+        return false;
+    }
+    // A project file under a spelling two projects could each take: built
+    // without it, or with it, either project may get the other's data.
+    if (const QStringList clashes = projectCaseClashes(projectPath); !clashes.isEmpty()) {
+        const QString text = clashes.join(QLatin1Char('\n')) +
+                             QStringLiteral(u"\nПереименуйте файл точно по имени проекта, чей он (или удалите его), и "
+                                            u"соберите проект снова.");
+        mainSink().showLogPanel();
+        mainSink().addLogLine(text, 0xFFFF0000);
+        message(text);
+        return false;
+    }
     // Every member must exist: a build without a listed language would make
     // images that lack it, whatever the project's kind.
     for (qsizetype i = 0; i < members.size(); ++i) {

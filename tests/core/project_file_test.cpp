@@ -201,6 +201,9 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
     write(QStringLiteral("demo_consoleTROUBLSHUTING.ini"), "ours");
     write(QStringLiteral("Notes.TXT"), "a");
     write(QStringLiteral("NOTES.txt"), "b");
+    // Spelled after neither project (a medium that upper-cases names): as
+    // much Demo_Console.pjk's as demo_console.pjk's, so taken by neither.
+    write(QStringLiteral("DEMO_CONSOLEKONFIGMAPEREG.INI"), "whose");
     const QString pjk = path(QStringLiteral("demo_console.pjk"));
     struct Case {
         const char* member;
@@ -210,6 +213,8 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
         {"demo_console_Trend.ini", path(QStringLiteral("demo_console_Trend.ini")), u"файл проекта Demo_Console.pjk"},
         {"demo_consoleTroublShuting.ini", path(QStringLiteral("demo_consoleTROUBLSHUTING.ini")), u"взят"},
         {"notes.txt", path(QStringLiteral("notes.txt")), u"Ни один не взят"},
+        {"demo_consoleKonfigMapeReg.ini", path(QStringLiteral("demo_consoleKonfigMapeReg.ini")),
+         u"может быть и файлом проекта Demo_Console.pjk"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetFullFileName(pjk, QString::fromUtf8(c.member)), c.expect) << c.member;
@@ -220,6 +225,24 @@ TEST_F(ProjectFileTest, ACaseVariantIsTakenOnlyWhenItIsOursAndTheOnlyOne) {
         GetFullFileName(pjk, QString::fromUtf8(c.member));
         EXPECT_EQ(ui.sink.logLines().filter(QString::fromUtf8(c.member)).size(), 1) << c.member;
     }
+    EXPECT_EQ(GetFullFileName(path(QStringLiteral("Demo_Console.pjk")), QStringLiteral("Demo_ConsoleKonfigMapeReg.ini")),
+              path(QStringLiteral("Demo_ConsoleKonfigMapeReg.ini")));
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"может быть и файлом проекта demo_console.pjk")).size(), 1)
+        << ui.sink.logLines().join(u'|').toStdString();
+    // The build refuses both projects while it stands, naming it; the
+    // other project's own file, or ours in another spelling, is no clash.
+    for (const char* project : {"demo_console.pjk", "Demo_Console.pjk"}) {
+        const QStringList clashes = projectCaseClashes(path(QString::fromLatin1(project)));
+        ASSERT_EQ(clashes.size(), 1) << project << " " << clashes.join(u'|').toStdString();
+        EXPECT_TRUE(clashes.first().contains(QStringLiteral("DEMO_CONSOLEKONFIGMAPEREG.INI"))) << clashes.first().toStdString();
+    }
+    write(QStringLiteral("Demo_Console_spo.ini"), "a");
+    write(QStringLiteral("DEMO_CONSOLE_SPO.INI"), "b");
+    const QStringList two = projectCaseClashes(pjk);
+    ASSERT_EQ(two.size(), 2) << two.join(u'|').toStdString();
+    EXPECT_TRUE(two.first().contains(QStringLiteral("DEMO_CONSOLE_SPO.INI")) &&
+                two.first().contains(QStringLiteral("Demo_Console_spo.ini")))
+        << two.first().toStdString();
 }
 
 TEST_F(ProjectFileTest, IndexOfMemberComparesExtensionsWithoutCase) {

@@ -373,7 +373,9 @@ TEST_F(LangProjectTest, SaveThatChangesNoListLeavesTheProjectFiles) {
         writeAll(dir.filePath(QStringLiteral("drive.ini")), ini);
         ASSERT_TRUE(SaveLanguages()) << c.pjk.toStdString();
         EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.pjk"))), c.pjk);
-        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.ini"))), ini);
+        // The settings only gain the record that the languages are saved
+        // with a stamp (a stamp lost later is then told from none).
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.ini"))), ini + "[LanguageSave]\r\nStamp=drive.lngset\r\n");
         EXPECT_EQ(projectFileState().ProjectFileList, c.list);
         EXPECT_FALSE(projectFileState().Changed);
     }

@@ -175,6 +175,12 @@ for n in $(seq 1 "$total"); do
       if [ -e "$work/older/$c" ]; then cmp -s "$work/t/$c" "$work/older/$c" || mixed=1
       elif [ -e "$work/t/$c" ]; then mixed=1; fi
     done
+    # movra-build refuses the mix, naming the cut-short save, and builds the older project left whole.
+    # (Checked before the opening, which retires a record of a save that finished.)
+    if [ $mixed -eq 1 ]; then
+      ! build "$work/t/copy.pjk" "$work/t.out" || fail "save-as over an older project killed at rename $n: the mix built"
+      grep -q 'было прервано' "$work/t.out" || fail "save-as over an older project killed at rename $n: the refusal does not name the cut-short save: $(tail -5 "$work/t.out")"
+    fi
     MOVRA_KILL_OPEN=$work/t/copy.pjk MOVRA_KILL_OPEN_MIXED=$mixed "$testbin" --gtest_filter=SaveAsTest.OpeningAfterTheKillTest \
       >"$work/t.open" 2>&1 || fail "save-as over an older project killed at rename $n: the opening (mixed=$mixed) did not say so: $(grep -A3 Failure "$work/t.open")"
     continue

@@ -286,6 +286,69 @@ TEST_F(LangReadBackTest, ASaveCutShortBeforeOrAfterItsFilesIsWhole) {
     EXPECT_FALSE(build());
 }
 
+// A stamp deleted after a save is not a project saved before stamps: the
+// settings say the project has one, so its languages are not built until the
+// editor saves them again. A project in another folder reading this folder's
+// language files is asked of this folder's cut-short saves too.
+TEST_F(LangReadBackTest, ALostStampAndAnotherFoldersCutShortSaveAreNamed) {
+    const QString pjk = multilingualDemo();
+    ASSERT_TRUE(build()) << why().toStdString();
+    langTables().ListLang = {newLanguage(u"English", "ENU", "00000409", "en_US", QStringLiteral("Speed 1"), "1252"),
+                             newLanguage(u"Болгарский", "BGR", "00000402", "bg_BG", QStringLiteral(u"Скорост 1"))};
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    EXPECT_TRUE(readAll(projectIniPath(pjk)).contains("[LanguageSave]\r\nStamp=demo_console.lngset\r\n"));
+    ASSERT_TRUE(build()) << why().toStdString();
+
+    ASSERT_TRUE(QFile::remove(languageSetStampPath(pjk)));
+    const LanguageSetState lost = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(lost.mixed);
+    EXPECT_TRUE(lost.text.contains(QStringLiteral(u"Отметки сохранения языков ") +
+                                   QDir::toNativeSeparators(languageSetStampPath(pjk)) + QStringLiteral(u" нет")))
+        << lost.text.toStdString();
+    EXPECT_FALSE(build());
+    // Settings naming another project's stamp (a copy's, a renamed
+    // project's) say nothing of this one.
+    const QByteArray settings = readAll(projectIniPath(pjk));
+    QByteArray copied = settings;
+    copied.replace("Stamp=demo_console.lngset", "Stamp=other.lngset");
+    writeAll(projectIniPath(pjk), copied);
+    EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    writeAll(projectIniPath(pjk), settings);
+    // The editor's save writes the stamp anew.
+    ASSERT_FALSE(langTables().ListLang.empty());
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    EXPECT_TRUE(build()) << why().toStdString();
+
+    const QByteArray oldEnu = readAll(file("LanguageENU.lng")), oldBgr = readAll(file("LanguageBGR.lng"));
+    // A save cut short after its Bulgarian file; a project in a folder
+    // below reads these files as ..\LanguageENU.lng.
+    for (TListLang& r : langTables().ListLang) r.PrmUni[0].FullName.replace(QLatin1Char('1'), QLatin1Char('2'));
+    SaveAllLangFiles();
+    writeAll(file("LanguageENU.lng"), oldEnu);
+    ASSERT_TRUE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString elsewhere = file("elsewhere/other.pjk");
+    const QStringList lines{QStringLiteral("other.net"), QString(), QString(), QStringLiteral("..\\LanguageENU.lng"),
+                            QStringLiteral("..\\LanguageBGR.lng")};
+    const LanguageSetState far = checkLanguageSet(elsewhere, lines);
+    ASSERT_TRUE(far.mixed);
+    EXPECT_TRUE(far.text.contains(QDir::toNativeSeparators(languageSetStampPath(pjk)))) << far.text.toStdString();
+    EXPECT_TRUE(far.text.contains(QStringLiteral("LanguageENU.lng, LanguageBGR.lng"))) << far.text.toStdString();
+    // That save's files all as before it: nothing to say there either.
+    writeAll(file("LanguageBGR.lng"), oldBgr);
+    EXPECT_FALSE(checkLanguageSet(elsewhere, lines).mixed);
+    // A copy under the same name in another folder has no stamp of its
+    // own: its settings do not claim one.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("moved")));
+    ui.dialogs.clear();
+    ui.dialogs.queue(file("moved/demo_console.pjk"));
+    ASSERT_TRUE(SaveProjectAs()) << why().toStdString();
+    EXPECT_FALSE(readAll(file("moved/demo_console.ini")).contains("[LanguageSave]"));
+    const LanguageSetState moved = checkLanguageSet(file("moved/demo_console.pjk"), projectFileState().ProjectFileList);
+    EXPECT_FALSE(moved.mixed) << moved.text.toStdString();
+}
+
 }  // namespace
 }  // namespace movra::test
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include "console_demo_project.h"
+#include "core/build_stamp.h"
 #include "core/project_settings.h"
 
 namespace movra::test {
@@ -176,6 +178,126 @@ TEST_F(SaveAsTest, ACopyThatLostAConsoleFileSaysSoAndDoesNotBuild) {
     N29Click();
     EXPECT_FALSE(ProjectBuilt());
     EXPECT_FALSE(texts().filter(copyFile("demo_consoleTroublShuting.ini")).isEmpty()) << texts().join(u'|').toStdString();
+}
+
+// A "Сохранить как" over an older project is judged by what its record says
+// of every file, not by the project file's bytes alone: the older project
+// file edited since still names the mix, the build refuses it (as
+// movra-build does), a save-as of it is refused, and a save that got past
+// its project file (of the very bytes the older one had) is done, its
+// record retired at the opening.
+TEST_F(SaveAsTest, ASaveOverAnOlderProjectCutShortIsNamedByItsFiles) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    const QString pjk = copyFile("copy.pjk");
+    const QByteArray olderPjk = "copy.net\r\n" + simFirmwarePath().toUtf8() + "\r\n";
+    const QByteArray olderIni = "[Nastr]\r\nYesPoliLang=0\r\n";
+    writeAll(copyFile("copy.net"), readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo.net")));
+    writeAll(copyFile("copy.ini"), olderIni);
+    writeAll(copyFile("copy.wt"), "X9\r\n");  // the older project's only: removed by the save
+    writeAll(pjk, olderPjk);
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ui.dialogs.queue(pjk);
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
+    ASSERT_FALSE(QFileInfo::exists(saveAsStampPath(pjk)));
+    const QByteArray newPjk = readAll(pjk), newIni = readAll(copyFile("copy.ini")),
+                     newTrouble = readAll(copyFile("copyTroublShuting.ini"));
+    const auto sha = [](const QByteArray& b) {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    };
+    const std::vector<StampedOutput> incoming{{copyFile("copy.ini"), sha(newIni)},
+                                              {copyFile("copyTroublShuting.ini"), sha(newTrouble)}};
+    // The folder as a kill left it: `pjkNow` when the record was written
+    // (the older project file), then the files as listed.
+    const auto cutAt = [&](const QByteArray& pjkThen, const QString& from, const QByteArray& ini, bool troubleNew,
+                           bool wtRemoved) {
+        writeAll(pjk, pjkThen);
+        ASSERT_TRUE(writeSaveAsStamp(pjk, from, incoming, {copyFile("copy.wt")}, sha(newPjk)));
+        writeAll(copyFile("copy.ini"), ini);
+        if (troubleNew) writeAll(copyFile("copyTroublShuting.ini"), newTrouble);
+        else QFile::remove(copyFile("copyTroublShuting.ini"));
+        if (wtRemoved) QFile::remove(copyFile("copy.wt"));
+        else writeAll(copyFile("copy.wt"), "X9\r\n");
+    };
+    const QString from = file("demo_console.pjk");
+    struct Case {
+        const char* what;
+        QByteArray pjkNow;  // the project file after the kill (and any hand edit)
+        QByteArray ini;
+        bool troubleNew, wtRemoved;
+        SaveAsSetState::Kind kind;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"settings replaced, the older project file", olderPjk, newIni, false, true, SaveAsSetState::CutShort,
+         "файл проекта остался прежним"},
+        {"the same, the older project file edited by hand", olderPjk + "\r\n", newIni, false, true,
+         SaveAsSetState::CutShort, "файл проекта изменен после этого"},
+        {"nothing replaced yet", olderPjk, olderIni, false, false, SaveAsSetState::None, ""},
+        {"nothing replaced, the project file edited since", olderPjk + "\r\n", olderIni, false, false,
+         SaveAsSetState::None, ""},
+        {"every file of the save, the new project file", newPjk, newIni, true, true, SaveAsSetState::Finished, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cutAt(olderPjk, from, c.ini, c.troubleNew, c.wtRemoved);
+        writeAll(pjk, c.pjkNow);
+        const SaveAsSetState state = checkSaveAsSet(pjk);
+        EXPECT_EQ(state.kind, c.kind) << state.text.toStdString();
+        if (*c.says) {
+            const QString says = QString::fromUtf8(c.says);
+            EXPECT_TRUE(state.text.contains(says)) << state.text.toStdString();
+            EXPECT_TRUE(state.text.contains(QStringLiteral(u"Заменены: copy.ini.\nУдалены: copy.wt.\nНе заменены: "
+                                                           u"copyTroublShuting.ini.")))
+                << state.text.toStdString();
+        }
+    }
+
+    // A save whose project file has the older one's bytes (the same project
+    // saved over its own earlier copy), stopped after the project file and
+    // before its record went: whole, said nowhere, the record retired.
+    cutAt(newPjk, from, newIni, true, true);
+    ASSERT_EQ(checkSaveAsSet(pjk).kind, SaveAsSetState::Finished);
+    ui.dialogs.clear();
+    ui.sink.clear();
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    noteProjectSetAtOpening(pjk);
+    EXPECT_TRUE(texts().filter(QStringLiteral(u"было прервано")).isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(saveAsStampPath(pjk)));
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"было завершено")).size(), 1);
+    // Once retired, a later edit of a file is no cut-short save.
+    writeAll(copyFile("copy.wt"), "X1\r\n");
+    EXPECT_EQ(checkSaveAsSet(pjk).kind, SaveAsSetState::None);
+
+    // Cut short, the older project file edited since: the opening names it,
+    // the build refuses it naming the files, and a save-as of it is refused
+    // with nothing written.
+    cutAt(olderPjk, from, newIni, false, true);
+    writeAll(pjk, olderPjk + "\r\n");
+    resetBuiltProject();
+    ui.dialogs.clear();
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    noteProjectSetAtOpening(pjk);
+    EXPECT_EQ(texts().filter(QStringLiteral(u"было прервано")).size(), 1) << texts().join(u'|').toStdString();
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(texts().filter(QStringLiteral(u"Заменены: copy.ini")).size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copyFile("copy.mem")));
+    ui.dialogs.clear();
+    ui.dialogs.queue(copyFile("next.pjk"));
+    EXPECT_FALSE(SaveProjectAs());
+    EXPECT_EQ(texts().filter(QStringLiteral(u"ничего не записано")).size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copyFile("next.pjk")));
+    EXPECT_FALSE(QFileInfo::exists(copyFile("next.ini")));
+
+    // The project renamed with its record: the record names another project
+    // and is not passed over.
+    ASSERT_TRUE(QFile::rename(saveAsStampPath(pjk), copyFile("proj.saveas")));
+    writeAll(copyFile("proj.pjk"), olderPjk);
+    const SaveAsSetState renamed = checkSaveAsSet(copyFile("proj.pjk"));
+    EXPECT_EQ(renamed.kind, SaveAsSetState::CutShort);
+    EXPECT_TRUE(renamed.text.contains(QStringLiteral(u"не этого проекта"))) << renamed.text.toStdString();
 }
 
 // Run by tests/pipeline/kill_test.sh under strace, which kills it at one of
