@@ -79,7 +79,7 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
     clearFileGuard();
     struct Case {
         const char* suffix;
-        void (*read)();
+        void (*read)(const QString&);
         bool (*save)(const IniSaveProgress&, const QString&);
     };
     for (const Case& c : {Case{"_SPO.ini", ReadIniSPO, SaveIniSPO}, Case{"_Trend.ini", ReadIniTrend, SaveIniTrend},
@@ -88,7 +88,7 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
         SCOPED_TRACE(c.suffix);
         const QString file = path(QStringLiteral("Pump") + QString::fromLatin1(c.suffix));
         ASSERT_FALSE(QFileInfo::exists(file));
-        c.read();
+        c.read({});
         ui.dialogs.clear();
         ASSERT_TRUE(c.save({}, {}));
         ASSERT_TRUE(QFileInfo::exists(file));
