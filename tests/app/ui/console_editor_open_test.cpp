@@ -78,8 +78,8 @@ TEST_F(ConsoleEditorOpenTest, AConsoleRecoveryOpensInTheEditorAsUnsavedEdits) {
     MainWindow& w = start();
     connectMainWindowCommands(w);
     model().ProjectNastr.YesSPO_Zuro07 = 1;
-    enum class Way { TakeAndSave, Decline, TakeAndDrop };
-    for (const Way way : {Way::TakeAndSave, Way::Decline, Way::TakeAndDrop}) {
+    enum class Way { TakeAndSave, Decline, TakeAndDrop, TakeCancelApplyOther };
+    for (const Way way : {Way::TakeAndSave, Way::Decline, Way::TakeAndDrop, Way::TakeCancelApplyOther}) {
         SCOPED_TRACE(int(way));
         QTemporaryDir dir;
         const QString project = dir.filePath(QStringLiteral("Pump.pjk"));
@@ -109,6 +109,14 @@ TEST_F(ConsoleEditorOpenTest, AConsoleRecoveryOpensInTheEditorAsUnsavedEdits) {
             closer.stop();
             shownName = editor->filterPage()->filterGroup(0)->title();
             applyOn = editor->applyButton()->isEnabled();
+            if (way == Way::TakeCancelApplyOther) {
+                // "Отменить настройки" drops the recovered settings; other
+                // edits applied then do not retire the recovery file.
+                editor->cancelButton()->click();
+                consoleTables().FiltrTrend[0].Name = QStringLiteral("Other");
+                editor->applyButton()->setEnabled(true);
+                editor->applyButton()->click();
+            }
             editor->close();
         });
         closer.start();
@@ -118,7 +126,7 @@ TEST_F(ConsoleEditorOpenTest, AConsoleRecoveryOpensInTheEditorAsUnsavedEdits) {
             // tables) that this bare project has no parameter system.
             ui.dialogs.queue(id::Ok);
             ui.dialogs.queue(id::Ok);
-            ui.dialogs.queue(way == Way::TakeAndSave ? id::Yes : id::No);
+            if (way != Way::TakeCancelApplyOther) ui.dialogs.queue(way == Way::TakeAndSave ? id::Yes : id::No);
         }
         EXPECT_EQ(offerRecoveryFiles(project, true), 1);
         closer.stop();
@@ -157,6 +165,12 @@ TEST_F(ConsoleEditorOpenTest, AConsoleRecoveryOpensInTheEditorAsUnsavedEdits) {
             consoleTables().FiltrTrend[0].Name = QStringLiteral("Other");
             ASSERT_TRUE(SaveIniSPO());
             EXPECT_TRUE(QFile::exists(kept));
+            break;
+        case Way::TakeCancelApplyOther:
+            EXPECT_EQ(shownName, QStringLiteral("Recovered"));
+            EXPECT_TRUE(readAll(spo).contains("Name0=Other"));
+            EXPECT_TRUE(QFile::exists(kept));
+            EXPECT_TRUE(answered.isEmpty());
             break;
         }
         // Offered once a session.
