@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
@@ -12,12 +13,15 @@
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
 #include "console/console_ini.h"
+#include "console/ui/console_editor_window.h"
 #include "console/ui/setpoint_tree_commands_ui.h"
+#include "core/console_tables.h"
 #include "core/main_state.h"
 #include "core/not_built.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/recovery_file.h"
 #include "core/setpoint_tree.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
@@ -181,6 +185,27 @@ void connectMainWindowCommands(MainWindow& window) {
     w->setCommand(cmd::Read67,
                   [w] { readOption(*w, cmd::Read67, &ProjectSettingsState::Read67Command); });
     w->setMouseWheelHandler([w](int delta, Qt::KeyboardModifiers keys) { mouseWheel(*w, delta, keys); });
+    // A stop's console data come back in the console-data editor, after a
+    // build (the event list is rebuilt from the netlist), as unsaved edits of
+    // the project's console file of their kind.
+    for (const char* tag : {"console_settings", "console_troubleshooting", "console_asu", "console_events"}) {
+        const QString kind = QString::fromLatin1(tag);
+        registerRecoveryOpener(
+            kind, QStringLiteral(u"Подготовка данных проекта Зуро 07"), true,
+            [w, kind](const QString& path) {
+                if (!model().ProjectNastr.YesSPO_Zuro07) {
+                    dialogs().messageBox(QStringLiteral(u"Файл восстановления %1 не открыт: в настройках проекта нет "
+                                                        u"подготовки данных для СПО Зуро 07.")
+                                             .arg(QDir::toNativeSeparators(path)),
+                                         QStringLiteral(u"Ошибка"), mb::IconError);
+                    return false;
+                }
+                takeConsoleRecoveryAtNextShow(kind, path);
+                BitBtn_SPOClick(*w);
+                return consoleRecoveryTaken();
+            },
+            [kind] { return consoleIniPath(consoleRecoverySuffix(kind)); });
+    }
 }
 
 }  // namespace movra

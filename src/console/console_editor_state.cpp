@@ -100,7 +100,13 @@ bool ConsoleEditorState::Apply() {
     return true;
 }
 
-void ConsoleEditorState::Cancel() { backup.RestoreSpoTablesFromBackup(); }
+void ConsoleEditorState::Cancel() {
+    backup.RestoreSpoTablesFromBackup();
+    // Settings taken from a recovery file went with the rest: that file
+    // stays to be offered again, and a later Apply of other edits does not
+    // retire it.
+    recoveryDataDropped(QStringLiteral("console_settings"));
+}
 
 bool ConsoleEditorState::ConfirmSaved() {
     PrepareEventULng();

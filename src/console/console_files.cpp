@@ -17,6 +17,7 @@
 #include "core/project_file.h"
 #include "core/project_session.h"
 #include "core/project_settings.h"
+#include "core/recovery_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
@@ -127,6 +128,13 @@ void fileIsBad(const QString& suffix, const QString& path, const FieldReport& re
     noteUnloadedSections(suffix, path, sections.mid(from), write);
 }
 
+// A console file written in place: data a window took from a recovery file
+// of its kind are saved, and that file is retired. True.
+bool savedInPlace(const char* recoveryTag, const QString& saveTo) {
+    if (saveTo.isEmpty()) recoveryDataSaved(QString::fromLatin1(recoveryTag));
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -178,11 +186,11 @@ void writeTrend(IniFile& ini, const IniSaveProgress& progress) {
 
 }  // namespace
 
-void ReadIniTrend() {
+void ReadIniTrend(const QString& from) {
     auto& t = consoleTables();
     t.DMassTrend_type.clear();
     clearUnloadedSections(kTrendSuffix);
-    const QString path = consoleIniPath(kTrendSuffix);
+    const QString path = from.isEmpty() ? consoleIniPath(kTrendSuffix) : from;
     if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
@@ -264,7 +272,7 @@ bool SaveIniTrend(const IniSaveProgress& progress, const QString& saveTo) {
     if (progress) progress(QStringLiteral(u"Сохранение Ини файла Trend.ini"), QString(), QString(), 0);
     QString error;
     if (saveConsoleIni(kTrendSuffix, path, kTrendSections, [&](IniFile& out) { writeTrend(out, progress); }, error))
-        return true;
+        return savedInPlace("console_events", saveTo);
     dialogs().messageBox(error, mainCaption(), mb::IconError);
     return false;
 }
@@ -289,9 +297,9 @@ void writeDostupASU(IniFile& ini) {
 
 }  // namespace
 
-void ReadIniDostupASU() {
+void ReadIniDostupASU(const QString& from) {
     clearUnloadedSections(kAsuSuffix);
-    const QString path = consoleIniPath(kAsuSuffix);
+    const QString path = from.isEmpty() ? consoleIniPath(kAsuSuffix) : from;
     if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
@@ -327,7 +335,7 @@ bool SaveIniDostupASU(const IniSaveProgress& progress, const QString& saveTo) {
     if (progress) progress(QStringLiteral(u"Сохранение Ини Dostup_ASU "), QString(), QString(), 0);
     // Written through a temporary file: a failed write leaves the old file whole.
     QString error;
-    if (saveConsoleIni(kAsuSuffix, path, kAsuSections, writeDostupASU, error)) return true;
+    if (saveConsoleIni(kAsuSuffix, path, kAsuSections, writeDostupASU, error)) return savedInPlace("console_asu", saveTo);
     dialogs().messageBox(consoleIniNotSavedText(QStringLiteral(u"Настройки Dostup_ASU не сохранены!"), path, error),
                          QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
@@ -414,13 +422,13 @@ void writeTroublShuting(IniFile& ini, const IniSaveProgress& progress) {
 
 }  // namespace
 
-void ReadIniTroublShuting() {
+void ReadIniTroublShuting(const QString& from) {
     auto& t = consoleTables();
     t.DlNameWind = 100;
     t.DlHelpWind = 400;
     t.DlNameKnWind = 20;
     clearUnloadedSections(kTroublSuffix);
-    const QString path = consoleIniPath(kTroublSuffix);
+    const QString path = from.isEmpty() ? consoleIniPath(kTroublSuffix) : from;
     if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
@@ -537,7 +545,7 @@ bool SaveIniTroublShuting(const IniSaveProgress& progress, const QString& saveTo
     QString error;
     if (saveConsoleIni(kTroublSuffix, path, kTroublSections,
                        [&](IniFile& out) { writeTroublShuting(out, progress); }, error))
-        return true;
+        return savedInPlace("console_troubleshooting", saveTo);
     dialogs().messageBox(consoleIniNotSavedText(QStringLiteral(u"Настройки TroublShuting не сохранены!"), path, error),
                          QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
@@ -548,6 +556,78 @@ HookList hookList(const ConsoleIniHooks& s) {
         requiredHook("readIniKonfigMapeReg", s.readIniKonfigMapeReg),
         optionalHook("prepareEventULng", s.prepareEventULng),  // unset runs PrepareEventULng()
     };
+}
+
+}  // namespace movra
+
+// ---------------------------------------------------------------------------
+// Recovery files of the console editor
+
+namespace movra {
+
+namespace {
+struct RecoveryKind {
+    const char* tag;
+    const char* suffix;
+    void (*read)(const QString&);
+};
+const RecoveryKind kRecoveryKinds[] = {{"console_settings", "_SPO.ini", ReadIniSPO},
+                                       {"console_troubleshooting", "TroublShuting.ini", ReadIniTroublShuting},
+                                       {"console_asu", "Dostup_ASU.ini", ReadIniDostupASU},
+                                       {"console_events", "_Trend.ini", ReadIniTrend}};
+const RecoveryKind* recoveryKind(const QString& tag) {
+    for (const RecoveryKind& k : kRecoveryKinds)
+        if (tag == QLatin1String(k.tag)) return &k;
+    return nullptr;
+}
+}  // namespace
+
+QString consoleRecoverySuffix(const QString& tag) {
+    const RecoveryKind* k = recoveryKind(tag);
+    return k ? QString::fromLatin1(k->suffix) : QString();
+}
+
+bool ReadConsoleRecovery(const QString& tag, const QString& path, QString& why) {
+    const RecoveryKind* k = recoveryKind(tag);
+    if (!k) {
+        why = QStringLiteral(u"это не файл данных пульта.");
+        return false;
+    }
+    const QString suffix = QString::fromLatin1(k->suffix);
+    ConsoleTables& t = consoleTables();
+    const ConsoleTables before = t;
+    {
+        const KeptIniReadAside aside(suffix);
+        k->read(path);
+        // A recovery file read only in part would mix its data with what
+        // the tables held: nothing is taken from it.
+        const QStringList unloaded = keptIniUnloaded(suffix);
+        if (keptIniPath(suffix) != path || !unloaded.isEmpty()) {
+            t = before;
+            why = unloaded.isEmpty() ? QStringLiteral(u"файл не прочитан.")
+                                     : QStringLiteral(u"файл поврежден (не загружено: %1); из него ничего не взято.")
+                                           .arg(unloaded.join(QStringLiteral(", ")));
+            return false;
+        }
+    }
+    // What the project load does after these files: the events are rebuilt
+    // from the netlist with the recovered kinds and column names, the
+    // alarm routes get their slots.
+    if (tag == QLatin1String("console_events")) {
+        InitMassTrend();
+        // Each event's filter mask follows its kind, as the event page sets
+        // it when a kind is chosen (the build works it out the same way).
+        for (TTrend_type& e : t.MassTrend_type) e.MaskFiltr = FiltrMask(e.Typ);
+    }
+    if (tag == QLatin1String("console_troubleshooting")) {
+        if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
+        else PrepareEventULng();
+    }
+    mainSink().addLogLine(QStringLiteral(u"Данные файла восстановления %1 взяты в редактор данных пульта; они не "
+                                         u"сохранены, пока их не сохранят в %2.")
+                              .arg(QDir::toNativeSeparators(path), QFileInfo(consoleIniPath(suffix)).fileName()),
+                          LogBlack);
+    return true;
 }
 
 }  // namespace movra

@@ -37,24 +37,38 @@ void installConsoleServices();
 using IniSaveProgress =
     std::function<void(const QString& caption, const QString& label1, const QString& label2, int position)>;
 
-void ReadIniSPO();
+void ReadIniSPO(const QString& from = QString());
 // Writes <project>_SPO.ini from the console tables, creating it when the
 // project has none yet. True when written; a failed write is reported and
 // leaves the old file whole.
+// Each Read… with `from` reads that file (a recovery copy) in place of the
+// project's own, by the same rules.
 // Each Save… with `saveTo` writes its sections into that file instead (a
 // recovery copy), and the project's own file stays as it is.
 bool SaveIniSPO(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 
 // <project>TroublShuting.ini: the troubleshooting routes and their text limits.
-void ReadIniTroublShuting();
+void ReadIniTroublShuting(const QString& from = QString());
 bool SaveIniTroublShuting(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 // <project>_Trend.ini: the saved kinds and column names of the console events
 // (into DMassTrend_type, merged at the next rebuild) and the mechanism mask.
-void ReadIniTrend();
+void ReadIniTrend(const QString& from = QString());
 bool SaveIniTrend(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 // <project>Dostup_ASU.ini: the SCADA access lists.
-void ReadIniDostupASU();
+void ReadIniDostupASU(const QString& from = QString());
 bool SaveIniDostupASU(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
+
+// A recovery file the console editor's close question kept when nobody could
+// answer it (the tag of its kind: "console_settings", "console_troubleshooting",
+// "console_asu", "console_events"): the suffix of the project's console file
+// it stands for ("_SPO.ini"...); empty for a tag of no console file.
+QString consoleRecoverySuffix(const QString& tag);
+// Reads such a recovery file into the console tables as that file would be
+// read, while what the read of the project's own file noted stays: the next
+// save writes the recovered data into the project's file as changes. A
+// recovery file that does not read whole takes nothing (the tables stay as
+// they were): false with the reason in `why`.
+bool ReadConsoleRecovery(const QString& tag, const QString& path, QString& why);
 
 // An ID above 2147483647 as the console INI files write it: its unsigned
 // decimal text (0..4294967295). False for anything else, negatives included.

@@ -13,6 +13,7 @@
 #include "console/console_ini.h"
 #include "console/console_ini_reader.h"
 #include "core/console_tables.h"
+#include "core/recovery_file.h"
 #include "core/project_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -691,9 +692,9 @@ void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progr
 
 }  // namespace
 
-void ReadIniSPO() {
+void ReadIniSPO(const QString& from) {
     clearUnloadedSections(kSpoSuffix);
-    const QString path = consoleIniPath(kSpoSuffix);
+    const QString path = from.isEmpty() ? consoleIniPath(kSpoSuffix) : from;
     if (path.isEmpty() || noteIfAbsent(path)) return;
     const QString text = QStringLiteral(u"Чтение данных настройки СПО Зуро 07 ") + path;
     mainSink().showProgress(text, 1, 20);
@@ -743,8 +744,11 @@ bool SaveIniSPO(const IniSaveProgress& progress, const QString& saveTo) {
     QStringList owned;
     for (const char* s : kErased) owned << QString::fromLatin1(s);
     QString why;
-    if (saveConsoleIni(kSpoSuffix, path, owned, [&](IniFile& out) { writeAll(out, consoleTables(), progress); }, why))
+    if (saveConsoleIni(kSpoSuffix, path, owned, [&](IniFile& out) { writeAll(out, consoleTables(), progress); }, why)) {
+        // Data a window took from a recovery file of the settings are saved.
+        if (saveTo.isEmpty()) recoveryDataSaved(QStringLiteral("console_settings"));
         return true;
+    }
     dialogs().messageBox(why.isEmpty() ? QStringLiteral(u"Не удалось записать файл ") + path : why, mainCaption(),
                          mb::IconError);
     return false;

@@ -411,7 +411,14 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         const bool warn = !newer.isEmpty() || replacesTaken;
         const int flags = mb::YesNo | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion);
         if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags) == id::Yes) {
-            if (opener->open(f.path)) taken().insert(f.tag, f.path);
+            // Taken before the window opens: a modal window saves (and so
+            // retires the file) or drops the data before open returns.
+            const QString before = taken().value(f.tag);
+            taken().insert(f.tag, f.path);
+            if (!opener->open(f.path) && taken().value(f.tag) == f.path) {
+                if (before.isEmpty()) taken().remove(f.tag);
+                else taken().insert(f.tag, before);
+            }
         } else {
             retireRecoveryFile(f.path, QStringLiteral(u"отклонён"));
         }

@@ -125,6 +125,15 @@ QStringList keptIniDamageLines() {
     return lines;
 }
 
+KeptIniReadAside::KeptIniReadAside(QString kind) : kind_(std::move(kind)) {
+    if (const auto it = records().constFind(kind_); it != records().cend()) saved_ = *it;
+}
+
+KeptIniReadAside::~KeptIniReadAside() {
+    if (saved_.has_value()) records().insert(kind_, std::any_cast<const Record&>(saved_));
+    else records().remove(kind_);
+}
+
 void replaceKeptIniSections(const QString& kind, const QStringList& sections) {
     const auto it = records().find(kind);
     if (it == records().end()) return;

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -74,6 +75,24 @@ QStringList keptIniDamagedFiles();
 // file's name, the sections not loaded and the damage its reader named
 // ("demo.ini: секция [NameDopFlag] не загружена: …").
 QStringList keptIniDamageLines();
+
+// Another file of a kind read aside (a recovery copy taken into the tables):
+// while the object lives, reads note what they took as always (the aside
+// read's unloaded sections are keptIniUnloaded(kind)); when it goes, the
+// kind's record is again what the read of its own file noted, so the next
+// save compares the tables with that file and writes what the aside read
+// brought as changes.
+class KeptIniReadAside {
+public:
+    explicit KeptIniReadAside(QString kind);
+    ~KeptIniReadAside();
+    KeptIniReadAside(const KeptIniReadAside&) = delete;
+    KeptIniReadAside& operator=(const KeptIniReadAside&) = delete;
+
+private:
+    QString kind_;
+    std::any saved_;  // the kind's record before, empty when there was none
+};
 
 // The user chose to replace these kept sections by the editor's data: the
 // next save writes them as the editor has them, changed or not.

@@ -14,6 +14,7 @@
 #include "core/project_settings.h"
 #include "platform/cp1251.h"
 #include "platform/file_guard.h"
+#include "platform/ini_keep.h"
 #include "test_support.h"
 #include "console_fixture.h"
 
@@ -79,7 +80,7 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
     clearFileGuard();
     struct Case {
         const char* suffix;
-        void (*read)();
+        void (*read)(const QString&);
         bool (*save)(const IniSaveProgress&, const QString&);
     };
     for (const Case& c : {Case{"_SPO.ini", ReadIniSPO, SaveIniSPO}, Case{"_Trend.ini", ReadIniTrend, SaveIniTrend},
@@ -88,7 +89,7 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
         SCOPED_TRACE(c.suffix);
         const QString file = path(QStringLiteral("Pump") + QString::fromLatin1(c.suffix));
         ASSERT_FALSE(QFileInfo::exists(file));
-        c.read();
+        c.read({});
         ui.dialogs.clear();
         ASSERT_TRUE(c.save({}, {}));
         ASSERT_TRUE(QFileInfo::exists(file));
@@ -499,6 +500,37 @@ TEST_F(SpoIniTest, OpeningAnotherProjectLeavesNothingOfTheFirst) {
     EXPECT_FALSE(consoleTables().Options.YesGPRS);
     EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("V_Nkusta"));
     projectHooks() = ProjectHooks{};
+}
+
+
+// A recovery file of the SCADA access lists read aside: the tables take its
+// lists, the record stays that of the project's file (whose extra lines the
+// save keeps), and the save writes the recovered lists there. A damaged
+// recovery file takes nothing.
+TEST_F(SpoIniTest, AConsoleRecoveryIsReadAsideAndSavedAsChangesOfTheProjectsFile) {
+    const QString asu = path(QStringLiteral("PumpDostup_ASU.ini"));
+    writeAll(asu, "; kept\r\n[DefaultASU]\r\nCountTek=1\r\nAdrPrmTek0=5\r\nCountUst=0\r\n");
+    ReadIniDostupASU();
+    ASSERT_EQ(consoleTables().DefaultASU.AdrPrmTek, std::vector<std::uint16_t>{5});
+    const QString bad = path(QStringLiteral("Pump_recovery_console_asu_20260101_000000.ini"));
+    writeAll(bad, "[DefaultASU]\r\nCountTek=99999\r\nAdrPrmTek0=7\r\nCountUst=0\r\n");
+    QString why;
+    ui.dialogs.clear();
+    EXPECT_FALSE(ReadConsoleRecovery(QStringLiteral("console_asu"), bad, why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(consoleTables().DefaultASU.AdrPrmTek, std::vector<std::uint16_t>{5});
+    EXPECT_EQ(keptIniPath(QStringLiteral("Dostup_ASU.ini")), asu);
+    EXPECT_TRUE(keptIniUnloaded(QStringLiteral("Dostup_ASU.ini")).isEmpty());
+
+    const QString kept = path(QStringLiteral("Pump_recovery_console_asu_20260101_000001.ini"));
+    writeAll(kept, "[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=7\r\nAdrPrmTek1=8\r\nCountUst=0\r\n");
+    ASSERT_TRUE(ReadConsoleRecovery(QStringLiteral("console_asu"), kept, why)) << why.toStdString();
+    EXPECT_EQ(consoleTables().DefaultASU.AdrPrmTek, (std::vector<std::uint16_t>{7, 8}));
+    EXPECT_EQ(keptIniPath(QStringLiteral("Dostup_ASU.ini")), asu);
+    ASSERT_TRUE(SaveIniDostupASU());
+    EXPECT_EQ(readAll(asu), QByteArray("; kept\r\n[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=7\r\nAdrPrmTek1=8\r\nCountUst=0\r\n"));
+    EXPECT_EQ(consoleRecoverySuffix(QStringLiteral("console_events")), QStringLiteral("_Trend.ini"));
+    EXPECT_TRUE(consoleRecoverySuffix(QStringLiteral("languages")).isEmpty());
 }
 
 }  // namespace

@@ -298,6 +298,57 @@ void ConsoleEditorWindow::showEvent(QShowEvent* e) {
     }
 }
 
+namespace {
+struct RecoveryAtShow {
+    QString tag;
+    QString path;
+    bool pending = false;
+    bool taken = false;
+};
+RecoveryAtShow& recoveryAtShow() {
+    static RecoveryAtShow r;
+    return r;
+}
+}  // namespace
+
+void takeConsoleRecoveryAtNextShow(const QString& tag, const QString& path) {
+    recoveryAtShow() = {tag, path, true, false};
+}
+
+bool consoleRecoveryTaken() {
+    const bool taken = recoveryAtShow().taken;
+    recoveryAtShow() = {};
+    return taken;
+}
+
+void ConsoleEditorWindow::takeRecoveryAfterBaselines() {
+    RecoveryAtShow& r = recoveryAtShow();
+    if (!r.pending) return;
+    r.pending = false;
+    QString why;
+    if (!ReadConsoleRecovery(r.tag, r.path, why)) {
+        dialogs().messageBox(
+            QStringLiteral(u"Файл восстановления %1 не открыт: %2").arg(QDir::toNativeSeparators(r.path), why),
+            QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
+    r.taken = true;
+    // The pages show the recovered tables; the baselines stay those of the
+    // project's files, so the differences are the edits to save.
+    state_.filling.setAll(true);
+    try {
+        FillAllPages();
+        runHook(hooks_.showCurrentRows);
+    } catch (...) {
+        // As at showing: the pages that could be filled are.
+    }
+    state_.filling.setAll(false);
+    markUnloadedPages();
+    state_.SettingsChanged = state_.backup.SpoTablesChanged();
+    butCansel_->setEnabled(state_.SettingsChanged);
+    butOK_->setEnabled(state_.SettingsChanged);
+}
+
 void ConsoleEditorWindow::FormShow() {
     state_.EditorBusy = true;
     state_.filling.setAll(true);
@@ -318,6 +369,7 @@ void ConsoleEditorWindow::FormShow() {
     state_.filling.setAll(false);
     markUnloadedPages();
     state_.takeCopiesAtShow();
+    takeRecoveryAfterBaselines();
     timer1_->start();
     FormResize();
     state_.EditorBusy = false;

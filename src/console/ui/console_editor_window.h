@@ -118,6 +118,9 @@ public:
 
     // The window's handlers.
     void FormShow();
+    // A recovery file asked for by takeConsoleRecoveryAtNextShow, into the
+    // tables and pages after the baselines were taken.
+    void takeRecoveryAfterBaselines();
     void FormClose();
     // The questions before a close: a route window open in its panel, then
     // unapplied edits. False when the user keeps the window.
@@ -182,6 +185,14 @@ private:
 
 // Registers the editor as the start-up window "TFormDanZuro07".
 void registerConsoleEditorWindow();
+
+// The next showing of the editor takes the recovery file `path` (its kind
+// `tag`, "console_settings"...) into its pages after it took its baselines
+// from the project's files, so the recovered data are unsaved edits: "Применить"
+// is enabled, and the close asks. consoleRecoveryTaken() says, after that
+// showing, whether the file's data were taken (and forgets the request).
+void takeConsoleRecoveryAtNextShow(const QString& tag, const QString& path);
+bool consoleRecoveryTaken();
 
 // Grid columns as multiples of one unit: Trunc((width - 25) / sum of multiples).
 int consoleGridUnit(int gridWidth, int multiplesSum);

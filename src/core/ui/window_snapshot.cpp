@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -46,7 +47,13 @@ QStringList windowSnapshot(const QWidget* window) {
     QStringList out;
     if (!window) return out;
     out << QStringLiteral(u"Окно: ") + window->windowTitle() + QStringLiteral(" (") + nameOf(window) + QLatin1Char(')');
+    out << QStringLiteral(u"Текстовая копия того, что окно показывало при остановке программы: ни одно окно её не "
+                          u"открывает; перенесите нужное в окно вручную и удалите файл, когда он не нужен.");
     for (const QWidget* w : window->findChildren<QWidget*>()) {
+        // Qt's own parts of a window (a tool bar's extension button, a
+        // scroll area's viewport) and the headers of a view, told with the
+        // view, are no data of the user's.
+        if (w->objectName().startsWith(QStringLiteral("qt_")) || qobject_cast<const QHeaderView*>(w)) continue;
         if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
             // A combo box's own line edit is told with the combo box.
             if (!qobject_cast<const QComboBox*>(e->parentWidget())) out << nameOf(e) + QStringLiteral(": ") + e->text();

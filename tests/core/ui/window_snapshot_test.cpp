@@ -36,6 +36,11 @@ TEST(WindowSnapshot, NamesEveryFieldAndEveryRowWithTextAndWritesUtf8) {
     grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral(u"Пуск")));
     grid->setItem(0, 1, new QTableWidgetItem(QStringLiteral(u"Εκκίνηση")));
     grid->setItem(2, 1, new QTableWidgetItem(QStringLiteral(u"Стоп")));
+    // Qt's own part of a window, not the user's data.
+    auto* internal = new QCheckBox(QStringLiteral("ext"));
+    internal->setObjectName(QStringLiteral("qt_toolbar_ext_button"));
+    internal->setCheckable(true);
+    lay->addWidget(internal);
     for (QWidget* w : {static_cast<QWidget*>(port), static_cast<QWidget*>(speed), static_cast<QWidget*>(flag),
                        static_cast<QWidget*>(grid)})
         lay->addWidget(w);
@@ -51,6 +56,10 @@ TEST(WindowSnapshot, NamesEveryFieldAndEveryRowWithTextAndWritesUtf8) {
     // The empty second row is left out, and the combo box's list is not told again.
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("[2]")));
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("9600")));
+    // Says what it is; no Qt internals, no header views told again.
+    EXPECT_TRUE(lines.value(1).contains(QStringLiteral(u"ни одно окно её не открывает")));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("qt_")));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("QHeaderView")));
 
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kept.txt"));
