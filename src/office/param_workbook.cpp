@@ -869,10 +869,16 @@ void RowImport::listRule() {
 // The columns written for the reader only (the flags word, the hex copies,
 // the access columns, ...): an edit there is counted as not taken. The full
 // name has a rule of its own; the address column names the row.
+// A shown cell that holds what the export writes for the parameter as the
+// row left it (the hex copy of a value the row took, as an old book holds
+// it) is no edit either.
 void RowImport::shownRule() {
+    const QStringList after = sheetRow(v_, j_);
     for (const SheetColumn& c : s_.table().columns) {
         if (!c.informational || c.col == 1 || c.col == kFullName) continue;
-        notTaken(c.col < kMin ? c.col : c.col - shift_, QStringLiteral(u" (столбец только для чтения)"));
+        const int k = c.col < kMin ? c.col : c.col - shift_;
+        if (V(k).trimmed() == after.value(c.col - 1).trimmed()) continue;
+        notTaken(k, QStringLiteral(u" (столбец только для чтения)"));
     }
 }
 
@@ -1046,10 +1052,10 @@ void RowImport::run(std::size_t j, const QStringList& expected) {
         notTaken(kDefVal, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
     }
     defaultRule();
-    shownRule();
     // 16. The second word of a 32-bit value ends here.
     if (f0) {
         for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
+        shownRule();
         return;
     }
     // 17. Parameter address (the language variant has no such column).
@@ -1059,6 +1065,8 @@ void RowImport::run(std::size_t j, const QStringList& expected) {
     }
     // 18.
     tailRule();
+    // The shown columns last, against what the row made of the parameter.
+    shownRule();
 }
 
 // A heading row no variant wrote (columns swapped or renamed).

@@ -675,8 +675,8 @@ TEST_F(ParamWorkbookTest, AnOldBookNamesEveryValueItPutsBack) {
                                  S(u"лист «Лист1», ячейка R2 (P_INT, Группа): «4» заменено на «1»")};
     const QStringList log = ui.sink.logLines();
     const QString text = log.join(u'\n');
-    // (The hex copies of the values the table changed since are counted as not taken too.)
-    EXPECT_TRUE(text.contains(S(u"изменено ячеек: 3;"))) << text.toStdString();
+    // The hex copies of the values put back are no edits: only Min is not taken.
+    EXPECT_TRUE(text.contains(S(u"изменено ячеек: 3; измененных ячеек не принято: 1;"))) << text.toStdString();
     for (const QString& c : changes) EXPECT_TRUE(log.contains(c)) << c.toStdString() << "\n" << text.toStdString();
     EXPECT_LINES(reportOf(path).mid(reportOf(path).size() - 4),
                  QStringList{S(u"Книга %1: изменено ячеек таблицы параметров: 3").arg(path)} + changes);
