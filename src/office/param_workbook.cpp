@@ -603,6 +603,14 @@ struct ImportTally {
     int unknownRows = 0;
     int textSheetRefused = 0;  // of refusedChanged, on the netlist-text sheet
     QString textSheet;
+    // Each cell the import changed the table by, with what the table held
+    // before and what it holds now: an old book reverts later edits, and
+    // the user must see which ones.
+    struct Change {
+        int row = 0, col = 0;
+        QString line;
+    };
+    std::vector<Change> changes;
 };
 
 class RowImport {
@@ -644,11 +652,26 @@ private:
         if (unchanged(k)) return;
         // A value taken and then given back (a limit below the default) is not taken.
         report_.removeAll(head(k) + QStringLiteral(u" заменен на ") + V(k));
+        std::erase_if(tally_.changes, [&](const ImportTally::Change& c) { return c.row == r_ && c.col == col(k); });
         report_ << head(k) + QStringLiteral(u" не заменен на ") + V(k) + tail;
         ++tally_.refusedChanged;
     }
-    void taken(int k) {
-        if (!unchanged(k)) report_ << head(k) + QStringLiteral(u" заменен на ") + V(k);
+    void taken(int k, const QString& line = {}) {
+        if (unchanged(k)) return;
+        report_ << (line.isEmpty() ? head(k) + QStringLiteral(u" заменен на ") + V(k) : line);
+        noteChange(k);
+    }
+    // The change named by its cell, its parameter and its column, from what
+    // the export writes for the table as it stood to what the cell holds.
+    void noteChange(int k) {
+        const int c = col(k);
+        QString column;
+        for (const SheetColumn& d : s_.table().columns)
+            if (d.col == c) column = d.name;
+        tally_.changes.push_back({r_, c,
+                                  QStringLiteral(u"%1 (%2, %3): «%4» заменено на «%5»")
+                                      .arg(cellPlace(s_.table().sheet, r_, c), model().TblParam[j_].Name, column,
+                                           expected_.value(c - 1), V(k))});
     }
     void defaultRule();
     void limitsRule();
@@ -846,10 +869,16 @@ void RowImport::listRule() {
 // The columns written for the reader only (the flags word, the hex copies,
 // the access columns, ...): an edit there is counted as not taken. The full
 // name has a rule of its own; the address column names the row.
+// A shown cell that holds what the export writes for the parameter as the
+// row left it (the hex copy of a value the row took, as an old book holds
+// it) is no edit either.
 void RowImport::shownRule() {
+    const QStringList after = sheetRow(v_, j_);
     for (const SheetColumn& c : s_.table().columns) {
         if (!c.informational || c.col == 1 || c.col == kFullName) continue;
-        notTaken(c.col < kMin ? c.col : c.col - shift_, QStringLiteral(u" (столбец только для чтения)"));
+        const int k = c.col < kMin ? c.col : c.col - shift_;
+        if (V(k).trimmed() == after.value(c.col - 1).trimmed()) continue;
+        notTaken(k, QStringLiteral(u" (столбец только для чтения)"));
     }
 }
 
@@ -1005,7 +1034,7 @@ void RowImport::run(std::size_t j, const QStringList& expected) {
                                 names.cbegin();
             if (u < names.size()) {
                 p.UNITRAZM = std::uint16_t(u);
-                report_ << head(kUnit) + QStringLiteral(u" заменен на ") + QString::number(p.UNITRAZM);
+                taken(kUnit, head(kUnit) + QStringLiteral(u" заменен на ") + QString::number(p.UNITRAZM));
             } else {
                 notTaken(kUnit, QStringLiteral(u" (такой размерности нет)"));
             }
@@ -1023,10 +1052,10 @@ void RowImport::run(std::size_t j, const QStringList& expected) {
         notTaken(kDefVal, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
     }
     defaultRule();
-    shownRule();
     // 16. The second word of a 32-bit value ends here.
     if (f0) {
         for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
+        shownRule();
         return;
     }
     // 17. Parameter address (the language variant has no such column).
@@ -1036,6 +1065,8 @@ void RowImport::run(std::size_t j, const QStringList& expected) {
     }
     // 18.
     tailRule();
+    // The shown columns last, against what the row made of the parameter.
+    shownRule();
 }
 
 // A heading row no variant wrote (columns swapped or renamed).
@@ -1072,8 +1103,16 @@ QString rowsTakenText(const ImportTally& t) {
 
 // Writes the change report and says in the log pane where it is and what was
 // refused.
-void writeImportReport(const QString& fileName, const QStringList& report, const ImportTally& tally) {
+void writeImportReport(const QString& fileName, QStringList report, const ImportTally& tally) {
     const QString reportPath = paramImportReportPath(fileName);
+    // The changes close the report, each with the value it replaced.
+    const QString changedText = QStringLiteral(u"Книга %1: изменено ячеек таблицы параметров: %2")
+                                    .arg(fileName)
+                                    .arg(tally.changes.size());
+    if (!tally.changes.empty()) {
+        report << changedText;
+        for (const ImportTally::Change& c : tally.changes) report << c.line;
+    }
     QString why;
     mainSink().showLogPanel();
     if (writeTextLines(reportPath, report, &why))
@@ -1081,12 +1120,23 @@ void writeImportReport(const QString& fileName, const QStringList& report, const
     else
         mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров не записан: ") + why, LogColor(0xFFFF0000));
     // What was not taken is said here too, report or not.
-    mainSink().addLogLine(QStringLiteral(u"Книга %1: %2; измененных ячеек не принято: %3; строк с неизвестным "
-                                         u"параметром: %4")
+    mainSink().addLogLine(QStringLiteral(u"Книга %1: %2; изменено ячеек: %3; измененных ячеек не принято: %4; строк "
+                                         u"с неизвестным параметром: %5")
                               .arg(fileName, rowsTakenText(tally))
+                              .arg(tally.changes.size())
                               .arg(tally.refusedChanged)
                               .arg(tally.unknownRows),
                           tally.refusedChanged + tally.unknownRows > 0 ? LogColor(0xFFFF0000) : LogBlack);
+    // Every change is named in the pane too (a whole table's worth is left to
+    // the report): the value the table held, and the one it holds now.
+    constexpr std::size_t kShown = 30;
+    for (std::size_t i = 0; i < std::min(kShown, tally.changes.size()); ++i)
+        mainSink().addLogLine(tally.changes[i].line, LogBlack);
+    if (tally.changes.size() > kShown)
+        mainSink().addLogLine(QStringLiteral(u"… и еще изменений: %1 (все названы в отчете %2)")
+                                  .arg(tally.changes.size() - kShown)
+                                  .arg(reportPath),
+                              LogBlack);
     if (tally.textSheetRefused > 0)
         mainSink().addLogLine(QStringLiteral(u"Книга %1: лист «%2» только для чтения (тексты задаются в netlist), "
                                              u"изменений на нем не принято: %3")

@@ -76,18 +76,27 @@ QString blankCellText(const SheetColumn& column) {
 
 QString typedCellText(const SheetCell& cell) {
     if (cell.typed == SheetCell::Boolean) return cell.number != 0 ? QStringLiteral(u"ИСТИНА") : QStringLiteral(u"ЛОЖЬ");
-    if (cell.typed == SheetCell::Date && cell.kind == SheetCell::Number && std::isfinite(cell.number) &&
-        std::abs(cell.number) < 3e6) {
-        // The serial number of a day from 30.12.1899, as the spreadsheet counts.
-        const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(cell.number)));
-        return day.toString(QStringLiteral("dd.MM.yyyy"));
-    }
+    if (cell.kind != SheetCell::Number || !std::isfinite(cell.number) || std::abs(cell.number) >= 3e6)
+        return sheetCellText(cell);
+    // Days counted from 30.12.1899, as the spreadsheet counts; the time is the fraction.
+    const double days = std::floor(cell.number);
+    const qint64 seconds = std::llround((cell.number - days) * 86400.0);
+    const auto clock = [](qint64 s) {
+        return QStringLiteral("%1:%2:%3").arg(s / 3600, 2, 10, QChar(u'0')).arg(s / 60 % 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+    };
+    if (cell.typed == SheetCell::Date)
+        return QDate(1899, 12, 30).addDays(qint64(days)).toString(QStringLiteral("dd.MM.yyyy"));
+    // A time of day shows the fraction; an elapsed time every hour of the number.
+    if (cell.typed == SheetCell::Time) return clock(seconds % 86400);
+    if (cell.typed == SheetCell::Elapsed && cell.number >= 0) return clock(std::llround(cell.number * 86400.0));
     return sheetCellText(cell);
 }
 
 QString typedCellReason(const SheetCell& cell) {
-    return cell.typed == SheetCell::Boolean ? QStringLiteral(u"логическое значение, а столбец его не хранит")
-                                            : QStringLiteral(u"дата или время, а столбец их не хранит");
+    if (cell.typed == SheetCell::Boolean) return QStringLiteral(u"логическое значение, а столбец его не хранит");
+    if (cell.typed == SheetCell::Time || cell.typed == SheetCell::Elapsed)
+        return QStringLiteral(u"время, а столбец его не хранит");
+    return QStringLiteral(u"дата или время, а столбец их не хранит");
 }
 
 bool blockHoldsAnything(const SheetBlock& block) { return !block.cells().empty(); }

@@ -70,7 +70,7 @@ FieldFault cellAddress(std::string_view a, int& row, int& col) {
 class SheetReading {
 public:
     SheetReading(long long r0, long long c0, long long r1, long long c1, const SheetXmlCell& emit,
-                 const std::vector<bool>& dateStyles)
+                 const std::vector<SheetCell::Typed>& dateStyles)
         : r0_(r0), c0_(c0), r1_(r1), c1_(c1), emit_(emit), dateStyles_(dateStyles) {}
 
     bool stopped() const { return stopped_; }
@@ -240,7 +240,9 @@ private:
         // A style that is no index is no date style: the cell reads as it stands.
         std::int64_t st = -1;
         dateStyle_ = style && parseMarkupField(*style, FieldRange{0, std::int64_t(dateStyles_.size()) - 1}, st) ==
-                                  FieldFault::None && dateStyles_[std::size_t(st)];
+                                  FieldFault::None
+                         ? dateStyles_[std::size_t(st)]
+                         : SheetCell::Plain;
         depth_ = 1;
         cellRow_ = r;
         cellCol_ = c;
@@ -319,7 +321,7 @@ private:
             if (parseMarkupReal(valueBytes_, -most, most, cell.number) == FieldFault::None) {
                 cell.kind = SheetCell::Number;
                 if (type_ == Bool) cell.typed = SheetCell::Boolean;
-                else if (dateStyle_) cell.typed = SheetCell::Date;
+                else cell.typed = dateStyle_;
             } else {
                 cell.kind = SheetCell::Text;
                 cell.text = value();
@@ -337,8 +339,8 @@ private:
 
     const long long r0_, c0_, r1_, c1_;
     const SheetXmlCell& emit_;
-    const std::vector<bool>& dateStyles_;
-    bool dateStyle_ = false;  // the cell's style shows a date or a time
+    const std::vector<SheetCell::Typed>& dateStyles_;
+    SheetCell::Typed dateStyle_ = SheetCell::Plain;  // what the cell's style shows a number as
     bool stopped_ = false;
     SheetXmlEnd end_;
     Mode mode_ = Outside;
@@ -476,7 +478,7 @@ void readWithQt(QIODevice& dev, SheetReading& reading) {
 }  // namespace
 
 SheetXmlEnd readSheetXml(QIODevice& dev, SheetXmlParser parser, long long r0, long long c0, long long r1, long long c1,
-                         const SheetXmlCell& cell, const std::vector<bool>& dateStyles) {
+                         const SheetXmlCell& cell, const std::vector<SheetCell::Typed>& dateStyles) {
     SheetReading reading(r0, c0, r1, c1, cell, dateStyles);
     if (parser == SheetXmlParser::Expat) readWithExpat(dev, reading);
     else readWithQt(dev, reading);
@@ -485,11 +487,21 @@ SheetXmlEnd readSheetXml(QIODevice& dev, SheetXmlParser parser, long long r0, lo
 
 namespace {
 
-// Whether a number format's code shows a date or a time: a day, month, year,
-// hour or second letter outside quoted texts, escapes and [colour] blocks
-// (an elapsed time "[h]" is one).
-bool dateFormatCode(const QString& code) {
-    bool quoted = false;
+// Whether the "e" or "E" at `i` is a scientific number's exponent ("0.00E+00",
+// "0.0e0", "##0E-0"): a digit place or a sign beside it. Elsewhere it is the
+// year of an era ("e", "ggge").
+bool exponentAt(const QString& code, qsizetype i) {
+    const auto digitPlace = [](QChar c) { return c == u'0' || c == u'#' || c == u'?' || c == u'.' || c == u'+' || c == u'-'; };
+    return (i > 0 && digitPlace(code[i - 1])) || (i + 1 < code.size() && digitPlace(code[i + 1]));
+}
+
+// What a number format's code shows a number as: a date (a day, month, year
+// or era letter, with or without a time), a time of day (hours, minutes or
+// seconds alone), an elapsed time ("[h]", "[mm]", "[ss]"), or the number
+// (Plain). Letters in quoted texts, escapes and [colour] blocks are shown as
+// they stand; an "m" beside hours or seconds is minutes.
+SheetCell::Typed numberFormatShows(const QString& code) {
+    bool quoted = false, date = false, time = false, elapsed = false, month = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar ch = code[i];
         if (quoted) {
@@ -502,27 +514,42 @@ bool dateFormatCode(const QString& code) {
             ++i;  // the next character is shown as it stands
         } else if (ch == u'[') {
             const qsizetype end = code.indexOf(u']', i);
-            if (end < 0) return false;
+            if (end < 0) break;
             const QString inside = code.mid(i + 1, end - i - 1).toLower();
             if (!inside.isEmpty() && QStringLiteral("hms").contains(inside[0]) &&
                 std::all_of(inside.cbegin(), inside.cend(), [&](QChar c) { return c == inside[0]; }))
-                return true;
+                elapsed = true;
             i = end;
-        } else if (QStringLiteral("dDmMyYhHsS").contains(ch)) {
-            return true;
+        } else if (code.mid(i, 7).compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0) {
+            i += 6;  // the general format's name, no letter of a date
+        } else if (QStringLiteral("dDyYgG").contains(ch)) {
+            date = true;
+        } else if ((ch == u'e' || ch == u'E') && !exponentAt(code, i)) {
+            date = true;  // a year of the era, unless it is a number's exponent
+        } else if (QStringLiteral("hHsS").contains(ch)) {
+            time = true;
+        } else if (ch == u'm' || ch == u'M') {
+            month = true;
         }
     }
-    return false;
+    if (date || (month && !time && !elapsed)) return SheetCell::Date;
+    if (elapsed) return SheetCell::Elapsed;
+    return time ? SheetCell::Time : SheetCell::Plain;
 }
 
 // The built-in number formats that show a date or a time.
-bool dateFormatId(int id) { return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58); }
+SheetCell::Typed dateFormatId(int id) {
+    if (id == 46) return SheetCell::Elapsed;  // [h]:mm:ss
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47) return SheetCell::Time;
+    const bool date = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+    return date ? SheetCell::Date : SheetCell::Plain;
+}
 
 }  // namespace
 
-std::vector<bool> dateCellStyles(const QByteArray& stylesXml) {
-    std::vector<bool> styles;
-    std::map<int, bool> custom;
+std::vector<SheetCell::Typed> dateCellStyles(const QByteArray& stylesXml) {
+    std::vector<SheetCell::Typed> styles;
+    std::map<int, SheetCell::Typed> custom;
     QXmlStreamReader x(stylesXml);
     bool inCellXfs = false;
     while (!x.atEnd()) {
@@ -540,7 +567,7 @@ std::vector<bool> dateCellStyles(const QByteArray& stylesXml) {
             return int(id);
         };
         if (x.name() == u"numFmt") {
-            custom[formatId()] = dateFormatCode(a.value(QStringLiteral("formatCode")).toString());
+            custom[formatId()] = numberFormatShows(a.value(QStringLiteral("formatCode")).toString());
         } else if (x.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && x.name() == u"xf") {

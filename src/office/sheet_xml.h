@@ -51,13 +51,13 @@ enum class SheetXmlParser { Expat, QtStream };
 
 // Reads the cells of rows r0..r1 and columns c0..c1 from the sheet part the
 // device gives, in the order they stand, up to the first row past r1.
-// `dateStyles` marks the cell styles (by index) that show a number as a date
-// or a time: a number cell of such a style is typed Date.
+// `dateStyles` says what each cell style (by index) shows a number as: a
+// number cell of a date or time style is typed so.
 SheetXmlEnd readSheetXml(QIODevice& dev, SheetXmlParser parser, long long r0, long long c0, long long r1, long long c1,
-                         const SheetXmlCell& cell, const std::vector<bool>& dateStyles = {});
+                         const SheetXmlCell& cell, const std::vector<SheetCell::Typed>& dateStyles = {});
 
-// The cell styles of a workbook's style part (xl/styles.xml) that show a
-// number as a date or a time, by index.
-std::vector<bool> dateCellStyles(const QByteArray& stylesXml);
+// What the cell styles of a workbook's style part (xl/styles.xml) show a
+// number as (Plain, Date, Time, Elapsed), by index.
+std::vector<SheetCell::Typed> dateCellStyles(const QByteArray& stylesXml);
 
 }  // namespace movra

@@ -1,6 +1,7 @@
 #include "office/workbook_reader.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -318,6 +319,8 @@ XlsToolRun startXlsTool(const QString& tool, const QStringList& arguments, int l
     return run;
 }
 
+QString unescaped(QByteArrayView field);
+
 // Runs the tool on a file; its records (the lines before "E") when it ended
 // cleanly, else false with the reason.
 bool runXlsTool(const QString& path, const QStringList& args, std::vector<QByteArray>& records, QString* error) {
@@ -356,6 +359,13 @@ bool runXlsTool(const QString& path, const QStringList& args, std::vector<QByteA
             }
             if (last == "X\tsheet") {
                 setError(error, QString());
+                return false;
+            }
+            if (last.startsWith("X\tchart\t")) {
+                setError(error, QStringLiteral(u"на листе «%1» книги .xls есть диаграмма (или это лист диаграммы), а "
+                                               u"книгу .xls с диаграммой программа не читает: сохраните книгу в формате "
+                                               u".xlsx или удалите диаграмму")
+                                    .arg(unescaped(QByteArrayView(last).sliced(8))));
                 return false;
             }
             if (last == "X\tbig") {
@@ -534,7 +544,8 @@ struct WorkbookReader::Impl {
     std::vector<bool> hidden;          // hidden or very hidden, by sheet
     std::vector<QString> members;      // `.xlsx`: the zip member of each sheet
     quint64 inflated = 0;              // `.xlsx`: what all reads of the book inflated
-    std::vector<bool> dateStyles;      // `.xlsx`: the cell styles that show a date or a time
+    std::vector<SheetCell::Typed> dateStyles;  // `.xlsx`: what each cell style shows a number as
+    bool date1904 = false;  // `.xlsx`: days are counted from 01.01.1904
     // `.xlsx`: the shared strings, read once from the start as far as any
     // block needed them, every one kept (as UTF-8, one after another), so a
     // later sheet never reads the list again.
@@ -582,6 +593,10 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
         QXmlStreamReader x(wb);
         while (!x.atEnd()) {
             x.readNext();
+            if (x.isStartElement() && x.name() == u"workbookPr") {
+                const QStringView d = x.attributes().value(QStringLiteral("date1904"));
+                date1904 = d == u"1" || d == u"true";
+            }
             if (!x.isStartElement() || x.name() != u"sheet") continue;
             QString id;
             for (const QXmlStreamAttribute& a : x.attributes())
@@ -761,6 +776,8 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
             cells.shared(at, k);
             if (keys.empty() || keys.back() != k) keys.push_back(k);
         } else if (cell.kind != SheetCell::Empty || cell.noValue) {
+            // A date is named by the day it shows: counted as a 1900 book counts.
+            if (date1904 && cell.typed == SheetCell::Date) cell.number += 1462;
             cells.put(at, std::move(cell));
         } else {
             cells.clear(at);
@@ -876,7 +893,8 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
             // The tool gives an error value as the text it shows: such a text
             // may be either, so it is read as no value.
             cell.noValue = f[0] == "T" && isErrorValueText(cell.text);
-            if (f[0] == "D") cell.typed = SheetCell::Date;
+            // The tool writes a date as "1904-01-03" and a time alone as "48:00:00".
+            if (f[0] == "D") cell.typed = cell.text.contains(u'-') ? SheetCell::Date : SheetCell::Time;
         }
         if (cell.kind != SheetCell::Empty) cells.put({int(r - r0 + 1), int(c - c0 + 1)}, std::move(cell));
     }
@@ -1049,7 +1067,21 @@ QString findWorkbookFile(const QString& path) {
     const QFileInfo a(exact), b(twin);
     // Workbooks are written as .xlsx: an .xls left from before must not
     // shadow a fresher export of the same name, so of the two the newer wins.
-    if (a.exists() && b.exists()) return b.lastModified() > a.lastModified() ? twin : exact;
+    // The one passed over is named: its rows are never read, and a copy that
+    // kept the files' times may have made the other the newer.
+    if (a.exists() && b.exists()) {
+        const bool twinNewer = b.lastModified() > a.lastModified();
+        const QFileInfo& read = twinNewer ? b : a;
+        const QFileInfo& left = twinNewer ? a : b;
+        const auto when = [](const QFileInfo& f) { return f.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); };
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Рядом две книги одного имени: прочитана более новая %1 (изменена %2), "
+                                             u"книга %3 (изменена %4) не прочитана")
+                                  .arg(QDir::toNativeSeparators(read.filePath()), when(read),
+                                       QDir::toNativeSeparators(left.filePath()), when(left)),
+                              LogColor(0xFFFF0000));
+        return twinNewer ? twin : exact;
+    }
     if (a.exists()) return exact;
     return b.exists() ? twin : path;
 }

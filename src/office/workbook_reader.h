@@ -39,8 +39,11 @@ struct SheetCell {
     // A value the sheet holds as another type than a number or a text: a
     // logical value (TRUE, FALSE; its number 1 or 0) or a number shown as a
     // date or a time (its serial number; in an `.xls`, the text the reading
-    // tool makes of it). No column of the program holds either.
-    enum Typed : std::uint8_t { Plain, Boolean, Date } typed = Plain;
+    // tool makes of it). No column of the program holds either. A number
+    // shown as a time alone is a Time (of day) or an Elapsed time; in an
+    // `.xlsx` the serial number counts days from 30.12.1899, a book of the
+    // 1904 system's too (shifted when read).
+    enum Typed : std::uint8_t { Plain, Boolean, Date, Time, Elapsed } typed = Plain;
     double number = 0.0;
     QString text;
 };
@@ -164,7 +167,8 @@ QString sheetCellText(const SheetCell& cell);
 
 // The workbook a reader is pointed at: the file itself or its twin with the
 // other extension (".xls" <-> ".xlsx"), whichever exists, the newer of the two
-// when both do (letter case looked up as well), else the name unchanged.
+// when both do (letter case looked up as well; the one passed over is named
+// in the log pane), else the name unchanged.
 QString findWorkbookFile(const QString& path);
 
 }  // namespace movra

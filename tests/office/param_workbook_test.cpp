@@ -617,10 +617,10 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_TRUE(report.contains(S(u"Строка 11: параметра NOPE с типом MinSecFrmt нет в таблице, строка не принята")));
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Отчет об импорте параметров записан в файл ") +
                                             paramImportReportPath(path)));
-    // The log counts the changed cells that were not taken and the rows of no parameter;
+    // The log counts the changed cells, taken and not, and the rows of no parameter;
     // the report names those rows.
-    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); измененных ячеек не "
-                                              u"принято: 19; строк с неизвестным параметром: 2")
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); изменено ячеек: 19; "
+                                              u"измененных ячеек не принято: 19; строк с неизвестным параметром: 2")
                                                 .arg(path)))
         << ui.sink.logLines().join(u'\n').toStdString();
     // The report is CP1251 with CR LF.
@@ -652,6 +652,34 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     EXPECT_FALSE(text.contains(S(u"Max не заменен"))) << text.toStdString();
     const QString log = ui.sink.logLines().join(u'\n');
     EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 3;"))) << log.toStdString();
+}
+
+// An old book imported after later edits puts its values back: each change
+// is named with the value it replaces, in the log and at the end of the
+// report; a value refused (or taken and given back) is no change.
+TEST_F(ParamWorkbookTest, AnOldBookNamesEveryValueItPutsBack) {
+    const QString path = exportBase();
+    edit(path, {{"D2", "200"}});  // Min above Max: given back
+    auto& t = model().TblParam;
+    t[iInt].DEFAULTSET = 70;  // 5,0 -> 7,0
+    t[iInt].OFSHLP = S(u"Новая помощь");
+    t[iInt].IDGR = 4;
+    ui.sink.clear();
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(t[iInt].DEFAULTSET, 50);
+    EXPECT_EQ(t[iInt].OFSHLP, S(u"Помощь"));
+    EXPECT_EQ(t[iInt].IDGR, 1);
+    EXPECT_EQ(t[iInt].LOWLIM, std::uint16_t(-100));
+    const QStringList changes = {S(u"лист «Лист1», ячейка O2 (P_INT, DefVal): «7,0» заменено на «5,0»"),
+                                 S(u"лист «Лист1», ячейка P2 (P_INT, Help): «Новая помощь» заменено на «Помощь»"),
+                                 S(u"лист «Лист1», ячейка R2 (P_INT, Группа): «4» заменено на «1»")};
+    const QStringList log = ui.sink.logLines();
+    const QString text = log.join(u'\n');
+    // The hex copies of the values put back are no edits: only Min is not taken.
+    EXPECT_TRUE(text.contains(S(u"изменено ячеек: 3; измененных ячеек не принято: 1;"))) << text.toStdString();
+    for (const QString& c : changes) EXPECT_TRUE(log.contains(c)) << c.toStdString() << "\n" << text.toStdString();
+    EXPECT_LINES(reportOf(path).mid(reportOf(path).size() - 4),
+                 QStringList{S(u"Книга %1: изменено ячеек таблицы параметров: 3").arg(path)} + changes);
 }
 
 TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {

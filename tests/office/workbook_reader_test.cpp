@@ -1,5 +1,6 @@
 // The workbook reader against workbooks written by independent peers: openpyxl
 // for `.xlsx`, LibreOffice for the old `.xls`.
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -139,7 +140,23 @@ TEST_F(WorkbookReaderTest, AReaderPointedAtOneExtensionTakesTheTwin) {
     EXPECT_EQ(findWorkbookFile(xls), xlsx);
     EXPECT_EQ(findWorkbookFile(xlsx), xlsx);
     writeAll(xls, "x");
-    EXPECT_EQ(findWorkbookFile(xls), xls);  // both: the one named
+    // Both: the newer, and the other named in the log as not read.
+    const QDateTime older = QDateTime::fromString(QStringLiteral("2020-05-01T10:00:00"), Qt::ISODate);
+    for (const auto& [newer, left] : {std::pair{xls, xlsx}, std::pair{xlsx, xls}}) {
+        QFile n(newer), l(left);
+        ASSERT_TRUE(n.open(QIODevice::ReadWrite) && l.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(n.setFileTime(older.addDays(1), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(l.setFileTime(older, QFileDevice::FileModificationTime));
+        n.close();
+        l.close();
+        ui.sink.clear();
+        EXPECT_EQ(findWorkbookFile(xls), newer);
+        EXPECT_EQ(findWorkbookFile(xlsx), newer);
+        EXPECT_EQ(ui.sink.logLines().value(0),
+                  QStringLiteral(u"Рядом две книги одного имени: прочитана более новая %1 (изменена 02.05.2020 "
+                                 u"10:00:00), книга %2 (изменена 01.05.2020 10:00:00) не прочитана")
+                      .arg(newer, left));
+    }
     QFile::remove(xlsx);
     EXPECT_EQ(findWorkbookFile(xlsx), xls);
     // A name from a Windows project whose letter case differs.
@@ -738,6 +755,21 @@ TEST_F(WorkbookReaderTest, XlsFilesTheLibraryReadsPastItsBuffersOnAreRefused) {
     }
 }
 
+// A sound `.xls` holding a chart sheet (LibreOffice's copy of a book with a
+// chart sheet «Диаграмма» in front of the list «1», which it writes as a
+// sheet holding a chart): the library gives up on it, so it is refused
+// naming that sheet, never read as a book of no sheets.
+TEST_F(WorkbookReaderTest, AnXlsWithAChartSheetIsRefusedNamingIt) {
+    const QString path = fixturePath(QStringLiteral("workbooks/xls-chart-sheet.xls"));
+    WorkbookReader book;
+    QString why;
+    EXPECT_FALSE(book.open(path, &why));
+    EXPECT_EQ(why, QStringLiteral(u"на листе «Диаграмма» книги .xls есть диаграмма (или это лист диаграммы), а книгу "
+                                  u".xls с диаграммой программа не читает: сохраните книгу в формате .xlsx или удалите "
+                                  u"диаграмму"));
+    EXPECT_EQ(book.sheetCount(), 0);
+}
+
 TEST_F(WorkbookReaderTest, AFailingXlsReaderLeavesAClearMessage) {
     // A file the old reader once read outside its buffers on: whatever the
     // library does with it, the program is still here to say so.
@@ -1068,49 +1100,94 @@ TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoVal
     EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Date);
     EXPECT_EQ(b.cell(1, 2)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
-    EXPECT_EQ(b.cell(1, 4)->typed, SheetCell::Date);
+    EXPECT_EQ(b.cell(1, 4)->typed, SheetCell::Time);
     EXPECT_EQ(b.cell(1, 5)->kind, SheetCell::NoResult);
     EXPECT_EQ(b.cell(1, 6)->typed, SheetCell::Plain);  // a quoted "д" shows no day
 }
 
 // A typed number (NUMBER, RK, a row of RK) is read by its cell's format as a
-// formula's result is: shown as a date or a time (elapsed hours, a year or a
-// month name alone as well), it is a date, never the bare number.
-TEST_F(WorkbookReaderTest, AnXlsTypedNumberShownAsADateOrATimeIsADate) {
+// formula's result is: shown as a date or a time (elapsed hours, a year, an
+// era or a month name alone as well), it is a date or a time, never the bare
+// number, and a refusal names a time as a time. Both readers, one table.
+TEST_F(WorkbookReaderTest, ANumberShownAsADateOrATimeIsADateOrATime) {
     struct Case {
         const char* format;
-        bool date;
+        char shows;         // 'D' a date, 'T' a time, 'N' the number
+        const char* time;   // a time's text for the number 2
     };
-    const Case cases[] = {{"[h]", true},   {"h", true},      {"s", true},        {"mm", true},
-                          {"yy", true},    {"mmmm", true},   {"ddd", true},      {"\"Год \"yyyy", true},
-                          {"[ss]", true},  {"[mm]:ss", true}, {"0.00", false},   {"\"день \"0", false},
-                          {"General", false}, {"0%", false}};
+    const Case cases[] = {{"[h]", 'T', "48:00:00"}, {"h", 'T', "00:00:00"},  {"s", 'T', "00:00:00"},
+                          {"mm", 'D', ""},          {"yy", 'D', ""},          {"mmmm", 'D', ""},
+                          {"ddd", 'D', ""},         {"\"Год \"yyyy", 'D', ""}, {"[ss]", 'T', "48:00:00"},
+                          {"[mm]:ss", 'T', "48:00:00"}, {"hh:mm", 'T', "00:00:00"}, {"0.00", 'N', ""},
+                          {"\"день \"0", 'N', ""}, {"General", 'N', ""},     {"0%", 'N', ""},
+                          // The year of an era; "e" is also a number's exponent.
+                          {"e", 'D', ""},           {"ggge", 'D', ""},        {"General\" e\"", 'N', ""},
+                          {"0.00E+00", 'N', ""},    {"0.0e0", 'N', ""},       {"##0.0E-0", 'N', ""}};
     const QString xls = dir.filePath(QStringLiteral("typed.xls"));
+    const QString xlsx = dir.filePath(QStringLiteral("typed.xlsx"));
     QStringList formats;
     for (const Case& c : cases) formats << pyText(QString::fromUtf8(c.format));
-    // Row 1 whole numbers (RK, a row of them), row 2 fractions (NUMBER).
-    ASSERT_FALSE(runPython(QStringLiteral("import xlwt, sys\n"
+    // Row 1 whole numbers (RK, a row of them), row 2 fractions (NUMBER); the
+    // `.xlsx` twin from the same table.
+    ASSERT_FALSE(runPython(QStringLiteral("import xlwt, openpyxl, sys\n"
                                           "wb = xlwt.Workbook(encoding='utf-8')\n"
                                           "ws = wb.add_sheet('1')\n"
+                                          "x = openpyxl.Workbook()\n"
                                           "for i, f in enumerate([%1]):\n"
                                           "    st = xlwt.easyxf(num_format_str=f)\n"
                                           "    ws.write(0, i, 2, st)\n"
                                           "    ws.write(1, i, 2.123456789, st)\n"
-                                          "wb.save(sys.argv[1])\n")
+                                          "    for r, v in ((1, 2), (2, 2.123456789)):\n"
+                                          "        x.active.cell(row=r, column=i + 1, value=v).number_format = f\n"
+                                          "wb.save(sys.argv[1])\n"
+                                          "x.save(sys.argv[2])\n")
                                .arg(formats.join(u',')),
-                           {xls})
+                           {xls, xlsx})
                      .isNull());
-    WorkbookReader book;
-    SheetBlock b;
-    const int n = int(std::size(cases));
-    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 2, n, b));
-    for (int i = 0; i < n; ++i) {
-        for (int row : {1, 2}) {
-            SCOPED_TRACE(std::string(cases[i].format) + " row " + std::to_string(row));
-            const SheetCell* c = b.cell(row, i + 1);
-            ASSERT_NE(c, nullptr);
-            EXPECT_EQ(c->typed == SheetCell::Date, cases[i].date);
+    for (const QString& path : {xls, xlsx}) {
+        WorkbookReader book;
+        SheetBlock b;
+        const int n = int(std::size(cases));
+        ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 2, n, b));
+        for (int i = 0; i < n; ++i) {
+            for (int row : {1, 2}) {
+                SCOPED_TRACE(QFileInfo(path).fileName().toStdString() + " " + cases[i].format + " row " +
+                             std::to_string(row));
+                const SheetCell* c = b.cell(row, i + 1);
+                ASSERT_NE(c, nullptr);
+                const bool time = c->typed == SheetCell::Time || c->typed == SheetCell::Elapsed;
+                EXPECT_EQ(cases[i].shows, c->typed == SheetCell::Date ? 'D' : time ? 'T' : c->typed == SheetCell::Plain ? 'N' : '?');
+                if (cases[i].shows != 'T') continue;
+                EXPECT_EQ(typedCellReason(*c), QStringLiteral(u"время, а столбец его не хранит"));
+                if (row == 1) EXPECT_EQ(typedCellText(*c), QString::fromUtf8(cases[i].time));
+            }
         }
+    }
+}
+
+// A date of a book that counts its days from 1904 is named by the day it
+// shows, in both readers.
+TEST_F(WorkbookReaderTest, ADateOfA1904BookIsNamedByTheDayItShows) {
+    const QString xls = dir.filePath(QStringLiteral("d1904.xls"));
+    const QString xlsx = dir.filePath(QStringLiteral("d1904.xlsx"));
+    ASSERT_FALSE(runPython(QStringLiteral("import xlwt, openpyxl, openpyxl.utils.datetime as d, sys\n"
+                                          "wb = xlwt.Workbook(encoding='utf-8')\n"
+                                          "wb.dates_1904 = True\n"
+                                          "wb.add_sheet('1').write(0, 0, 2, xlwt.easyxf(num_format_str='DD.MM.YYYY'))\n"
+                                          "wb.save(sys.argv[1])\n"
+                                          "x = openpyxl.Workbook()\n"
+                                          "x.epoch = d.CALENDAR_MAC_1904\n"
+                                          "x.active.cell(row=1, column=1, value=2).number_format = 'DD.MM.YYYY'\n"
+                                          "x.save(sys.argv[2])\n"),
+                           {xls, xlsx})
+                     .isNull());
+    for (const auto& [path, shown] : {std::pair{xls, QStringLiteral("1904-01-03")}, std::pair{xlsx, QStringLiteral("03.01.1904")}}) {
+        WorkbookReader book;
+        SheetBlock b;
+        ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 1, 1, b));
+        ASSERT_NE(b.cell(1, 1), nullptr);
+        EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Date);
+        EXPECT_EQ(typedCellText(*b.cell(1, 1)), shown);
     }
 }
 

@@ -74,11 +74,22 @@ const char* errorText(std::uint8_t code) {
     }
 }
 
-// Whether a number format's code shows a date or a time: a day, month, year,
-// hour or second letter outside quoted texts, escapes and [colour] blocks
-// (an elapsed time "[h]" is one). The same rule as the `.xlsx` reader's.
-bool dateFormatCode(const std::string& code) {
-    bool quoted = false;
+// Whether the "e" or "E" at `i` is a scientific number's exponent ("0.00E+00",
+// "0.0e0", "##0E-0"): a digit place or a sign beside it. Elsewhere it is the
+// year of an era ("e", "ggge").
+bool exponentAt(const std::string& code, std::size_t i) {
+    const auto digitPlace = [](char c) { return c && std::strchr("0#?.+-", c); };
+    return (i > 0 && digitPlace(code[i - 1])) || (i + 1 < code.size() && digitPlace(code[i + 1]));
+}
+
+// What a number format's code shows a number as: a date (a day, month, year
+// or era letter, with or without a time), a time of day (hours, minutes or
+// seconds alone), an elapsed time ("[h]", "[mm]", "[ss]"), or the number.
+// Letters in quoted texts, escapes and [colour] blocks are shown as they
+// stand; an "m" beside hours or seconds is minutes. The same rule as the
+// `.xlsx` reader's.
+Shows formatShows(const std::string& code) {
+    bool quoted = false, date = false, time = false, elapsed = false, month = false;
     for (std::size_t i = 0; i < code.size(); ++i) {
         const char ch = code[i];
         if (quoted) {
@@ -91,18 +102,31 @@ bool dateFormatCode(const std::string& code) {
             ++i;  // the next character is shown as it stands
         } else if (ch == '[') {
             const std::size_t end = code.find(']', i);
-            if (end == std::string::npos) return false;
+            if (end == std::string::npos) break;
             const std::string inside = code.substr(i + 1, end - i - 1);
             const char first = inside.empty() ? 0 : char(std::tolower(static_cast<unsigned char>(inside[0])));
             if (first && std::strchr("hms", first) &&
                 std::all_of(inside.begin(), inside.end(), [&](char c) { return std::tolower(static_cast<unsigned char>(c)) == first; }))
-                return true;
+                elapsed = true;
             i = end;
-        } else if (std::strchr("dDmMyYhHsS", ch)) {
-            return true;
+        } else if (code.size() - i >= 7 && std::equal(code.begin() + std::ptrdiff_t(i), code.begin() + std::ptrdiff_t(i) + 7,
+                                                      "general", [](char a, char b) {
+                                                          return std::tolower(static_cast<unsigned char>(a)) == b;
+                                                      })) {
+            i += 6;  // the general format's name, no letter of a date
+        } else if (std::strchr("dDyYgG", ch)) {
+            date = true;
+        } else if ((ch == 'e' || ch == 'E') && !exponentAt(code, i)) {
+            date = true;  // a year of the era, unless it is a number's exponent
+        } else if (std::strchr("hHsS", ch)) {
+            time = true;
+        } else if (ch == 'm' || ch == 'M') {
+            month = true;
         }
     }
-    return false;
+    if (date || (month && !time && !elapsed)) return Shows::Date;
+    if (elapsed) return Shows::Elapsed;
+    return time ? Shows::Time : Shows::Number;
 }
 
 // The number an RK value packs: a 30-bit integer or the high bits of a
@@ -119,13 +143,24 @@ double rkValue(std::uint32_t rk) {
 }
 
 // The built-in number formats that show a date or a time.
-bool dateFormatId(unsigned id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+Shows dateFormatId(unsigned id) {
+    if (id == 46) return Shows::Elapsed;  // [h]:mm:ss
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47) return Shows::Time;
+    const bool date = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+    return date ? Shows::Date : Shows::Number;
 }
 
 // A serial day number as the spreadsheet shows it ("2026-12-15", with the
 // time when it has one), as FreeXL writes a date cell.
-std::string serialDateText(double serial, bool date1904) {
+std::string serialDateText(double serial, bool date1904, Shows shows) {
+    // A time alone: the fraction of the day, or every hour of an elapsed time.
+    if ((shows == Shows::Time || shows == Shows::Elapsed) && serial >= 0 && serial < 2958466) {
+        long long seconds = std::llround(serial * 86400.0);
+        if (shows == Shows::Time) seconds %= 86400;
+        char text[64];
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        return text;
+    }
     if (!(serial >= 0 && serial < 2958466)) {  // past 31.12.9999: shown as a number
         char num[40];
         std::snprintf(num, sizeof num, "%.17g", serial);
@@ -204,7 +239,7 @@ bool BiffBook::open(const char* path) {
     if (stream_.size() < 8 || u16(stream_, 0) != 0x0809) return false;
     biff8_ = u16(stream_, 4) == 0x0600;
     bool encrypted = false;
-    std::map<unsigned, bool> customDate;  // FORMAT: its number, whether it shows a date
+    std::map<unsigned, Shows> customDate;  // FORMAT: its number, what it shows a number as
     std::vector<unsigned> xfFormat;       // XF: its number format
     const bool whole = records(stream_, 0, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x000A) return false;  // EOF of the globals
@@ -217,12 +252,13 @@ bool BiffBook::open(const char* path) {
                 unicodeChars(stream_, b + 5, b + len, u16(stream_, b + 2), std::uint8_t(stream_[b + 4]) & 1, code);
             else if (!biff8_)
                 code.assign(stream_, b + 3, std::min<std::size_t>(std::uint8_t(stream_[b + 2]), len - 3));
-            customDate[u16(stream_, b)] = dateFormatCode(code);
+            customDate[u16(stream_, b)] = formatShows(code);
         }
         if (type == 0x0085 && len >= 8) {
             BiffSheet sh;
             sh.at = u32(stream_, b);
             sh.hidden = (std::uint8_t(stream_[b + 4]) & 0x03) != 0;
+            sh.chart = std::uint8_t(stream_[b + 5]) == 0x02;
             const std::size_t cch = std::uint8_t(stream_[b + 6]);
             if (biff8_) unicodeChars(stream_, b + 8, b + len, cch, std::uint8_t(stream_[b + 7]) & 1, sh.name);
             sheets_.push_back(std::move(sh));
@@ -232,6 +268,19 @@ bool BiffBook::open(const char* path) {
     for (const unsigned f : xfFormat) {
         const auto c = customDate.find(f);
         dateXf_.push_back(c != customDate.end() ? c->second : dateFormatId(f));
+    }
+    // A sheet that holds a chart: a chart's own records begin inside it (a
+    // chart sheet is written so as well as a worksheet with a chart on it).
+    for (BiffSheet& sh : sheets_) {
+        if (std::size_t(sh.at) + 8 > stream_.size() || u16(stream_, sh.at) != 0x0809) continue;
+        int depth = 0;
+        records(stream_, sh.at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
+            if (type == 0x0809) {
+                if (depth >= 1 && len >= 4 && u16(stream_, b + 2) == 0x0020) sh.chart = true;
+                ++depth;
+            }
+            return !(type == 0x000A && --depth == 0) && !sh.chart;
+        });
     }
     return whole && !encrypted;
 }
@@ -244,11 +293,11 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
     std::pair<unsigned long, unsigned long> pending{0, 0};
     const auto inBlock = [&](unsigned long r, unsigned long c) { return r >= r0 && r <= r1 && c >= c0 && c <= c1; };
     const auto dateCell = [&](unsigned long r, unsigned long c, std::uint16_t xf, double v) {
-        if (xf >= dateXf_.size() || !dateXf_[xf]) return;
+        if (xf >= dateXf_.size() || dateXf_[xf] == Shows::Number) return;
         BiffCell cell;
         cell.kind = BiffCell::Date;
         cell.number = v;
-        cell.text = serialDateText(v, date1904_);
+        cell.text = serialDateText(v, date1904_, dateXf_[xf]);
         out[{r, c}] = cell;
     };
     const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
@@ -296,9 +345,9 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 // Shown as a date by the cell's format: told apart, as a date
                 // constant is (no column holds one).
                 const std::uint16_t xf = u16(stream_, b + 4);
-                if (xf < dateXf_.size() && dateXf_[xf]) {
+                if (xf < dateXf_.size() && dateXf_[xf] != Shows::Number) {
                     cell.kind = BiffCell::Date;
-                    cell.text = serialDateText(v, date1904_);
+                    cell.text = serialDateText(v, date1904_, dateXf_[xf]);
                 }
             } else {
                 switch (std::uint8_t(stream_[b + 6])) {

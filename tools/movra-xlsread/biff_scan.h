@@ -16,6 +16,7 @@ struct BiffSheet {
     std::string name;       // UTF-8
     bool hidden = false;    // hidden or very hidden
     std::uint32_t at = 0;   // where its records start in the stream
+    bool chart = false;     // a chart sheet, or a sheet with a chart on it
 };
 
 // One cell the records give as other than FreeXL does.
@@ -26,6 +27,9 @@ struct BiffCell {
     double number = 0;   // Boolean: 1 or 0; Number, Date: the formula's result
     std::string text;    // Error: its spelling; Text: the formula's result (UTF-8); Date: as shown
 };
+
+// What a cell's number format shows a number as.
+enum class Shows : std::uint8_t { Number, Date, Time, Elapsed };
 
 class BiffBook {
 public:
@@ -41,7 +45,7 @@ private:
     std::string stream_;
     bool biff8_ = true;
     bool date1904_ = false;
-    std::vector<bool> dateXf_;  // by XF index: the cell format shows a date or a time
+    std::vector<Shows> dateXf_;  // by XF index: what the cell format shows a number as
     std::vector<BiffSheet> sheets_;
 };
 

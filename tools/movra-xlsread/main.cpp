@@ -22,7 +22,9 @@
 //                              does not compute formulas stores every one)
 //   X <reason>                 refused: "open" (no workbook FreeXL reads, or
 //                              whose records cannot be read past it),
-//                              "sheet" (no such sheet), "big" (output over the cap)
+//                              "sheet" (no such sheet), "big" (output over the cap),
+//                              "chart <name>" (FreeXL cannot read a book
+//                              whose sheet <name> is or holds a chart)
 //   E                          the end: output without it is incomplete
 // Exit status 0 after E, 2 after X, 1 on wrong arguments.
 #include <freexl.h>
@@ -153,13 +155,23 @@ int main(int argc, char** argv) {
     }
     limitResources();
     Workbook book;
-    if (freexl_open(argv[1], &book.h) != FREEXL_OK) return refuse("open");
+    const bool opened = freexl_open(argv[1], &book.h) == FREEXL_OK;
     const void* const h = book.h;
     // FreeXL gives a logical value as a number and a formula's text, logical
     // or error result as nothing: a book whose records cannot be read for
     // them is refused, never read with such cells empty.
     xlsread::BiffBook biff;
-    if (!biff.open(argv[1])) return refuse("open");
+    const bool scanned = biff.open(argv[1]);
+    // FreeXL gives up on a book holding a chart (it reports success without
+    // a handle): such a book is refused naming the sheet that holds it, never
+    // listed as a book of no sheets.
+    if (!opened || !h) {
+        if (scanned)
+            for (const auto& s : biff.sheets())
+                if (s.chart) return refuse(("chart\t" + escaped(s.name.c_str())).c_str());
+        return refuse("open");
+    }
+    if (!scanned) return refuse("open");
     Out out;
     if (argc == 2) {
         unsigned count = 0;
