@@ -23,12 +23,13 @@ bool replaceIniSection(IniFile& ini, const QString& section, const std::function
         const qsizetype eq = l.indexOf(QLatin1Char('='));
         if (eq <= 0 || l.left(eq).trimmed().isEmpty()) keyed = false;
     }
-    if (!keyed) {
-        if (ini.sectionExists(section) && ini.readSectionRaw(section) == lines) return false;
+    if (!keyed || lines.isEmpty()) {
         if (lines.isEmpty()) {
+            if (!ini.sectionExists(section)) return false;
             ini.eraseSection(section);
             return true;
         }
+        if (ini.sectionExists(section) && ini.readSectionRaw(section) == lines) return false;
         ini.writeSectionRaw(section, lines);
         return true;
     }
