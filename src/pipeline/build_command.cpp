@@ -1109,11 +1109,13 @@ bool N29Click() {
         return false;
     }
     noteBuiltEcoValues();
+    // Built before the windows come back: a window restored now shows the
+    // project as built (the parameter table carries no "failed build" note).
+    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
+    mainState().ProjectBuilt = 1;
     restoreWindowsAfterBuild();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
-    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
-    mainState().ProjectBuilt = 1;
     return true;
 }
 
