@@ -303,6 +303,21 @@ TEST_F(HolidayFileTest, ADeletedHolidayGoesWholeAndARenamedOneKeepsItsPlaceAndKe
     }
 }
 
+// A comment right above a holiday's header is its note: deleting the
+// holiday before it leaves it (a blank line parts it from that one).
+TEST_F(HolidayFileTest, ADeletedHolidayLeavesTheNoteAboveTheNextOne) {
+    writeAll(stateHolidayPath(), "; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Xmas]\nDay=7\nMonth=1\nMyKey=5\n"
+                                 "; xmas end\n\n; -- May day --\n[May]\nDay=1\nMonth=5\n");
+    const HolidayList l = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l.rows.size(), 3u);
+    std::vector<HolidayRow> rows = l.rows;
+    rows.erase(rows.begin() + 1);
+    QString why;
+    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &why)) << why.toStdString();
+    EXPECT_EQ(readAll(stateHolidayPath()),
+              QByteArray("; my holidays\n[NewYear]\nDay=1\nMonth=1\n; -- May day --\n[May]\nDay=1\nMonth=5\n"));
+}
+
 // A name is compared and written as the file holds it: blanks at its ends
 // make no other holiday. A rename onto a name with a blank is the clash of
 // two rows (no holiday lost), an untrimmed name is refused before anything
