@@ -38,8 +38,22 @@ const QStringList& restorableWindowKeys() {
 bool writeOpenWindows(const QString& iniPath, const QStringList& windowNames, QString* error) {
     IniFile ini(iniPath);
     const QString section = QString::fromUtf16(OpenWindowsSection);
-    ini.eraseSection(section);
-    for (const QString& name : windowNames) ini.writeString(section, QLatin1Char('T') + name, QStringLiteral("1"));
+    QStringList listed;
+    for (const QString& name : windowNames) listed << QLatin1Char('T') + name;
+    // The list owns the keys of windows ("T" and a window's name, which
+    // begins with "Form" or "TForm"); a key of the user's stays with its
+    // comment, and the section goes whole only when nothing else is in it.
+    const auto owned = [&listed](const QString& key) {
+        return key.startsWith(QStringLiteral("TForm"), Qt::CaseInsensitive) ||
+               key.startsWith(QStringLiteral("TTForm"), Qt::CaseInsensitive) || listed.contains(key, Qt::CaseInsensitive);
+    };
+    bool foreign = false;
+    for (const QString& key : ini.readSection(section)) {
+        if (!owned(key)) foreign = true;
+        else if (!listed.contains(key, Qt::CaseInsensitive)) ini.deleteKey(section, key);
+    }
+    if (listed.isEmpty() && !foreign) ini.eraseSection(section);
+    for (const QString& key : listed) ini.writeString(section, key, QStringLiteral("1"));
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

@@ -310,10 +310,34 @@ QString readWorkstationCommon() {
     };
     const QString readGroup = QStringLiteral("ReadGroup"), read67 = QStringLiteral("Read67Command"),
                   pathKey = QStringLiteral("Path");
-    if (givenAgain(readGroup)) st.CommonUnread.insert(readGroup, boolText(st.ReadGroup));
-    else st.ReadGroup = ini.readString(c, readGroup, kMissing) == QStringLiteral("True");
-    if (givenAgain(read67)) st.CommonUnread.insert(read67, boolText(st.Read67Command));
-    else st.Read67Command = ini.readString(c, read67, kMissing) != QStringLiteral("False");
+    // [Common] given again with other keys or values: which copy is the
+    // user's is not known. None is taken (no project is opened from it), and
+    // the exit writes nothing into it (commonGivenTwice).
+    if (std::any_of(repeats.cbegin(), repeats.cend(), [](const IniFile::Repeat& r) { return r.key.isEmpty(); })) {
+        st.CommonUnread.insert(readGroup, boolText(st.ReadGroup));
+        st.CommonUnread.insert(read67, boolText(st.Read67Command));
+        st.CommonUnread.insert(pathKey, newProjectName());
+        return {};
+    }
+    // "True" or "False" as the program writes them: another word ("true",
+    // "no") is named and not taken, and its line stays at the exit while
+    // the setting keeps the value the program had.
+    const auto readBool = [&](const QString& key, bool& setting, bool missing) {
+        if (givenAgain(key)) {
+            st.CommonUnread.insert(key, boolText(setting));
+            return;
+        }
+        const std::optional<QString> v = ini.value(c, key);
+        if (!v) setting = missing;
+        else if (*v == QStringLiteral("True")) setting = true;
+        else if (*v == QStringLiteral("False")) setting = false;
+        else {
+            st.CommonDamage.invalid(QStringLiteral("[%1] %2").arg(c, key), *v, QStringLiteral(u"допустимо True или False"));
+            st.CommonUnread.insert(key, boolText(setting));
+        }
+    };
+    readBool(readGroup, st.ReadGroup, false);
+    readBool(read67, st.Read67Command, true);
     if (givenAgain(pathKey)) {
         // No project is opened from it; the new project is no choice of the user's.
         st.CommonUnread.insert(pathKey, newProjectName());
@@ -341,6 +365,11 @@ bool writeWorkstationCommon(const QString& projectPath, QString* error) {
         if (const auto it = st.CommonUnread.constFind(key); it != st.CommonUnread.constEnd() && *it == value) return;
         ini.writeString(c, key, value);
     };
+    // A [Common] given twice was not taken (the start said so): nothing is
+    // written into either copy.
+    const QList<IniFile::Repeat> repeats = ini.repeats(c);
+    if (std::any_of(repeats.cbegin(), repeats.cend(), [](const IniFile::Repeat& r) { return r.key.isEmpty(); }))
+        return true;
     put(QStringLiteral("Path"), projectPath);
     put(QStringLiteral("ReadGroup"), boolText(st.ReadGroup));
     put(QStringLiteral("Read67Command"), boolText(st.Read67Command));
@@ -656,6 +685,10 @@ const ProjectStateRegistrar kProjectSettingsUnit{
         ProjectSettingsState fresh;
         fresh.ReadGroup = s.ReadGroup;
         fresh.Read67Command = s.Read67Command;
+        // What the read of [Common] did not take stays untaken through a
+        // project reset (the exit resets the project before it writes).
+        fresh.CommonDamage = std::move(s.CommonDamage);
+        fresh.CommonUnread = std::move(s.CommonUnread);
         s = std::move(fresh);
     },
     [] {

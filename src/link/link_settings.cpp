@@ -1,6 +1,7 @@
 #include "link/link_settings.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <functional>
@@ -186,7 +187,28 @@ struct LinkIniRead {
     QString path;
     FieldReport damage;
     std::vector<UnloadedKey> unloaded;
+    // The file as read (or as last written): "Применить" writes the settings
+    // that differ from it, into the file as it is then, so a key another
+    // program changed since, and nobody changed here, keeps its value.
+    std::optional<IniFile> ini;
+    // Each key's setting as it was when the file was read or last written
+    // ("section/key" to its text): a setting still at it was not changed
+    // here, whatever the file says now.
+    QHash<QString, QString> agreed;
 };
+
+QString agreedKey(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
+
+// A key the read could not take agrees with nothing: a value chosen for it is written.
+void noteAgreed(LinkIniRead& last) {
+    last.agreed.clear();
+    for (const LinkKey& k : linkKeys()) {
+        const QString key = QString::fromLatin1(k.key);
+        if (std::none_of(last.unloaded.cbegin(), last.unloaded.cend(),
+                         [&](const UnloadedKey& u) { return u.section == k.section && u.key == key; }))
+            last.agreed.insert(agreedKey(k.section, key), k.text());
+    }
+}
 
 LinkIniRead& lastRead() {
     static LinkIniRead r;
@@ -202,7 +224,7 @@ bool ReadLinkIni(const QString& iniPath) {
     last.path = path;
     last.damage.setFile(path);
     if (!QFileInfo::exists(path)) return true;
-    const IniFile ini(path);
+    const IniFile& ini = last.ini.emplace(path);
     ini.noteLoaded();
     if (!ini.foreignEncoding().isEmpty()) {
         // Nothing of it is taken, and "Применить" does not write over it.
@@ -240,6 +262,7 @@ bool ReadLinkIni(const QString& iniPath) {
         k.load(v, strict);
         if (last.damage.size() != before) last.unloaded.push_back({k.section, key, k.text()});
     }
+    noteAgreed(last);
     return last.damage.clean();
 }
 
@@ -282,9 +305,11 @@ bool sameLinkValue(const QString& key, const QString& onDisk, const QString& tex
 
 bool WriteLinkIni(const QString& iniPath, QString* error) {
     const QString path = iniPathOr(iniPath);
-    IniFile ini(path);
-    const LinkIniRead& last = lastRead();
+    LinkIniRead& last = lastRead();
     const bool sameFile = fileGuardKey(last.path) == fileGuardKey(path);
+    // Compared with the file as read, not as it is now: a setting the
+    // window did not change is no change of this program's.
+    IniFile ini = sameFile && last.ini ? *last.ini : IniFile(path);
     for (const LinkKey& k : linkKeys()) {
         const QString key = QString::fromLatin1(k.key);
         const QString text = k.text();
@@ -294,13 +319,25 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
             return u.section == k.section && u.key == key;
         });
         if (sameFile && unloaded != last.unloaded.end() && unloaded->substitute == text) continue;
+        // A setting not changed here since the read is not written over
+        // what another program may have put there since.
+        if (const auto agreed = last.agreed.constFind(agreedKey(k.section, key));
+            sameFile && last.ini && last.ini->valueExists(k.section, key) && agreed != last.agreed.constEnd() &&
+            *agreed == text)
+            continue;
         // A value the file already holds, in its own spelling, stays as it is
         // written there ("127.000.000.001" is the address 127.0.0.1).
         if (const std::optional<QString> onDisk = ini.value(k.section, key); onDisk && sameLinkValue(key, *onDisk, text))
             continue;
         ini.writeString(k.section, key, text);
     }
-    if (ini.save()) return true;
+    if (ini.save()) {
+        if (sameFile) {
+            last.ini = std::move(ini);
+            noteAgreed(last);
+        }
+        return true;
+    }
     if (error) *error = ini.errorString();
     return false;
 }

@@ -80,7 +80,8 @@ bool holidayRowDate(const HolidayRow& row, int& day, int& month) {
 
 HolidayList loadStateHolidays(const QString& path) {
     HolidayList out;
-    const IniFile ini(path);
+    out.read = IniFile(path);
+    const IniFile& ini = out.read;
     ini.noteLoaded();
     // A link, a FIFO or a folder at the name (or a file that cannot be read):
     // said, nothing loaded, and the name is never saved over.
@@ -167,13 +168,14 @@ HolidayList loadStateHolidays(const QString& path) {
 }
 
 bool isValidHolidayName(const QString& name, QString* why) {
-    bool ok = !name.trimmed().isEmpty() && !name.contains(QLatin1Char(']')) &&
+    bool ok = !name.trimmed().isEmpty() && name == name.trimmed() && !name.contains(QLatin1Char(']')) &&
               !name.trimmed().startsWith(QLatin1Char('[')) && fitsCp1251(name);
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c == QChar(0x2028) || c == QChar(0x2029)) ok = false;
     if (!ok && why)
         *why = QStringLiteral(u"Недопустимое название праздника \"") + name +
-               QStringLiteral(u"\": нельзя \"]\", \"[\" в начале, перевод строки и символы вне кодировки Windows-1251!");
+               QStringLiteral(u"\": нельзя пробелы в начале и в конце, \"]\", \"[\" в начале, перевод строки и символы вне "
+                             u"кодировки Windows-1251!");
     return ok;
 }
 
@@ -196,7 +198,8 @@ QString holidayRowsFault(const std::vector<HolidayRow>& rows) {
             faults << QStringLiteral(u"Строка %1 \"%2\": нет такой даты \"%3\".").arg(n).arg(r.name, r.date);
             continue;
         }
-        const QString key = r.name.toCaseFolded();
+        // Compared as the file holds it: blanks at the ends are no part of a section name.
+        const QString key = r.name.trimmed().toCaseFolded();
         if (const auto it = firstRow.constFind(key); it != firstRow.constEnd())
             faults << QStringLiteral(u"Строки %1 и %2: одно название \"%3\" у двух праздников.").arg(*it).arg(n).arg(r.name);
         else
@@ -209,6 +212,13 @@ QString holidayRowsFault(const std::vector<HolidayRow>& rows) {
 
 bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
                        QString* error) {
+    IniFile ini(path);
+    return saveStateHolidays(ini, loadedSections, rows, error);
+}
+
+bool saveStateHolidays(IniFile& read, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
+                       QString* error) {
+    const QString path = read.path();
     // Every row the user filled in reaches the file, or nothing is written.
     if (const QString fault = holidayRowsFault(rows); !fault.isEmpty()) {
         if (error) *error = fault;
@@ -218,7 +228,7 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         if (r.name.isEmpty() || r.date.isEmpty()) continue;
         if (!isValidHolidayName(r.name, error)) return false;
     }
-    IniFile ini(path);
+    IniFile ini = read;
     // A row named as an entry the load did not take (a damaged one, kept in
     // the file as it is) would be written over it: refused, naming it.
     QStringList unloaded;
@@ -284,6 +294,26 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         put(kDay, day);
         put(kMonth, month);
     }
+    // Every row shown is in the file as it will stand, or nothing is saved:
+    // a save is never said done for a holiday it did not write.
+    QStringList lost;
+    for (const HolidayRow& r : rows) {
+        if (r.name.isEmpty() || r.date.isEmpty()) continue;
+        int day = 0, month = 0;
+        holidayRowDate(r, day, month);
+        std::int64_t d = 0, m = 0;
+        if (!ini.sectionExists(r.name) ||
+            parseField(ini.readString(r.name, kDay, QString()), FieldRange{1, 31}, d) != FieldFault::None ||
+            parseField(ini.readString(r.name, kMonth, QString()), FieldRange{1, 12}, m) != FieldFault::None ||
+            d != day || m != month)
+            lost << QLatin1Char('"') + r.name + QLatin1Char('"');
+    }
+    if (!lost.isEmpty()) {
+        if (error)
+            *error = QStringLiteral(u"Праздники не сохранены: в файле %1 не записались бы праздники %2.")
+                         .arg(path, lost.join(QStringLiteral(", ")));
+        return false;
+    }
     // Windows-1251 bytes of some names ("Рё") also read as UTF-8: such a file
     // would be refused at its next load as another encoding. It is not
     // written; the user is told which names to change.
@@ -301,7 +331,10 @@ bool saveStateHolidays(const QString& path, const QStringList& loadedSections, c
         }
         return false;
     }
-    if (ini.save()) return true;
+    if (ini.save()) {
+        read = std::move(ini);
+        return true;
+    }
     if (error) *error = ini.errorString();
     return false;
 }

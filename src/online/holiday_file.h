@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ini_file.h"
+
 #include <vector>
 
 namespace movra {
@@ -32,6 +34,9 @@ struct HolidayList {
     QStringList sections;  // the sections loaded as rows: what a save erases
     QString error;         // one line per section that could not be loaded
     bool refused = false;  // the whole file was not loaded (its encoding, NUL bytes)
+    // The file as read: a later save writes only what the rows change in
+    // it, into the file as it is then (another program's changes stay).
+    IniFile read;
 };
 // Reads the file; a section whose Month is missing or not a number 1..12, or
 // whose Day is not a number 1..31, is not loaded: it is named in `error` and
@@ -49,8 +54,9 @@ QString holidaySkippedText();
 // The last line of `error`: "Записи с ошибками не загружены и остаются в файле как есть."
 QString holidayKeptText();
 
-// A holiday name that can be a section name: not empty, no "]", no leading
-// "[", no line break or other control character, every character in CP1251.
+// A holiday name that can be a section name: not empty, no blank at either
+// end (the file would hold it without them), no "]", no leading "[", no line
+// break or other control character, every character in CP1251.
 bool isValidHolidayName(const QString& name, QString* why = nullptr);
 
 // What keeps rows from being saved, naming the rows (from 1): a row with a name
@@ -66,7 +72,15 @@ QString holidayRowsFault(const std::vector<HolidayRow>& rows);
 // comes from goes whole, its comments with it; a new row is appended.
 // Nothing is written when a row is refused (holidayRowsFault) or a name
 // cannot be a section name (*error says which).
+// Every row written is checked to read back with its date, or nothing is.
 bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
+                       QString* error = nullptr);
+// The same against the file as it was read (HolidayList::read): only the
+// rows' changes since that read go into the file as it is now, so a holiday
+// another program changed or took out, and the user did not touch, stays as
+// that program left it (the file guard asks, naming keys both changed). On
+// success `read` holds the file as saved.
+bool saveStateHolidays(IniFile& read, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
                        QString* error = nullptr);
 
 }  // namespace movra

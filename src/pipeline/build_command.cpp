@@ -1223,12 +1223,14 @@ bool N29Click() {
         return false;
     }
     noteBuiltEcoValues();
-    restoreWindowsAfterBuild();
-    numberingReport();
-    show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
+    // Built before the windows come back: a window restored now shows the
+    // project as built (the parameter table carries no "failed build" note).
     buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
     buildState().LastBuildFailed = false;
     mainState().ProjectBuilt = 1;
+    restoreWindowsAfterBuild();
+    numberingReport();
+    show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     return true;
 }
 

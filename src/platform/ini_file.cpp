@@ -980,6 +980,12 @@ bool IniFile::save() {
         // question (and takes this object's value on "Да").
         QByteArray now;
         if (disk.exists && !disk.sameAs(read_) && readFileBytes(path_, now)) {
+            // Saved in another encoding since: its text is not merged into
+            // (nor written over), as a file read in it would not be.
+            if (const QString enc = foreignTextEncoding(now); !enc.isEmpty()) {
+                error_ = foreignEncodingMessage(path_, enc) + QStringLiteral(u" Файл не перезаписан.");
+                return false;
+            }
             QStringList clash, kept;
             if (!mergedWithChanges(bytes, &now, &clash, &kept)) return false;
             mergedIntoTheirs = true;

@@ -381,14 +381,31 @@ QList<std::pair<QString, QString>> keysOf(const KeepChunk& c) {
 // would read back as a section without keys. A key the writer does not own
 // keeps the section, its comments with it.
 void eraseFromChunk(KeepChunk& c, const std::function<bool(const QString&)>& owns, const KeepChanged& changed) {
+    const auto content = [](const KeepLine& l) {
+        const QString t = lineText(l).trimmed();
+        return !t.isEmpty() && !t.startsWith(QLatin1Char(';'));
+    };
+    // Comments after the section's last key standing right above the next
+    // header are that section's note ("; -- May day --"), not this one's.
+    QList<KeepLine> leading;
+    for (qsizetype i = c.lines.size() - 1; i >= 1; --i) {
+        if (content(c.lines[i])) {
+            leading = c.lines.mid(i + 1);
+            break;
+        }
+    }
+    // Only the comments right above the next header are its note; a blank
+    // line parts them from this section's own.
+    for (qsizetype i = leading.size() - 1; i >= 0; --i)
+        if (lineText(leading[i]).trimmed().isEmpty()) {
+            leading = leading.mid(i + 1);
+            break;
+        }
     mergeChunk(c, {}, owns, changed);
     bool rest = false;
-    for (qsizetype i = 1; i < c.lines.size() && !rest; ++i) {
-        const QString t = lineText(c.lines[i]).trimmed();
-        rest = !t.isEmpty() && !t.startsWith(QLatin1Char(';'));
-    }
+    for (qsizetype i = 1; i < c.lines.size() && !rest; ++i) rest = content(c.lines[i]);
     if (!rest) {
-        c.lines.clear();
+        c.lines = leading;
         c.edited = true;
     }
 }

@@ -692,6 +692,38 @@ TEST_F(ProjectSettingsTest, AWorkstationCommonKeyGivenTwiceIsNamedAndNotTaken) {
     EXPECT_TRUE(projectSettings().CommonUnread.isEmpty());
 }
 
+// A boolean that is not "True"/"False" is named and not taken, and its line
+// stays at the exit; a [Common] given twice is not taken at all and the exit
+// writes into neither copy.
+TEST_F(ProjectSettingsTest, AWorkstationCommonValueOrSectionNotTakenIsNamedAndKept) {
+    const QByteArray words = "; ws note\r\n[Common]\r\nPath=/x/p.pjk\r\nReadGroup=true\r\nRead67Command=no\r\n";
+    writeAll(exeIniPath(), words);
+    resetProjectSettings();
+    EXPECT_EQ(readWorkstationCommon(), QStringLiteral("/x/p.pjk"));
+    EXPECT_FALSE(projectSettings().ReadGroup);     // kept at the program's value
+    EXPECT_TRUE(projectSettings().Read67Command);
+    const QString said = projectSettings().CommonDamage.summary();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"[Common] ReadGroup = \"true\""))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"[Common] Read67Command = \"no\""))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"допустимо True или False"))) << said.toStdString();
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/x/p.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()), words);
+    // Ticked by the user: written.
+    projectSettings().ReadGroup = true;
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/x/p.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()),
+              QByteArray("; ws note\r\n[Common]\r\nPath=/x/p.pjk\r\nReadGroup=True\r\nRead67Command=no\r\n"));
+
+    const QByteArray twice = "[Common]\nPath=/x/p.pjk\n[Other]\nX=1\n[Common]\nReadGroup=True\nRead67Command=False\n";
+    writeAll(exeIniPath(), twice);
+    resetProjectSettings();
+    EXPECT_EQ(readWorkstationCommon(), QString());  // no project opened from it
+    EXPECT_FALSE(projectSettings().CommonDamage.clean());
+    projectSettings().ReadGroup = true;
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/z/r.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()), twice);
+}
+
 TEST_F(ProjectSettingsTest, ProjectIniNameFollowsTheProjectWhateverItsCase) {
     write(QStringLiteral("P.INI"), "[Nastr]\r\nLengthHelp=64\r\n");
     ReadNastr(path(QStringLiteral("P.pjk")));

@@ -12,6 +12,7 @@
 #include "link/setpoint_reader.h"
 #include "link/tcp_link.h"
 #include "link_fixture.h"
+#include "platform/file_guard.h"
 #include "platform/paths.h"
 
 namespace movra::test {
@@ -398,6 +399,44 @@ TEST_F(LinkIniTest, ApplyingWithNothingChangedKeepsTheFileAsItStands) {
     const QByteArray out = readAll(ini);
     EXPECT_TRUE(out.startsWith(own)) << out.toStdString();
     EXPECT_FALSE(out.contains('\r')) << "line ends changed";
+}
+
+// "Применить" after another program changed the file writes only the
+// settings changed here since the read: a key only the other program
+// changed keeps its value, one both changed is named in the question.
+TEST_F(LinkIniTest, ApplyingAfterAnotherProgramsChangeWritesOnlyWhatChangedHere) {
+    const QByteArray read = "[COM-port]\nNum=COM1\nSpeed=115200\nAddr=1\nStopBit=2\nTD2B=2\nAdr2B=0\n[Serv]\n"
+                            "TipProtocolConect=0\n[ServTCP]\nNomPort=502\n";
+    clearFileGuard();
+    writeAll(ini, read);
+    ReadLinkIni(ini);
+    // The first "Применить" completes the sections; the other program then
+    // changes the TCP port, and the user here the probe's time-out.
+    ASSERT_TRUE(WriteLinkIni(ini));
+    QByteArray now = readAll(ini);
+    ASSERT_TRUE(now.startsWith(read)) << now.toStdString();
+    now.replace("NomPort=502", "NomPort=503");
+    writeAll(ini, now);
+    linkSettings().TD2B = 3;
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(WriteLinkIni(ini));
+    QByteArray expected = now;
+    expected.replace("TD2B=2", "TD2B=3");
+    EXPECT_EQ(readAll(ini), expected);
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_TRUE(ui.dialogs.records().back().text.contains(QStringLiteral(u"изменения другой программы останутся")));
+    // Both change TD2B: the question names it, "Да" writes this program's.
+    QByteArray both = expected;
+    both.replace("TD2B=3", "TD2B=4");
+    writeAll(ini, both);
+    linkSettings().TD2B = 5;
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(WriteLinkIni(ini));
+    both.replace("TD2B=4", "TD2B=5");
+    EXPECT_EQ(readAll(ini).toStdString(), both.toStdString());
+    EXPECT_TRUE(ui.dialogs.records().back().text.contains(QStringLiteral("[COM-port] TD2B")))
+        << ui.dialogs.records().back().text.toStdString();
+    clearFileGuard();
 }
 
 // A key given twice with other values and a line before the first section

@@ -14,6 +14,7 @@
 #include "online/setpoint_list_file.h"
 #include "platform/cp1251.h"
 #include "platform/file_access.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/strict_field.h"
 #include "test_support.h"
@@ -300,6 +301,108 @@ TEST_F(HolidayFileTest, ADeletedHolidayGoesWholeAndARenamedOneKeepsItsPlaceAndKe
         const HolidayList back = loadStateHolidays(stateHolidayPath());
         EXPECT_TRUE(back.error.isEmpty()) << back.error.toStdString();
     }
+}
+
+// A comment right above a holiday's header is its note: deleting the
+// holiday before it leaves it (a blank line parts it from that one).
+TEST_F(HolidayFileTest, ADeletedHolidayLeavesTheNoteAboveTheNextOne) {
+    writeAll(stateHolidayPath(), "; my holidays\n[NewYear]\nDay=1\nMonth=1\n[Xmas]\nDay=7\nMonth=1\nMyKey=5\n"
+                                 "; xmas end\n\n; -- May day --\n[May]\nDay=1\nMonth=5\n");
+    const HolidayList l = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l.rows.size(), 3u);
+    std::vector<HolidayRow> rows = l.rows;
+    rows.erase(rows.begin() + 1);
+    QString why;
+    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &why)) << why.toStdString();
+    EXPECT_EQ(readAll(stateHolidayPath()),
+              QByteArray("; my holidays\n[NewYear]\nDay=1\nMonth=1\n; -- May day --\n[May]\nDay=1\nMonth=5\n"));
+}
+
+// A name is compared and written as the file holds it: blanks at its ends
+// make no other holiday. A rename onto a name with a blank is the clash of
+// two rows (no holiday lost), an untrimmed name is refused before anything
+// is written, and a damaged entry of that name stays.
+TEST_F(HolidayFileTest, ANameWithBlanksAtItsEndsIsNoOtherHoliday) {
+    const QByteArray file = "[NewYear]\nDay=1\nMonth=1\n[May]\nDay=1\nMonth=5\n[Bad]\nDay=abc\nMonth=5\n";
+    const struct {
+        const char* name;
+        std::function<void(std::vector<HolidayRow>&)> edit;
+        const char16_t* why;
+    } cases[] = {
+        {"rename onto a loaded name with a trailing blank",
+         [](std::vector<HolidayRow>& r) { r[0].name = QStringLiteral("May "); }, u"Строки 1 и 2: одно название"},
+        {"a new row with the name of a loaded one and a blank",
+         [](std::vector<HolidayRow>& r) { r.push_back({QStringLiteral(" may"), QStringLiteral(u"4 Марта"), {}}); },
+         u"Строки 2 и 3: одно название"},
+        {"a new name ending in a blank",
+         [](std::vector<HolidayRow>& r) { r.push_back({QStringLiteral("Den "), QStringLiteral(u"4 Марта"), {}}); },
+         u"пробелы в начале и в конце"},
+        {"rename onto a damaged entry with a blank",
+         [](std::vector<HolidayRow>& r) { r[0].name = QStringLiteral("Bad "); }, u"пробелы в начале и в конце"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(stateHolidayPath(), file);
+        const HolidayList l = loadStateHolidays(stateHolidayPath());
+        ASSERT_EQ(l.rows.size(), 2u);
+        std::vector<HolidayRow> rows = l.rows;
+        c.edit(rows);
+        QString why;
+        EXPECT_FALSE(saveStateHolidays(stateHolidayPath(), l.sections, rows, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf16(c.why))) << why.toStdString();
+        EXPECT_EQ(readAll(stateHolidayPath()), file);
+    }
+}
+
+// A save writes the user's changes since the read into the file as it is
+// now: a holiday another program changed, added or took out, and the user
+// did not touch, stays as that program left it; a holiday taken out here
+// that the other program changed keeps its keys and is named in the question.
+TEST_F(HolidayFileTest, ASaveWritesOnlyTheUsersChangesSinceTheReadIntoTheFileAsItIsNow) {
+    test::ScopedUi ui;
+    const QByteArray read = "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=1\r\nMonth=5\r\n";
+    const struct {
+        const char* name;
+        QByteArray theirs;
+        std::function<void(std::vector<HolidayRow>&)> edit;
+        QByteArray after;
+        const char16_t* asked;
+    } cases[] = {
+        {"Maj's date changed there, NewYear renamed here",
+         "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=2\r\nMonth=5\r\n",
+         [](std::vector<HolidayRow>& r) { r[0].name = QStringLiteral("NY"); },
+         "[NY]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=2\r\nMonth=5\r\n", u"изменения другой программы останутся"},
+        {"Maj taken out there, NewYear renamed here", "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Easter]\r\nDay=5\r\nMonth=4\r\n",
+         [](std::vector<HolidayRow>& r) { r[0].name = QStringLiteral("NY"); },
+         "[NY]\r\nDay=1\r\nMonth=1\r\n[Easter]\r\nDay=5\r\nMonth=4\r\n", u"изменения другой программы останутся"},
+        {"Maj changed there, taken out here",
+         "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=2\r\nMonth=5\r\nNote=moved\r\n",
+         [](std::vector<HolidayRow>& r) { r.erase(r.begin() + 1); },
+         "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=2\r\nNote=moved\r\n",
+         u"удалила ключи, которые другая изменила: [Maj] Day"},
+        {"Maj's date changed in both", "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=2\r\nMonth=5\r\n",
+         [](std::vector<HolidayRow>& r) { r[1].date = QStringLiteral(u"3 Мая"); },
+         "[NewYear]\r\nDay=1\r\nMonth=1\r\n[Maj]\r\nDay=3\r\nMonth=5\r\n", u"те же ключи, что и другая: [Maj] Day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFileGuard();
+        ui.dialogs.clear();
+        writeAll(stateHolidayPath(), read);
+        HolidayList l = loadStateHolidays(stateHolidayPath());
+        ASSERT_EQ(l.rows.size(), 2u);
+        writeAll(stateHolidayPath(), c.theirs);
+        std::vector<HolidayRow> rows = l.rows;
+        c.edit(rows);
+        ui.dialogs.queue(id::Yes);
+        QString why;
+        ASSERT_TRUE(saveStateHolidays(l.read, l.sections, rows, &why)) << why.toStdString();
+        EXPECT_EQ(readAll(stateHolidayPath()), c.after);
+        ASSERT_FALSE(ui.dialogs.records().empty());
+        const QString asked = ui.dialogs.records().back().text;
+        EXPECT_TRUE(asked.contains(QString::fromUtf16(c.asked))) << asked.toStdString();
+    }
+    clearFileGuard();
 }
 
 // The shape of a good file mutated: a holiday given twice, or a key of it

@@ -11,6 +11,7 @@
 #include <map>
 #include <tuple>
 
+#include "params/param_grid_commands.h"
 #include "pipeline/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
@@ -411,9 +412,16 @@ TEST_F(BuildCommandTest, WholeBuildStartsTheSimulation) {
     int stopped = 0, saved = 0, restored = 0;
     buildUiHooks().stopReaderThreads = [&] { ++stopped; };
     buildUiHooks().saveOpenWindows = [&] { ++saved; };
-    buildUiHooks().restoreOpenWindows = [&] { ++restored; };
+    // A window restored after the build sees the project built (the parameter
+    // table shows no "last build failed" note).
+    bool builtAtRestore = false;
+    buildUiHooks().restoreOpenWindows = [&] {
+        ++restored;
+        builtAtRestore = ProjectBuilt() && staleParamTableNote().isEmpty();
+    };
     ui.dialogs.clear();
     N29Click();
+    EXPECT_TRUE(builtAtRestore);
     EXPECT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(BuildBusy());
     EXPECT_EQ(pluginState().DllInitOK, 1);

@@ -349,6 +349,21 @@ TEST_F(FileGuardTest, ALockThatIsNotARegularFileIsNeverReadWrittenOrRemoved) {
     }
 }
 
+// Saved in UTF-8 by another program since the read: this object's CP1251
+// changes are not merged into it; the save is refused naming the encoding.
+TEST_F(FileGuardTest, AFileSavedInAnotherEncodingSinceTheReadIsNotMergedInto) {
+    const QString p = path("h.ini");
+    writeAll(p, "[May]\nDay=1\nMonth=5\n");
+    IniFile mine(p);
+    mine.noteLoaded();
+    const QByteArray theirs = "\xEF\xBB\xBF[May]\nDay=2\nMonth=5\n";
+    writeAll(p, theirs);
+    mine.writeString(QStringLiteral("May"), QStringLiteral("Day"), QStringLiteral("3"));
+    EXPECT_FALSE(mine.save());
+    EXPECT_TRUE(mine.errorString().contains(QStringLiteral("UTF-8"))) << mine.errorString().toStdString();
+    EXPECT_EQ(readAll(p), theirs);
+}
+
 TEST_F(FileGuardTest, YesToAnotherProgramsChangeMergesOnlyThisObjectsChangesIntoTheFileAsItIsNow) {
     // Each case: what this object changes; what the other program wrote
     // meanwhile; the file after "Да"; the key the question must name.

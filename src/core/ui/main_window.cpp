@@ -574,6 +574,11 @@ void MainWindow::FormCreate() {
     const QString notOpened = loaded || path.isEmpty() || (!named && path == newProjectName())
                                   ? QString()
                                   : whyNotOpened(path, named, loadError);
+    // The last project could not be opened (a share not mounted, a folder
+    // moved): its path stays in [Common] at the exit while the new project
+    // in its place is open; another project opened is written.
+    if (!loaded && !last.isEmpty() && last != newProjectName())
+        projectSettings().CommonUnread.insert(QStringLiteral("Path"), newProjectName());
     commands_.value(cmd::ReadByGroups)->setChecked(projectSettings().ReadGroup);
     commands_.value(cmd::Read67)->setChecked(projectSettings().Read67Command);
     if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);

@@ -61,8 +61,15 @@ HolidayWindow::HolidayWindow(QWidget* parent) : QWidget(parent) {
         if (commitOpenEdits(this)) save();
     });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { placeEditors(); });
-    connect(grid_, &QTableWidget::itemChanged, this, [this] {
-        if (!filling_) changed_ = unsaved_ = true;
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_) return;
+        changed_ = unsaved_ = true;
+        // A name is what the file will hold: blanks at its ends go where it
+        // is typed, so the rows compared and saved are the names as written.
+        if (item && item->column() == 0 && item->text() != item->text().trimmed()) {
+            const QScopedValueRollback<bool> filling(filling_, true);
+            item->setText(item->text().trimmed());
+        }
     });
     connect(cbDay_, &QComboBox::currentTextChanged, this, [this] { comboChanged(); });
     connect(cbMonth_, &QComboBox::currentTextChanged, this, [this] { comboChanged(); });
@@ -109,6 +116,7 @@ void HolidayWindow::load() {
     cbMonth_->clear();
     const HolidayList list = loadStateHolidays(stateHolidayPath());
     sections_ = list.sections;
+    read_ = list.read;
     refusal_ = list.refused ? list.error : QString();
     grid_->setRowCount(std::max<int>(1, static_cast<int>(list.rows.size())));
     for (int i = 0; i < static_cast<int>(list.rows.size()); ++i) {
@@ -243,10 +251,11 @@ bool HolidayWindow::save() {
         }
         refusal_.clear();
         sections_.clear();
+        read_ = now.read;
     }
     const std::vector<HolidayRow> rows = shownRows();
     QString error;
-    if (!saveStateHolidays(stateHolidayPath(), sections_, rows, &error)) {
+    if (!saveStateHolidays(read_, sections_, rows, &error)) {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }

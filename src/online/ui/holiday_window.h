@@ -49,6 +49,7 @@ private:
     QComboBox* cbDay_;
     QComboBox* cbMonth_;
     QStringList sections_;
+    IniFile read_;  // the file as loaded (or as last saved): a save writes only the changes since
     bool changed_ = false;
     bool unsaved_ = false;
     bool filling_ = false;

@@ -14,6 +14,7 @@
 
 #include "core/ui/qt_dialogs.h"
 #include "main_window_fixture.h"
+#include "platform/ini_file.h"
 #include "platform/text_file.h"
 
 namespace movra::test {
@@ -60,8 +61,11 @@ TEST_F(MainWindowStartTest, ALastProjectThatIsGoneIsNamedWithTheReason) {
         EXPECT_TRUE(ui.dialogs.records().empty());  // nothing to answer at start
         window->close();
         window.reset();
+        // The exit keeps the path for when the share or folder is back.
+        EXPECT_EQ(IniFile(exeIniPath()).readString(QStringLiteral("Common"), QStringLiteral("Path"), QString()), c.path);
     }
     // A project never saved is no loss: nothing is said.
+    resetProjectSettings();  // a new run of the program
     ASSERT_TRUE(writeWorkstationCommon(newProjectName()));
     start();
     EXPECT_TRUE(window->logEdit()->toPlainText().isEmpty());

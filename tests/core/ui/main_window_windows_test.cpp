@@ -161,6 +161,14 @@ TEST_F(WindowListTest, OpenWindowsRoundTrip) {
     window->setDebugEnabled(true);
     writeAll(dir.filePath(QStringLiteral("drive.ini")), "[Nastr]\r\nLengthName=20\r\n[OpenWindows]\r\nTForm11=1\r\n");
     window->SaveOpenWindows();
+    // A key of the user's and its comment stay; the window keys are the list's.
+    writeAll(dir.filePath(QStringLiteral("drive.ini")),
+             "[OpenWindows]\r\n; my windows\r\nMyKey=5\r\nTForm6=1\r\nTForm8=1\r\n");
+    window->SaveOpenWindows();
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.ini"))),
+              QByteArray("[OpenWindows]\r\n; my windows\r\nMyKey=5\r\nTForm8=1\r\nTFormSocket=1\r\nTForm9=1\r\n"));
+    writeAll(dir.filePath(QStringLiteral("drive.ini")), "[Nastr]\r\nLengthName=20\r\n[OpenWindows]\r\nTForm11=1\r\n");
+    window->SaveOpenWindows();
     IniFile ini(dir.filePath(QStringLiteral("drive.ini")));
     EXPECT_EQ(ini.readSection(QStringLiteral("OpenWindows")),
               (QStringList{"TFormSocket", "TForm9", "TForm8"}));
