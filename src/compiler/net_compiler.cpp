@@ -1252,7 +1252,18 @@ NetCompilerHooks& netCompilerHooks() {
     return hooks;
 }
 
+namespace {
+QStringList& stageFailure() {
+    static QStringList m;
+    return m;
+}
+}  // namespace
+
+const QStringList& buildStageFailure() { return stageFailure(); }
+void clearBuildStageFailure() { stageFailure().clear(); }
+
 bool failBuildStage(const QStringList& messages) {
+    stageFailure() = messages;
     MainSink& sink = mainSink();
     sink.showLogPanel();
     sink.setLogLines(messages, LogBlack);

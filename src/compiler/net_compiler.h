@@ -109,6 +109,12 @@ NetCompilerHooks& netCompilerHooks();
 // fall-backs). Always false, for `return failBuildStage(messages);`.
 bool failBuildStage(const QStringList& messages);
 
+// The messages of the last stage that failed through failBuildStage (the
+// reason a build stopped when no box said it); cleared by
+// clearBuildStageFailure at a build's start.
+const QStringList& buildStageFailure();
+void clearBuildStageFailure();
+
 // The compilation of the loaded netlist against the loaded plug-in library,
 // for projects with 16-bit (CodAdrShbln 0) and 32-bit addresses. True when
 // every stage passed. False after a failure: this compiler's messages are in

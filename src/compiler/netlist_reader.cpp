@@ -440,6 +440,50 @@ void checkHeadLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 1); }
 // exporter never writes (a typing slip in the file, a line broken in two).
 bool strayWord(Line l) { return !l.empty() && l[0] != '(' && !(l.size() == 1 && l[0] == ')'); }
 
+// Whether `word` is `item` but for one letter added, dropped or changed, or
+// its case ("nod", "Node", "nodes" for "node").
+bool nearWord(Line word, Line item) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const std::size_t n = word.size(), m = item.size();
+    if (n + 1 < m || m + 1 < n) return false;
+    std::size_t i = 0, j = 0, edits = 0;
+    while (i < n && j < m) {
+        if (lower(word[i]) == lower(item[j])) {
+            ++i, ++j;
+            continue;
+        }
+        if (++edits > 1) return false;
+        if (n > m) ++i;
+        else if (m > n) ++j;
+        else ++i, ++j;
+    }
+    return edits + (n - i) + (m - j) <= 1;
+}
+
+// The first word of a line, past a "(" if it has one.
+Line firstWord(Line l) {
+    std::size_t b = !l.empty() && l[0] == '(' ? 1 : 0;
+    std::size_t e = b;
+    while (e < l.size() && l[e] != ' ' && l[e] != '"' && l[e] != '\t' && l[e] != ')') ++e;
+    return l.substr(b, e - b);
+}
+
+// A line of a block that the build would read as nothing while it stands
+// for an item the block reads (a misspelt "(nod", "(Node\t", a bare
+// 'node "X" "1"', or two quoted texts with no form): a connection or an
+// attribute would be dropped without a word. Any other well-formed form
+// ("(netAttr …)", "(compRef …)") is the exporter's and carries nothing the
+// build reads; so does a bare text that is no item at all.
+bool standsForItem(Line l, std::initializer_list<Line> items) {
+    const Line word = firstWord(l);
+    for (const Line item : items)
+        if (nearWord(word, item)) return true;
+    if (l.empty() || l[0] == '(') return false;
+    // Two quoted texts on a bare line: an item that lost its form.
+    const std::size_t q = l.find('"');
+    return q != Line::npos && std::count(l.begin() + static_cast<std::ptrdiff_t>(q), l.end(), '"') >= 4;
+}
+
 // Instance names to the first component of the name, by open addressing; the
 // names' bytes are kept in one block, where each component's name is found by
 // its index, and a slot is 8 bytes, so the table stays small enough for the
@@ -672,11 +716,17 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         case Tok::Value:
         case Tok::Attr:
             throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line), start};
-        // A net block holds only its node lines: any other word or form
-        // there (a misspelt node) would drop a connection without a word.
+        // A misspelt node, or a bare word where only nodes stand (a node
+        // that lost its form), would drop a connection without a word; a
+        // comment (";") is text. Another form of the exporter ("(netAttr
+        // …)") is read as nothing, as in a component block, but must close
+        // on its line, or the lines after it would be read as its text.
         default:
-            if (line.empty()) continue;
-            throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line), start};
+            if (line.empty() || line[0] == ';') continue;
+            if (strayWord(line) || standsForItem(line, {"node"}))
+                throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(line), start};
+            if (line[0] == '(') checkItemLine(line, lines.number());
+            continue;
         }
         checkItemLine(line, lines.number());
         if (skipping) continue;
@@ -887,9 +937,10 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
             }
             break;
         // Other forms of the exporter ("(compRef …") carry nothing the
-        // build reads; a bare word is no item at all.
+        // build reads; a misspelt item would drop what it holds.
         default:
-            if (strayWord(l)) throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(l), start};
+            if (standsForItem(l, {"node", "attr", "compValue", "originalName"}))
+                throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(l), start};
             break;
         }
     }
@@ -1152,12 +1203,6 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
         bool header = false;
         std::size_t headerLine = 0;
         bool closed = false;  // the netlist block's ")" was read
-        // A stray word before the header: named once the file is known to
-        // hold a schematic (a text file that holds none is said to be none).
-        struct {
-            std::size_t line = 0;
-            std::string item;
-        } strayBeforeHeader;
         Line raw;
         while (lines.next(raw)) {
             const Line line = trimmed(raw);
@@ -1187,9 +1232,9 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
                     header = true;
                     headerLine = lines.number();
                 }
+                // Lines before the header the build never reads (a title,
+                // a comment, the header block's own texts) stay unread.
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
-                else if (strayWord(line) && !strayBeforeHeader.line)
-                    strayBeforeHeader = {lines.number(), shownItem(line)};
             } else if (tok == Tok::Comp) {
                 checkHeadLine(line, lines.number());
                 const Line name = quoted(line);
@@ -1221,9 +1266,6 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             reportFaults({notANetlistMessage(path)});
             return false;
         }
-        if (strayBeforeHeader.line)
-            throw ShapeFailure{ShapeFailure::Misplaced, strayBeforeHeader.line, strayBeforeHeader.item,
-                               ShapeFailure::NetlistLevel};
 
         t.TblOpisComponentAll = std::move(comps);
         progress();  // 2
@@ -1310,27 +1352,27 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             // the first, and the logic would be wired otherwise than the
             // schematic draws it. The same pin listed twice in one net is
             // one connection.
-            const auto netAt = [&](const QString& name) {
-                for (std::size_t n = 0; n < nets.table.size(); ++n)
-                    if (nets.pinName(static_cast<int>(n)) == name) return n;
-                return std::size_t(0);
-            };
+            // Two net blocks are two nets even where the pins' trimmed names
+            // agree ("N_FRM3" and "N_FRM3 "): the compiler tells nets by
+            // their names as written, so the nets are told by their blocks.
+            std::unordered_map<std::uint64_t, int> pinNet;  // component, pin → net block
             for (const NodeLines::Node& nd : nodes.nodes) {
                 if (nd.comp < 0) continue;
                 OpisComponent_type& c = t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)];
-                const QString& net = nets.pinName(nd.net);
-                if (const QString had = c.PinNet(nd.pin); !had.isEmpty() && had != net) {
-                    faults << QStringLiteral(u"компонент %1, вывод %2 стоит в двух цепях: net %3 (строка %4) и net %5 "
-                                             u"(строка %6)")
+                const std::uint64_t at = (static_cast<std::uint64_t>(nd.comp) << 16) | static_cast<std::uint32_t>(nd.pin);
+                if (const auto [it, first] = pinNet.try_emplace(at, nd.net);
+                    !first && it->second != nd.net && nets.table[static_cast<std::size_t>(it->second)] != nets.table[static_cast<std::size_t>(nd.net)]) {
+                    faults << QStringLiteral(u"компонент %1, вывод %2 стоит в двух цепях: net «%3» (строка %4) и net "
+                                             u"«%5» (строка %6)")
                                   .arg(c.compInst)
                                   .arg(nd.pin)
-                                  .arg(had)
-                                  .arg(netLines[netAt(had)])
-                                  .arg(net)
+                                  .arg(nets.table[static_cast<std::size_t>(it->second)])
+                                  .arg(netLines[static_cast<std::size_t>(it->second)])
+                                  .arg(nets.table[static_cast<std::size_t>(nd.net)])
                                   .arg(netLines[static_cast<std::size_t>(nd.net)]);
                     continue;
                 }
-                c.setPinNet(nd.pin, net);
+                c.setPinNet(nd.pin, nets.pinName(nd.net));
             }
         }
         file.close();

@@ -1,6 +1,10 @@
 #include "core/project_settings.h"
 #include "core/project_session.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -74,31 +78,109 @@ void noteLostHeader(StrictIni& ini, const QString& section, const QSet<QString>&
     }
 }
 
-// A key the section never asks for, while one it does ask for is absent,
-// is most often that key misspelt ("YesSPO_Zuro7"): read as nothing, the
-// absent key would take its default and switch off what the file says, the
-// build going on as if nothing had been written. Named with its line and
-// the keys absent. With every key of the section present an extra key loses
-// nothing and stays, as a save keeps it. The section's keys are `keys`.
-void noteUnknownKeys(StrictIni& ini, const QString& section, const QStringList& keys) {
+// Whether an unknown key may be a known one mistyped: the same name but for
+// up to two letters added, dropped, changed or swapped ("YesSPO_Zuro7" for
+// "YesSPO_Zuro07"). Case never parts two keys: the profile functions fold it.
+bool likelyMisspelling(const QString& unknown, const QString& known) {
+    const QString a = unknown.toCaseFolded(), b = known.toCaseFolded();
+    if (std::abs(a.size() - b.size()) > 2) return false;
+    // Optimal string alignment distance.
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<std::vector<int>> d(static_cast<std::size_t>(n + 1), std::vector<int>(static_cast<std::size_t>(m + 1)));
+    const auto at = [&](qsizetype i, qsizetype j) -> int& { return d[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]; };
+    for (qsizetype i = 0; i <= n; ++i) at(i, 0) = static_cast<int>(i);
+    for (qsizetype j = 0; j <= m; ++j) at(0, j) = static_cast<int>(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+        }
+    return at(n, m) <= 2;
+}
+
+// The keys of `keys` the section lacks.
+QStringList absentKeys(const IniFile& file, const QString& section, const QStringList& keys) {
     QStringList absent;
     for (const QString& k : keys)
-        if (!ini.ini().valueExists(section, k)) absent << k;
-    if (absent.isEmpty()) return;
-    QSet<QString> known, unknown;
+        if (!file.valueExists(section, k)) absent << k;
+    return absent;
+}
+
+// The keys the section holds that are none of `keys`.
+QStringList unknownKeys(const IniFile& file, const QString& section, const QStringList& keys) {
+    QSet<QString> known;
     for (const QString& k : keys) known.insert(k.toCaseFolded());
-    for (const QString& k : ini.ini().readSection(section))
-        if (!known.contains(k.toCaseFolded())) unknown.insert(k.toCaseFolded());
-    for (const IniFile::KeyAgain& a : ini.ini().keysStanding(unknown)) {
-        if (a.section.compare(section, Qt::CaseInsensitive) != 0 || !unknown.remove(a.key.toCaseFolded())) continue;
+    QStringList unknown;
+    for (const QString& k : file.readSection(section))
+        if (!known.contains(k.toCaseFolded())) unknown << k;
+    return unknown;
+}
+
+// The absent keys of `absent` an unknown key may stand for.
+QStringList misspeltFor(const QString& unknown, const QStringList& absent) {
+    QStringList out;
+    for (const QString& k : absent)
+        if (likelyMisspelling(unknown, k)) out << k;
+    return out;
+}
+
+// A key the section never asks for that may be an absent key misspelt
+// ("YesSPO_Zuro7" beside no "YesSPO_Zuro07"): read as nothing, the absent
+// key would take its default and switch off what the file says, the build
+// going on as if nothing had been written. Named with its line and the key
+// it may stand for. Any other extra key ("Author") is the user's own: it
+// loses nothing and stays, as a save keeps it. The section's keys are `keys`.
+void noteUnknownKeys(StrictIni& ini, const QString& section, const QStringList& keys) {
+    const QStringList absent = absentKeys(ini.ini(), section, keys);
+    if (absent.isEmpty()) return;
+    QHash<QString, QStringList> standsFor;
+    for (const QString& k : unknownKeys(ini.ini(), section, keys))
+        if (const QStringList f = misspeltFor(k, absent); !f.isEmpty()) standsFor.insert(k.toCaseFolded(), f);
+    if (standsFor.isEmpty()) return;
+    QSet<QString> folded;
+    for (auto it = standsFor.cbegin(); it != standsFor.cend(); ++it) folded.insert(it.key());
+    for (const IniFile::KeyAgain& a : ini.ini().keysStanding(folded)) {
+        if (a.section.compare(section, Qt::CaseInsensitive) != 0 || !folded.remove(a.key.toCaseFolded())) continue;
+        const QStringList f = standsFor.value(a.key.toCaseFolded());
         ini.report().invalid(StrictIni::place(section, a.key), ini.ini().readString(section, a.key, QString()),
                              QStringLiteral(u"секция [%1] такого ключа не читает (строка %2), а %3 %4 в ней нет: "
                                             u"исправьте имя ключа или удалите строку")
                                  .arg(section)
                                  .arg(a.line)
-                                 .arg(absent.size() == 1 ? QStringLiteral(u"ключа") : QStringLiteral(u"ключей"),
-                                      absent.join(QStringLiteral(", "))));
+                                 .arg(f.size() == 1 ? QStringLiteral(u"ключа") : QStringLiteral(u"ключей"),
+                                      f.join(QStringLiteral(", "))));
     }
+}
+
+const char* const kNastrKeys[] = {"LengthName",  "LengthMess",   "LengthEdIzm",   "LengthHelp",
+                                  "YesMessPult", "YesPoliLang",  "YesAddAttr",    "YesLedName",
+                                  "VerForPelta", "VerForZuro07", "YesSPO_Zuro07", "YesVelmar",
+                                  "YesUnicod",   "IndexProj",    "YesBaseID",     "CodAdrShbln"};
+
+QStringList nastrKeyNames() {
+    QStringList keys;
+    for (const char* k : kNastrKeys) keys << key(k);
+    return keys;
+}
+
+// The keys [Nastr] lacks while the file holds them elsewhere: in another
+// section, or in [Nastr] under a likely misspelt name. Their value was not
+// loaded, so a save writes nothing for them (a default there would turn the
+// refused file into one that builds without what it says).
+QSet<QString> nastrKeysHeldElsewhere(const IniFile& file) {
+    const QStringList keys = nastrKeyNames();
+    const QStringList absent = absentKeys(file, kNastr, keys);
+    QSet<QString> out;
+    if (absent.isEmpty()) return out;
+    QSet<QString> folded;
+    for (const QString& k : absent) folded.insert(k.toCaseFolded());
+    for (const IniFile::KeyAgain& a : file.keysStanding(folded))
+        if (a.section.compare(kNastr, Qt::CaseInsensitive) != 0) out.insert(a.key.toCaseFolded());
+    for (const QString& k : unknownKeys(file, kNastr, keys))
+        for (const QString& f : misspeltFor(k, absent)) out.insert(f.toCaseFolded());
+    return out;
 }
 
 // A length key: missing leaves the field(s) unchanged; a damaged value too,
@@ -159,14 +241,9 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     noteEmptyIniFile(file, report);
     noteIniLineDamage(file, kNastr, report);
     {
+        const QStringList keys = nastrKeyNames();
         QSet<QString> nastrKeys;
-        QStringList keys;
-        for (const char* k : {"LengthName", "LengthMess", "LengthEdIzm", "LengthHelp", "YesMessPult", "YesPoliLang",
-                              "YesAddAttr", "YesLedName", "VerForPelta", "VerForZuro07", "YesSPO_Zuro07", "YesVelmar",
-                              "YesUnicod", "IndexProj", "YesBaseID", "CodAdrShbln"}) {
-            nastrKeys.insert(key(k).toCaseFolded());
-            keys << key(k);
-        }
+        for (const QString& k : keys) nastrKeys.insert(k.toCaseFolded());
         noteLostHeader(ini, kNastr, nastrKeys);
         if (ini.ini().sectionExists(kNastr)) noteUnknownKeys(ini, kNastr, keys);
     }
@@ -520,7 +597,18 @@ QStringList damagedKeysOf(const std::vector<FieldDamage>& damages) {
 }
 }  // namespace
 
-QStringList nastrDamagedKeys() { return damagedKeysOf(projectSettings().NastrDamage.damages()); }
+QStringList nastrDamagedKeys() {
+    const ProjectSettingsState& st = projectSettings();
+    QStringList keys = damagedKeysOf(st.NastrDamage.damages());
+    // A key [Nastr] lacks while a misspelt line may stand for it: its
+    // control holds a default, not the file's value.
+    if (!st.NastrDamage.clean() && !st.NastrDamage.file().isEmpty()) {
+        const QSet<QString> elsewhere = nastrKeysHeldElsewhere(IniFile(st.NastrDamage.file()));
+        for (const QString& k : nastrKeyNames())
+            if (elsewhere.contains(k.toCaseFolded()) && !keys.contains(k, Qt::CaseInsensitive)) keys << k;
+    }
+    return keys;
+}
 
 QString projectSettingsDamageText() {
     const ProjectSettingsState& st = projectSettings();
@@ -592,12 +680,17 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing, 
         else kept.insert(k, QString());
         firstLines << line;
     }
+    // A key the file holds elsewhere was not loaded: the model has only a
+    // default for it, and the next build must keep refusing until the user
+    // moves or mends the line.
+    const QSet<QString> elsewhere = nastrKeysHeldElsewhere(ini);
     QStringList lines;
     const TProjectNastr& n = model().ProjectNastr;
     QSet<QString> written;
     const auto put = [&](const char* k, const QString& v) {
         const QString name = key(k);
         written.insert(name.toCaseFolded());
+        if (elsewhere.contains(name.toCaseFolded()) && !kept.contains(name.toCaseFolded())) return;
         const QString asOnDisk = kept.value(name.toCaseFolded());
         lines << (asOnDisk.isEmpty() ? name + QLatin1Char('=') + v : asOnDisk);
     };

@@ -1168,11 +1168,21 @@ void restoreWindowsAfterBuild() {
 
 bool LangFilesRefused() { return langFilesRefused(); }
 
-QString BuildStopReason() { return stopReason(); }
+QString BuildStopReason() {
+    if (!stopReason().isEmpty()) return stopReason();
+    // A stage that failed in the log (the schematic's faults): its first
+    // fault, after the line naming the file if the messages start with one.
+    const QStringList& stage = buildStageFailure();
+    if (stage.isEmpty()) return QString();
+    QString first = stage.front().trimmed();
+    if (first.endsWith(QLatin1Char(':')) && stage.size() > 1) first += QLatin1Char(' ') + stage[1].trimmed();
+    return first;
+}
 
 bool N29Click() {
     if (mainState().BuildBusy) return false;
     stopReason().clear();
+    clearBuildStageFailure();
     resetDefaultedKeys();
     // A damaged [Nastr] value is named before the type check would blame it.
     if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return false;

@@ -19,8 +19,9 @@ namespace movra {
 // when an earlier build of the session left a built project in place.
 bool N29Click();
 // Why the last "Собрать все" stopped after the assembly had read the project
-// (a console reference, damaged console data...), as its log line says it;
-// empty when it built or stopped elsewhere. The window's verdict names this,
+// (a console reference, damaged console data...) or in a stage that said its
+// faults in the log (the schematic's), as its log line says it; empty when it
+// built or stopped with a box. The window's verdict names this,
 // not a message shown earlier in the build that did not stop it.
 QString BuildStopReason();
 // The last build stopped at the project's language files (unreadable or not

@@ -352,15 +352,18 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
         // A word or a form where no item of that block stands, and a head
         // line opening a bracket too many, are no part of the schematic the
         // reader could take silently; a pin has one net.
-        {"a stray word in a component block",
-         head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    AND2\r\n  )\r\n" + n1 + ")\r\n",
-         shape(QStringLiteral(u"строка 7 «AND2» стоит не на своем уровне: в блоке, начатом в строке 5"))},
+        {"a misspelt attribute in a component block",
+         head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    (atr \"A\" \"1\")\r\n  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 7 «(atr \"A\" \"1\")» стоит не на своем уровне: в блоке, начатом в строке 5"))},
+        {"an attribute that lost its form",
+         head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    \"A\" \"1\"\r\n  )\r\n" + n1 + ")\r\n",
+         shape(QStringLiteral(u"строка 7 «\"A\" \"1\"» стоит не на своем уровне: в блоке, начатом в строке 5"))},
         {"a misspelt node in a net block", head + u1 + "  (net \"N1\"\r\n    (nod \"U1\" \"1\")\r\n  )\r\n)\r\n",
          shape(QStringLiteral(u"строка 10 «(nod \"U1\" \"1\")» стоит не на своем уровне: в блоке, начатом в строке 9"))},
+        {"a node in capitals", head + u1 + "  (net \"N1\"\r\n    (Node \"U1\" \"1\")\r\n  )\r\n)\r\n",
+         shape(QStringLiteral(u"строка 10 «(Node \"U1\" \"1\")» стоит не на своем уровне: в блоке, начатом в строке 9"))},
         {"a stray word in a net block", head + u1 + "  (net \"N1\"\r\n    U1 1\r\n  )\r\n)\r\n",
          shape(QStringLiteral(u"строка 10 «U1 1» стоит не на своем уровне: в блоке, начатом в строке 9"))},
-        {"a stray word before the header", "(asciiHeader\r\n  Mil\r\n)\r\n(netlist \"Netlist_1\"\r\n" + u1 + n1 + ")\r\n",
-         shape(QStringLiteral(u"строка 2 «Mil» стоит не на своем уровне: вне блока компонента или цепи"))},
         {"a component line with a bracket too many",
          head + "  (compInst \"U1\" (\r\n    (originalName \"AND2\")\r\n  )\r\n" + n1 + ")\r\n",
          shape(QStringLiteral(u"скобки в строке 5 не парны: не хватает «)» или лишняя"))},
@@ -370,7 +373,10 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
          "(asciiHeader\r\n  (fileUnits Mil)\r\n)\r\n(netlist \"Netlist_1\" (\r\n" + u1 + n1 + ")\r\n",
          shape(QStringLiteral(u"скобки в строке 4 не парны: не хватает «)» или лишняя"))},
         {"a pin on two nets", head + u1 + n1 + "  (net \"N2\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
-         faults(QStringLiteral(u"компонент U1, вывод 1 стоит в двух цепях: net N1 (строка 9) и net N2 (строка 12)"))},
+         faults(QStringLiteral(u"компонент U1, вывод 1 стоит в двух цепях: net «N1» (строка 9) и net «N2» (строка 12)"))},
+        // The compiler tells nets by their names as written.
+        {"a pin on a net and on its name with a blank", head + u1 + n1 + "  (net \"N1 \"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
+         faults(QStringLiteral(u"компонент U1, вывод 1 стоит в двух цепях: net «N1» (строка 9) и net «N1 » (строка 12)"))},
         {"one line saved as UTF-8",
          head + "  (compInst \"U1\"\r\n    (compValue \"\xCF\xF3\xF1\xEA\")\r\n    (attr \"PrmOpis\" \"" +
              QStringLiteral(u"Пуск").toUtf8() + "\")\r\n  )\r\n" + n1 + ")\r\n",
@@ -383,6 +389,26 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
         const QString path = writeBytes(c.bytes);
         EXPECT_FALSE(ReadNetList(path));
         EXPECT_EQ(messages(), QStringList{c.what.arg(path)}) << messages().join(u'\n').toStdString();
+    }
+    // What the build never reads stays unread: a comment or a title above
+    // the header, a quoted text of the header over two lines, a bare word
+    // of the header block, an exporter's form in a net block, a bare text
+    // or a comment in a component block, a comment in a net block.
+    const QByteArray sound[] = {
+        "; exported 2026-12-15\r\n" + head + u1 + n1 + ")\r\n",
+        "NETLIST EXPORT 2.1\r\n" + head + u1 + n1 + ")\r\n",
+        "(asciiHeader\r\n  (fileUnits Mil)\r\n  (headerString \"Drive control\r\n  rev 2\")\r\n)\r\n(netlist \"Netlist_1\"\r\n" +
+            u1 + n1 + ")\r\n",
+        "(asciiHeader\r\n  Mil\r\n)\r\n(netlist \"Netlist_1\"\r\n" + u1 + n1 + ")\r\n",
+        head + u1 + "  (net \"N1\"\r\n    (netAttr \"Class\" \"Signal\")\r\n    ; signal\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
+        head + "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    AND2\r\n    ; setpoint\r\n    (compRef \"U1\")\r\n  )\r\n" +
+            n1 + ")\r\n",
+    };
+    for (const QByteArray& bytes : sound) {
+        SCOPED_TRACE(bytes.toStdString());
+        ui.dialogs.clear();
+        ASSERT_TRUE(ReadNetList(writeBytes(bytes))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
     }
     // The same item twice with the same value is the same component.
     ui.dialogs.clear();

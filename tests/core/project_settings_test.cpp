@@ -161,6 +161,55 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
     EXPECT_EQ(readTwice(both), QStringList{});
 }
 
+// A key the file holds outside [Nastr] (moved into another section, or in
+// [Nastr] under a misspelt name) was never loaded: a save of the window
+// writes no default for it, so the next build still refuses until the user
+// mends the line; the window locks its control. A free key of the user's
+// own ("Author") is no misspelling, whatever keys are absent, and stays.
+TEST_F(ProjectSettingsTest, ASaveWritesNoDefaultForAKeyTheFileHoldsElsewhere) {
+    write(QStringLiteral("p.pjk"), "a.net\r\n");
+    const QByteArray head = "[Ver]\r\nVer1=1\r\n[Nastr]\r\nLengthName=16\r\nYesPoliLang=0\r\nIndexProj=5\r\n"
+                            "VerForZuro07=1\r\nYesBaseID=0\r\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* stays;  // the line that stands for the key, kept as it is
+    } cases[] = {
+        {"moved into [Ver]", QByteArray(head).replace("Ver1=1\r\n", "Ver1=1\r\nYesSPO_Zuro07=1\r\n"), "YesSPO_Zuro07=1"},
+        {"misspelt", head + "YesSPO_Zuro7=1\r\n", "YesSPO_Zuro7=1"},
+        {"misspelt, letters swapped", head + "YesSPO_Zruo07=1\r\n", "YesSPO_Zruo07=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral("p.ini"), c.file);
+        resetProjectSettings();
+        model().reset();
+        ReadProjectIni(pjk());
+        ASSERT_FALSE(projectSettings().NastrDamage.clean());
+        EXPECT_TRUE(nastrDamagedKeys().contains(QStringLiteral("YesSPO_Zuro07"), Qt::CaseInsensitive))
+            << nastrDamagedKeys().join(u',').toStdString();
+        model().ProjectNastr.YesLedName = 1;  // the user's change elsewhere in the window
+        ASSERT_TRUE(WriteNastr(pjk(), nullptr, true));
+        const QByteArray saved = read(QStringLiteral("p.ini"));
+        EXPECT_FALSE(saved.mid(saved.indexOf("[Nastr]")).contains("YesSPO_Zuro07=")) << saved.constData();
+        EXPECT_TRUE(saved.contains(c.stays)) << saved.constData();
+        EXPECT_TRUE(saved.contains("YesLedName=1")) << saved.constData();
+        ui.dialogs.clear();
+        EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+    }
+    // The user's own key beside absent ones: no damage, kept at a save.
+    for (const QByteArray& own : {QByteArray("Author=\xc8\xe2\xe0\xed\xee\xe2\r\n"), QByteArray("MyKey=7\r\n")}) {
+        write(QStringLiteral("p.ini"), head + own);
+        resetProjectSettings();
+        model().reset();
+        ReadProjectIni(pjk());
+        EXPECT_TRUE(projectSettings().NastrDamage.clean()) << projectSettings().NastrDamage.summary().toStdString();
+        ASSERT_TRUE(WriteNastr(pjk(), nullptr, true));
+        EXPECT_TRUE(read(QStringLiteral("p.ini")).contains(own));
+        EXPECT_TRUE(read(QStringLiteral("p.ini")).contains("YesSPO_Zuro07=0"));
+    }
+}
+
 TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsAreZeroOrOne) {
     write(QStringLiteral("p.ini"),
           "[nastr]\r\nLengthName = 24\r\nYesPoliLang=1\r\nYesAddAttr=0\r\nYesBaseID=0\r\nCodAdrShbln=1\r\n");

@@ -27,6 +27,7 @@
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "params/base_id.h"
+#include "params/extra_flags.h"
 #include "params/regmap_model.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -137,6 +138,9 @@ int main(int argc, char** argv) {
     // parts of it: the register-map table names the console and language
     // data are sized by.
     movra::installRegMapIniHook();
+    // The extra flags' names: a damaged [NameDopFlag] stops this build as it
+    // stops the program's.
+    movra::installExtraFlagHooks();
 
     int rc = 1;
     // The build reads the project again with its console INI files; read at

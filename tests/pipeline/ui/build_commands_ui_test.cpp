@@ -152,6 +152,26 @@ TEST_F(BuildCommandsUiTest, AStopAfterTheAssemblyIsTheVerdictNotAnEarlierMessage
     EXPECT_TRUE(w.logEdit()->toPlainText().contains(QStringLiteral(u"1, 5 — это UST5"))
                 || w.logEdit()->toPlainText().contains(QStringLiteral(u"1/5 — это UST5")))
         << w.logEdit()->toPlainText().toStdString();
+
+    // A stop in the schematic's compiler is said in the log, not in a box:
+    // its fault is the verdict, not the missing file's box before it.
+    writeAll(dir.filePath(QStringLiteral("demo_console_SPO.ini")),
+             readAll(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini")));
+    writeAll(dir.filePath(QStringLiteral("demo_console.net")),
+             readAll(src + QStringLiteral("demo_console.net"))
+                 .replace("  (net \"N_FRM3\"\r\n    (node \"FRM3\" \"1\")\r\n    (node \"TYPE9\" \"1\")\r\n  )\r\n",
+                          "  (net \"N_FRM3\"\r\n    (node \"FRM3\" \"1\")\r\n  )\r\n"
+                          "  (net \"N_FRM3\"\r\n    (node \"TYPE9\" \"1\")\r\n  )\r\n"));
+    ui.dialogs.clear();
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ProjectBuilt());
+    EXPECT_TRUE(ui.dialogs.texts().join(u'|').contains(QStringLiteral(u"отсутствует")))
+        << ui.dialogs.texts().join(u'|').toStdString();
+    const QString stop = w.statusPanel(3)->text();
+    EXPECT_TRUE(stop.startsWith(QStringLiteral(u"Проект не собран: Ошибка в схеме "))) << stop.toStdString();
+    EXPECT_TRUE(stop.contains(QStringLiteral("N_FRM3"))) << stop.toStdString();
+    EXPECT_TRUE(w.logEdit()->toPlainText().endsWith(stop)) << w.logEdit()->toPlainText().toStdString();
 }
 
 // The verdict in the log and the status bar is that of the build just run,
