@@ -527,4 +527,25 @@ SaveAsSetState checkSaveAsSet(const QString& projectPath) {
 
 QString interruptedSaveAsText(const QString& projectPath) { return checkSaveAsSet(projectPath).text; }
 
+QStringList saveAsLeftovers(const QString& projectPath) {
+    QStringList out;
+    const QString stamp = saveAsStampPath(projectPath);
+    QByteArray bytes;
+    if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) return out;
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty() || QString::fromUtf8(lines[0]) != saveAsHead()) return out;
+    const QDir folder = QFileInfo(projectPath).dir();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0 || line.left(space).contains('=')) continue;
+        const QFileInfo f(folder.filePath(QString::fromUtf8(line.mid(space + 1))));
+        // Only files of the folder, with the bytes the save wrote.
+        if (f.absolutePath() == folder.absolutePath() &&
+            fileSha256(f.absoluteFilePath()) == QString::fromLatin1(line.left(space)))
+            out << f.absoluteFilePath();
+    }
+    return out;
+}
+
 }  // namespace movra
