@@ -343,18 +343,19 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
     // A complete stamp is believed only of the files it names: another
     // project of the folder saving its languages over them, or an earlier
     // stamp put back, leaves files of two saves under it.
+    const QString none = QStringLiteral(u"нет");
+    const QString lists = listSaved ? QString()
+                                    : QStringLiteral(u" Файл проекта называет языки %1, сохранялись %2.")
+                                          .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
+                                               meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
     if (complete) {
         out.mixed = true;
-        QString text = QStringLiteral(u"Языковые файлы проекта %1 не те, что записало его последнее сохранение языков "
-                                      u"(отметка %2): изменены после него - %3; как записаны - %4.")
-                           .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp),
-                                notOfSave.isEmpty() ? QStringLiteral(u"нет") : notOfSave.join(QStringLiteral(", ")),
-                                ofSave.isEmpty() ? QStringLiteral(u"нет") : ofSave.join(QStringLiteral(", ")));
-        if (!listSaved)
-            text += QStringLiteral(u" Файл проекта называет языки %1, сохранялись %2.")
-                        .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
-                             meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
-        out.text = text + QStringLiteral(u" Их мог заменить другой проект, читающий те же файлы. ") + advice;
+        out.text = QStringLiteral(u"Языковые файлы проекта %1 не те, что записало его последнее сохранение языков "
+                                  u"(отметка %2): изменены после него - %3; как записаны - %4.")
+                       .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp),
+                            notOfSave.isEmpty() ? none : notOfSave.join(QStringLiteral(", ")),
+                            ofSave.isEmpty() ? none : ofSave.join(QStringLiteral(", "))) +
+                   lists + QStringLiteral(u" Их мог заменить другой проект, читающий те же файлы. ") + advice;
         return out;
     }
     // Cut short before its first rename: the project still lists the files
@@ -377,16 +378,11 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
         if (oldWhole) return out;
     }
     out.mixed = true;
-    QString text = QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения (сохранение языков прервано): "
-                                  u"не из последнего сохранения - %2; из него - %3.")
-                       .arg(QDir::toNativeSeparators(projectPath),
-                            notOfSave.isEmpty() ? QStringLiteral(u"нет") : notOfSave.join(QStringLiteral(", ")),
-                            ofSave.isEmpty() ? QStringLiteral(u"нет") : ofSave.join(QStringLiteral(", ")));
-    if (!listSaved)
-        text += QStringLiteral(u" Файл проекта называет языки %1, сохранялись %2.")
-                    .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
-                         meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
-    out.text = text + QLatin1Char(' ') + advice;
+    out.text = QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения (сохранение языков прервано): "
+                              u"не из последнего сохранения - %2; из него - %3.")
+                   .arg(QDir::toNativeSeparators(projectPath), notOfSave.isEmpty() ? none : notOfSave.join(QStringLiteral(", ")),
+                        ofSave.isEmpty() ? none : ofSave.join(QStringLiteral(", "))) +
+               lists + QLatin1Char(' ') + advice;
     return out;
 }
 
