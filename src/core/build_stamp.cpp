@@ -254,14 +254,21 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
         if (pathKind(settings) != PathKind::Regular) return out;
         const IniFile ini(settings);
         const QString named = ini.readString(languageSaveSection(), QStringLiteral("Stamp"), QString());
-        if (named.compare(QFileInfo(stamp).fileName(), Qt::CaseInsensitive) != 0) return out;
+        // A stamp of another name that still stands beside the project is a
+        // renamed project's (its own check names it); one that is gone is
+        // this project's, lost with it, whatever its name.
+        if (named.isEmpty() || named.contains(QLatin1Char('/')) || named.contains(QLatin1Char('\\'))) return out;
+        const QString namedPath = QFileInfo(stamp).dir().filePath(named);
+        if (named.compare(QFileInfo(stamp).fileName(), Qt::CaseInsensitive) != 0 &&
+            pathKind(namedPath) != PathKind::Absent)
+            return out;
         out.mixed = true;
         out.text = QStringLiteral(u"Отметки сохранения языков %1 нет, хотя языки проекта %2 сохранялись с ней (так "
                                   u"записано в [LanguageSave] файла %3): отметка удалена, и не проверено, что языковые "
                                   u"файлы из одного сохранения. Проект не собирается из них: откройте «Создание "
                                   u"языкового файла», проверьте тексты и сохраните языки (отметка будет записана "
                                   u"заново).")
-                       .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath),
+                       .arg(QDir::toNativeSeparators(namedPath), QDir::toNativeSeparators(projectPath),
                             QDir::toNativeSeparators(settings));
         return out;
     }

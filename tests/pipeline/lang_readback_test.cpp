@@ -306,13 +306,19 @@ TEST_F(LangReadBackTest, ALostStampAndAnotherFoldersCutShortSaveAreNamed) {
                                    QDir::toNativeSeparators(languageSetStampPath(pjk)) + QStringLiteral(u" нет")))
         << lost.text.toStdString();
     EXPECT_FALSE(build());
-    // Settings naming another project's stamp (a copy's, a renamed
-    // project's) say nothing of this one.
+    // Settings naming another stamp that stands beside the project (the
+    // project renamed, its old stamp kept) say nothing of this one; one that
+    // is gone was this project's, lost with it.
     const QByteArray settings = readAll(projectIniPath(pjk));
     QByteArray copied = settings;
     copied.replace("Stamp=demo_console.lngset", "Stamp=other.lngset");
     writeAll(projectIniPath(pjk), copied);
+    const LanguageSetState renamedLost = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    EXPECT_TRUE(renamedLost.mixed);
+    EXPECT_TRUE(renamedLost.text.contains(QDir::toNativeSeparators(file("other.lngset")))) << renamedLost.text.toStdString();
+    writeAll(file("other.lngset"), "movra language save\nstate=complete\nproject=other.pjk\ncount=0\n");
     EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    ASSERT_TRUE(QFile::remove(file("other.lngset")));
     writeAll(projectIniPath(pjk), settings);
     // The editor's save writes the stamp anew.
     ASSERT_FALSE(langTables().ListLang.empty());
