@@ -8,6 +8,7 @@
 #include <nettle/sha2.h>
 
 #include "core/ini_section_update.h"
+#include "core/project_file.h"
 #include "core/project_settings.h"
 #include "platform/file_access.h"
 #include "platform/ini_file.h"
@@ -199,10 +200,10 @@ bool writeLanguageSetStamp(const QString& projectPath, const std::vector<Stamped
     const qsizetype firstFile = text.indexOf("\ncount=") + 1;
     QByteArray head = "languages=" + listed.join(QLatin1Char('|')).toUtf8() + '\n';
     if (!complete) {
-        const QDir folder = QFileInfo(projectPath).dir();
         head += "before=" + before.join(QLatin1Char('|')).toUtf8() + '\n';
         for (const QString& name : before) {
-            const QString hash = fileSha256(folder.filePath(name));
+            // As the build resolves the member line (..\shared\LanguageENU.lng, .\LanguageENU.lng).
+            const QString hash = fileSha256(GetFullFileName(projectPath, name));
             head += "was=" + (hash.isEmpty() ? QByteArray("-") : hash.toLatin1()) + ' ' + name.toUtf8() + '\n';
         }
     }
@@ -253,14 +254,21 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
         if (pathKind(settings) != PathKind::Regular) return out;
         const IniFile ini(settings);
         const QString named = ini.readString(languageSaveSection(), QStringLiteral("Stamp"), QString());
-        if (named.compare(QFileInfo(stamp).fileName(), Qt::CaseInsensitive) != 0) return out;
+        // A stamp of another name that still stands beside the project is a
+        // renamed project's (its own check names it); one that is gone is
+        // this project's, lost with it, whatever its name.
+        if (named.isEmpty() || named.contains(QLatin1Char('/')) || named.contains(QLatin1Char('\\'))) return out;
+        const QString namedPath = QFileInfo(stamp).dir().filePath(named);
+        if (named.compare(QFileInfo(stamp).fileName(), Qt::CaseInsensitive) != 0 &&
+            pathKind(namedPath) != PathKind::Absent)
+            return out;
         out.mixed = true;
         out.text = QStringLiteral(u"Отметки сохранения языков %1 нет, хотя языки проекта %2 сохранялись с ней (так "
                                   u"записано в [LanguageSave] файла %3): отметка удалена, и не проверено, что языковые "
                                   u"файлы из одного сохранения. Проект не собирается из них: откройте «Создание "
                                   u"языкового файла», проверьте тексты и сохраните языки (отметка будет записана "
                                   u"заново).")
-                       .arg(QDir::toNativeSeparators(stamp), QDir::toNativeSeparators(projectPath),
+                       .arg(QDir::toNativeSeparators(namedPath), QDir::toNativeSeparators(projectPath),
                             QDir::toNativeSeparators(settings));
         return out;
     }
@@ -309,7 +317,6 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
         }
     }
     const bool ours = whose == QFileInfo(projectPath).fileName();
-    if (complete && ours) return out;
     if (known && (count != counted || !ours)) cut = true;
     if (cut) {
         out.mixed = true;
@@ -319,41 +326,70 @@ LanguageSetState checkOwnLanguageSet(const QString& projectPath, const QStringLi
         return out;
     }
     // The language files the project file lists, in its order.
-    QStringList inProject;
+    QStringList inProject, inProjectText;
     for (const QString& line : projectLines)
-        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+        if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive)) {
             inProject << QFileInfo(t).fileName();
+            inProjectText << t;
+        }
     QStringList meant = listedText.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     // Which languages, not their order: each file holds its own language.
     inProject.sort(Qt::CaseInsensitive);
     meant.sort(Qt::CaseInsensitive);
-    const bool listSaved = inProject.join(QLatin1Char('|')).compare(meant.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
+    // The files themselves, as the build reads them: .\LanguageENU.lng is the
+    // LanguageENU.lng the save wrote, ..\shared\LanguageENU.lng is not.
+    auto resolved = [&](const QStringList& members) {
+        QStringList out;
+        for (const QString& m : members) out << QFileInfo(GetFullFileName(projectPath, m)).absoluteFilePath();
+        out.sort(Qt::CaseInsensitive);
+        return out.join(QLatin1Char('|'));
+    };
+    const bool listSaved = resolved(inProjectText).compare(resolved(meant), Qt::CaseInsensitive) == 0;
     // Cut short after its last rename: the whole new set stands.
     if (notOfSave.isEmpty() && listSaved) return out;
+    // A complete stamp is believed only of the files it names: another
+    // project of the folder saving its languages over them, or an earlier
+    // stamp put back, leaves files of two saves under it.
+    const QString none = QStringLiteral(u"нет");
+    const QString lists = listSaved ? QString()
+                                    : QStringLiteral(u" Файл проекта называет языки %1, сохранялись %2.")
+                                          .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
+                                               meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
+    if (complete) {
+        out.mixed = true;
+        out.text = QStringLiteral(u"Языковые файлы проекта %1 не те, что записало его последнее сохранение языков "
+                                  u"(отметка %2): изменены после него - %3; как записаны - %4.")
+                       .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(stamp),
+                            notOfSave.isEmpty() ? none : notOfSave.join(QStringLiteral(", ")),
+                            ofSave.isEmpty() ? none : ofSave.join(QStringLiteral(", "))) +
+                   lists + QStringLiteral(u" Их мог заменить другой проект, читающий те же файлы. ") + advice;
+        return out;
+    }
     // Cut short before its first rename: the project still lists the files
     // it listed, each as it stood before the save.
     if (hasBefore) {
         QStringList old = beforeText.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         old.sort(Qt::CaseInsensitive);
-        bool oldWhole = inProject.join(QLatin1Char('|')).compare(old.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
-        for (const QString& name : inProject)
+        // By the member lines as the project file spells them; older stamps
+        // named the bare file names.
+        QStringList spelled = inProjectText;
+        spelled.sort(Qt::CaseInsensitive);
+        const bool bare = inProject.join(QLatin1Char('|')).compare(old.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
+        bool oldWhole = bare || spelled.join(QLatin1Char('|')).compare(old.join(QLatin1Char('|')), Qt::CaseInsensitive) == 0;
+        for (const QString& member : inProjectText)
             if (oldWhole) {
-                const QString hash = fileSha256(folder.filePath(name));
+                const QString name = bare ? QFileInfo(member).fileName() : member;
+                const QString hash = fileSha256(GetFullFileName(projectPath, member));
                 oldWhole = !hash.isEmpty() && was.value(name.toLower()) == hash;
             }
         if (oldWhole) return out;
     }
     out.mixed = true;
-    QString text = QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения (сохранение языков прервано): "
-                                  u"не из последнего сохранения - %2; из него - %3.")
-                       .arg(QDir::toNativeSeparators(projectPath),
-                            notOfSave.isEmpty() ? QStringLiteral(u"нет") : notOfSave.join(QStringLiteral(", ")),
-                            ofSave.isEmpty() ? QStringLiteral(u"нет") : ofSave.join(QStringLiteral(", ")));
-    if (!listSaved)
-        text += QStringLiteral(u" Файл проекта называет языки %1, сохранялись %2.")
-                    .arg(inProject.isEmpty() ? QStringLiteral(u"(нет)") : inProject.join(QStringLiteral(", ")),
-                         meant.isEmpty() ? QStringLiteral(u"(нет)") : meant.join(QStringLiteral(", ")));
-    out.text = text + QLatin1Char(' ') + advice;
+    out.text = QStringLiteral(u"Языковые файлы проекта %1 не из одного сохранения (сохранение языков прервано): "
+                              u"не из последнего сохранения - %2; из него - %3.")
+                   .arg(QDir::toNativeSeparators(projectPath), notOfSave.isEmpty() ? none : notOfSave.join(QStringLiteral(", ")),
+                        ofSave.isEmpty() ? none : ofSave.join(QStringLiteral(", "))) +
+               lists + QLatin1Char(' ') + advice;
     return out;
 }
 
@@ -419,9 +455,12 @@ QString mixLeftByAnotherSave(const QString& projectPath, const QStringList& proj
 
 LanguageSetState checkLanguageSet(const QString& projectPath, const QStringList& projectLines) {
     LanguageSetState out = checkOwnLanguageSet(projectPath, projectLines);
-    if (out.mixed) return out;
-    out.text = mixLeftByAnotherSave(projectPath, projectLines);
-    out.mixed = !out.text.isEmpty();
+    // Another project's save cut short is named even when this project's
+    // stamp already refuses the files: it says where the mix came from.
+    const QString other = mixLeftByAnotherSave(projectPath, projectLines);
+    if (other.isEmpty()) return out;
+    out.text = out.mixed ? out.text + QLatin1Char('\n') + other : other;
+    out.mixed = true;
     return out;
 }
 
@@ -526,5 +565,26 @@ SaveAsSetState checkSaveAsSet(const QString& projectPath) {
 }
 
 QString interruptedSaveAsText(const QString& projectPath) { return checkSaveAsSet(projectPath).text; }
+
+QStringList saveAsLeftovers(const QString& projectPath) {
+    QStringList out;
+    const QString stamp = saveAsStampPath(projectPath);
+    QByteArray bytes;
+    if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) return out;
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty() || QString::fromUtf8(lines[0]) != saveAsHead()) return out;
+    const QDir folder = QFileInfo(projectPath).dir();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0 || line.left(space).contains('=')) continue;
+        const QFileInfo f(folder.filePath(QString::fromUtf8(line.mid(space + 1))));
+        // Only files of the folder, with the bytes the save wrote.
+        if (f.absolutePath() == folder.absolutePath() &&
+            fileSha256(f.absoluteFilePath()) == QString::fromLatin1(line.left(space)))
+            out << f.absoluteFilePath();
+    }
+    return out;
+}
 
 }  // namespace movra

@@ -106,5 +106,9 @@ SaveAsSetState checkSaveAsSet(const QString& projectPath);
 // Empty unless checkSaveAsSet says CutShort; else the text naming the
 // source, the files already replaced or removed, and what to do.
 QString interruptedSaveAsText(const QString& projectPath);
+// The files a record of an interrupted save says that save left in the
+// folder: those that hold the bytes it wrote (absolute paths). A later save
+// to the same name takes them as the other project's, not the user's.
+QStringList saveAsLeftovers(const QString& projectPath);
 
 }  // namespace movra

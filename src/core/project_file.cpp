@@ -709,12 +709,34 @@ QStringList staleCompanions(const QString& from, const QString& to, const std::v
         if (copied || QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) continue;
         if (pathKind(target) == PathKind::Regular) out << target;
     }
-    // An earlier project's build at the target (its image, headers and stamp)
-    // would pass as the new project's build.
-    if (QFileInfo(from).absoluteFilePath() != dst.absoluteFilePath())
-        for (const QString& f : stampedOutputFiles(to))
-            if (!out.contains(f)) out << f;
     return out;
+}
+
+// The files the project owns: its project file, its members, the files
+// named after it and its stamps and build outputs.
+QStringList ownedFiles(const QString& projectPath, const QStringList& lines) {
+    QStringList out{projectPath};
+    for (const QString& line : lines)
+        if (!line.isEmpty()) out << GetFullFileName(projectPath, line);
+    const QFileInfo info(projectPath);
+    for (const QString& s : projectStemSuffixes()) out << info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + s;
+    out << buildStampPath(projectPath) << languageSetStampPath(projectPath) << saveAsStampPath(projectPath)
+        << stampedOutputFiles(projectPath);
+    return out;
+}
+
+// A save whose target name makes one of its files a file of the open
+// project (demo.pjk saved as demo_Trend.pjk writes demo_Trend.ini, the
+// project's own trend table) would overwrite it: the pair, or empty.
+// Compared without case, as the project's files are looked up.
+QString clashWithOwnFiles(const QStringList& written, const QStringList& owned) {
+    for (const QString& w : written)
+        for (const QString& o : owned)
+            if (QFileInfo(w).absoluteFilePath().compare(QFileInfo(o).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+                return QStringLiteral(u"файл %1, который записало бы сохранение, - это файл %2 открытого проекта")
+                    .arg(QDir::toNativeSeparators(QFileInfo(w).absoluteFilePath()),
+                         QDir::toNativeSeparators(QFileInfo(o).absoluteFilePath()));
+    return QString();
 }
 
 // Copies the companions of the project saved as another. Targets already
@@ -724,6 +746,7 @@ QStringList staleCompanions(const QString& from, const QString& to, const std::v
 // is written. What went where, and what was kept or failed, goes to the log.
 // False when the user cancelled.
 bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const QStringList& stale,
+                        const QStringList& leftovers, const QStringList& oldBuild, const QString& leftBy,
                         std::vector<bool>& copy, bool& removeStale) {
     copy.assign(companions.size(), true);
     removeStale = false;
@@ -731,6 +754,7 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const Q
     for (std::size_t i = 0; i < companions.size(); ++i) {
         const QFileInfo t(companions[i].target);
         if (!t.exists() && !t.isSymLink()) continue;
+        if (leftovers.contains(t.absoluteFilePath())) continue;  // replaced whatever the answer
         // Only a regular file is replaced; anything else keeps its place.
         if (!t.isFile() || t.isSymLink()) {
             copy[i] = false;
@@ -738,8 +762,29 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const Q
         }
         taken << QDir::toNativeSeparators(companions[i].target);
     }
-    if (taken.isEmpty() && stale.isEmpty()) return true;
-    QString text;
+    auto listed = [](const QStringList& files) {
+        QStringList names;
+        for (const QString& f : files) names << QDir::toNativeSeparators(f);
+        return names.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    };
+    // Said even when nothing is asked: these go whatever the answer.
+    QString always;
+    if (!leftovers.isEmpty())
+        always += QStringLiteral(u"Файлы, оставленные прерванным сохранением проекта %1 под этим именем (будут заменены "
+                                 u"или удалены при любом ответе):\n")
+                      .arg(QDir::toNativeSeparators(leftBy)) +
+                  listed(leftovers);
+    if (!oldBuild.isEmpty())
+        always += QStringLiteral(u"Результаты сборки прежнего проекта с этим именем (будут удалены при любом ответе: "
+                                 u"они собраны из другого проекта, новый проект нужно собрать):\n") +
+                  listed(oldBuild);
+    if (taken.isEmpty() && stale.isEmpty()) {
+        if (!always.isEmpty())
+            for (const QString& line : always.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                mainSink().addLogLine(line, LogBlack);
+        return true;
+    }
+    QString text = always;
     if (!taken.isEmpty())
         text += QStringLiteral(u"Файлы проекта уже есть в папке сохранения:\n") + taken.join(QLatin1Char('\n')) +
                 QLatin1Char('\n');
@@ -867,35 +912,86 @@ bool SaveProjectAs() {
     }
     // The project is the whole project: its companion files go with it.
     const std::vector<ProjectCompanion> companions = projectCompanions(st.ProjectPath, file);
-    const QStringList stale = staleCompanions(st.ProjectPath, file, companions);
+    QStringList stale = staleCompanions(st.ProjectPath, file, companions);
+    // What an interrupted save to this name left is another project's, not
+    // the user's: replaced or removed whatever the answer. So is an earlier
+    // project's build there (its image, headers and stamp), which would pass
+    // as the new project's build.
+    const QStringList leftovers = sameFile ? QStringList() : saveAsLeftovers(file);
+    const QStringList oldBuild = sameFile ? QStringList() : stampedOutputFiles(file);
+    QString leftBy;
+    if (!leftovers.isEmpty()) {
+        QByteArray record;
+        if (readUserFile(saveAsStampPath(file), record) == ReadOutcome::Read)
+            for (const QByteArray& line : record.split('\n'))
+                if (line.startsWith("from=")) leftBy = QString::fromUtf8(line.mid(5));
+    }
+    QStringList forcedRemove;
+    for (const QString& f : leftovers)
+        if (std::none_of(companions.begin(), companions.end(),
+                         [&](const ProjectCompanion& c) { return QFileInfo(c.target).absoluteFilePath() == f; }))
+            forcedRemove << f;
+    stale.removeIf([&](const QString& f) { return leftovers.contains(QFileInfo(f).absoluteFilePath()); });
+    // Nothing the save writes or removes may be a file of the open project.
+    if (!sameFile) {
+        QStringList written{file, projectIniPath(file), saveAsStampPath(file), buildStampPath(file)};
+        for (const ProjectCompanion& c : companions) written << c.target;
+        written << stale << leftovers << oldBuild;
+        if (const QString clash = clashWithOwnFiles(written, ownedFiles(st.ProjectPath, st.ProjectFileList));
+            !clash.isEmpty()) {
+            dialogs().messageBox(QStringLiteral(u"Проект не сохранен как %1: ничего не записано: %2 %3. Выберите другое имя.")
+                                     .arg(QDir::toNativeSeparators(file), clash, QDir::toNativeSeparators(st.ProjectPath)),
+                                 kErrorTitle, mb::IconError);
+            return false;
+        }
+    }
     std::vector<bool> copy;
     bool removeStale = false;
-    if (!askAboutCompanions(companions, stale, copy, removeStale)) return false;
+    if (!askAboutCompanions(companions, stale, leftovers, oldBuild, leftBy, copy, removeStale)) return false;
+    for (std::size_t i = 0; i < companions.size(); ++i)
+        if (leftovers.contains(QFileInfo(companions[i].target).absoluteFilePath())) copy[i] = true;
+    const QStringList toRemove = (removeStale ? stale : QStringList()) + forcedRemove;
     const QString notSaved = QStringLiteral(u"Проект не сохранен как %1: ").arg(QDir::toNativeSeparators(file));
+    // The earlier build goes first, its stamp last: a kill between leaves a
+    // stamp naming outputs that are gone, which no reader takes as built.
+    for (const QString& f : oldBuild) {
+        if (QString why; !removeUserFile(f, &why)) {
+            dialogs().messageBox(notSaved + QStringLiteral(u"не удалён файл сборки прежнего проекта %1: %2\nОстальное не "
+                                                           u"записано.")
+                                                .arg(QDir::toNativeSeparators(f), why),
+                                 kErrorTitle, mb::IconError);
+            return false;
+        }
+        mainSink().addLogLine(QStringLiteral(u"Файл сборки прежнего проекта %1 удалён").arg(QDir::toNativeSeparators(f)),
+                              LogBlack);
+    }
     // The project file commits the set, so it is written last, in one
     // rename: a copy cut short (a kill, a full disk) leaves no new project
     // file at the target, and an older project there keeps its own project
     // file until the new one replaces it.
     const bool olderProject = !sameFile && pathKind(file) == PathKind::Regular;
+    // A record is written for a save into a folder without the project too:
+    // what a kill leaves there is then known to the next save to this name.
+    const bool recorded = !sameFile;
     mainSink().showLogPanel();
     // Over an older project, its files are replaced one by one and its
     // project file last: a stamp names the set until the new project file
     // stands, so an opening of what a kill left says whose files it holds.
     std::vector<StampedOutput> incoming;
     QString newProject;
-    if (olderProject) {
+    if (recorded) {
         for (std::size_t i = 0; i < companions.size(); ++i)
             if (copy[i]) incoming.emplace_back(companions[i].target, fileSha256(companions[i].source));
         newProject =
             QString::fromLatin1(QCryptographicHash::hash(joinTextLines(lines), QCryptographicHash::Sha256).toHex());
         if (QString why;
-            !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
+            !writeSaveAsStamp(file, st.ProjectPath, incoming, toRemove, newProject, &why)) {
             dialogs().messageBox(notSaved + why + QStringLiteral(u"\nНичего не записано."), kErrorTitle, mb::IconError);
             return false;
         }
     }
     QStringList replaced;
-    if (const QStringList failed = copyCompanions(companions, copy, removeStale ? stale : QStringList(), replaced);
+    if (const QStringList failed = copyCompanions(companions, copy, toRemove, replaced);
         !failed.isEmpty()) {
         mainSink().addLogLine(notSaved + QStringLiteral(u"не все файлы проекта скопированы, файл проекта не записан."),
                               0xFFFF0000);
@@ -903,7 +999,7 @@ bool SaveProjectAs() {
                        QStringLiteral(u"\nФайл проекта не записан; открыт прежний проект.");
         if (olderProject) {
             text += QStringLiteral(u"\nФайл проекта %1, бывший в папке, оставлен как был.").arg(QDir::toNativeSeparators(file));
-            if (!replaced.isEmpty() || removeStale)
+            if (!replaced.isEmpty() || !toRemove.isEmpty())
                 text += QStringLiteral(u" Его файлы уже заменены или удалены (см. журнал)%1.")
                             .arg(replaced.isEmpty() ? QString()
                                                     : QStringLiteral(u": ") + replaced.join(QStringLiteral(", ")));
@@ -940,7 +1036,7 @@ bool SaveProjectAs() {
     // The settings are the copy's own now, not the source's bytes the
     // record named: it names what stands, so a save that gets past its
     // project file is known by every file.
-    if (olderProject && settingsWritten) {
+    if (recorded && settingsWritten) {
         const QString settings = QFileInfo(projectIniPath(file)).absoluteFilePath();
         bool named = false;
         for (auto& [path, hash] : incoming)
@@ -950,7 +1046,7 @@ bool SaveProjectAs() {
             }
         if (!named) incoming.emplace_back(settings, fileSha256(settings));
         if (QString why;
-            !writeSaveAsStamp(file, st.ProjectPath, incoming, removeStale ? stale : QStringList(), newProject, &why)) {
+            !writeSaveAsStamp(file, st.ProjectPath, incoming, toRemove, newProject, &why)) {
             dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
             return false;
         }
@@ -961,7 +1057,7 @@ bool SaveProjectAs() {
                              mb::IconError);
         return false;
     }
-    if (QString why; olderProject && pathKind(saveAsStampPath(file)) != PathKind::Absent &&
+    if (QString why; recorded && pathKind(saveAsStampPath(file)) != PathKind::Absent &&
                      !removeUserFile(saveAsStampPath(file), &why))
         mainSink().addLogLine(QStringLiteral(u"Отметка сохранения %1 не удалена (%2): удалите её сами.")
                                   .arg(QDir::toNativeSeparators(saveAsStampPath(file)), why),

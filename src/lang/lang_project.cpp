@@ -351,10 +351,15 @@ void SaveAllLangFiles() {
     // complete after the last).
     if (stampsLanguageSave()) {
         QString error;
+        // The files as the project file spells them, so each is hashed where
+        // the build reads it. A set already named mixed is no "before" to
+        // come back to: the stamp names none, and a save cut short over it
+        // stays refused.
         QStringList before;
-        for (const QString& line : projectFileState().ProjectFileList)
-            if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
-                before << QFileInfo(t).fileName();
+        const QStringList& lines = projectFileState().ProjectFileList;
+        if (!checkLanguageSet(projectFileState().ProjectPath, lines).mixed)
+            for (const QString& line : lines)
+                if (const QString t = line.trimmed(); t.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive)) before << t;
         if (!writeLanguageSetStamp(projectFileState().ProjectPath, files, languagesToList(), false, &error, before))
             throw std::runtime_error(QStringLiteral(u"языковые файлы не сохранены: не записана отметка сохранения (%1)")
                                          .arg(error)

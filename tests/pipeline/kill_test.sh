@@ -170,8 +170,9 @@ for n in $(seq 1 "$total"); do
   [ -f "$work/t/copy.pjk" ] || fail "save-as over an older project killed at rename $n: no project file left"
   if cmp -s "$work/t/copy.pjk" "$work/older/copy.pjk"; then
     # The older project file with some of its files replaced or removed: the opening says so in a box.
+    # (Its build outputs, removed first whatever the answer, are no part of a mix: a build writes them again.)
     mixed=0
-    for c in $( (cd "$work/older" && ls) ) "${companions[@]}"; do
+    for c in copy.pjk copy.ini copy.net "${companions[@]}"; do
       if [ -e "$work/older/$c" ]; then cmp -s "$work/t/$c" "$work/older/$c" || mixed=1
       elif [ -e "$work/t/$c" ]; then mixed=1; fi
     done

@@ -306,13 +306,19 @@ TEST_F(LangReadBackTest, ALostStampAndAnotherFoldersCutShortSaveAreNamed) {
                                    QDir::toNativeSeparators(languageSetStampPath(pjk)) + QStringLiteral(u" нет")))
         << lost.text.toStdString();
     EXPECT_FALSE(build());
-    // Settings naming another project's stamp (a copy's, a renamed
-    // project's) say nothing of this one.
+    // Settings naming another stamp that stands beside the project (the
+    // project renamed, its old stamp kept) say nothing of this one; one that
+    // is gone was this project's, lost with it.
     const QByteArray settings = readAll(projectIniPath(pjk));
     QByteArray copied = settings;
     copied.replace("Stamp=demo_console.lngset", "Stamp=other.lngset");
     writeAll(projectIniPath(pjk), copied);
+    const LanguageSetState renamedLost = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    EXPECT_TRUE(renamedLost.mixed);
+    EXPECT_TRUE(renamedLost.text.contains(QDir::toNativeSeparators(file("other.lngset")))) << renamedLost.text.toStdString();
+    writeAll(file("other.lngset"), "movra language save\nstate=complete\nproject=other.pjk\ncount=0\n");
     EXPECT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    ASSERT_TRUE(QFile::remove(file("other.lngset")));
     writeAll(projectIniPath(pjk), settings);
     // The editor's save writes the stamp anew.
     ASSERT_FALSE(langTables().ListLang.empty());
@@ -347,6 +353,59 @@ TEST_F(LangReadBackTest, ALostStampAndAnotherFoldersCutShortSaveAreNamed) {
     EXPECT_FALSE(readAll(file("moved/demo_console.ini")).contains("[LanguageSave]"));
     const LanguageSetState moved = checkLanguageSet(file("moved/demo_console.pjk"), projectFileState().ProjectFileList);
     EXPECT_FALSE(moved.mixed) << moved.text.toStdString();
+}
+
+// A complete stamp is believed only of the bytes it names: a file replaced
+// since (another project of the folder saving its languages over it) is a
+// mix, named and not built. A save started over a set already named mixed
+// keeps it mixed when cut short before its first file, and language lines
+// spelled with a path are hashed where the build reads them, so a save cut
+// short before its first file leaves the old set whole.
+TEST_F(LangReadBackTest, ACompleteStampIsCheckedAndAMixedSetStaysMixedThroughARepairSave) {
+    const QString pjk = multilingualDemo();
+    ASSERT_TRUE(build()) << why().toStdString();
+    langTables().ListLang = {newLanguage(u"English", "ENU", "00000409", "en_US", QStringLiteral("Speed 1"), "1252"),
+                             newLanguage(u"Болгарский", "BGR", "00000402", "bg_BG", QStringLiteral(u"Скорост 1"))};
+    // Another save's BGR, then this project's own complete save.
+    langTables().ListLang[1].PrmUni[0].FullName = QStringLiteral(u"Скорост 2");
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    const QByteArray otherBgr = readAll(file("LanguageBGR.lng"));
+    langTables().ListLang[1].PrmUni[0].FullName = QStringLiteral(u"Скорост 1");
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    ASSERT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    const QByteArray oldEnu = readAll(file("LanguageENU.lng")), oldBgr = readAll(file("LanguageBGR.lng"));
+    ASSERT_NE(otherBgr, oldBgr);
+    writeAll(file("LanguageBGR.lng"), otherBgr);
+    const LanguageSetState replaced = checkLanguageSet(pjk, projectFileState().ProjectFileList);
+    ASSERT_TRUE(replaced.mixed);
+    EXPECT_TRUE(replaced.text.contains(QStringLiteral(u"изменены после него - LanguageBGR.lng"))) << replaced.text.toStdString();
+    EXPECT_FALSE(build());
+    // The repair save cut short before its first file: the mix stands, still refused.
+    const QStringList lines = projectFileState().ProjectFileList;
+    SaveAllLangFiles();
+    writeAll(file("LanguageENU.lng"), oldEnu);
+    writeAll(file("LanguageBGR.lng"), otherBgr);
+    EXPECT_TRUE(readAll(languageSetStampPath(pjk)).contains("state=incomplete"));
+    EXPECT_TRUE(checkLanguageSet(pjk, lines).mixed);
+    // Finished (over the files written behind the editor's back), it is whole.
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveLanguages()) << why().toStdString();
+    ASSERT_FALSE(checkLanguageSet(pjk, projectFileState().ProjectFileList).mixed);
+    // Lines spelled .\LanguageENU.lng: whole; a save cut short before its first file leaves it whole.
+    QStringList dotted = projectFileState().ProjectFileList;
+    for (QString& l : dotted)
+        if (l.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive)) l = QStringLiteral(".\\") + l;
+    projectFileState().ProjectFileList = dotted;
+    ASSERT_FALSE(checkLanguageSet(pjk, dotted).mixed) << checkLanguageSet(pjk, dotted).text.toStdString();
+    const QByteArray enu = readAll(file("LanguageENU.lng")), bgr = readAll(file("LanguageBGR.lng"));
+    for (TListLang& r : langTables().ListLang) r.PrmUni[0].FullName.replace(QLatin1Char('1'), QLatin1Char('3'));
+    SaveAllLangFiles();
+    EXPECT_FALSE(readAll(languageSetStampPath(pjk)).contains("was=-"));
+    writeAll(file("LanguageENU.lng"), enu);
+    writeAll(file("LanguageBGR.lng"), bgr);
+    const LanguageSetState kept = checkLanguageSet(pjk, dotted);
+    EXPECT_FALSE(kept.mixed) << kept.text.toStdString();
 }
 
 }  // namespace

@@ -120,6 +120,101 @@ TEST_F(SaveAsTest, ACopyShortOfAFileKeepsTheOlderProjectFileAtTheTarget) {
     EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.ini")))) << box[0].toStdString();
 }
 
+// A target name that makes a file of the save one of the open project's
+// own (demo_console saved as demo_console_Trend writes demo_console_Trend.ini,
+// the project's trend table) is refused before anything is written, naming
+// both files; the case of the name does not hide it.
+TEST_F(SaveAsTest, ATargetWhoseFileIsOneOfTheOpenProjectsOwnIsRefused) {
+    const QString pjk = copyDemo();
+    struct Case {
+        const char* target;
+        const char* hit;  // the open project's file the save would write
+    };
+    for (const Case& c : {Case{"demo_console_Trend.pjk", "demo_console_Trend.ini"},
+                          Case{"demo_consoleTroublShuting.pjk", "demo_consoleTroublShuting.ini"},
+                          Case{"DEMO_CONSOLE_trend.pjk", "demo_console_Trend.ini"}}) {
+        SCOPED_TRACE(c.target);
+        ui.dialogs.clear();
+        const QByteArray trend = "[MassTrend_type]\r\ncount=0\r\n[FiltrMexSPO]\r\nValue=1\r\n";
+        writeAll(file("demo_console_Trend.ini"), trend);
+        ASSERT_TRUE(OpenProjectFile(pjk));
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        const QByteArray troubles = readAll(file("demo_consoleTroublShuting.ini"));
+        ui.dialogs.queue(file(c.target));
+        ui.dialogs.queue(id::Yes);
+        EXPECT_FALSE(SaveProjectAs());
+        EXPECT_EQ(readAll(file("demo_console_Trend.ini")), trend);
+        EXPECT_EQ(readAll(file("demo_consoleTroublShuting.ini")), troubles);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+        const QStringList box = texts().filter(S(u"ничего не записано"));
+        ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(file(c.hit)))) << box[0].toStdString();
+        EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(pjk))) << box[0].toStdString();
+        EXPECT_EQ(projectFileState().ProjectPath, pjk);
+    }
+}
+
+// An older project's build at the target is another netlist's: on any
+// answer (the default «Нет» here) its outputs and stamp go, named in the
+// question, so nothing passes them off as the new project's build.
+TEST_F(SaveAsTest, AnOlderProjectsBuildAtTheTargetIsRemovedOnAnyAnswer) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    const QString pjk = copyFile("copy.pjk");
+    writeAll(pjk, "copy.net\r\n");
+    writeAll(copyFile("copy.ini"), "[Nastr]\r\n");
+    writeAll(copyFile("copy.mem"), "older image");
+    writeAll(copyFile("copy_Mem.h"), "older header");
+    ASSERT_TRUE(writeBuildStamp(pjk, {{copyFile("copy.mem"), fileSha256(copyFile("copy.mem"))},
+                                      {copyFile("copy_Mem.h"), fileSha256(copyFile("copy_Mem.h"))}},
+                                true));
+    ASSERT_EQ(checkBuildOutputs(pjk).kind, BuildSetState::Whole);
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    ui.dialogs.queue(pjk);  // no answer queued: the default «Нет»
+    ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
+    for (const char* f : {"copy.mem", "copy_Mem.h", "copy.built"}) EXPECT_FALSE(QFileInfo::exists(copyFile(f))) << f;
+    EXPECT_NE(checkBuildOutputs(pjk).kind, BuildSetState::Whole);
+    EXPECT_EQ(readAll(copyFile("copy.ini")), QByteArray("[Nastr]\r\n"));  // kept, as answered
+    const QStringList box = texts().filter(S(u"Результаты сборки прежнего проекта"));
+    ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("copy.mem")))) << box[0].toStdString();
+}
+
+// A save into a folder with no project yet records its files before the
+// first write: cut short, what it left is known to the next save to that
+// name, which replaces or removes it whatever the answer (and keeps the
+// user's own file there, as answered).
+TEST_F(SaveAsTest, WhatACutShortSaveIntoAnEmptyFolderLeftIsNotTakenByTheNextSave) {
+    const QString pjk = copyFile("demo_console.pjk");
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    writeAll(file("demo_console_SPO.ini"), "[SlowSostSU]\r\nCount=0\r\n");
+    // The save stops at a name it cannot write.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("copy/demo_consoleKonfigMapeReg.ini")));
+    writeAll(file("demo_consoleKonfigMapeReg.ini"), "[K]\r\n");
+    ui.dialogs.queue(pjk);
+    EXPECT_FALSE(SaveProjectAs());
+    ASSERT_FALSE(QFileInfo::exists(pjk));
+    const QStringList left = saveAsLeftovers(pjk);
+    EXPECT_TRUE(left.contains(copyFile("demo_console_SPO.ini"))) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.contains(copyFile("demo_consoleTroublShuting.ini"))) << left.join(u' ').toStdString();
+    ASSERT_TRUE(QDir(copyFile("demo_consoleKonfigMapeReg.ini")).removeRecursively());
+    // Another project of the same name, without SPO and with other troubleshooting routes.
+    ASSERT_TRUE(QFile::remove(file("demo_console_SPO.ini")));
+    ASSERT_TRUE(QFile::remove(file("demo_consoleKonfigMapeReg.ini")));
+    writeAll(file("demo_consoleTroublShuting.ini"), "[Other]\r\n");
+    writeAll(copyFile("demo_console.wt"), "user's own\r\n");  // not the save's
+    ASSERT_TRUE(OpenProjectFile(file("demo_console.pjk")));
+    ui.dialogs.clear();
+    ui.dialogs.queue(pjk);  // no answer queued: the default «Нет»
+    ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copyFile("demo_console_SPO.ini")));
+    EXPECT_EQ(readAll(copyFile("demo_consoleTroublShuting.ini")), QByteArray("[Other]\r\n"));
+    EXPECT_EQ(readAll(copyFile("demo_console.wt")), QByteArray("user's own\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(saveAsStampPath(pjk)));
+    const QStringList box = texts().filter(S(u"прерванным сохранением"));
+    ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console_SPO.ini")))) << box[0].toStdString();
+}
+
 // A project another running copy of the program has open (its lock names
 // that copy) is not saved over: refused before any file is written.
 TEST_F(SaveAsTest, AProjectOpenInAnotherCopyIsRefusedBeforeAnythingIsWritten) {
