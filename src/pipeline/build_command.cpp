@@ -831,7 +831,9 @@ static bool keepParamEditsBeforeBuild() {
     // bases it makes anew from the netlist.
     changes.funcOrder = false;
     if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
-    return offerToSaveParamChanges(changes, title, true);
+    if (!offerToSaveParamChanges(changes, title, true)) return false;
+    model().TblParamAsked = model().TblParam;
+    return true;
 }
 
 void N37Click() {
@@ -1193,12 +1195,14 @@ bool N29Click() {
         disableBuiltProjectCommands();
         return false;
     }
+    // The files are written: the table is this build's from here on, for the
+    // windows brought back and the numbering report's ECO file below.
+    buildState().LastBuildFailed = false;
+    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
     noteBuiltEcoValues();
     restoreWindowsAfterBuild();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
-    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
-    buildState().LastBuildFailed = false;
     mainState().ProjectBuilt = 1;
     return true;
 }
