@@ -1073,6 +1073,14 @@ TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefuse
 // without what the schematic took in, "Отмена" the default (refused, nothing
 // written); "OK" leaves the file with the edit alone, and the build puts it
 // on its parameter, every name as the schematic gives it.
+// The line number (1-based) of the file's last attribute line; 0 for none.
+int lastAttributeLine(const QStringList& eco) {
+    int edit = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    return edit;
+}
+
 TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTookInWhenAsked) {
     typeInto("UST5", PgMax, QStringLiteral("900"));
     saveEco();
@@ -1081,9 +1089,7 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
     const Effective withFile = capture(true);
     QStringList eco;
     ASSERT_TRUE(readTextLines(ecoPath(), eco));
-    int edit = 0;
-    for (qsizetype k = 0; k < eco.size(); ++k)
-        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    const int edit = lastAttributeLine(eco);
     ASSERT_GT(edit, 0);
     ASSERT_TRUE(eco[edit - 1].contains(QStringLiteral("\"HIGHLIM\" \"900\""))) << eco[edit - 1].toStdString();
     const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
@@ -1129,9 +1135,7 @@ TEST_F(EcoSchematicValues, AfterARefusedBuildNoPathWritesTheEcoFileFromTheOldTab
     build();
     QStringList eco;
     ASSERT_TRUE(readTextLines(ecoPath(), eco));
-    int edit = 0;
-    for (qsizetype k = 0; k < eco.size(); ++k)
-        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    const int edit = lastAttributeLine(eco);
     ASSERT_GT(edit, 0);
     const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
     const QByteArray file = test::readAll(ecoPath());
