@@ -34,6 +34,17 @@ void releaseWorkMemory() {
 bool BuildBusy() { return mainState().BuildBusy.load() != 0; }
 bool ProjectBuilt() { return mainState().ProjectBuilt.load() != 0; }
 
+bool ParamTableStale() { return buildState().LastBuildFailed; }
+
+QString staleTableEcoRefusal() {
+    return QStringLiteral(u"ECO файл не записан: последняя сборка проекта не удалась, и таблица параметров — от другой "
+                          u"сборки, а не от netlist, который прочтет следующая сборка. Записанный из нее, ECO файл "
+                          u"отнес бы правки к другим параметрам и вернул бы значения, которые схема изменила.\n\n"
+                          u"Изменения можно записать в ECO файл только после удачной сборки: устраните причину, "
+                          u"названную в сообщении сборки и в журнале сборки, соберите проект (Проект → «Собрать все», "
+                          u"Ctrl+R) и внесите изменения в ее таблицу.");
+}
+
 void resetBuildState() {
     BuildState& b = buildState();
     mainState().BuildBusy = 0;

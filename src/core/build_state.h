@@ -98,4 +98,13 @@ inline constexpr std::size_t DumpBufferSize = 16400;
 bool BuildBusy();
 bool ProjectBuilt();
 
+// The parameter table in memory is out of date: the last "Собрать все" of
+// this session failed, so the table (the last successful build's, or one
+// whose files were never written) need not match the netlist the next build
+// reads. Nothing is written to an ECO file from it, and it is not edited,
+// until a build succeeds.
+bool ParamTableStale();
+// Why an ECO file is not written from such a table, and the way on.
+QString staleTableEcoRefusal();
+
 }  // namespace movra

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/build_state.h"
 #include "core/project_file.h"
 #include "core/recovery_file.h"
 #include "core/shell_services.h"
@@ -87,7 +88,12 @@ CloseChanges detectCloseChanges(const ProjectModel& m) {
     return c;
 }
 
-bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, bool canCancel) {
+bool offerToSaveParamChanges(const CloseChanges& asked, const QString& title, bool canCancel) {
+    CloseChanges changes = asked;
+    // After a failed build the edits that build asked about were written or
+    // declined then: only what changed since is asked about again.
+    if (ParamTableStale() && changes.params && !paramSystemChanged(model().TblParam, model().TblParamAsked))
+        changes.params = false;
     // A Yes whose file dialog is cancelled (or whose write failed) saved
     // nothing: with canCancel that cancels what asked, so the edits stay.
     const auto save = [] {
@@ -103,6 +109,19 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
         return true;
     };
     const auto ask = [&](const QString& text) {
+        // Edits made on a table out of date cannot be written (the writer
+        // refuses): said before anything is asked, and dropped only when the
+        // user says so.
+        if (ParamTableStale()) {
+            const QString why = text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(u"\n\n") + staleTableEcoRefusal();
+            if (!canCancel) {
+                dialogs().messageBox(why + QStringLiteral(u"\n\nЭти изменения не сохранены."), title, mb::IconWarning);
+                return true;
+            }
+            return dialogs().messageBox(why + QStringLiteral(u"\n\nПродолжить без этих изменений? Они будут потеряны. "
+                                                             u"«Нет» оставляет их и отменяет действие."),
+                                        title, mb::YesNo | mb::IconWarning | mb::DefButton2) == id::Yes;
+        }
         const int answer = askToSaveEdits(text, title, canCancel ? mb::YesNoCancel : mb::YesNo, paramRecovery());
         if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;

@@ -381,6 +381,9 @@ inline constexpr int BaseViewRaw = 2;
 struct ProjectModel {
     std::vector<TParam> TblParam;
     std::vector<TParam> TblParamRes;
+    // The table as it stood when the last "Собрать все" asked about its
+    // edits (written to the ECO file or declined then).
+    std::vector<TParam> TblParamAsked;
     std::vector<TPrmUnitPow> TblPrmUnitPow;
     std::vector<TPrmUnitPow> TblPrmUnitPowRes;
     std::vector<TGroup> TblGroup;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/attr_spelling.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "core/close_checks.h"
 #include "compiler/derived_tables.h"
@@ -1351,6 +1352,14 @@ QString lastEcoOutsideProjectNote() { return std::exchange(outsideNote(), QStrin
 
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
+    // Every path that writes the file comes here (the command, the questions
+    // at a build, a window's close and the exit, the numbering report): a
+    // table out of date would put edits on other parameters and write back
+    // values the schematic changed since.
+    if (ParamTableStale()) {
+        dialogs().messageBox(staleTableEcoRefusal(), QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
     const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
                                                QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
     if (path.isEmpty()) return false;
@@ -1407,6 +1416,10 @@ bool CreateProjectEcoFile() { return WriteEcoFile(model().ProjectNastr.YesPoliLa
 
 bool writeProjectEcoFileTo(const QString& path) {
     if (model().TblParam.empty()) return false;
+    if (ParamTableStale()) {
+        mainSink().addLogLine(staleTableEcoRefusal(), LogColor(0xFFFF0000));
+        return false;
+    }
     QString error;
     if (writeEcoLinesTo(path, model().ProjectNastr.YesPoliLang != 0, &error)) return true;
     mainSink().addLogLine(error, LogColor(0xFFFF0000));

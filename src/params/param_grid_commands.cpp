@@ -50,14 +50,23 @@ QString emptyParamTableHint() {
     return QStringLiteral(u"В проекте нет параметров.");
 }
 
+QString staleParamTableReadOnly() {
+    return QStringLiteral(u" Таблица только для просмотра: ее правку нельзя было бы записать в ECO файл; править "
+                          u"параметры можно после удачной сборки.");
+}
+
 QString staleParamTableNote() {
-    if (model().TblParam.empty() || ProjectBuilt()) return {};
+    // Follows the build that ran last: one that succeeded clears it before
+    // its windows come back.
+    if (model().TblParam.empty() || !ParamTableStale()) return {};
     const BuildState& b = buildState();
+    const QString readOnly =
+        staleParamTableReadOnly();
     if (b.ParamTableOfLastBuild != 0 && b.ParamTableOfLastBuild == b.ParamTablesMade)
         return QStringLiteral(u"Последняя сборка проекта не удалась: таблица — из последней успешной сборки. "
-                              u"Соберите проект снова: Проект → «Собрать все» (Ctrl+R).");
+                              u"Соберите проект снова: Проект → «Собрать все» (Ctrl+R).") + readOnly;
     return QStringLiteral(u"Последняя сборка проекта не удалась: таблица — из этой сборки, её файлы не записаны. "
-                          u"Соберите проект снова: Проект → «Собрать все» (Ctrl+R).");
+                          u"Соберите проект снова: Проект → «Собрать все» (Ctrl+R).") + readOnly;
 }
 
 QString emptyParamTableRefusal() {

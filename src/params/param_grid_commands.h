@@ -37,6 +37,8 @@ QString emptyParamTableRefusal();
 // (the build failed before or after making it); "" after a successful build
 // or over an empty table.
 QString staleParamTableNote();
+// Why the grid refuses an edit while that note stands (starts with a space).
+QString staleParamTableReadOnly();
 
 // Round leaves second-word, list, Unix-time, reference and journal-reference
 // records alone.

@@ -852,7 +852,9 @@ static bool keepParamEditsBeforeBuild() {
     // bases it makes anew from the netlist.
     changes.funcOrder = false;
     if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
-    return offerToSaveParamChanges(changes, title, true);
+    if (!offerToSaveParamChanges(changes, title, true)) return false;
+    model().TblParamAsked = model().TblParam;
+    return true;
 }
 
 void N37Click() {
@@ -1232,11 +1234,11 @@ bool N29Click() {
         disableBuiltProjectCommands();
         return false;
     }
-    noteBuiltEcoValues();
-    // Built before the windows come back: a window restored now shows the
-    // project as built (the parameter table carries no "failed build" note).
-    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
+    // The files are written: the table is this build's from here on, for the
+    // windows brought back and the numbering report's ECO file below.
     buildState().LastBuildFailed = false;
+    buildState().ParamTableOfLastBuild = buildState().ParamTablesMade;
+    noteBuiltEcoValues();
     mainState().ProjectBuilt = 1;
     restoreWindowsAfterBuild();
     numberingReport();

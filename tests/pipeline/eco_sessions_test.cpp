@@ -24,6 +24,7 @@
 #include "compiler/derived_tables.h"
 #include "compiler/eco_line.h"
 #include "compiler/func_order.h"
+#include "core/build_state.h"
 #include "core/close_checks.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -33,6 +34,7 @@
 #include "gen/eco_file.h"
 #include "office/param_workbook.h"
 #include "params/param_cell_edit.h"
+#include "params/param_grid_commands.h"
 #include "params/param_grid_model.h"
 #include "pipeline/build_command.h"
 #include "platform/cp1251.h"
@@ -1071,6 +1073,14 @@ TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefuse
 // without what the schematic took in, "Отмена" the default (refused, nothing
 // written); "OK" leaves the file with the edit alone, and the build puts it
 // on its parameter, every name as the schematic gives it.
+// The line number (1-based) of the file's last attribute line; 0 for none.
+int lastAttributeLine(const QStringList& eco) {
+    int edit = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    return edit;
+}
+
 TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTookInWhenAsked) {
     typeInto("UST5", PgMax, QStringLiteral("900"));
     saveEco();
@@ -1079,9 +1089,7 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
     const Effective withFile = capture(true);
     QStringList eco;
     ASSERT_TRUE(readTextLines(ecoPath(), eco));
-    int edit = 0;
-    for (qsizetype k = 0; k < eco.size(); ++k)
-        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    const int edit = lastAttributeLine(eco);
     ASSERT_GT(edit, 0);
     ASSERT_TRUE(eco[edit - 1].contains(QStringLiteral("\"HIGHLIM\" \"900\""))) << eco[edit - 1].toStdString();
     const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
@@ -1113,6 +1121,66 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
     EXPECT_EQ(left.last(), ecoEndMark());
     // Every parameter, the edit among them, as the build with the file made it.
     expectSame(capture(true), withFile);
+}
+
+// After a refused build the table in memory is the last good build's, not the
+// netlist's: no path writes an ECO file from it (the command, the recovery
+// copy, the build's question, the exit's question), each says why and keeps
+// the file; an edit that reached the table is dropped only when the user says
+// so. The build that then succeeds brings its windows back with the table
+// counted as its own.
+TEST_F(EcoSchematicValues, AfterARefusedBuildNoPathWritesTheEcoFileFromTheOldTable) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const int edit = lastAttributeLine(eco);
+    ASSERT_GT(edit, 0);
+    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
+    const QByteArray file = test::readAll(ecoPath());
+    QString said;
+    ASSERT_FALSE(buildOn(net, true, &said));  // the offer declined
+    ASSERT_TRUE(ParamTableStale());
+
+    // An edit in the old table (the grid refuses them; another window may not).
+    typeInto("UST1", PgHelp, QStringLiteral("help"));
+    const QString refusal = QStringLiteral(u"ECO файл не записан: последняя сборка проекта не удалась");
+    ui.dialogs.clear();
+    ui.dialogs.queue(ecoPath());
+    EXPECT_FALSE(CreateProjectEcoFile());
+    EXPECT_TRUE(ui.dialogs.texts().join('|').contains(refusal)) << ui.dialogs.texts().join('|').toStdString();
+    EXPECT_FALSE(writeProjectEcoFileTo(dir.filePath(QStringLiteral("copy.eco"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copy.eco"))));
+
+    // The build's question and the exit's: "Нет" keeps the edit and stops.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    QString asked = ui.dialogs.texts().join('|');
+    EXPECT_TRUE(asked.contains(refusal)) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"Продолжить без этих изменений?"))) << asked.toStdString();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    EXPECT_FALSE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("t"), true));
+    EXPECT_TRUE(detectCloseChanges(model()).params);
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+
+    // "Да": the build goes on without the edit (the file excluded, as the
+    // refusal advises); its restored windows see no stale table.
+    QString noteAtRestore = QStringLiteral("not restored");
+    const auto restore = buildUiHooks().restoreOpenWindows;
+    buildUiHooks().restoreOpenWindows = [&] { noteAtRestore = staleParamTableNote(); };
+    projectFileState().ProjectFileList[2] = QString();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    N29Click();
+    buildUiHooks().restoreOpenWindows = restore;
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(noteAtRestore, QString());
+    EXPECT_FALSE(ParamTableStale());
+    EXPECT_EQ(test::readAll(ecoPath()), file);
 }
 
 // A second ECO member would be a listed change the image lacks: the build

@@ -13,6 +13,7 @@
 #include "core/project_model.h"
 #include "core/ui/main_window.h"
 #include "lang/ui/code_page_guard.h"
+#include "core/build_state.h"
 #include "params/param_grid_commands.h"
 #include "params/ui/param_grid_window.h"
 
@@ -56,7 +57,14 @@ void ParamGridCellEditing::Edit1Exit() {
     if (host_->openKind() == CellEditorHost::Text) host_->finish(true);
 }
 
+bool ParamGridCellEditing::refuseStaleTable() {
+    if (!ParamTableStale()) return false;
+    window_->statusBar()->showMessage(staleParamTableReadOnly().trimmed());
+    return true;
+}
+
 void ParamGridCellEditing::RoundCell(int row, int column) {
+    if (refuseStaleTable()) return;
     if (!host_->finish(true)) return;
     row_ = row;
     column_ = column;
@@ -71,6 +79,7 @@ void ParamGridCellEditing::RoundCell(int row, int column) {
 }
 
 void ParamGridCellEditing::StartCellEdit(int row, int column) {
+    if (refuseStaleTable()) return;
     // An editor whose text is refused stays where it is.
     if (!host_->finish(true)) return;
     auto& tbl = model().TblParam;

@@ -44,6 +44,8 @@ public:
     static DialogRunner& dialogRunner();
 
 private:
+    // While the table is out of date (a failed build) nothing in it is edited: says so in the status line.
+    bool refuseStaleTable();
     bool commit(CellEditorHost::Kind kind, QString* refusal);
     void editVersions(std::uint16_t word);
 

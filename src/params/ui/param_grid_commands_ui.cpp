@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "core/commands.h"
+#include "core/build_state.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -65,14 +66,26 @@ ParamGridCommands::ParamGridCommands(ParamGridWindow* window) : QObject(window),
                 if (commitOpenEdits(window_)) (this->*run)();
             });
     };
+    // The commands that change the table wait, while it is out of date, for a
+    // build that succeeds: nothing edited in it could be written.
+    auto onEdit = [this](const char* name, void (ParamGridCommands::*run)()) {
+        if (auto* b = window_->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, [this, run] {
+                if (ParamTableStale()) {
+                    dialogs().messageBox(staleParamTableNote(), QStringLiteral(u"Предупреждение"), mb::IconWarning);
+                    return;
+                }
+                if (commitOpenEdits(window_)) (this->*run)();
+            });
+    };
     on("SpeedButton3", &ParamGridCommands::ExportWorkbook);
-    on("SpeedButton5", &ParamGridCommands::ImportWorkbook);
+    onEdit("SpeedButton5", &ParamGridCommands::ImportWorkbook);
     on("SpeedButtonW", &ParamGridCommands::ExportDocument);
-    on("SpeedButton2", &ParamGridCommands::BaseValues);
+    onEdit("SpeedButton2", &ParamGridCommands::BaseValues);
     on("SpeedButton4", &ParamGridCommands::WriteConstants);
-    on("Button1", &ParamGridCommands::Round);
-    on("But_AddAttr", &ParamGridCommands::AddAttributes);
-    on("Butt_DopFl", &ParamGridCommands::ExtraFlags);
+    onEdit("Button1", &ParamGridCommands::Round);
+    onEdit("But_AddAttr", &ParamGridCommands::AddAttributes);
+    onEdit("Butt_DopFl", &ParamGridCommands::ExtraFlags);
 }
 
 bool ParamGridCommands::eventFilter(QObject* watched, QEvent* e) {

@@ -16,6 +16,7 @@
 
 #include "compiler/derived_tables.h"
 #include "compiler/ui/project_windows.h"
+#include "core/build_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
@@ -111,6 +112,30 @@ TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterAndLeavingEscCancels) {
     EXPECT_EQ(e->text(), QStringLiteral("3"));
     QTest::keyClick(e, Qt::Key_Return);
     EXPECT_EQ(flgDecimals(rec(0).FLGPRM), 3);
+}
+
+// After a failed build the table is not the one the next build makes: no
+// editor opens on it, the status line says why, and nothing in it changes
+// (a toggle cell included); a build that succeeds opens it again.
+TEST_F(ParamCellEditingTest, AFailedBuildsTableIsReadOnlyUntilABuildSucceeds) {
+    ASSERT_NE(edit, nullptr);
+    buildState().LastBuildFailed = true;
+    const std::vector<TParam> before = model().TblParam;
+    for (int column : {PgHelp, PgMin, PgFormat}) {
+        SCOPED_TRACE(column);
+        enter(0, column);
+        EXPECT_EQ(edit->editors()->openKind(), CellEditorHost::None);
+        EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral(u"Таблица только для просмотра")))
+            << w->statusBar()->currentMessage().toStdString();
+    }
+    edit->RoundCell(0, PgMin);
+    EXPECT_EQ(edit->editors()->openKind(), CellEditorHost::None);
+    EXPECT_TRUE(model().TblParam == before);
+
+    buildState().LastBuildFailed = false;
+    enter(0, PgHelp);
+    EXPECT_TRUE(edit->editors()->edit()->isVisible());
+    QTest::keyClick(edit->editors()->edit(), Qt::Key_Escape);
 }
 
 // A based limit or default opened and left as it showed keeps its word in every

@@ -282,6 +282,7 @@ TEST_F(ParamGridWindowTest, AFailedBuildsTableSaysWhoseItIs) {
     EXPECT_FALSE(w->staleNote()->isVisible());
 
     mainState().ProjectBuilt = 0;  // the next build failed before its parameter stage
+    b.LastBuildFailed = true;
     w->shellMessage(WM_RefreshParamGrid, 0, 0);
     EXPECT_TRUE(w->staleNote()->isVisible());
     EXPECT_TRUE(w->staleNote()->text().startsWith(
@@ -294,8 +295,12 @@ TEST_F(ParamGridWindowTest, AFailedBuildsTableSaysWhoseItIs) {
     w->shellMessage(WM_RefreshParamGrid, 0, 0);
     EXPECT_TRUE(w->staleNote()->text().contains(QStringLiteral(u"таблица — из этой сборки, её файлы не записаны")));
 
+    EXPECT_TRUE(w->staleNote()->text().contains(QStringLiteral(u"Таблица только для просмотра")));
+
+    // A build that succeeds clears it as soon as its files are written: the
+    // windows it brings back come before the project counts as built.
     b.ParamTableOfLastBuild = 4;
-    mainState().ProjectBuilt = 1;
+    b.LastBuildFailed = false;
     w->shellMessage(WM_RefreshParamGrid, 0, 0);
     EXPECT_FALSE(w->staleNote()->isVisible());
     mainState().ProjectBuilt = 0;
