@@ -48,6 +48,15 @@ bool keptAlready(const QString& kind, const QString& file) {
     keptThisStop().insert(kind, {file, bytes});
     return false;
 }
+// The recovery file whose data the window of `tag` holds (taken this
+// session and not yet saved or dropped); empty when none.
+QString takenRecoveryOf(const QString& tag);
+// "yyyyMMdd_HHmmss" of a recovery file's name; empty when it holds none.
+QString stampOfRecoveryName(const QString& path) {
+    static const QRegularExpression stamp(QStringLiteral("_(\\d{8}_\\d{6})(?: \\(\\d+\\))?\\.[^.]+$"));
+    const QRegularExpressionMatch m = stamp.match(QFileInfo(path).fileName());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 }  // namespace
 
 bool stopRequestedBySignal() { return stopFlag(); }
@@ -64,8 +73,15 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
     // A project never saved has no folder of its own: its edits go home.
     const bool noFolder = project.isEmpty() || project == newProjectName() || info.isRelative();
     const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("movra") : info.completeBaseName();
+    // Data the window took from an earlier recovery file is as old as that
+    // file: the new one carries its stamp, so a saved file written since is
+    // still said to be newer when it is offered.
+    const QString origin = takenRecoveryOf(fileTag);
+    const QString originStamp = origin.isEmpty() || !QFileInfo::exists(origin) ? QString() : stampOfRecoveryName(origin);
     const QString name = base + QStringLiteral("_recovery_") + fileTag + QLatin1Char('_') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
+                         (originStamp.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                                                : originStamp) +
+                         extension;
     // The project's folder first (a project never saved: home); one that
     // cannot take the file (made read-only, a disk that is) hands it on to
     // the workstation's folder when MOVRA_HOME names one, then home.
@@ -84,6 +100,19 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
         if (write && write(file)) {
             kept = true;
             break;
+        }
+    }
+    // Nothing changed since the data was taken from its recovery file: that
+    // file still holds it and stays; no second copy under a new name.
+    if (kept && !originStamp.isEmpty()) {
+        QByteArray bytes;
+        if (readUserFile(file, bytes) == ReadOutcome::Read && userFileHolds(origin, bytes) && removeUserFile(file)) {
+            const QString text = QStringLiteral(u"Несохранённые %1 - те же данные, что в файле восстановления %2: он оставлен "
+                                                u"и будет предложен при следующем открытии проекта")
+                                     .arg(what, QDir::toNativeSeparators(origin));
+            mainSink().addLogLine(text, LogBlack);
+            qWarning("movra: %s", qUtf8Printable(text));
+            return true;
         }
     }
     // Written and said already in this stop: the first file holds it.
@@ -281,6 +310,10 @@ bool retireRecoveryFile(const QString& path, const QString& why) {
     return moved;
 }
 
+namespace {
+QString takenRecoveryOf(const QString& tag) { return taken().value(tag); }
+}  // namespace
+
 void recoveryDataSaved(const QString& tag) {
     const auto it = taken().constFind(tag);
     if (it == taken().cend()) return;
@@ -371,6 +404,9 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         return f.written.isEmpty() ? f.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : f.written;
     };
     for (const RecoveryFile& f : offers) {
+        // A stop arrived while a question was on screen: nobody answers the
+        // rest, and each stays for the next session.
+        if (stopRequestedBySignal()) break;
         const auto opener = openers().constFind(f.tag);
         if (opener == openers().cend() || !opener->open || opener->needsBuild != built || offered().contains(f.path))
             continue;
@@ -406,11 +442,16 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                                    u"восстановления старее сохранённых и заменят их в окне.")
                         .arg(QDir::toNativeSeparators(saved), newer);
         text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
-                               u"\"Нет\" - файл больше не предлагается (он переименовывается).")
+                               u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
+                               u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
         const bool warn = !newer.isEmpty() || replacesTaken;
-        const int flags = mb::YesNo | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion);
-        if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags) == id::Yes) {
+        const int flags = mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion);
+        const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags);
+        // Only an explicit "Нет" retires the file: Esc, closing the box or a
+        // stop that answered it for the user keeps it for the next session.
+        if (stopRequestedBySignal()) break;
+        if (answer == id::Yes) {
             // Taken before the window opens: a modal window saves (and so
             // retires the file) or drops the data before open returns.
             const QString before = taken().value(f.tag);
@@ -419,8 +460,13 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                 if (before.isEmpty()) taken().remove(f.tag);
                 else taken().insert(f.tag, before);
             }
-        } else {
+        } else if (answer == id::No) {
             retireRecoveryFile(f.path, QStringLiteral(u"отклонён"));
+        } else {
+            mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 оставлен без ответа: он будет предложен при "
+                                                 u"следующем открытии проекта.")
+                                      .arg(QDir::toNativeSeparators(f.path)),
+                                  LogBlack);
         }
     }
     return int(files.size());
