@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -442,6 +443,16 @@ TEST_F(RecoveryFileTest, ARecoveryWrittenFromTakenDataKeepsTheAgeOfItsOrigin) {
     EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QStringLiteral(u"старее сохранённых")))
         << ui.dialogs.records()[0].text.toStdString();
     EXPECT_NE(ui.dialogs.records()[0].flags & mb::DefButton2, 0);
+}
+
+// The offers and the stop's messages name each kind in the interface's own
+// words: no internal or English names.
+TEST_F(RecoveryFileTest, EveryKindIsNamedInRussian) {
+    for (const char* tag : {"setpoints", "calendar", "console_settings", "console_troubleshooting", "console_asu",
+                            "console_events"}) {
+        const QString text = recoveryKindText(QString::fromLatin1(tag));
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << tag << ": " << text.toStdString();
+    }
 }
 
 }  // namespace
