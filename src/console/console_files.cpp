@@ -682,7 +682,7 @@ bool ReadConsoleRecovery(const QString& tag, const QString& path, QString& why) 
     // from the netlist with the recovered kinds and column names, the
     // alarm routes get their slots.
     if (tag == QLatin1String("console_events")) {
-        InitMassTrend();
+        InitMassTrend(path);
         // Each event's filter mask follows its kind, as the event page sets
         // it when a kind is chosen (the build works it out the same way).
         for (TTrend_type& e : t.MassTrend_type) e.MaskFiltr = FiltrMask(e.Typ);

@@ -1,6 +1,8 @@
 // The console event list, the event filters and the journal column heads.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "compiler/netlist_events.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
@@ -268,6 +270,26 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
         for (const TTrend_type& e : consoleTables().MassTrend_type) kinds.push_back(e.Typ);
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(ui.sink.logLines(), c.log) << ui.sink.logLines().join(QStringLiteral("\n")).toStdString();
+    }
+    // Rows taken from a recovery file: the messages name that file, and only
+    // for that rebuild.
+    const Case& corrected = cases[1];
+    for (const QString& from : {QStringLiteral("/tmp/p/Pump_recovery_console_events_20260101_000000.ini"), QString()}) {
+        SCOPED_TRACE(from.toStdString());
+        ui.sink.clear();
+        eventTables().MassGEventNet.clear();
+        std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> alarms;
+        for (const char16_t* text : corrected.net) alarms.push_back({QString::fromUtf16(text), {}});
+        eventNet(0, alarms);
+        consoleTables().DMassTrend_type = corrected.rows;
+        const QString keptPath = projectFileState().ProjectPath;
+        projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
+        InitMassTrend(from);
+        projectFileState().ProjectPath = keptPath;
+        ASSERT_EQ(ui.sink.logLines().size(), 1);
+        const QString named = from.isEmpty() ? QStringLiteral("Pump_Trend.ini") : QFileInfo(from).fileName();
+        EXPECT_TRUE(ui.sink.logLines()[0].startsWith(QStringLiteral(u"Файл ") + named + QStringLiteral(": [MassTrend_type] ")))
+            << ui.sink.logLines()[0].toStdString();
     }
 }
 
