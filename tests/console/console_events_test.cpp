@@ -254,8 +254,7 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
           file + QStringLiteral(u"ID2/nGr2/InGr2 = 2, 0, 2: событие \"Сеть\" теперь 1, 0, 1; выбранный для него вид "
                                 u"(7) перенесён туда")}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto rebuild = [&](const Case& c, const QString& from) {
         ui.sink.clear();
         eventTables().MassGEventNet.clear();
         std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> alarms;
@@ -264,8 +263,12 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
         consoleTables().DMassTrend_type = c.rows;
         const QString keptPath = projectFileState().ProjectPath;
         projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
-        InitMassTrend();
+        InitMassTrend(from);
         projectFileState().ProjectPath = keptPath;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild(c, QString());
         std::vector<int> kinds;
         for (const TTrend_type& e : consoleTables().MassTrend_type) kinds.push_back(e.Typ);
         EXPECT_EQ(kinds, c.kinds);
@@ -276,16 +279,7 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
     const Case& corrected = cases[1];
     for (const QString& from : {QStringLiteral("/tmp/p/Pump_recovery_console_events_20260101_000000.ini"), QString()}) {
         SCOPED_TRACE(from.toStdString());
-        ui.sink.clear();
-        eventTables().MassGEventNet.clear();
-        std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> alarms;
-        for (const char16_t* text : corrected.net) alarms.push_back({QString::fromUtf16(text), {}});
-        eventNet(0, alarms);
-        consoleTables().DMassTrend_type = corrected.rows;
-        const QString keptPath = projectFileState().ProjectPath;
-        projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
-        InitMassTrend(from);
-        projectFileState().ProjectPath = keptPath;
+        rebuild(corrected, from);
         ASSERT_EQ(ui.sink.logLines().size(), 1);
         const QString named = from.isEmpty() ? QStringLiteral("Pump_Trend.ini") : QFileInfo(from).fileName();
         EXPECT_TRUE(ui.sink.logLines()[0].startsWith(QStringLiteral(u"Файл ") + named + QStringLiteral(": [MassTrend_type] ")))
