@@ -218,6 +218,40 @@ QString recoveryKindText(const QString& tag) {
 QString recoveryOwnerPath(const QString& recoveryPath) { return recoveryPath + QStringLiteral(".project"); }
 
 namespace {
+// "<name>.tmp<pid>-xxxxxx[.xxxxxx]": a write a kill cut short, not a recovery.
+bool isTemporaryName(const QString& name) {
+    static const QRegularExpression temporary(QStringLiteral("\\.tmp\\d+-[A-Za-z0-9]{6}(?:\\.[A-Za-z0-9]{6})?$"));
+    return temporary.match(name).hasMatch();
+}
+
+// Recovery files in the project's folder whose project is no longer there
+// (renamed or removed by hand): no opening would ever name them otherwise.
+void nameRecoveriesWithoutTheirProject(const QString& projectPath) {
+    const QFileInfo info(projectPath);
+    if (projectPath.isEmpty() || projectPath == newProjectName() || info.isRelative()) return;
+    static const QRegularExpression name(
+        QStringLiteral("^(.+?)_recovery_(.+)_(\\d{8})_(\\d{6})(?: \\(\\d+\\))?(\\.[^.]+)$"));
+    const QDir folder = info.absoluteDir();
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*_recovery_*")}, QDir::Files, QDir::Name)) {
+        if (isTemporaryName(f.fileName()) || f.fileName().endsWith(QStringLiteral(".project"))) continue;
+        const QRegularExpressionMatch m = name.match(f.fileName());
+        // Answered files (<project>_answered_recovery_...) are no longer offered or named.
+        if (!m.hasMatch() || m.captured(1).endsWith(QStringLiteral("_answered")) ||
+            m.captured(1) == info.completeBaseName() ||
+            QFileInfo::exists(folder.filePath(m.captured(1) + QStringLiteral(".pjk"))))
+            continue;
+        const QDateTime when = QDateTime::fromString(m.captured(3) + m.captured(4), QStringLiteral("yyyyMMddHHmmss"));
+        mainSink().addLogLine(
+            QStringLiteral(u"Файл восстановления %1: несохранённые %2, записан при остановке программы %3, проекта %4.pjk "
+                           u"в этой папке нет (переименован или удалён). Ни одна программа его не предложит: "
+                           u"перенесите нужное вручную и удалите файл, когда он не нужен.")
+                .arg(QDir::toNativeSeparators(f.absoluteFilePath()), recoveryKindText(m.captured(2)),
+                     when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), m.captured(1)),
+            LogColor(0xFF0000FF));
+        mainSink().showLogPanel();
+    }
+}
+
 // Every recovery file named after the project, with whose it is: one beside
 // the project is its own; one elsewhere belongs to the project its record
 // names (none recorded: unknown, never offered).
@@ -228,8 +262,6 @@ std::vector<RecoveryFile> recoveryFilesNamedAs(const QString& projectPath) {
     const QString prefix = info.completeBaseName() + recoveryInfix();
     // <project>_recovery_<tag>_<yyyyMMdd>_<HHmmss>[ (n)]<extension>
     static const QRegularExpression tail(QStringLiteral("^(.+)_(\\d{8})_(\\d{6})(?: \\(\\d+\\))?(\\.[^.]+)$"));
-    // "<name>.tmp<pid>-xxxxxx[.xxxxxx]": a write a kill cut short, not a recovery.
-    static const QRegularExpression temporary(QStringLiteral("\\.tmp\\d+-[A-Za-z0-9]{6}(?:\\.[A-Za-z0-9]{6})?$"));
     // Where a stop puts them: beside the project, else (its folder not
     // writable) the workstation's folder, else home.
     QStringList folders{info.absolutePath()};
@@ -239,7 +271,7 @@ std::vector<RecoveryFile> recoveryFilesNamedAs(const QString& projectPath) {
     for (const QString& folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
         for (const QFileInfo& f : files) {
-            if (!f.fileName().startsWith(prefix) || temporary.match(f.fileName()).hasMatch() ||
+            if (!f.fileName().startsWith(prefix) || isTemporaryName(f.fileName()) ||
                 f.fileName().endsWith(QStringLiteral(".project")))
                 continue;
             const QString rest = f.fileName().mid(prefix.size());
@@ -367,6 +399,7 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         mainSink().showLogPanel();
     }
     std::erase_if(files, [](const RecoveryFile& f) { return !f.ours; });
+    if (!built) nameRecoveriesWithoutTheirProject(projectPath);
     for (const RecoveryFile& f : files) {
         if (built) break;
         const auto opener = openers().constFind(f.tag);

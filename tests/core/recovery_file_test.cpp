@@ -217,7 +217,9 @@ TEST_F(RecoveryFileTest, TheRecoveryFilesBesideAProjectAreFoundAndOfferedOnce) {
     ui.dialogs.clear();
     EXPECT_EQ(offerRecoveryFiles(projectFileState().ProjectPath), 3);
     EXPECT_TRUE(ui.dialogs.records().empty()) << "offered before the build its window needs";
-    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"Файл восстановления")).size(), 3) << ui.sink.logLines().join(u'\n').toStdString();
+    // Three of this project; the other project's (no other.pjk here) is named as one whose project is gone.
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"Файл восстановления")).size(), 4) << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"other.pjk в этой папке нет")).size(), 1);
     ui.dialogs.queue(id::Yes);
     offerRecoveryFiles(projectFileState().ProjectPath, true);
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
@@ -453,6 +455,26 @@ TEST_F(RecoveryFileTest, EveryKindIsNamedInRussian) {
         const QString text = recoveryKindText(QString::fromLatin1(tag));
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << tag << ": " << text.toStdString();
     }
+}
+
+// A recovery file whose project was renamed or removed by hand is named at
+// the opening of a project in its folder (never offered there); answered
+// files and this project's own are not named as such.
+TEST_F(RecoveryFileTest, ARecoveryWhoseProjectIsGoneIsNamedAtOpening) {
+    const QString orphan = path(QStringLiteral("old_recovery_console_events_20261215_192803.ini"));
+    writeAll(orphan, "x");
+    writeAll(path(QStringLiteral("old_answered_recovery_console_events_20261215_192803.ini")), "x");
+    writeAll(path(QStringLiteral("other.pjk")), "x");
+    writeAll(path(QStringLiteral("other_recovery_console_events_20261215_192803.ini")), "x");
+    writeAll(path(QStringLiteral("old_recovery_console_events_20261215_192803.ini.tmp42-abcdef")), "x");
+    ui.sink.clear();
+    offerRecoveryFiles(projectFileState().ProjectPath);
+    const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"в этой папке нет"));
+    ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(named[0].contains(QDir::toNativeSeparators(orphan)) && named[0].contains(QStringLiteral("old.pjk")) &&
+                named[0].contains(QStringLiteral(u"данные событий")) && named[0].contains(QStringLiteral("15.12.2026 19:28:03")))
+        << named[0].toStdString();
+    EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
 }  // namespace
