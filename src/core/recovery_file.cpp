@@ -240,13 +240,15 @@ void nameRecoveriesWithoutTheirProject(const QString& projectPath) {
             m.captured(1) == info.completeBaseName() ||
             QFileInfo::exists(folder.filePath(m.captured(1) + QStringLiteral(".pjk"))))
             continue;
-        const QDateTime when = QDateTime::fromString(m.captured(3) + m.captured(4), QStringLiteral("yyyyMMddHHmmss"));
+        const QString day = m.captured(3), time = m.captured(4);
+        const QString when = QStringLiteral("%1.%2.%3 %4:%5:%6")
+                                 .arg(day.mid(6, 2), day.mid(4, 2), day.left(4), time.left(2), time.mid(2, 2), time.mid(4, 2));
         mainSink().addLogLine(
             QStringLiteral(u"Файл восстановления %1: несохранённые %2, записан при остановке программы %3, проекта %4.pjk "
                            u"в этой папке нет (переименован или удалён). Ни одна программа его не предложит: "
                            u"перенесите нужное вручную и удалите файл, когда он не нужен.")
                 .arg(QDir::toNativeSeparators(f.absoluteFilePath()), recoveryKindText(m.captured(2)),
-                     when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), m.captured(1)),
+                     when, m.captured(1)),
             LogColor(0xFF0000FF));
         mainSink().showLogPanel();
     }
@@ -479,8 +481,8 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                                u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
         const bool warn = !newer.isEmpty() || replacesTaken;
-        const int flags = mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion);
-        const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags);
+        const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
+                                                mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
         // Only an explicit "Нет" retires the file: Esc, closing the box or a
         // stop that answered it for the user keeps it for the next session.
         if (stopRequestedBySignal()) break;
