@@ -111,14 +111,14 @@ void ConsoleEditorState::Cancel() {
 bool ConsoleEditorState::ConfirmSaved() {
     PrepareEventULng();
     if (saved.EventUChanged() &&
-        !askSave(askTroublShutingText(), iniRecovery("troubleshooting", u"данные Troubleshooting", SaveIniTroublShuting),
+        !askSave(askTroublShutingText(), iniRecovery("troubleshooting", u"маршруты неисправностей", SaveIniTroublShuting),
                  [] { return SaveIniTroublShuting(); }, [this] { saved.takeEventU(); }, [this] {
             saved.restoreEventU();
             PrepareEventULng();
         }))
         return false;
     if (saved.DefaultASUChanged() &&
-        !askSave(askDefaultASUText(), iniRecovery("asu", u"данные DefaultASU", SaveIniDostupASU),
+        !askSave(askDefaultASUText(), iniRecovery("asu", u"данные доступа по АСУ", SaveIniDostupASU),
                  [] { return SaveIniDostupASU(); }, [this] { saved.takeDefaultASU(); },
                  [this] { saved.restoreDefaultASU(); }))
         return false;

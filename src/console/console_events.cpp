@@ -173,9 +173,17 @@ QString prmLabel(const TPrm_type& p) {
 
 // What the saved list could not carry is named by file and key: the saved
 // event at `row` is the event <row> of <project>_Trend.ini.
+// The file the saved list was read from when it was not the project's own
+// (a recovery file taken into the editor): the messages name that one.
+QString& trendSourceShown() {
+    static QString source;
+    return source;
+}
+
 QString trendFilePlace() {
+    const QString& source = trendSourceShown();
     return QStringLiteral(u"Файл %1: [MassTrend_type] ")
-        .arg(QFileInfo(consoleIniPath(QStringLiteral("_Trend.ini"))).fileName());
+        .arg(QFileInfo(source.isEmpty() ? consoleIniPath(QStringLiteral("_Trend.ini")) : source).fileName());
 }
 
 // A saved parameter no parameter of the rebuilt event matches: its keys, its
@@ -387,7 +395,11 @@ void AddMassTend(SavedTrendParams params) {
     for (const QString& line : changes) mainSink().addLogLine(line, LogBlack);
 }
 
-void InitMassTrend() {
+void InitMassTrend(const QString& readFrom) {
+    trendSourceShown() = readFrom;
+    const struct Reset {
+        ~Reset() { trendSourceShown().clear(); }
+    } reset;
     // The ID of a rebuilt event is taken from its position: more than 65536
     // events fail the step.
     QString step;

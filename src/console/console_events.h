@@ -26,8 +26,10 @@ void SetFiltrDefault();
 
 // The event list: CreateMassTrend, EditType_MassTend, AddMassTend, then the
 // saved list is emptied and the editor's grids refilled. A failing step is
-// named in "Ошибка отображения  фильтров событий <step>".
-void InitMassTrend();
+// named in "Ошибка отображения  фильтров событий <step>". `readFrom`: the file
+// the saved list came from when it is not the project's own (its messages
+// name that file).
+void InitMassTrend(const QString& readFrom = QString());
 void CreateMassTrend();
 void EditType_MassTend();
 // Merges the saved list DMassTrend_type into the rebuilt one: kinds always;

@@ -1,5 +1,6 @@
 // The event list file, the SCADA access file and the troubleshooting file of
 // a console project.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -22,7 +23,9 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/ini_keep.h"
+#include "platform/file_access.h"
 #include "platform/main_sink.h"
+#include "platform/text_file.h"
 #include "platform/file_guard.h"
 
 namespace movra {
@@ -587,6 +590,13 @@ QString consoleRecoverySuffix(const QString& tag) {
     return k ? QString::fromLatin1(k->suffix) : QString();
 }
 
+namespace {
+// Whether `section` is among `sections`, as the readers match names.
+bool holdsSection(const QStringList& sections, const QString& section) {
+    return sections.contains(section, Qt::CaseInsensitive);
+}
+}  // namespace
+
 bool ReadConsoleRecovery(const QString& tag, const QString& path, QString& why) {
     const RecoveryKind* k = recoveryKind(tag);
     if (!k) {
@@ -596,25 +606,83 @@ bool ReadConsoleRecovery(const QString& tag, const QString& path, QString& why) 
     const QString suffix = QString::fromLatin1(k->suffix);
     ConsoleTables& t = consoleTables();
     const ConsoleTables before = t;
-    {
+    // What the read of the project's own file left unloaded: kept as on disk
+    // whatever the recovery holds.
+    const QStringList ownUnloaded = keptIniUnloaded(suffix);
+    const auto readAside = [&](const QString& from, QStringList& unloaded) {
         const KeptIniReadAside aside(suffix);
-        k->read(path);
-        // A recovery file read only in part would mix its data with what
-        // the tables held: nothing is taken from it.
-        const QStringList unloaded = keptIniUnloaded(suffix);
-        if (keptIniPath(suffix) != path || !unloaded.isEmpty()) {
-            t = before;
-            why = unloaded.isEmpty() ? QStringLiteral(u"файл не прочитан.")
-                                     : QStringLiteral(u"файл поврежден (не загружено: %1); из него ничего не взято.")
-                                           .arg(unloaded.join(QStringLiteral(", ")));
+        k->read(from);
+        unloaded = keptIniUnloaded(suffix);
+        return keptIniPath(suffix) == from;
+    };
+    QStringList unloaded;
+    if (!readAside(path, unloaded)) {
+        t = before;
+        why = QStringLiteral(u"файл не прочитан.");
+        return false;
+    }
+    // A recovery is a full copy of the project's file. One that lacks some of
+    // its sections (cut short, another version's) or holds a damaged one is
+    // taken section by section: its sound sections over the project's file,
+    // the project's own data for the rest, so nothing the recovery does not
+    // hold is defaulted or written.
+    const QString own = consoleIniPath(suffix);
+    const IniFile recovery(path);
+    const IniFile mine(own);
+    QStringList fromProject;  // the sections taken from the project's file, named in the log
+    for (const QString& section : mine.sections())
+        if (!holdsSection(recovery.sections(), section) && !holdsSection(fromProject, section)) fromProject << section;
+    for (const QString& section : unloaded)
+        if (!holdsSection(fromProject, section)) fromProject << section;
+    if (!fromProject.isEmpty()) {
+        t = before;
+        QStringList sound;
+        IniFile merged = IniFile::fromBytes(mine.toBytes());
+        for (const QString& section : recovery.sections()) {
+            if (holdsSection(unloaded, section) || holdsSection(sound, section)) continue;
+            merged.eraseSection(section);
+            merged.writeSectionRaw(section, recovery.readSectionRaw(section));
+            sound << section;
+        }
+        if (sound.isEmpty()) {
+            why = QStringLiteral(u"файл поврежден (не загружено: %1); из него ничего не взято.")
+                      .arg(fromProject.join(QStringLiteral(", ")));
             return false;
         }
+        // Read from a temporary beside the recovery file (a name no opening
+        // takes for a recovery), then removed.
+        const QString staged = path + QStringLiteral(".tmp%1-merged").arg(QCoreApplication::applicationPid());
+        QString error;
+        if (!writeFileAtomic(staged, merged.toBytes(), &error)) {
+            why = QStringLiteral(u"не удалось соединить его с файлом %1 (%2); из него ничего не взято.")
+                      .arg(QFileInfo(own).fileName(), error);
+            return false;
+        }
+        QStringList stillUnloaded;
+        const bool read = readAside(staged, stillUnloaded);
+        removeUserFile(staged);
+        QStringList newlyDamaged;
+        for (const QString& section : stillUnloaded)
+            if (!holdsSection(ownUnloaded, section)) newlyDamaged << section;
+        if (!read || !newlyDamaged.isEmpty()) {
+            t = before;
+            why = QStringLiteral(u"файл поврежден (не загружено: %1); из него ничего не взято.")
+                      .arg((newlyDamaged.isEmpty() ? fromProject : newlyDamaged).join(QStringLiteral(", ")));
+            return false;
+        }
+        mainSink().addLogLine(
+            QStringLiteral(u"Файл восстановления %1 взят по секциям: %2 - из файла восстановления; %3 - из файла %4 "
+                           u"(в файле восстановления %5).")
+                .arg(QDir::toNativeSeparators(path), sound.join(QStringLiteral(", ")), fromProject.join(QStringLiteral(", ")),
+                     QFileInfo(own).fileName(),
+                     unloaded.isEmpty() ? QStringLiteral(u"их нет") : QStringLiteral(u"нет или повреждены")),
+            LogColor(0xFF0000FF));
     }
     // What the project load does after these files: the events are rebuilt
     // from the netlist with the recovered kinds and column names, the
     // alarm routes get their slots.
     if (tag == QLatin1String("console_events")) {
-        InitMassTrend();
+        InitMassTrend(path);
         // Each event's filter mask follows its kind, as the event page sets
         // it when a kind is chosen (the build works it out the same way).
         for (TTrend_type& e : t.MassTrend_type) e.MaskFiltr = FiltrMask(e.Typ);

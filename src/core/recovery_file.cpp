@@ -48,6 +48,15 @@ bool keptAlready(const QString& kind, const QString& file) {
     keptThisStop().insert(kind, {file, bytes});
     return false;
 }
+// The recovery file whose data the window of `tag` holds (taken this
+// session and not yet saved or dropped); empty when none.
+QString takenRecoveryOf(const QString& tag);
+// "yyyyMMdd_HHmmss" of a recovery file's name; empty when it holds none.
+QString stampOfRecoveryName(const QString& path) {
+    static const QRegularExpression stamp(QStringLiteral("_(\\d{8}_\\d{6})(?: \\(\\d+\\))?\\.[^.]+$"));
+    const QRegularExpressionMatch m = stamp.match(QFileInfo(path).fileName());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 }  // namespace
 
 bool stopRequestedBySignal() { return stopFlag(); }
@@ -64,8 +73,15 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
     // A project never saved has no folder of its own: its edits go home.
     const bool noFolder = project.isEmpty() || project == newProjectName() || info.isRelative();
     const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("movra") : info.completeBaseName();
+    // Data the window took from an earlier recovery file is as old as that
+    // file: the new one carries its stamp, so a saved file written since is
+    // still said to be newer when it is offered.
+    const QString origin = takenRecoveryOf(fileTag);
+    const QString originStamp = origin.isEmpty() || !QFileInfo::exists(origin) ? QString() : stampOfRecoveryName(origin);
     const QString name = base + QStringLiteral("_recovery_") + fileTag + QLatin1Char('_') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
+                         (originStamp.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                                                : originStamp) +
+                         extension;
     // The project's folder first (a project never saved: home); one that
     // cannot take the file (made read-only, a disk that is) hands it on to
     // the workstation's folder when MOVRA_HOME names one, then home.
@@ -84,6 +100,19 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
         if (write && write(file)) {
             kept = true;
             break;
+        }
+    }
+    // Nothing changed since the data was taken from its recovery file: that
+    // file still holds it and stays; no second copy under a new name.
+    if (kept && !originStamp.isEmpty()) {
+        QByteArray bytes;
+        if (readUserFile(file, bytes) == ReadOutcome::Read && userFileHolds(origin, bytes) && removeUserFile(file)) {
+            const QString text = QStringLiteral(u"Несохранённые %1 - те же данные, что в файле восстановления %2: он оставлен "
+                                                u"и будет предложен при следующем открытии проекта")
+                                     .arg(what, QDir::toNativeSeparators(origin));
+            mainSink().addLogLine(text, LogBlack);
+            qWarning("movra: %s", qUtf8Printable(text));
+            return true;
         }
     }
     // Written and said already in this stop: the first file holds it.
@@ -176,8 +205,8 @@ QString recoveryKindText(const QString& tag) {
         {QStringLiteral("funcorder"), QStringLiteral(u"порядок функций")},
         {QStringLiteral("ident"), QStringLiteral(u"поля идентификации привода")},
         {QStringLiteral("console_settings"), QStringLiteral(u"настройки пульта")},
-        {QStringLiteral("console_troubleshooting"), QStringLiteral(u"данные Troubleshooting")},
-        {QStringLiteral("console_asu"), QStringLiteral(u"данные DefaultASU")},
+        {QStringLiteral("console_troubleshooting"), QStringLiteral(u"маршруты неисправностей")},
+        {QStringLiteral("console_asu"), QStringLiteral(u"данные доступа по АСУ")},
         {QStringLiteral("console_events"), QStringLiteral(u"данные событий")},
         {QStringLiteral("languages"), QStringLiteral(u"тексты языков (снимок окна)")},
         {QStringLiteral("link"), QStringLiteral(u"настройки связи (снимок окна)")},
@@ -189,6 +218,42 @@ QString recoveryKindText(const QString& tag) {
 QString recoveryOwnerPath(const QString& recoveryPath) { return recoveryPath + QStringLiteral(".project"); }
 
 namespace {
+// "<name>.tmp<pid>-xxxxxx[.xxxxxx]": a write a kill cut short, not a recovery.
+bool isTemporaryName(const QString& name) {
+    static const QRegularExpression temporary(QStringLiteral("\\.tmp\\d+-[A-Za-z0-9]{6}(?:\\.[A-Za-z0-9]{6})?$"));
+    return temporary.match(name).hasMatch();
+}
+
+// Recovery files in the project's folder whose project is no longer there
+// (renamed or removed by hand): no opening would ever name them otherwise.
+void nameRecoveriesWithoutTheirProject(const QString& projectPath) {
+    const QFileInfo info(projectPath);
+    if (projectPath.isEmpty() || projectPath == newProjectName() || info.isRelative()) return;
+    static const QRegularExpression name(
+        QStringLiteral("^(.+?)_recovery_(.+)_(\\d{8})_(\\d{6})(?: \\(\\d+\\))?(\\.[^.]+)$"));
+    const QDir folder = info.absoluteDir();
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*_recovery_*")}, QDir::Files, QDir::Name)) {
+        if (isTemporaryName(f.fileName()) || f.fileName().endsWith(QStringLiteral(".project"))) continue;
+        const QRegularExpressionMatch m = name.match(f.fileName());
+        // Answered files (<project>_answered_recovery_...) are no longer offered or named.
+        if (!m.hasMatch() || m.captured(1).endsWith(QStringLiteral("_answered")) ||
+            m.captured(1) == info.completeBaseName() ||
+            QFileInfo::exists(folder.filePath(m.captured(1) + QStringLiteral(".pjk"))))
+            continue;
+        const QString day = m.captured(3), time = m.captured(4);
+        const QString when = QStringLiteral("%1.%2.%3 %4:%5:%6")
+                                 .arg(day.mid(6, 2), day.mid(4, 2), day.left(4), time.left(2), time.mid(2, 2), time.mid(4, 2));
+        mainSink().addLogLine(
+            QStringLiteral(u"Файл восстановления %1: несохранённые %2, записан при остановке программы %3, проекта %4.pjk "
+                           u"в этой папке нет (переименован или удалён). Ни одна программа его не предложит: "
+                           u"перенесите нужное вручную и удалите файл, когда он не нужен.")
+                .arg(QDir::toNativeSeparators(f.absoluteFilePath()), recoveryKindText(m.captured(2)),
+                     when, m.captured(1)),
+            LogColor(0xFF0000FF));
+        mainSink().showLogPanel();
+    }
+}
+
 // Every recovery file named after the project, with whose it is: one beside
 // the project is its own; one elsewhere belongs to the project its record
 // names (none recorded: unknown, never offered).
@@ -199,8 +264,6 @@ std::vector<RecoveryFile> recoveryFilesNamedAs(const QString& projectPath) {
     const QString prefix = info.completeBaseName() + recoveryInfix();
     // <project>_recovery_<tag>_<yyyyMMdd>_<HHmmss>[ (n)]<extension>
     static const QRegularExpression tail(QStringLiteral("^(.+)_(\\d{8})_(\\d{6})(?: \\(\\d+\\))?(\\.[^.]+)$"));
-    // "<name>.tmp<pid>-xxxxxx[.xxxxxx]": a write a kill cut short, not a recovery.
-    static const QRegularExpression temporary(QStringLiteral("\\.tmp\\d+-[A-Za-z0-9]{6}(?:\\.[A-Za-z0-9]{6})?$"));
     // Where a stop puts them: beside the project, else (its folder not
     // writable) the workstation's folder, else home.
     QStringList folders{info.absolutePath()};
@@ -210,7 +273,7 @@ std::vector<RecoveryFile> recoveryFilesNamedAs(const QString& projectPath) {
     for (const QString& folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
         for (const QFileInfo& f : files) {
-            if (!f.fileName().startsWith(prefix) || temporary.match(f.fileName()).hasMatch() ||
+            if (!f.fileName().startsWith(prefix) || isTemporaryName(f.fileName()) ||
                 f.fileName().endsWith(QStringLiteral(".project")))
                 continue;
             const QString rest = f.fileName().mid(prefix.size());
@@ -281,6 +344,10 @@ bool retireRecoveryFile(const QString& path, const QString& why) {
     return moved;
 }
 
+namespace {
+QString takenRecoveryOf(const QString& tag) { return taken().value(tag); }
+}  // namespace
+
 void recoveryDataSaved(const QString& tag) {
     const auto it = taken().constFind(tag);
     if (it == taken().cend()) return;
@@ -334,6 +401,7 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         mainSink().showLogPanel();
     }
     std::erase_if(files, [](const RecoveryFile& f) { return !f.ours; });
+    if (!built) nameRecoveriesWithoutTheirProject(projectPath);
     for (const RecoveryFile& f : files) {
         if (built) break;
         const auto opener = openers().constFind(f.tag);
@@ -371,6 +439,9 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         return f.written.isEmpty() ? f.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : f.written;
     };
     for (const RecoveryFile& f : offers) {
+        // A stop arrived while a question was on screen: nobody answers the
+        // rest, and each stays for the next session.
+        if (stopRequestedBySignal()) break;
         const auto opener = openers().constFind(f.tag);
         if (opener == openers().cend() || !opener->open || opener->needsBuild != built || offered().contains(f.path))
             continue;
@@ -406,11 +477,16 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                                    u"восстановления старее сохранённых и заменят их в окне.")
                         .arg(QDir::toNativeSeparators(saved), newer);
         text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
-                               u"\"Нет\" - файл больше не предлагается (он переименовывается).")
+                               u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
+                               u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
         const bool warn = !newer.isEmpty() || replacesTaken;
-        const int flags = mb::YesNo | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion);
-        if (dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"), flags) == id::Yes) {
+        const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
+                                                mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
+        // Only an explicit "Нет" retires the file: Esc, closing the box or a
+        // stop that answered it for the user keeps it for the next session.
+        if (stopRequestedBySignal()) break;
+        if (answer == id::Yes) {
             // Taken before the window opens: a modal window saves (and so
             // retires the file) or drops the data before open returns.
             const QString before = taken().value(f.tag);
@@ -419,8 +495,13 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                 if (before.isEmpty()) taken().remove(f.tag);
                 else taken().insert(f.tag, before);
             }
-        } else {
+        } else if (answer == id::No) {
             retireRecoveryFile(f.path, QStringLiteral(u"отклонён"));
+        } else {
+            mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 оставлен без ответа: он будет предложен при "
+                                                 u"следующем открытии проекта.")
+                                      .arg(QDir::toNativeSeparators(f.path)),
+                                  LogBlack);
         }
     }
     return int(files.size());

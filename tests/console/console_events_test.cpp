@@ -1,6 +1,8 @@
 // The console event list, the event filters and the journal column heads.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "compiler/netlist_events.h"
 #include "console/console_events.h"
 #include "core/console_tables.h"
@@ -252,8 +254,7 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
           file + QStringLiteral(u"ID2/nGr2/InGr2 = 2, 0, 2: событие \"Сеть\" теперь 1, 0, 1; выбранный для него вид "
                                 u"(7) перенесён туда")}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto rebuild = [&](const Case& c, const QString& from) {
         ui.sink.clear();
         eventTables().MassGEventNet.clear();
         std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> alarms;
@@ -262,12 +263,27 @@ TEST_F(ConsoleEventsTest, SavedChoicesFollowTheAlarmNotItsPlace) {
         consoleTables().DMassTrend_type = c.rows;
         const QString keptPath = projectFileState().ProjectPath;
         projectFileState().ProjectPath = QStringLiteral("/tmp/p/Pump.pjk");
-        InitMassTrend();
+        InitMassTrend(from);
         projectFileState().ProjectPath = keptPath;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild(c, QString());
         std::vector<int> kinds;
         for (const TTrend_type& e : consoleTables().MassTrend_type) kinds.push_back(e.Typ);
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(ui.sink.logLines(), c.log) << ui.sink.logLines().join(QStringLiteral("\n")).toStdString();
+    }
+    // Rows taken from a recovery file: the messages name that file, and only
+    // for that rebuild.
+    const Case& corrected = cases[1];
+    for (const QString& from : {QStringLiteral("/tmp/p/Pump_recovery_console_events_20260101_000000.ini"), QString()}) {
+        SCOPED_TRACE(from.toStdString());
+        rebuild(corrected, from);
+        ASSERT_EQ(ui.sink.logLines().size(), 1);
+        const QString named = from.isEmpty() ? QStringLiteral("Pump_Trend.ini") : QFileInfo(from).fileName();
+        EXPECT_TRUE(ui.sink.logLines()[0].startsWith(QStringLiteral(u"Файл ") + named + QStringLiteral(": [MassTrend_type] ")))
+            << ui.sink.logLines()[0].toStdString();
     }
 }
 

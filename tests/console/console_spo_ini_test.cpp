@@ -533,5 +533,52 @@ TEST_F(SpoIniTest, AConsoleRecoveryIsReadAsideAndSavedAsChangesOfTheProjectsFile
     EXPECT_TRUE(consoleRecoverySuffix(QStringLiteral("languages")).isEmpty());
 }
 
+// A recovery is a full copy of the settings file. One cut to its first
+// section, or one with a damaged section, is taken section by section: its
+// sound sections over the project's file, the project's own data for the
+// rest; the save then changes only what the recovery changed, and the log
+// names the sections taken from the project's file.
+TEST_F(SpoIniTest, AnIncompleteOrDamagedRecoveryTakesOnlyItsSoundSections) {
+    const QByteArray fixture = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    ASSERT_FALSE(fixture.isEmpty());
+    QByteArray edited = fixture;
+    const QByteArray name0 = "Name0=" + QByteArray(fixture.mid(fixture.indexOf("Name0=") + 6).split('\r').front());
+    edited.replace(fixture.indexOf(name0), name0.size(), "Name0=Recov");
+    const qsizetype second = edited.indexOf("\r\n[ErrGPrmSPOZur07]") + 2;
+    QByteArray damaged = edited;
+    const qsizetype limits = damaged.indexOf("[MassLimitPrmASU_z]\r\ncount=");
+    ASSERT_GT(limits, 0);
+    damaged.insert(limits + qsizetype(sizeof("[MassLimitPrmASU_z]\r\ncount=")) - 1, "abc");
+    const struct {
+        const char* what;
+        QByteArray recovery;
+        const char* named;  // a section said to come from the project's file
+    } cases[] = {{"cut to its first section", edited.left(second), "ErrGPrmSPOZur07"},
+                 {"one section damaged", damaged, "MassLimitPrmASU_z"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSpo(fixture);
+        ReadIniSPO();
+        const QString recovery = path(QStringLiteral("Pump_recovery_console_settings_20260101_000000.ini"));
+        writeAll(recovery, c.recovery);
+        ui.sink.clear();
+        ui.dialogs.clear();
+        QString why;
+        ASSERT_TRUE(ReadConsoleRecovery(QStringLiteral("console_settings"), recovery, why)) << why.toStdString();
+        const auto& t = consoleTables();
+        EXPECT_EQ(t.FiltrTrend[0].Name, QStringLiteral("Recov"));
+        EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 101u);
+        EXPECT_EQ(t.MassPrmElectr_z[1][27].Sym, QStringLiteral("E1_27"));
+        EXPECT_TRUE(t.Options.YesZumGrn);
+        const QStringList said = ui.sink.logLines().filter(QStringLiteral(u"взят по секциям"));
+        ASSERT_EQ(said.size(), 1) << ui.sink.logLines().join(u'\n').toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromLatin1(c.named))) << said[0].toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.tmp*")}, QDir::Files).isEmpty());
+        ASSERT_TRUE(SaveIniSPO());
+        EXPECT_EQ(readAll(spo()), edited);
+        QFile::remove(recovery);
+    }
+}
+
 }  // namespace
 }  // namespace movra::test

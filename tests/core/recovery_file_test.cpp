@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -216,7 +217,9 @@ TEST_F(RecoveryFileTest, TheRecoveryFilesBesideAProjectAreFoundAndOfferedOnce) {
     ui.dialogs.clear();
     EXPECT_EQ(offerRecoveryFiles(projectFileState().ProjectPath), 3);
     EXPECT_TRUE(ui.dialogs.records().empty()) << "offered before the build its window needs";
-    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"Файл восстановления")).size(), 3) << ui.sink.logLines().join(u'\n').toStdString();
+    // Three of this project; the other project's (no other.pjk here) is named as one whose project is gone.
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"Файл восстановления")).size(), 4) << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"other.pjk в этой папке нет")).size(), 1);
     ui.dialogs.queue(id::Yes);
     offerRecoveryFiles(projectFileState().ProjectPath, true);
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
@@ -368,6 +371,110 @@ TEST_F(RecoveryFileTest, RecoveriesOfOneKindAreOfferedNewestFirstAndADroppedOneS
     EXPECT_FALSE(ui.sink.logLines().filter(QStringLiteral(u"будет предложен")).isEmpty());
     const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
     EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == newer; }));
+}
+
+// Only an explicit "Нет" retires a recovery file. Esc (or closing the box)
+// keeps it for the next session; a stop signal that answers a question for
+// the user keeps that file and every one not yet asked.
+TEST_F(RecoveryFileTest, OnlyAnExplicitNoRetiresAnOfferedRecovery) {
+    const QString esc = path(QStringLiteral("drive_recovery_kinda_20990101_000030.bin"));
+    const QString stopped = path(QStringLiteral("drive_recovery_kindb_20990101_000020.bin"));
+    const QString never = path(QStringLiteral("drive_recovery_kindc_20990101_000010.bin"));
+    for (const QString& f : {esc, stopped, never}) writeAll(f, "data");
+    QStringList opened;
+    for (const char* kind : {"kinda", "kindb", "kindc"})
+        registerRecoveryOpener(QString::fromLatin1(kind), QStringLiteral("W"), false,
+                               [&](const QString& p) { return opened << p, true; });
+    ui.dialogs.queue(id::Cancel);  // Esc on the first question
+    ui.dialogs.queue(id::No);      // the stop's answer to the second (the box's escape)
+    ui.dialogs.onRecord = [this](const DialogRecord&) {
+        if (ui.dialogs.records().size() == 2) setStopRequestedBySignal(true);
+    };
+    offerRecoveryFiles(projectFileState().ProjectPath);
+    ui.dialogs.onRecord = nullptr;
+    ASSERT_EQ(ui.dialogs.records().size(), 2u) << ui.dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(ui.dialogs.records()[0].flags & mb::ButtonMask, mb::YesNoCancel);
+    EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QStringLiteral(u"\"Отмена\" - файл остаётся")));
+    EXPECT_TRUE(opened.isEmpty());
+    for (const QString& f : {esc, stopped, never}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(ui.sink.logLines().filter(QStringLiteral(u"больше не предлагается")).isEmpty())
+        << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(recoveryFilesOf(projectFileState().ProjectPath).size(), 3u);
+}
+
+// Data taken from a recovery file is as old as that file. A stop while the
+// window still holds it unchanged writes nothing new (the file stays to be
+// offered); changed, the new file carries the origin's stamp, so a saved file
+// written since is still said to be newer and "Нет" is its default.
+TEST_F(RecoveryFileTest, ARecoveryWrittenFromTakenDataKeepsTheAgeOfItsOrigin) {
+    const QString origin = path(QStringLiteral("drive_recovery_origintest_20010101_000000.bin"));
+    writeAll(origin, "old data");
+    write(QStringLiteral("saved.bin"), "saved later");
+    const QString saved = path(QStringLiteral("saved.bin"));
+    registerRecoveryOpener(QStringLiteral("origintest"), QStringLiteral("W"), false,
+                           [](const QString&) { return true; }, [saved] { return saved; });
+    ui.dialogs.queue(id::Yes);
+    offerRecoveryFiles(projectFileState().ProjectPath);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    QByteArray held = "old data";
+    const RecoveryPlan plan{QStringLiteral("origintest"), QStringLiteral(".bin"), QStringLiteral("x"),
+                            [&](const QString& p) { return writeAll(p, held), true; }};
+    setStopRequestedBySignal(true);
+    EXPECT_EQ(askToSaveEdits(QStringLiteral("save?"), QStringLiteral("W"), mb::YesNoCancel, plan), id::No);
+    std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+    ASSERT_EQ(found.size(), 1u) << "nothing new for unchanged data";
+    EXPECT_EQ(found[0].path, origin);
+    EXPECT_FALSE(ui.sink.logLines().filter(QStringLiteral(u"те же данные")).isEmpty())
+        << ui.sink.logLines().join(u'\n').toStdString();
+
+    setStopRequestedBySignal(false);
+    setStopRequestedBySignal(true);  // a later stop, the data edited since it was taken
+    held = "old data, edited";
+    askToSaveEdits(QStringLiteral("save?"), QStringLiteral("W"), mb::YesNoCancel, plan);
+    setStopRequestedBySignal(false);
+    found = recoveryFilesOf(projectFileState().ProjectPath);
+    ASSERT_EQ(found.size(), 2u);
+    const auto edited = std::find_if(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path != origin; });
+    ASSERT_NE(edited, found.end());
+    EXPECT_EQ(readAll(edited->path), QByteArray("old data, edited"));
+    EXPECT_EQ(edited->written, QStringLiteral("01.01.2001 00:00:00"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    offerRecoveryFiles(projectFileState().ProjectPath);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QStringLiteral(u"старее сохранённых")))
+        << ui.dialogs.records()[0].text.toStdString();
+    EXPECT_NE(ui.dialogs.records()[0].flags & mb::DefButton2, 0);
+}
+
+// The offers and the stop's messages name each kind in the interface's own
+// words: no internal or English names.
+TEST_F(RecoveryFileTest, EveryKindIsNamedInRussian) {
+    for (const char* tag : {"setpoints", "calendar", "console_settings", "console_troubleshooting", "console_asu",
+                            "console_events"}) {
+        const QString text = recoveryKindText(QString::fromLatin1(tag));
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << tag << ": " << text.toStdString();
+    }
+}
+
+// A recovery file whose project was renamed or removed by hand is named at
+// the opening of a project in its folder (never offered there); answered
+// files and this project's own are not named as such.
+TEST_F(RecoveryFileTest, ARecoveryWhoseProjectIsGoneIsNamedAtOpening) {
+    const QString orphan = path(QStringLiteral("old_recovery_console_events_20261215_192803.ini"));
+    writeAll(orphan, "x");
+    writeAll(path(QStringLiteral("old_answered_recovery_console_events_20261215_192803.ini")), "x");
+    writeAll(path(QStringLiteral("other.pjk")), "x");
+    writeAll(path(QStringLiteral("other_recovery_console_events_20261215_192803.ini")), "x");
+    writeAll(path(QStringLiteral("old_recovery_console_events_20261215_192803.ini.tmp42-abcdef")), "x");
+    ui.sink.clear();
+    offerRecoveryFiles(projectFileState().ProjectPath);
+    const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"в этой папке нет"));
+    ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(named[0].contains(QDir::toNativeSeparators(orphan)) && named[0].contains(QStringLiteral("old.pjk")) &&
+                named[0].contains(QStringLiteral(u"данные событий")) && named[0].contains(QStringLiteral("15.12.2026 19:28:03")))
+        << named[0].toStdString();
+    EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
 }  // namespace

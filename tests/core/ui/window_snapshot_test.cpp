@@ -5,7 +5,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -67,6 +72,43 @@ TEST(WindowSnapshot, NamesEveryFieldAndEveryRowWithTextAndWritesUtf8) {
     QStringList back;
     ASSERT_TRUE(readTextLines(file, back, nullptr, TextEncoding::Utf8));
     EXPECT_EQ(back, lines);
+}
+
+// Each field is told under what the window shows for it: its tab, its group
+// and its label (a buddy label or its row in a form), then its internal name.
+TEST(WindowSnapshot, FieldsAreToldUnderTheirTabGroupAndLabel) {
+    QWidget win;
+    win.setObjectName(QStringLiteral("Form15"));
+    auto* lay = new QVBoxLayout(&win);
+    auto* tabs = new QTabWidget;
+    lay->addWidget(tabs);
+    auto* page = new QWidget;
+    tabs->addTab(page, QStringLiteral(u"&Modbus TCP"));
+    auto* pageLay = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral(u"Сервер"));
+    pageLay->addWidget(group);
+    auto* groupLay = new QVBoxLayout(group);
+    auto* portLabel = new QLabel(QStringLiteral(u"&Порт TCP"));
+    auto* port = new QLineEdit(QStringLiteral("502"));
+    port->setObjectName(QStringLiteral("EditTcp"));
+    portLabel->setBuddy(port);
+    groupLay->addWidget(portLabel);
+    groupLay->addWidget(port);
+    auto* formHost = new QWidget;
+    auto* form = new QFormLayout(formHost);
+    auto* addr = new QSpinBox;
+    addr->setObjectName(QStringLiteral("SpinEdit2"));
+    addr->setValue(7);
+    form->addRow(QStringLiteral(u"Адрес автоопределения"), addr);
+    lay->addWidget(formHost);
+    auto* bare = new QLineEdit(QStringLiteral("x"));
+    lay->addWidget(bare);
+
+    const QStringList lines = windowSnapshot(&win);
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"Modbus TCP → Сервер → Порт TCP (EditTcp): 502")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"Адрес автоопределения (SpinEdit2): 7"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("QLineEdit: x")));
 }
 
 }  // namespace
