@@ -735,21 +735,33 @@ private:
 // The attribute lines of a block as they come, kept between blocks: the
 // record's lines are written once, at their final size, when the block ends.
 struct AttrScratch {
+    // Where a line's quoted name and value stand in it: each line is split
+    // once, as it is added, not again for every later line of the block.
+    struct Split {
+        std::size_t nameAt, nameSize, valueAt, valueSize;
+    };
     std::string bytes;
     std::vector<std::size_t> ends;
     std::vector<std::size_t> lineNos;  // each line's number in the file
+    std::vector<Split> splits;
     void clear() {
         bytes.clear();
         ends.clear();
         lineNos.clear();
+        splits.clear();
     }
     bool isEmpty() const { return ends.empty(); }
-    void add(Line l, std::size_t lineNo) {
+    // `name` and `value` are the line's quoted texts (views into `l`, or empty).
+    void add(Line l, std::size_t lineNo, Line name, Line value) {
+        const auto offset = [&](Line part) { return part.empty() ? 0 : static_cast<std::size_t>(part.data() - l.data()); };
+        splits.push_back({bytes.size() + offset(name), name.size(), bytes.size() + offset(value), value.size()});
         bytes.append(l);
         ends.push_back(bytes.size());
         lineNos.push_back(lineNo);
     }
     Line at(std::size_t i) const { return Line(bytes).substr(i ? ends[i - 1] : 0, ends[i] - (i ? ends[i - 1] : 0)); }
+    Line name(std::size_t i) const { return Line(bytes).substr(splits[i].nameAt, splits[i].nameSize); }
+    Line value(std::size_t i) const { return Line(bytes).substr(splits[i].valueAt, splits[i].valueSize); }
     AttrLines take(TextPool& pool) const {
         qsizetype room = 0;
         std::size_t from = 0;
@@ -865,12 +877,12 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
                 // the last: a name given twice must hold one value.
                 const auto [name, value] = quotedPair(stored);
                 for (std::size_t i = 0; i < attrs.ends.size(); ++i) {
-                    const auto [n, v] = quotedPair(attrs.at(i));
-                    if (n != name) continue;
-                    if (v != value) twice(QStringLiteral(u"атрибут ") + text(name), v, attrs.lineNos[i], value);
+                    if (attrs.name(i) != name) continue;
+                    if (attrs.value(i) != value)
+                        twice(QStringLiteral(u"атрибут ") + text(name), attrs.value(i), attrs.lineNos[i], value);
                     break;
                 }
-                attrs.add(stored, lines.number());
+                attrs.add(stored, lines.number(), name, value);
             }
             break;
         default: break;
