@@ -79,6 +79,8 @@ class BuiltValues {
 public:
     void clear() {
         names_.clear();
+        lastName_.clear();
+        lastId_ = -1;
         numbers_.clear();
         texts_.clear();
     }
@@ -108,12 +110,20 @@ public:
 private:
     static quint64 pack(int comp, int nameId) { return (quint64(quint32(comp)) << 32) | quint32(nameId); }
     quint64 key(int comp, const QString& name) {
-        const QString upper = name.toUpper();
-        auto id = names_.constFind(upper);
-        if (id == names_.cend()) id = names_.insert(upper, int(names_.size()));
-        return pack(comp, *id);
+        // The values come name after name (every call number is "NUM"): the
+        // name last seen, as given, needs no upper-casing nor lookup.
+        if (lastId_ < 0 || name != lastName_) {
+            const QString upper = name.toUpper();
+            auto id = names_.constFind(upper);
+            if (id == names_.cend()) id = names_.insert(upper, int(names_.size()));
+            lastName_ = name;
+            lastId_ = *id;
+        }
+        return pack(comp, lastId_);
     }
     QHash<QString, int> names_;  // an attribute's name (upper case) -> its number
+    QString lastName_;           // the name key() was last given, as given
+    int lastId_ = -1;            // and its number
     QHash<quint64, std::uint32_t> numbers_;
     QHash<quint64, QString> texts_;
 };
