@@ -713,14 +713,13 @@ void addJournalBlock(Line rawName, std::vector<TOpisJG>& groups, std::vector<TOp
     }
 }
 
-// The prototype names met so far: a netlist uses a few dozen prototypes for
-// tens of thousands of components, so the records share one text per name
-// rather than each holding its own copy.
+// The prototype names met so far, each found among the kept names once per
+// netlist rather than once per component.
 class Prototypes {
 public:
-    const QString& get(Line name) {
+    ProtoName get(Line name) {
         auto it = texts_.find(name);
-        if (it == texts_.end()) it = texts_.emplace(std::string(name), text(name)).first;
+        if (it == texts_.end()) it = texts_.emplace(std::string(name), ProtoName(text(name))).first;
         return it->second;
     }
 
@@ -729,7 +728,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(Line s) const { return std::hash<Line>{}(s); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+    std::unordered_map<std::string, ProtoName, Hash, std::equal_to<>> texts_;
 };
 
 // The attribute lines of a block as they come, kept between blocks: the
