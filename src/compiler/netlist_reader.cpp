@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -861,20 +862,20 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
                 // ("Base2_Val") is kept so by the schematic that took the file
                 // in: read in the netlist's own spelling.
                 std::string respelled;
-                if (const Line n = quotedPair(stored).first;
-                    std::any_of(n.begin(), n.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) {
-                    const QString spelled = netlistAttrSpelling(text(n));
-                    if (spelled != text(n)) {
+                auto [name, value] = quotedPair(stored);
+                if (std::any_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) {
+                    const QString spelled = netlistAttrSpelling(text(name));
+                    if (spelled != text(name)) {
                         const std::size_t at = stored.find('"') + 1;
                         respelled.assign(stored.substr(0, at));
                         respelled += spelled.toLatin1().toStdString();
-                        respelled.append(stored.substr(at + n.size()));
+                        respelled.append(stored.substr(at + name.size()));
                         stored = respelled;
+                        std::tie(name, value) = quotedPair(stored);
                     }
                 }
                 // The attribute readers take the first line of a name, some
                 // the last: a name given twice must hold one value.
-                const auto [name, value] = quotedPair(stored);
                 for (std::size_t i = 0; i < attrs.ends.size(); ++i) {
                     if (attrs.name(i) != name) continue;
                     if (attrs.value(i) != value)
