@@ -304,7 +304,10 @@ private:
             const bool pair = i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0;
             const auto mine = paramAttrs(p, pair ? &tbl[i + 1] : nullptr);
             const TParam* own = netlistParam(p.CompIndex);
-            const auto theirs = own ? paramAttrs(*own, netlistParamSecond(p.CompIndex)) : decltype(mine){};
+            // Noting the build's values needs no comparison with the
+            // netlist's own: a parameter's lines note nothing then.
+            const auto theirs =
+                own && !collect_ ? paramAttrs(*own, netlistParamSecond(p.CompIndex)) : decltype(mine){};
             const qsizetype before = lines_.size();
             lines_ << QStringLiteral(";  ") + n + QLatin1Char(' ') + kHyphens;
             for (qsizetype k = 0; k < mine.size(); ++k) {
@@ -316,7 +319,7 @@ private:
                     continue;
                 }
                 EcoValueError::check(n, name, value);
-                if (theirs[k].second == value) continue;
+                if (collect_ || theirs[k].second == value) continue;
                 QString stored;
                 const bool listed = p.CompIndex >= 0 && netlistAttrLine(netlistCompAttrs(p.CompIndex), name, stored);
                 attrLine(listed, n, name, value, p.CompIndex);
