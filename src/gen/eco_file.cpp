@@ -85,6 +85,9 @@ public:
         texts_.clear();
     }
     bool isEmpty() const { return numbers_.isEmpty() && texts_.isEmpty(); }
+    // Room for n more numbers: the call numbers come by the tens of
+    // thousands, and a table that grows by steps rehashes at each.
+    void reserveNumbers(qsizetype n) { numbers_.reserve(numbers_.size() + n); }
     // The last value noted for a component's attribute holds.
     void setNumber(int comp, const QString& name, std::uint32_t value) {
         const quint64 k = key(comp, name);
@@ -434,6 +437,7 @@ private:
     void funcNumbers() {
         const auto& comps = netlist().TblOpisComponentAll;
         const auto& order = funcOrder().ListFuncNum;
+        if (collect_) collect_->reserveNumbers(qsizetype(order.size()));
         for (std::size_t i = 0; i < order.size(); ++i) {
             const int c = order[i];
             if (c < 0 || std::size_t(c) >= comps.size()) continue;
