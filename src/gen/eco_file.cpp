@@ -94,35 +94,40 @@ public:
     }
     bool isEmpty() const { return denseCount_ == 0 && numbers_.isEmpty() && texts_.isEmpty(); }
     // The numbers of `name` noted by component index, for components
-    // 0 … count - 1: they come for nearly every component.
-    void denseNumbers(const QString& name, std::size_t count) {
-        if (denseId_ >= 0) return;
-        denseId_ = nameId(name);
-        dense_.assign(count, 0);
-        denseSet_.assign(count, 0);
+    // 0 … count - 1: they come for nearly every component. False when
+    // another name has the table (its numbers then go to the hash table).
+    bool denseNumbers(const QString& name, std::size_t count) {
+        const int id = nameId(name);
+        if (denseId_ >= 0 && denseId_ != id) return false;
+        denseId_ = id;
+        if (dense_.size() < count) {
+            dense_.resize(count, 0);
+            denseSet_.resize(count, 0);
+        }
         // A number of that name noted before moves into the table.
-        for (auto it = numbers_.begin(); it != numbers_.end();) {
-            const int comp = int(quint32(it.key() >> 32));
-            if (isDense(comp, int(quint32(it.key())))) {
-                dense_[std::size_t(comp)] = it.value();
-                denseSet_[std::size_t(comp)] = 1;
-                ++denseCount_;
-                it = numbers_.erase(it);
-            } else {
-                ++it;
-            }
+        numbers_.removeIf([this](const std::pair<const quint64&, std::uint32_t&>& e) {
+            const int comp = int(quint32(e.first >> 32));
+            if (!isDense(comp, int(quint32(e.first)))) return false;
+            setDenseNumber(comp, e.second);
+            return true;
+        });
+        return true;
+    }
+    // A number of the name given to denseNumbers(), for a component below
+    // its count: the last value noted holds, as with setNumber().
+    void setDenseNumber(int comp, std::uint32_t value) {
+        if (!texts_.isEmpty()) texts_.remove(pack(comp, denseId_));
+        dense_[std::size_t(comp)] = value;
+        if (!denseSet_[std::size_t(comp)]) {
+            denseSet_[std::size_t(comp)] = 1;
+            ++denseCount_;
         }
     }
     // The last value noted for a component's attribute holds.
     void setNumber(int comp, const QString& name, std::uint32_t value) {
         const int id = nameId(name);
         if (isDense(comp, id)) {
-            if (!texts_.isEmpty()) texts_.remove(pack(comp, id));
-            dense_[std::size_t(comp)] = value;
-            if (!denseSet_[std::size_t(comp)]) {
-                denseSet_[std::size_t(comp)] = 1;
-                ++denseCount_;
-            }
+            setDenseNumber(comp, value);
             return;
         }
         const quint64 k = pack(comp, id);
@@ -489,10 +494,15 @@ private:
     void funcNumbers() {
         const auto& comps = netlist().TblOpisComponentAll;
         const auto& order = funcOrder().ListFuncNum;
-        if (collect_) collect_->denseNumbers(QStringLiteral("NUM"), comps.size());
+        const bool dense = collect_ && collect_->denseNumbers(QStringLiteral("NUM"), comps.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             const int c = order[i];
             if (c < 0 || std::size_t(c) >= comps.size()) continue;
+            // Noted straight into the table the numbers were given above.
+            if (dense) {
+                collect_->setDenseNumber(c, std::uint32_t(i));
+                continue;
+            }
             attrInt(comps[std::size_t(c)].compInst, QStringLiteral("NUM"), std::uint32_t(i), c);
         }
     }
