@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace movra {
 
@@ -62,6 +64,25 @@ std::uint8_t KindOfInstance(const QString& compInst) {
     for (const Prefix& p : prefixes)
         if (p.text[0] == first && compInst.startsWith(QStringView(p.text, p.size))) return p.kind;
     return kind::Function;
+}
+
+const QString& ProtoName::none() {
+    static const QString empty;
+    return empty;
+}
+
+const QString* ProtoName::kept(const QString& s) {
+    if (s.isEmpty()) return nullptr;
+    // Nodes of an unordered_set stay where they are as it grows: the pointers
+    // handed out stay valid. Netlists may be read on more than one thread.
+    struct Hash {
+        std::size_t operator()(const QString& t) const { return qHash(t); }
+    };
+    // Never destroyed: a record read at exit still finds its name.
+    static std::mutex lock;
+    static auto* names = new std::unordered_set<QString, Hash>;
+    const std::lock_guard<std::mutex> hold(lock);
+    return &*names->insert(s).first;
 }
 
 const QString& RareText::none() {

@@ -141,6 +141,38 @@ private:
     std::unique_ptr<QString> p_;
 };
 
+// A prototype name: a netlist uses a few dozen prototypes for tens of
+// thousands of components, so every name is kept once for the life of the
+// program and a record holds only a pointer to it (8 bytes where a QString
+// takes 24). A name once kept is never dropped, so no record, copy or later
+// netlist can point at a text that is gone. It reads as the QString it holds;
+// empty and null texts are both kept as none.
+class ProtoName {
+public:
+    ProtoName() = default;
+    ProtoName(const QString& s) : p_(kept(s)) {}  // NOLINT: taken wherever a QString is
+    ProtoName& operator=(const QString& s) {
+        p_ = kept(s);
+        return *this;
+    }
+    const QString& text() const { return p_ ? *p_ : none(); }
+    operator const QString&() const { return text(); }  // NOLINT: reads as the QString it holds
+    bool isEmpty() const { return !p_; }
+    qsizetype size() const { return text().size(); }
+    QString left(qsizetype n) const { return text().left(n); }
+    bool startsWith(const QString& s) const { return text().startsWith(s); }
+    bool contains(const QString& s) const { return text().contains(s); }
+    friend bool operator==(const ProtoName& a, const ProtoName& b) { return a.p_ == b.p_; }
+    friend bool operator==(const ProtoName& a, const QString& b) { return a.text() == b; }
+    friend bool operator==(const ProtoName& a, QLatin1StringView b) { return a.text() == b; }
+
+private:
+    static const QString& none();
+    // The one kept text of s (nullptr for an empty s).
+    static const QString* kept(const QString& s);
+    const QString* p_ = nullptr;
+};
+
 // A component's pins, in pin order: a vector's list in 16 bytes of the
 // record instead of 24 (a pointer and two counts).
 class PinList {
@@ -245,7 +277,7 @@ private:
 // One component instance of the netlist.
 struct OpisComponent_type {
     QString compInst;       // at most 50 characters
-    QString originalName;   // at most 50 characters
+    ProtoName originalName; // at most 50 characters
     RareText compValue;     // cut to the name length (LengthName) unless it holds "-"
     RareText compValueFull; // the whole value when the cut shortened it, else empty
     RareText PrmOpis;       // at most 100 characters

@@ -27,6 +27,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -564,8 +565,8 @@ template <typename Net>
 void Compiler<Net>::writeCompileLog() {
     // A line is at most 83 bytes: a name of 50, the longest type name (17),
     // the mark, ten digits and CR LF; the text is written out a piece at a
-    // time, and room for a piece and a line more is made once, so it is never
-    // moved while it grows.
+    // time, and room for a piece and a line more (with the room a line's tail
+    // is written into) is made once, so it is never moved while it grows.
     const QString path = compileLogPath(projectPath_);
     constexpr qsizetype PieceBytes = 1 << 20;
     const auto& open = netCompilerHooks().openCompileLog;
@@ -585,28 +586,31 @@ void Compiler<Net>::writeCompileLog() {
         bytes.resize(0);
     };
     QByteArray out;
-    out.reserve(std::min<qsizetype>(static_cast<qsizetype>(nets_.size()) * 84, PieceBytes) + 128);
+    out.reserve(std::min<qsizetype>(static_cast<qsizetype>(nets_.size()) * 84, PieceBytes) + 512);
     QByteArray typeNames[256];
-    static constexpr char blanks[] = "                                                       ";  // 55
-    const auto padTo = [&](qsizetype start, qsizetype width) {
-        const qsizetype have = out.size() - start;
-        if (have < width) out.append(blanks, width - have);
-    };
     auto line = [&](const Net& v, const char* mark, int order) {
         const qsizetype start = out.size();
         appendCp1251(out, v.NameNet);
-        padTo(start, 30);
         QByteArray& type = typeNames[v.TypeNet];
         if (type.isEmpty()) type = toCp1251(netTypeName(v.TypeNet));
-        out.append(type);
-        padTo(start, 55);
-        out.append(mark);
-        if (order > 0) {
-            char digits[12];
-            const auto end = std::to_chars(digits, digits + sizeof digits, order).ptr;
-            out.append(digits, end - digits);
-        }
-        out.append("\r\n");
+        // The rest of the line is written in place, in room made once for
+        // its longest form: padding, type, padding, mark, number, CR LF.
+        const qsizetype nameEnd = out.size();
+        const std::size_t markSize = std::strlen(mark);
+        out.resize(nameEnd + 30 + type.size() + 55 + qsizetype(markSize) + 12 + 2);
+        char* const base = out.data() + start;
+        char* p = out.data() + nameEnd;
+        const auto padTo = [&](std::ptrdiff_t width) {
+            if (p - base < width) p = std::fill_n(p, width - (p - base), ' ');
+        };
+        padTo(30);
+        p = std::copy_n(type.constData(), type.size(), p);
+        padTo(55);
+        p = std::copy_n(mark, markSize, p);
+        if (order > 0) p = std::to_chars(p, p + 12, order).ptr;
+        *p++ = '\r';
+        *p++ = '\n';
+        out.resize(p - out.data());
         flush(out, PieceBytes);
     };
     out.append(toCp1251(QStringLiteral(u"           Типы NET")));

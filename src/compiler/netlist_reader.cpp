@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -776,14 +777,13 @@ void addJournalBlock(Line rawName, std::vector<TOpisJG>& groups, std::vector<TOp
     }
 }
 
-// The prototype names met so far: a netlist uses a few dozen prototypes for
-// tens of thousands of components, so the records share one text per name
-// rather than each holding its own copy.
+// The prototype names met so far, each found among the kept names once per
+// netlist rather than once per component.
 class Prototypes {
 public:
-    const QString& get(Line name) {
+    ProtoName get(Line name) {
         auto it = texts_.find(name);
-        if (it == texts_.end()) it = texts_.emplace(std::string(name), text(name)).first;
+        if (it == texts_.end()) it = texts_.emplace(std::string(name), ProtoName(text(name))).first;
         return it->second;
     }
 
@@ -792,27 +792,39 @@ private:
         using is_transparent = void;
         std::size_t operator()(Line s) const { return std::hash<Line>{}(s); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+    std::unordered_map<std::string, ProtoName, Hash, std::equal_to<>> texts_;
 };
 
 // The attribute lines of a block as they come, kept between blocks: the
 // record's lines are written once, at their final size, when the block ends.
 struct AttrScratch {
+    // Where a line's quoted name and value stand in it: each line is split
+    // once, as it is added, not again for every later line of the block.
+    struct Split {
+        std::size_t nameAt, nameSize, valueAt, valueSize;
+    };
     std::string bytes;
     std::vector<std::size_t> ends;
     std::vector<std::size_t> lineNos;  // each line's number in the file
+    std::vector<Split> splits;
     void clear() {
         bytes.clear();
         ends.clear();
         lineNos.clear();
+        splits.clear();
     }
     bool isEmpty() const { return ends.empty(); }
-    void add(Line l, std::size_t lineNo) {
+    // `name` and `value` are the line's quoted texts (views into `l`, or empty).
+    void add(Line l, std::size_t lineNo, Line name, Line value) {
+        const auto offset = [&](Line part) { return part.empty() ? 0 : static_cast<std::size_t>(part.data() - l.data()); };
+        splits.push_back({bytes.size() + offset(name), name.size(), bytes.size() + offset(value), value.size()});
         bytes.append(l);
         ends.push_back(bytes.size());
         lineNos.push_back(lineNo);
     }
     Line at(std::size_t i) const { return Line(bytes).substr(i ? ends[i - 1] : 0, ends[i] - (i ? ends[i - 1] : 0)); }
+    Line name(std::size_t i) const { return Line(bytes).substr(splits[i].nameAt, splits[i].nameSize); }
+    Line value(std::size_t i) const { return Line(bytes).substr(splits[i].valueAt, splits[i].valueSize); }
     AttrLines take(TextPool& pool) const {
         qsizetype room = 0;
         std::size_t from = 0;
@@ -913,27 +925,27 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
                 // ("Base2_Val") is kept so by the schematic that took the file
                 // in: read in the netlist's own spelling.
                 std::string respelled;
-                if (const Line n = quotedPair(stored).first;
-                    std::any_of(n.begin(), n.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) {
-                    const QString spelled = netlistAttrSpelling(text(n));
-                    if (spelled != text(n)) {
+                auto [name, value] = quotedPair(stored);
+                if (std::any_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) {
+                    const QString spelled = netlistAttrSpelling(text(name));
+                    if (spelled != text(name)) {
                         const std::size_t at = stored.find('"') + 1;
                         respelled.assign(stored.substr(0, at));
                         respelled += spelled.toLatin1().toStdString();
-                        respelled.append(stored.substr(at + n.size()));
+                        respelled.append(stored.substr(at + name.size()));
                         stored = respelled;
+                        std::tie(name, value) = quotedPair(stored);
                     }
                 }
                 // The attribute readers take the first line of a name, some
                 // the last: a name given twice must hold one value.
-                const auto [name, value] = quotedPair(stored);
                 for (std::size_t i = 0; i < attrs.ends.size(); ++i) {
-                    const auto [n, v] = quotedPair(attrs.at(i));
-                    if (n != name) continue;
-                    if (v != value) twice(QStringLiteral(u"атрибут ") + text(name), v, attrs.lineNos[i], value);
+                    if (attrs.name(i) != name) continue;
+                    if (attrs.value(i) != value)
+                        twice(QStringLiteral(u"атрибут ") + text(name), attrs.value(i), attrs.lineNos[i], value);
                     break;
                 }
-                attrs.add(stored, lines.number());
+                attrs.add(stored, lines.number(), name, value);
             }
             break;
         // Other forms of the exporter ("(compRef …") carry nothing the

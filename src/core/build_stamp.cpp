@@ -29,21 +29,35 @@ QString buildStampPath(const QString& projectPath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".built"));
 }
 
-// Every output of a build is hashed once it is written (tens of megabytes
-// for a large netlist), and again when the project is opened: the digest is
+// Every output of a build is hashed as it is written (tens of megabytes for
+// a large netlist), and its file again when the project is opened: the digest is
 // Nettle's, which uses the processor's SHA instructions where it has them,
 // some ten times faster than QCryptographicHash's portable code, and which
 // needs no set-up (OpenSSL's digest, set up for this one use, added some
 // 2 MB to a build's resident memory).
 QString fileSha256(const QString& path) {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) {
-            sha256_update(&ctx, std::size_t(piece.size()), reinterpret_cast<const std::uint8_t*>(piece.data()));
-        }) != ReadOutcome::Read)
+    Sha256 hash;
+    if (readUserFileInPieces(path, 1 << 20, [&](QByteArrayView piece) { hash.add(piece); }) != ReadOutcome::Read)
         return QString();
+    return hash.hex();
+}
+
+struct Sha256::State {
+    sha256_ctx ctx;
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) { sha256_init(&state_->ctx); }
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+void Sha256::add(QByteArrayView bytes) {
+    sha256_update(&state_->ctx, std::size_t(bytes.size()), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+}
+
+QString Sha256::hex() {
     std::uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
+    sha256_digest(&state_->ctx, SHA256_DIGEST_SIZE, digest);  // also starts the context afresh
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), SHA256_DIGEST_SIZE).toHex());
 }
 

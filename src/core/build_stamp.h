@@ -8,9 +8,11 @@
 // the last it says "complete". A reader of the outputs (the simulator, the
 // opening of the project) checks the stamp and refuses a mixed set, naming
 // which files are of the new build and which are not.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,24 @@ using StampedOutput = std::pair<QString, QString>;
 
 // The SHA-256 of a regular file's bytes in hex; empty when it cannot be read.
 QString fileSha256(const QString& path);
+
+// The SHA-256 of bytes given piece by piece (an output hashed as it is
+// written, rather than read back from its file afterwards).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(Sha256&&) noexcept;
+    Sha256& operator=(Sha256&&) noexcept;
+
+    void add(QByteArrayView bytes);
+    // The digest in hex of the bytes added so far; the hasher starts afresh.
+    QString hex();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Writes the stamp of the build of `projectPath` whose outputs are `outputs`
 // (paths and their hashes), complete or not. False with *error on a failed write.

@@ -49,14 +49,14 @@ BuildOutputs::Entry& BuildOutputs::place(const QString& path) {
     for (Entry& e : entries_)
         if (e.path == path) entry = &e;
     if (!entry) {
-        entries_.push_back({path, {}, {}, false, {}});
+        entries_.push_back({path, {}, {}, false, {}, {}});
         entry = &entries_.back();
         // Temporaries of an earlier build that was killed while writing go.
         if (!path.isEmpty()) removeStaleTemporaries(path);
     }
     // A file written again in the same build: only its last bytes count.
     removeTemporary(entry->temporary);
-    *entry = {path, {}, {}, false, {}};
+    *entry = {path, {}, {}, false, {}, {}};
     if (path.isEmpty()) entry->failure = QStringLiteral(u"Не задано имя файла");
     return *entry;
 }
@@ -64,6 +64,9 @@ BuildOutputs::Entry& BuildOutputs::place(const QString& path) {
 void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule rule) {
     Entry& entry = place(path);
     if (!entry.failure.isEmpty()) return;
+    Sha256 hash;
+    hash.add(bytes);
+    entry.sha256 = hash.hex();
     // A header that already holds these bytes keeps its file and time stamp;
     // what it was is remembered, so a change made to it meanwhile is noticed.
     if (rule == OutputRule::KeepIfSame && userFileHolds(path, bytes, &entry.kept)) {
@@ -90,6 +93,12 @@ QStringList BuildOutputs::paths() const {
 QString BuildOutputs::heldFile(const QString& path) const {
     for (const Entry& e : entries_)
         if (e.path == path) return e.unchanged ? e.path : e.temporary;
+    return {};
+}
+
+QString BuildOutputs::heldSha256(const QString& path) const {
+    for (const Entry& e : entries_)
+        if (e.path == path) return e.unchanged || !e.temporary.isEmpty() ? e.sha256 : QString();
     return {};
 }
 
@@ -155,6 +164,7 @@ void BuildOutputWriter::append(QByteArrayView piece) {
         gathered_.append(piece);
         return;
     }
+    hash_.add(piece);
     if (comparison_) {
         comparison_->feed(piece);
         if (comparison_->matching()) return;
@@ -175,6 +185,7 @@ bool BuildOutputWriter::finish(QString* error) {
         return false;
     }
     BuildOutputs::Entry& entry = scope_->place(path_);
+    entry.sha256 = hash_.hex();
     if (comparison_) {
         if (comparison_->same(&entry.kept)) {
             // Unchanged: the header keeps its file and time stamp.

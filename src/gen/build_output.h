@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/build_stamp.h"
 #include "platform/file_access.h"
 
 namespace movra {
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<TemporaryBeside> temporary_;  // inside a scope
     std::unique_ptr<FileComparison> comparison_;  // a kept header inside a scope
     QByteArray gathered_;                         // without a scope
+    Sha256 hash_;                                 // of every piece, inside a scope
     QString copyFailure_;                         // the kept header's start could not be copied
     BuildOutputs* scope_ = nullptr;
     bool inScope_ = false;
@@ -98,6 +100,10 @@ public:
     // The file that holds a path's bytes until the commit (its temporary, or
     // the target itself when a kept header is unchanged); empty when none.
     QString heldFile(const QString& path) const;
+    // The SHA-256 (hex) of the bytes held for a path, taken as they were
+    // written (the build stamp names it without reading the file back);
+    // empty when heldFile is.
+    QString heldSha256(const QString& path) const;
 
 private:
     struct Entry {
@@ -106,6 +112,7 @@ private:
         QString failure;      // why the temporary could not be written
         bool unchanged = false;  // a kept header that already holds the bytes
         FileIdentity kept;    // that header as it was compared
+        QString sha256;       // of the bytes held
     };
     friend bool writeBuildOutput(const QString&, const QByteArray&, QString*, OutputRule);
     friend class BuildOutputWriter;

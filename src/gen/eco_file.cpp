@@ -75,24 +75,77 @@ bool sameValue(const QString& own, const QString& value) {
 // Every build notes them, one or more for each block of the netlist: the
 // key is a number (the component and the name's own number) and a whole
 // number is kept as a number, so that a netlist of 90,000 blocks costs no
-// string for each of them.
+// string for each of them. The call numbers, one for nearly every block,
+// sit in a table indexed by the component (a few bytes each, no hashing);
+// the rarer names in hash tables.
 class BuiltValues {
 public:
     void clear() {
         names_.clear();
+        lastName_.clear();
+        lastId_ = -1;
+        denseId_ = -1;
+        dense_.clear();
+        dense_.shrink_to_fit();
+        denseSet_.clear();
+        denseSet_.shrink_to_fit();
+        denseCount_ = 0;
         numbers_.clear();
         texts_.clear();
     }
-    bool isEmpty() const { return numbers_.isEmpty() && texts_.isEmpty(); }
+    bool isEmpty() const { return denseCount_ == 0 && numbers_.isEmpty() && texts_.isEmpty(); }
+    // The numbers of `name` noted by component index, for components
+    // 0 … count - 1: they come for nearly every component. False when
+    // another name has the table (its numbers then go to the hash table).
+    bool denseNumbers(const QString& name, std::size_t count) {
+        const int id = nameId(name);
+        if (denseId_ >= 0 && denseId_ != id) return false;
+        denseId_ = id;
+        if (dense_.size() < count) {
+            dense_.resize(count, 0);
+            denseSet_.resize(count, 0);
+        }
+        // A number of that name noted before moves into the table.
+        numbers_.removeIf([this](const std::pair<const quint64&, std::uint32_t&>& e) {
+            const int comp = int(quint32(e.first >> 32));
+            if (!isDense(comp, int(quint32(e.first)))) return false;
+            setDenseNumber(comp, e.second);
+            return true;
+        });
+        return true;
+    }
+    // A number of the name given to denseNumbers(), for a component below
+    // its count: the last value noted holds, as with setNumber().
+    void setDenseNumber(int comp, std::uint32_t value) {
+        if (!texts_.isEmpty()) texts_.remove(pack(comp, denseId_));
+        dense_[std::size_t(comp)] = value;
+        if (!denseSet_[std::size_t(comp)]) {
+            denseSet_[std::size_t(comp)] = 1;
+            ++denseCount_;
+        }
+    }
     // The last value noted for a component's attribute holds.
     void setNumber(int comp, const QString& name, std::uint32_t value) {
-        const quint64 k = key(comp, name);
+        const int id = nameId(name);
+        if (isDense(comp, id)) {
+            setDenseNumber(comp, value);
+            return;
+        }
+        const quint64 k = pack(comp, id);
         texts_.remove(k);
         numbers_.insert(k, value);
     }
     void setText(int comp, const QString& name, const QString& value) {
-        const quint64 k = key(comp, name);
-        numbers_.remove(k);
+        const int id = nameId(name);
+        const quint64 k = pack(comp, id);
+        if (isDense(comp, id)) {
+            if (denseSet_[std::size_t(comp)]) {
+                denseSet_[std::size_t(comp)] = 0;
+                --denseCount_;
+            }
+        } else {
+            numbers_.remove(k);
+        }
         texts_.insert(k, value);
     }
     // Whether the last build left the attribute with this value (a number
@@ -101,20 +154,37 @@ public:
         const auto id = names_.constFind(name.toUpper());
         if (id == names_.cend()) return false;
         const quint64 k = pack(comp, *id);
-        if (const auto n = numbers_.constFind(k); n != numbers_.cend()) return ecoIntText(*n) == value;
+        if (isDense(comp, *id)) {
+            if (denseSet_[std::size_t(comp)]) return ecoIntText(dense_[std::size_t(comp)]) == value;
+        } else if (const auto n = numbers_.constFind(k); n != numbers_.cend()) {
+            return ecoIntText(*n) == value;
+        }
         const auto t = texts_.constFind(k);
         return t != texts_.cend() && *t == value;
     }
 
 private:
     static quint64 pack(int comp, int nameId) { return (quint64(quint32(comp)) << 32) | quint32(nameId); }
-    quint64 key(int comp, const QString& name) {
-        const QString upper = name.toUpper();
-        auto id = names_.constFind(upper);
-        if (id == names_.cend()) id = names_.insert(upper, int(names_.size()));
-        return pack(comp, *id);
+    bool isDense(int comp, int id) const { return id == denseId_ && comp >= 0 && std::size_t(comp) < dense_.size(); }
+    int nameId(const QString& name) {
+        // The values come name after name (every call number is "NUM"): the
+        // name last seen, as given, needs no upper-casing nor lookup.
+        if (lastId_ < 0 || name != lastName_) {
+            const QString upper = name.toUpper();
+            auto id = names_.constFind(upper);
+            if (id == names_.cend()) id = names_.insert(upper, int(names_.size()));
+            lastName_ = name;
+            lastId_ = *id;
+        }
+        return lastId_;
     }
     QHash<QString, int> names_;  // an attribute's name (upper case) -> its number
+    QString lastName_;           // the name nameId() was last given, as given
+    int lastId_ = -1;            // and its number
+    int denseId_ = -1;                    // the name kept by component index
+    std::vector<std::uint32_t> dense_;    // its numbers, by component index
+    std::vector<std::uint8_t> denseSet_;  // whether one is noted (else a text or none)
+    std::size_t denseCount_ = 0;          // how many are
     QHash<quint64, std::uint32_t> numbers_;
     QHash<quint64, QString> texts_;
 };
@@ -341,7 +411,10 @@ private:
             const bool pair = i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0;
             const auto mine = paramAttrs(p, pair ? &tbl[i + 1] : nullptr);
             const TParam* own = netlistParam(p.CompIndex);
-            const auto theirs = own ? paramAttrs(*own, netlistParamSecond(p.CompIndex)) : decltype(mine){};
+            // Noting the build's values needs no comparison with the
+            // netlist's own: a parameter's lines note nothing then.
+            const auto theirs =
+                own && !collect_ ? paramAttrs(*own, netlistParamSecond(p.CompIndex)) : decltype(mine){};
             const qsizetype before = lines_.size();
             lines_ << QStringLiteral(";  ") + n + QLatin1Char(' ') + kHyphens;
             for (qsizetype k = 0; k < mine.size(); ++k) {
@@ -353,7 +426,7 @@ private:
                     continue;
                 }
                 EcoValueError::check(n, name, value);
-                if (theirs[k].second == value) continue;
+                if (collect_ || theirs[k].second == value) continue;
                 QString stored;
                 const bool listed = p.CompIndex >= 0 && netlistAttrLine(netlistCompAttrs(p.CompIndex), name, stored);
                 attrLine(listed, n, name, value, p.CompIndex);
@@ -468,9 +541,15 @@ private:
     void funcNumbers() {
         const auto& comps = netlist().TblOpisComponentAll;
         const auto& order = funcOrder().ListFuncNum;
+        const bool dense = collect_ && collect_->denseNumbers(QStringLiteral("NUM"), comps.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             const int c = order[i];
             if (c < 0 || std::size_t(c) >= comps.size()) continue;
+            // Noted straight into the table the numbers were given above.
+            if (dense) {
+                collect_->setDenseNumber(c, std::uint32_t(i));
+                continue;
+            }
             attrInt(comps[std::size_t(c)].compInst, QStringLiteral("NUM"), std::uint32_t(i), c);
         }
     }

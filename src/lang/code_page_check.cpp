@@ -11,6 +11,9 @@ namespace movra {
 QString charsOutsideCp1251(const QString& text) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        // Plain ASCII, nearly every character checked, is in the code page:
+        // no text of it is made.
+        if (text.at(i).unicode() < 0x80) continue;
         // A pair of surrogates is one character.
         const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString c = text.mid(i, n);

@@ -109,6 +109,11 @@ TEST_F(BuildOutput, AHeldFileWaitsInOneTemporaryBesideItsTarget) {
     writeBuildOutput(path("same.h"), "same", nullptr, OutputRule::KeepIfSame);
     EXPECT_EQ(outputs.heldFile(path("same.h")), path("same.h"));
     EXPECT_TRUE(outputs.heldFile(path("other")).isEmpty());
+    // The build stamp names each held file's SHA-256, taken as it was written
+    // (digests from sha256sum): the last bytes, the kept header's own.
+    EXPECT_EQ(outputs.heldSha256(path("a.mem")), QStringLiteral("e11216f906b304b691b62b59044868fc9f3737b61f291169334823d640153c32"));
+    EXPECT_EQ(outputs.heldSha256(path("same.h")), QStringLiteral("0967115f2813a3541eaef77de9d9d5773f1c0c04314b0bbfe4ff3b3b1c55b5d5"));
+    EXPECT_TRUE(outputs.heldSha256(path("other")).isEmpty());
 }
 
 TEST_F(BuildOutput, AKeptHeaderChangedDuringTheBuildFailsTheCommit) {
@@ -134,6 +139,7 @@ TEST_F(BuildOutput, ATemporaryThatCannotBeWrittenFailsTheCommitNamingItsFile) {
     EXPECT_TRUE(writeBuildOutput(path("a.mem"), "new a"));
     EXPECT_TRUE(writeBuildOutput(path("gone/b.h"), "new b"));  // its folder is missing
     EXPECT_TRUE(outputs.heldFile(path("gone/b.h")).isEmpty());
+    EXPECT_TRUE(outputs.heldSha256(path("gone/b.h")).isEmpty());
     QString error;
     EXPECT_FALSE(outputs.commit(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("b.h"))) << error.toStdString();
@@ -171,6 +177,15 @@ TEST_F(BuildOutput, AnOutputMadeInPiecesIsHeldAsAWholeOne) {
         EXPECT_EQ(outputs.heldFile(path("same.h")), path("same.h"));
         EXPECT_EQ(test::readAll(outputs.heldFile(path("grown.h"))), QByteArray("abcdef"));
         EXPECT_EQ(test::readAll(path("grown.h")), QByteArray("abc"));
+        // Each one's SHA-256 is of all its pieces, whether they were compared
+        // with the file, copied from it or written (digests from sha256sum).
+        const QString abcdef = QStringLiteral("bef57ec7f53a6d40beb640a780a639c83bc29ac8a9816f1fc6c5c6dcd93c4721");
+        EXPECT_EQ(outputs.heldSha256(path("same.h")), abcdef);
+        EXPECT_EQ(outputs.heldSha256(path("grown.h")), abcdef);
+        EXPECT_EQ(outputs.heldSha256(path("shrunk.h")), abcdef);
+        EXPECT_EQ(outputs.heldSha256(path("new.h")), QStringLiteral("769a4e6d0003189c7e96c5d9b7e810a0d11c3a12832527ec94b0f86d277f51ca"));
+        EXPECT_EQ(outputs.heldSha256(path("middle.h")), QStringLiteral("860936e4bfe4c31ced8e1f05d6fbbffe826acd8bb686ea785deb477128973c9d"));
+        EXPECT_TRUE(outputs.heldSha256(path("dropped.mem")).isEmpty());
         ASSERT_TRUE(outputs.commit());
     }
     EXPECT_EQ(mtime(path("same.h")), kOld);
