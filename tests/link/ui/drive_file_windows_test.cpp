@@ -356,5 +356,25 @@ TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {
     w.close();
 }
 
+// The coil window's edits are filled once from [NumBits]: a damaged number
+// is said, a typed one survives a hide and show, and a close writes the
+// typed edit alone, leaving what another program wrote meanwhile.
+TEST_F(DriveFileWindowTest, CoilWindowWritesOnlyWhatTheUserTyped) {
+    const QString ini = projectIniPath();
+    writeAll(ini, "[NumBits]\r\n; bits note\r\nMyKey=5\r\nEdit2=XYZ\r\n[Other]\r\nA=1\r\n");
+    CoilTestWindow w;
+    w.show();
+    EXPECT_EQ(w.edit(1)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.statusLine()->text().contains(QStringLiteral("Edit2 = \"XYZ\""))) << w.statusLine()->text().toStdString();
+    w.edit(0)->setText(QStringLiteral("3C"));
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.edit(0)->text(), QStringLiteral("3C"));
+    writeAll(ini, "[NumBits]\r\n; bits note\r\nMyKey=5\r\nEdit2=5\r\nEdit4=44\r\n[Other]\r\nA=1\r\n");
+    w.close();
+    EXPECT_EQ(readAll(ini).toStdString(),
+              std::string("[NumBits]\r\n; bits note\r\nMyKey=5\r\nEdit2=5\r\nEdit4=44\r\nEdit1=3C\r\n[Other]\r\nA=1\r\n"));
+}
+
 }  // namespace
 }  // namespace movra::test
