@@ -232,6 +232,9 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
         const int treeWidth = readOwnStoredInteger(IniFile(projectIniPath()), QStringLiteral("Form17Placement"),
                                                    QStringLiteral("TreeViewPult.Width"), 0);
         if (treeWidth > 20 && treeWidth < width() - 50) split_->setSizes({treeWidth, width() - treeWidth});
+        // What it opened at: only a width the user dragged is stored (a
+        // stored one the window could not take, a damaged one included, stays).
+        openedTreeWidth_ = split_->sizes().value(0, -1);
     });
 }
 
@@ -613,9 +616,10 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
     writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
     storeColumnWidths(grid_, kSetpointWidths);
     saveWindowPlacement(this);
-    if (QFileInfo::exists(projectIniPath())) {
+    if (const int treeWidth = split_->sizes().value(0, -1);
+        openedTreeWidth_ >= 0 && treeWidth != openedTreeWidth_ && QFileInfo::exists(projectIniPath())) {
         IniFile ini(projectIniPath());
-        ini.writeInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), tree_->width());
+        ini.writeInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), treeWidth);
         ini.save();  // a failed write only loses the width
     }
     QWidget::closeEvent(e);
