@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QSplitter>
+
+#include <optional>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -615,12 +617,22 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
     }
     writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
     storeColumnWidths(grid_, kSetpointWidths);
+    // The placement is written as a whole section: the tree's width, a
+    // key of the same section, is put back as it stood unless the user
+    // dragged it (a stored width the window could not take stays too).
+    const QString placement = QStringLiteral("Form17Placement"), treeKey = QStringLiteral("TreeViewPult.Width");
+    const bool hasIni = QFileInfo::exists(projectIniPath());
+    const std::optional<QString> storedTree = hasIni ? IniFile(projectIniPath()).value(placement, treeKey) : std::nullopt;
     saveWindowPlacement(this);
-    if (const int treeWidth = split_->sizes().value(0, -1);
-        openedTreeWidth_ >= 0 && treeWidth != openedTreeWidth_ && QFileInfo::exists(projectIniPath())) {
+    const int treeWidth = split_->sizes().value(0, -1);
+    const bool dragged = openedTreeWidth_ >= 0 && treeWidth != openedTreeWidth_;
+    if (hasIni && (dragged || storedTree)) {
         IniFile ini(projectIniPath());
-        ini.writeInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), treeWidth);
-        ini.save();  // a failed write only loses the width
+        const QString value = dragged ? QString::number(treeWidth) : *storedTree;
+        if (ini.value(placement, treeKey) != value) {
+            ini.writeString(placement, treeKey, value);
+            ini.save();  // a failed write only loses the width
+        }
     }
     QWidget::closeEvent(e);
 }
