@@ -539,7 +539,9 @@ void ReadFileDataIni() {
     StrictIni ini(file, st.FileDataDamage);
     const QString fd = QStringLiteral("FileData");
     std::int64_t count = 0;
-    if (!ini.optional(fd, QStringLiteral("CountNumFile"), countRange(65535), count)) {
+    // A count given twice with other values cannot be told either.
+    if (!noteIniShapeDamage(file, fd, st.FileDataDamage) ||
+        !ini.optional(fd, QStringLiteral("CountNumFile"), countRange(65535), count)) {
         // Without its count the entries cannot be told: none is taken and
         // nothing of the list is written back.
         st.FileDataRefused = true;
@@ -567,6 +569,9 @@ void ReadFileDataIni() {
         if (!file.sectionExists(s)) {
             st.FileDataDamage.missing(QStringLiteral("[%1]").arg(s), QStringLiteral(u"запись списка, обещанная CountNumFile"));
         } else {
+            // A copy of the entry with other values is not shown: the entry is
+            // kept as it stands, every copy of it, and said.
+            noteIniShapeDamage(file, s, st.FileDataDamage);
             // Keys the drive-file window leaves out keep their defaults (older
             // versions wrote neither BlocGraf nor, for an entry not yet read,
             // the numbers).

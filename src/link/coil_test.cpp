@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 #include "link/block_transfer.h"
 #include "link/drive_frames.h"
 #include "link/dump_thread_slot.h"
@@ -116,32 +118,33 @@ bool parseCoilText(const QString& text, std::uint16_t* coil) {
     return true;
 }
 
-CoilTexts readNumBits(const QString& iniPath) {
+CoilTexts readNumBits(const QString& iniPath, QStringList* damaged) {
     CoilTexts out;
     const bool exists = QFileInfo::exists(iniPath);
     const IniFile ini = exists ? IniFile(iniPath) : IniFile();
     for (int i = 0; i < kCoilEdits; ++i) {
-        const QString text = exists ? ini.readString(kSection, editKey(i), QString()).trimmed() : QString();
+        const std::optional<QString> stored = exists ? ini.value(kSection, editKey(i)) : std::nullopt;
+        const QString text = stored ? stored->trimmed() : QString();
         std::uint16_t coil = 0;
-        out[static_cast<std::size_t>(i)] = parseCoilText(text, &coil) ? text : QString::number(i);
+        const bool ok = parseCoilText(text, &coil);
+        out[static_cast<std::size_t>(i)] = ok ? text : QString::number(i);
+        if (!ok && stored && damaged) *damaged << QStringLiteral("%1 = \"%2\"").arg(editKey(i), *stored);
     }
     return out;
 }
 
-bool writeNumBits(const QString& iniPath, const CoilTexts& texts, QString* error) {
+bool writeNumBits(const QString& iniPath, const CoilTexts& opened, const CoilTexts& texts, QString* error) {
     if (!QFileInfo::exists(iniPath)) return false;
     IniFile ini(iniPath);
-    // What the window opened with: an edit that still shows it is no
-    // change (a default the file lacks, or shows in place of a text that
-    // is no number, stays out of the file), and neither is a text that is
-    // no number; the section's other keys and comments stay.
-    const CoilTexts old = readNumBits(iniPath);
     for (int i = 0; i < kCoilEdits; ++i) {
         // The window's edits hold hexadecimal digits: saved as typed, so
-        // what opens next time is what was sent.
+        // what opens next time is what was sent. An edit that still shows
+        // what it opened with is no change (a default the file lacks, or
+        // shows in place of a text that is no number), and neither is a
+        // text that is no number.
         const QString text = texts[static_cast<std::size_t>(i)].trimmed();
         std::uint16_t coil = 0;
-        if (text == old[static_cast<std::size_t>(i)] || !parseCoilText(text, &coil)) continue;
+        if (text == opened[static_cast<std::size_t>(i)].trimmed() || !parseCoilText(text, &coil)) continue;
         ini.writeString(kSection, editKey(i), text);
     }
     if (ini.save()) return true;

@@ -4,6 +4,7 @@
 // 0x06 to the bridge at unit 254), and the eight coil numbers the test window
 // keeps in [NumBits] of <project>.ini.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -45,12 +46,15 @@ constexpr std::uint16_t coilValue(bool on) { return on ? 0xFF00 : 0x0000; }
 // [NumBits] Edit1..Edit8 as the window shows them: the coil number's text as
 // it was typed (1..4 hexadecimal digits; older files hold the same digits),
 // default N - 1; the defaults when the file does not exist, and for a key
-// that holds no coil number.
-CoilTexts readNumBits(const QString& iniPath);
-// Rewrites [NumBits] with every key when the file exists, each coil number as
-// typed ("1A" stays "1A"). A text that is no coil number keeps the key's old
-// text (or its default) rather than ending the writing. False when there is
-// no file or it could not be written.
-bool writeNumBits(const QString& iniPath, const CoilTexts& texts, QString* error = nullptr);
+// that holds no coil number (named in *damaged: `Edit2 = "XYZ"`; the file
+// keeps it as it stands).
+CoilTexts readNumBits(const QString& iniPath, QStringList* damaged = nullptr);
+// Writes into [NumBits] the edits the user changed: a text that differs from
+// what the window opened with (`opened`) and is a coil number, as typed
+// ("1A" stays "1A"). Every other key stays as the file has it now (another
+// program's value included), and so do the section's comments and other
+// keys; nothing changed, nothing is written. False when there is no file or
+// it could not be written.
+bool writeNumBits(const QString& iniPath, const CoilTexts& opened, const CoilTexts& texts, QString* error = nullptr);
 
 }  // namespace movra

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/project_file.h"
 #include "link/drive_file_threads.h"
@@ -67,6 +68,35 @@ bool WriteFileDataIni(bool onlyCurrent, QString* error) {
     }
     st.FileDataOnDisk = st.MassFileGrafPrm.size();
     return true;
+}
+
+QStringList fileDataLinesNotOwned(std::size_t from) {
+    QStringList out;
+    const ProjectSettingsState& st = projectSettings();
+    if (from >= st.FileDataOnDisk) return out;
+    const IniFile ini(projectIniPath());
+    static const QSet<QString> owned = {QStringLiteral("namefileforwrite"), QStringLiteral("kolword"),
+                                        QStringLiteral("numfile"),          QStringLiteral("yesfileindex"),
+                                        QStringLiteral("blocuserfunc"),     QStringLiteral("blocgraf")};
+    for (std::size_t n = from; n < st.FileDataOnDisk; ++n) {
+        const QString s = QStringLiteral("FileData") + QString::number(n);
+        const QString place = QLatin1Char('[') + s + QLatin1Char(']');
+        if (ini.sectionCount(s) > 1)
+            out << place + QStringLiteral(u" (секция повторяется %1 раза)").arg(ini.sectionCount(s));
+        for (const QString& c : ini.commentLines(s)) out << place + QLatin1Char(' ') + c;
+        QSet<QString> seen;
+        for (const QString& line : ini.readSectionRaw(s)) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            const QString key = eq > 0 ? line.left(eq).trimmed().toCaseFolded() : QString();
+            // A key of its own, the first time: the list rewrites it.
+            if (!key.isEmpty() && owned.contains(key) && !seen.contains(key)) {
+                seen.insert(key);
+                continue;
+            }
+            out << place + QLatin1Char(' ') + line;
+        }
+    }
+    return out;
 }
 
 QString withoutBinExtension(const QString& name) {

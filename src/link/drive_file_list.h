@@ -3,6 +3,7 @@
 // project load into MassFileGrafPrm) as the drive file windows edit them, and
 // the entry being read, shared by the reading and the quick-read windows.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -34,6 +35,14 @@ void resetDriveFileSelection();
 // whose count was damaged is not written at all. False when there is no file,
 // the list was refused or the write failed (*error set then).
 bool WriteFileDataIni(bool onlyCurrent = false, QString* error = nullptr);
+
+// The lines of the list's sections [FileData<from>] .. (those the list read)
+// that the list does not own: comments, keys other than its six, a key or a
+// line it does not read, a section given more than once. Each is named
+// ("[FileData2] My2=22"). A deletion that moves the later entries up into
+// the sections before them would leave these lines with another entry (or
+// drop them), so it is refused while there are any.
+QStringList fileDataLinesNotOwned(std::size_t from);
 
 // The selection from an entry of MassFileGrafPrm (false when out of range or
 // damaged).

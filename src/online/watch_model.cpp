@@ -488,7 +488,12 @@ bool saveWatchList(const QString& projectPath, QString* error) {
     // the window leaves the project's files as they were (none is made).
     const QString path = watchListPath(projectPath);
     QStringList onDisk;
-    if (QFileInfo::exists(path) && readTextLines(path, onDisk) && onDisk == lines) return true;
+    if (QFileInfo::exists(path) && readTextLines(path, onDisk)) {
+        // The load skips blank lines (the user's grouping): a list that
+        // differs from the file only by them is the file's own.
+        onDisk.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+        if (onDisk == lines) return true;
+    }
     QString why;
     if (writeTextLines(path, lines, &why)) return true;
     mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: ") + why, 0xFFFF0000);

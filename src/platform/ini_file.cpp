@@ -849,6 +849,17 @@ QStringList IniFile::readSectionRaw(const QString& section) const {
     return out;
 }
 
+QStringList IniFile::commentLines(const QString& section) const {
+    QStringList out;
+    const Section* s = find(section);
+    if (!s) return out;
+    for (qsizetype i = 0; i < s->lines.size(); ++i) {
+        const LineView t = lineAt(*s, i).trimmed();
+        if (!t.isEmpty() && t.startsWith(';')) out.append(t.toString());
+    }
+    return out;
+}
+
 QStringList IniFile::readSectionValues(const QString& section) const {
     QStringList out;
     const Section* s = find(section);

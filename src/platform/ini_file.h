@@ -157,6 +157,8 @@ public:
     QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
     // The section's lines in order, trimmed (blank lines and ";" comments left out).
     QStringList readSectionRaw(const QString& section) const;
+    // The section's ";" comment lines in order, trimmed (what readSectionRaw leaves out but blank lines).
+    QStringList commentLines(const QString& section) const;
     // "key=value" per key, in order.
     QStringList readSectionValues(const QString& section) const;
     void eraseSection(const QString& section);

@@ -85,13 +85,14 @@ TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
     CoilTexts texts = readNumBits(ini);
     EXPECT_EQ(texts[0], QStringLiteral("0"));
     EXPECT_EQ(texts[7], QStringLiteral("7"));
-    EXPECT_FALSE(writeNumBits(ini, texts));  // no project INI: nothing written
+    EXPECT_FALSE(writeNumBits(ini, texts, texts));  // no project INI: nothing written
 
     ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[NumBits]\r\nEdit3=42\r\n[Other]\r\nA=1\r\n")));
-    EXPECT_EQ(readNumBits(ini)[2], QStringLiteral("42"));
+    const CoilTexts opened = readNumBits(ini);
+    EXPECT_EQ(opened[2], QStringLiteral("42"));
     texts = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("1F"), QStringLiteral("13"),
              QStringLiteral(""),   QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17")};
-    ASSERT_TRUE(writeNumBits(ini, texts));
+    ASSERT_TRUE(writeNumBits(ini, opened, texts));
     const CoilTexts back = readNumBits(ini);
     // A number typed in hexadecimal is saved as typed; an empty edit keeps the old text.
     const CoilTexts want = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("1F"), QStringLiteral("13"),
@@ -100,7 +101,9 @@ TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("NumBits"), QStringLiteral("Edit3"), QString()), QStringLiteral("1F"));
     // A key that holds no coil number opens with its default.
     ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[Other]\r\nA=1\r\n[NumBits]\r\nEdit1=1A\r\nEdit2=XYZ\r\nEdit3=12345\r\n")));
-    const CoilTexts read = readNumBits(ini);
+    QStringList damaged;
+    const CoilTexts read = readNumBits(ini, &damaged);
+    EXPECT_EQ(damaged, QStringList({QStringLiteral("Edit2 = \"XYZ\""), QStringLiteral("Edit3 = \"12345\"")}));
     EXPECT_EQ(read[0], QStringLiteral("1A"));
     EXPECT_EQ(read[1], QStringLiteral("1"));
     EXPECT_EQ(read[2], QStringLiteral("2"));
@@ -111,12 +114,19 @@ TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
     // edit changed writes that line alone, every other line as it stood.
     const QByteArray file = "[NumBits]\n; bits note\nMyKey=5\nEdit2=XYZ\nEdit3=12\n[Other]\nA=1\n";
     ASSERT_TRUE(writeFileAtomic(ini, file));
-    CoilTexts shown = readNumBits(ini);
-    ASSERT_TRUE(writeNumBits(ini, shown));
+    const CoilTexts shown = readNumBits(ini);
+    ASSERT_TRUE(writeNumBits(ini, shown, shown));
     EXPECT_EQ(test::readAll(ini), file);
-    shown[2] = QStringLiteral("2A");
-    ASSERT_TRUE(writeNumBits(ini, shown));
-    EXPECT_EQ(test::readAll(ini), QByteArray("[NumBits]\n; bits note\nMyKey=5\nEdit2=XYZ\nEdit3=2A\n[Other]\nA=1\n"));
+    // Another program changes the section while the window is open: what the
+    // user did not touch stays as that program left it, defaults included.
+    const QByteArray other = "[NumBits]\n; bits note\nMyKey=5\nEdit2=5\nEdit3=12\nEdit4=44\n[Other]\nA=1\n";
+    ASSERT_TRUE(writeFileAtomic(ini, other));
+    ASSERT_TRUE(writeNumBits(ini, shown, shown));
+    EXPECT_EQ(test::readAll(ini), other);
+    CoilTexts typed = shown;
+    typed[2] = QStringLiteral("2A");
+    ASSERT_TRUE(writeNumBits(ini, shown, typed));
+    EXPECT_EQ(test::readAll(ini), QByteArray("[NumBits]\n; bits note\nMyKey=5\nEdit2=5\nEdit3=2A\nEdit4=44\n[Other]\nA=1\n"));
 }
 
 // The test window waits for the drive's answer: an echo is confirmed, an

@@ -247,6 +247,15 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
     resetWatchLists();
     loadWatchList(demo.path);
     EXPECT_EQ(watchLists().ListWatch().size(), 3u);
+    // Blank lines between the names (the user's grouping): a list loaded and
+    // saved unchanged leaves the file byte for byte.
+    const QByteArray grouped = "N_SUM\r\n\r\nNO_SUCH_NET\r\nN_COUNT\r\n  \r\nN_DONE\r\n";
+    test::writeAll(wt, grouped);
+    resetWatchLists();
+    loadWatchList(demo.path);
+    EXPECT_EQ(watchLists().ListWatch().size(), 3u);
+    EXPECT_TRUE(saveWatchList(demo.path));
+    EXPECT_EQ(test::readAll(wt), grouped);
     // With no file, an empty list makes none.
     ASSERT_TRUE(QFile::remove(wt));
     resetWatchLists();

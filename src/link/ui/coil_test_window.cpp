@@ -1,6 +1,7 @@
 #include "link/ui/coil_test_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,8 +79,20 @@ bool CoilTestWindow::send(int tag, bool on) {
 
 void CoilTestWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    const CoilTexts texts = readNumBits(projectIniPath());
-    for (int i = 0; i < kCoilEdits; ++i) edits_[static_cast<std::size_t>(i)]->setText(texts[static_cast<std::size_t>(i)]);
+    if (filled_) return;
+    filled_ = true;
+    const QString path = projectIniPath();
+    QStringList damaged;
+    opened_ = readNumBits(path, &damaged);
+    for (int i = 0; i < kCoilEdits; ++i) edits_[static_cast<std::size_t>(i)]->setText(opened_[static_cast<std::size_t>(i)]);
+    if (!damaged.isEmpty()) {
+        // The edit shows its default in place of a text that is no coil
+        // number: said, so that no one sends to it believing it stored.
+        status_->setText(QStringLiteral(u"В [NumBits] файла %1 не номер катушки (шестнадцатеричное число 0..FFFF): %2. "
+                                        u"В окне показан номер по умолчанию, в файле оставлено как есть.")
+                             .arg(QDir::toNativeSeparators(path), damaged.join(QStringLiteral(", "))));
+        status_->setStyleSheet(QStringLiteral("color: #b00000"));
+    }
 }
 
 bool CoilTestWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -92,7 +105,7 @@ bool CoilTestWindow::eventFilter(QObject* watched, QEvent* e) {
 void CoilTestWindow::closeEvent(QCloseEvent* e) {
     CoilTexts texts;
     for (int i = 0; i < kCoilEdits; ++i) texts[static_cast<std::size_t>(i)] = edits_[static_cast<std::size_t>(i)]->text();
-    writeNumBits(projectIniPath(), texts);
+    if (filled_) writeNumBits(projectIniPath(), opened_, texts);
     stopCoilWrite();
     QWidget::closeEvent(e);
 }

@@ -29,6 +29,10 @@ protected:
 
 private:
     std::array<QLineEdit*, kCoilEdits> edits_{};
+    // What the edits showed when the window opened: a close writes only the
+    // edits that differ (filled once, so a minimize and restore keeps a typed text).
+    CoilTexts opened_{};
+    bool filled_ = false;
     QLabel* status_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -291,6 +292,20 @@ void DriveFileReadWindow::deleteEntry() {
     auto& st = projectSettings();
     const int i = st.CurrIndexFile;
     if (i < 0 || i >= static_cast<int>(st.MassFileGrafPrm.size())) return;
+    // The entries after it move up into the sections before them, key by key:
+    // a line of theirs the list does not own would stay with another entry.
+    if (i + 1 < static_cast<int>(st.MassFileGrafPrm.size())) {
+        const QStringList kept = fileDataLinesNotOwned(static_cast<std::size_t>(i));
+        if (!kept.isEmpty()) {
+            errorBox(QStringLiteral(u"Запись %1 не удалена: записи после нее сдвинулись бы на ее место, а эти строки "
+                                    u"файла %2 остались бы при другой записи:\n")
+                         .arg(i + 1)
+                         .arg(QDir::toNativeSeparators(projectIniPath())) +
+                     kept.join(QLatin1Char('\n')) +
+                     QStringLiteral(u"\nПеренесите или удалите их в файле, или удаляйте записи с последней."));
+            return;
+        }
+    }
     st.MassFileGrafPrm.erase(st.MassFileGrafPrm.begin() + i);
     if (st.CurrIndexFile >= static_cast<int>(st.MassFileGrafPrm.size()))
         st.CurrIndexFile = std::max(0, static_cast<int>(st.MassFileGrafPrm.size()) - 1);
@@ -349,7 +364,9 @@ bool DriveFileReadWindow::startRead() {
                        [this, name](int status) { readDone(status, name, driveFileThreads().LastFailure); }))
         return false;
     bar_->show();
-    WriteFileDataIni(false);
+    // The list (and its current entry) is written once the file is read: a
+    // failed read leaves the project's file as it stands, an unsaved edit of
+    // the list included.
     return true;
 }
 
@@ -361,8 +378,16 @@ void DriveFileReadWindow::readDone(int status, const QString& name, const QStrin
     }
     bar_->hide();
     DriveFileSelection& sel = driveFileSelection();
+    if (status == -1) {
+        // Nothing was read: no graph to show, no next name for the entry, and
+        // nothing of the list written.
+        sel.quickRead = false;
+        if (isVisible()) accept();
+        return;
+    }
     // The file just read is the one the user function and the quick graphs take.
     sel.graphName = name;
+    if (!sel.quickRead) WriteFileDataIni(false);
     if (sel.quickRead) {
         sel.quickRead = false;
         if (!sel.noUserFunc) runCommand(cmd::UserFunc);

@@ -26,6 +26,7 @@
 #include "core/ui/failed_save.h"
 #include "core/project_settings.h"
 #include "core/ui/own_ini_values.h"
+#include "core/ui/window_placement.h"
 #include "online/runner_function_table.h"
 #include "online/ui/graph_chart_view.h"
 #include "platform/dialogs.h"
@@ -402,6 +403,10 @@ void GraphWindow::restoreSettings() {
         boxes_[std::size_t(i)]->setCurrentIndex(idx >= 0 && idx < boxes_[std::size_t(i)]->count() ? idx : 0);
     }
     checkBox1_->setChecked(readOwnStoredBool(ini, kStore, QStringLiteral("CheckBox1.Checked"), true));
+    restoreStoredSize(ini);
+}
+
+void GraphWindow::restoreStoredSize(const IniFile& ini) {
     const int w = readOwnStoredInteger(ini, kStore, QStringLiteral("Width"), 0), h = readOwnStoredInteger(ini, kStore, QStringLiteral("Height"), 0);
     if (w > 200 && h > 150) {
         if (parentWidget()) parentWidget()->resize(w, h);
@@ -414,6 +419,8 @@ void GraphWindow::fillSettings(IniFile& out) const {
     for (int i = 0; i < 3; ++i)
         out.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
     out.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
+    // A minimized frame's size is not one the user chose: the stored one stays.
+    if (frame->isMinimized()) return;
     out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
     out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
 }
@@ -422,10 +429,26 @@ void GraphWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // What the window shows when it first appears: a close with nothing
     // changed since leaves the project's file as it is.
-    if (!shownTaken_) {
-        shown_ = iniSectionLines(kStore, [this](IniFile& out) { fillSettings(out); });
-        shownTaken_ = true;
-    }
+    // The frame is sized by its opening after this first show (the area's
+    // default size, then a fit): once that is done it takes the stored size,
+    // fitted into the area, and that is what it shows.
+    if (shownTaken_) return;
+    shown_ = iniSectionLines(kStore, [this](IniFile& out) { fillSettings(out); });
+    shownTaken_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!parentWidget()) return;
+        const QString path = projectIniPath();
+        if (QFileInfo::exists(path)) restoreStoredSize(IniFile(path));
+        fitIntoVisibleArea(this);
+        // The size it shows now is the one it opened at.
+        const auto isSize = [](const QString& l) {
+            return l.startsWith(QStringLiteral("Width="), Qt::CaseInsensitive) ||
+                   l.startsWith(QStringLiteral("Height="), Qt::CaseInsensitive);
+        };
+        shown_.removeIf(isSize);
+        for (const QString& l : iniSectionLines(kStore, [this](IniFile& out) { fillSettings(out); }))
+            if (isSize(l)) shown_ << l;
+    });
 }
 
 bool GraphWindow::saveSettings(QString* error) {
@@ -433,9 +456,9 @@ bool GraphWindow::saveSettings(QString* error) {
     if (!QFileInfo::exists(path)) return true;
     const auto fill = [this](IniFile& out) { fillSettings(out); };
     const QStringList now = iniSectionLines(kStore, fill);
-    if (shownTaken_ && now == shown_) return true;
+    // Closed before it was ever shown as opened: nothing of it was the user's.
+    if (!shownTaken_ || now == shown_) return true;
     IniFile ini(path);
-    if (!shownTaken_) return replaceIniSectionAndSave(ini, kStore, fill, error);
     // Only the values the user changed since the window appeared: a
     // setting never touched keeps what the file holds (or lacks), and the
     // section's other lines stay.

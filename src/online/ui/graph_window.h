@@ -74,6 +74,7 @@ protected:
 private:
     void takeSample(int chart);
     void restoreSettings();
+    void restoreStoredSize(const IniFile& ini);
     // False with the reason when <project>.ini could not be written. Nothing
     // is written when nothing changed since the window first showed.
     bool saveSettings(QString* error = nullptr);

@@ -988,7 +988,8 @@ bool QuickGraphWindow::savePlacement(QString* error) {
     // opened at (the stored one, or the one it fits into) is not the user's
     // choice, nor a colour or a width never touched; a key of the section
     // the window does not know stays.
-    if (frame->size() != openedSize_) {
+    // A minimized frame's size is not one the user chose: the stored one stays.
+    if (!frame->isMinimized() && frame->size() != openedSize_) {
         ini.writeInteger(kQuickGraphStore, QStringLiteral("Width"), frame->width());
         ini.writeInteger(kQuickGraphStore, QStringLiteral("Height"), frame->height());
     }

@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QSplitter>
+
+#include <optional>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -232,6 +234,9 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
         const int treeWidth = readOwnStoredInteger(IniFile(projectIniPath()), QStringLiteral("Form17Placement"),
                                                    QStringLiteral("TreeViewPult.Width"), 0);
         if (treeWidth > 20 && treeWidth < width() - 50) split_->setSizes({treeWidth, width() - treeWidth});
+        // What it opened at: only a width the user dragged is stored (a
+        // stored one the window could not take, a damaged one included, stays).
+        openedTreeWidth_ = split_->sizes().value(0, -1);
     });
 }
 
@@ -612,11 +617,22 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
     }
     writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
     storeColumnWidths(grid_, kSetpointWidths);
+    // The placement is written as a whole section: the tree's width, a
+    // key of the same section, is put back as it stood unless the user
+    // dragged it (a stored width the window could not take stays too).
+    const QString placement = QStringLiteral("Form17Placement"), treeKey = QStringLiteral("TreeViewPult.Width");
+    const bool hasIni = QFileInfo::exists(projectIniPath());
+    const std::optional<QString> storedTree = hasIni ? IniFile(projectIniPath()).value(placement, treeKey) : std::nullopt;
     saveWindowPlacement(this);
-    if (QFileInfo::exists(projectIniPath())) {
+    const int treeWidth = split_->sizes().value(0, -1);
+    const bool dragged = openedTreeWidth_ >= 0 && treeWidth != openedTreeWidth_;
+    if (hasIni && (dragged || storedTree)) {
         IniFile ini(projectIniPath());
-        ini.writeInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), tree_->width());
-        ini.save();  // a failed write only loses the width
+        const QString value = dragged ? QString::number(treeWidth) : *storedTree;
+        if (ini.value(placement, treeKey) != value) {
+            ini.writeString(placement, treeKey, value);
+            ini.save();  // a failed write only loses the width
+        }
     }
     QWidget::closeEvent(e);
 }

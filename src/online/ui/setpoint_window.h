@@ -90,6 +90,7 @@ private:
     int intensivePeriod(int normal) const;
 
     QSplitter* split_ = nullptr;
+    int openedTreeWidth_ = -1;  // the tree's width once placed at the opening
     QTreeWidget* tree_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLabel* status_ = nullptr;

@@ -134,6 +134,108 @@ TEST_F(DriveFileWindowTest, AListWhoseCountIsDamagedIsNotWrittenOver) {
     EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral("CountNumFile = \"abc\"")));
 }
 
+// A list whose entries hold lines it does not own (a comment, a key of
+// another program): deleting an entry before them would move them up onto
+// another entry's values, so the window refuses, naming each; deleting the
+// last entry takes exactly its section. A failed read (OK) writes nothing,
+// an unsaved deletion included, and a failed quick read keeps the name.
+TEST_F(DriveFileWindowTest, AnEntrysOwnLinesStayWithItOrTheDeletionIsRefused) {
+    const QString ini = projectIniPath();
+    const QByteArray e0 = "[FileData0]\r\nNameFileForWrite=drive_log\r\nKolWord=100\r\nNumFile=1\r\nYesFileIndex=1\r\n"
+                          "BlocUserFunc=1\r\nBlocGraf=1\r\n";
+    const QByteArray e1 = "[FileData1]\r\n; note one\r\nNameFileForWrite=second\r\nKolWord=10\r\nNumFile=2\r\n"
+                          "YesFileIndex=0\r\nBlocUserFunc=0\r\nBlocGraf=0\r\nMy1=11\r\n";
+    const QByteArray e2 = "[FileData2]\r\nNameFileForWrite=third\r\nKolWord=20\r\nNumFile=3\r\nYesFileIndex=0\r\n"
+                          "BlocUserFunc=0\r\nBlocGraf=0\r\nMy2=22\r\n";
+    const QByteArray after = "[After]\r\n; my note\r\nMyKey=42\r\n";
+    const QByteArray file = "[FileData]\r\nCountNumFile=3\r\nCurrIndexFile=0\r\n" + e0 + e1 + e2 + after;
+    writeAll(ini, file);
+    ReadFileDataIni();
+    ASSERT_TRUE(projectSettings().FileDataDamage.clean());
+    {
+        DriveFileReadWindow w;
+        w.show();
+        for (int row : {1, 2}) {
+            SCOPED_TRACE(row);
+            w.selectRow(row);
+            ui.dialogs.clear();
+            w.deleteEntry();
+            ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+            const QString said = ui.dialogs.texts().last();
+            EXPECT_TRUE(said.contains(QStringLiteral(u"Запись %1 не удалена").arg(row))) << said.toStdString();
+            for (const char* line : {"[FileData1] ; note one", "[FileData1] My1=11", "[FileData2] My2=22"})
+                EXPECT_TRUE(said.contains(QLatin1String(line))) << line;
+            EXPECT_EQ(w.grid()->rowCount(), 3);
+        }
+        w.selectRow(1);
+        w.saveEntries();
+        EXPECT_EQ(readAll(ini).toStdString(), file.toStdString());
+        // The last one goes with its own lines; nothing else changes.
+        w.selectRow(3);
+        w.deleteEntry();
+        EXPECT_EQ(w.grid()->rowCount(), 2);
+        // A failed read after it (OK): the deletion was not saved, nothing is written.
+        FakeDrive drive;
+        drive.silent = true;
+        w.selectRow(1);
+        ASSERT_TRUE(w.startRead());
+        WaitReadFile();
+        EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral(u"не прочитан"))) << ui.dialogs.texts().last().toStdString();
+        EXPECT_EQ(readAll(ini).toStdString(), file.toStdString());
+    }
+    {
+        // A failed quick read: the entry keeps the name the user gave it.
+        ReadFileDataIni();
+        FakeDrive drive;
+        drive.silent = true;
+        DriveFileReadWindow w;
+        w.selectRow(1);
+        driveFileSelection().quickRead = true;
+        ASSERT_TRUE(w.startRead());
+        WaitReadFile();
+        EXPECT_FALSE(driveFileSelection().quickRead);
+        EXPECT_EQ(projectSettings().MassFileGrafPrm[0].NameFileForWrite, QStringLiteral("drive_log"));
+        EXPECT_EQ(readAll(ini).toStdString(), file.toStdString());
+    }
+    // SAVE after deleting the last entry: exactly its section goes.
+    ReadFileDataIni();
+    DriveFileReadWindow w;
+    w.selectRow(3);
+    w.deleteEntry();
+    w.saveEntries();
+    EXPECT_EQ(readAll(ini).toStdString(),
+              ("[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n" + e0 + e1 + after).toStdString());
+}
+
+// A [FileData<n>] given twice with other values: said at the read, the entry
+// shown as damaged, and no deletion moves another entry into it.
+TEST_F(DriveFileWindowTest, AnEntryGivenTwiceWithOtherValuesIsSaidAndKept) {
+    const QString ini = projectIniPath();
+    const QByteArray file = "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=0\r\n"
+                            "[FileData0]\r\nNameFileForWrite=trend\r\nKolWord=100\r\nNumFile=1\r\nYesFileIndex=0\r\n"
+                            "BlocUserFunc=0\r\nBlocGraf=0\r\n"
+                            "[FileData1]\r\nNameFileForWrite=second\r\nKolWord=10\r\nNumFile=2\r\n"
+                            "[After]\r\nMyKey=42\r\n"
+                            "[FileData1]\r\nNameFileForWrite=other\r\nKolWord=77\r\nNumFile=9\r\n";
+    writeAll(ini, file);
+    ReadFileDataIni();
+    const QString damage = projectSettings().FileDataDamage.summary();
+    EXPECT_TRUE(damage.contains(QStringLiteral(u"[FileData1]"))) << damage.toStdString();
+    EXPECT_TRUE(damage.contains(QStringLiteral(u"секция повторяется в строке 17 (первая — в строке 11)")))
+        << damage.toStdString();
+    DriveFileReadWindow w;
+    w.show();
+    EXPECT_TRUE(w.grid()->item(1, 1)->text().contains(QStringLiteral(u"повреждена")));
+    w.selectRow(1);
+    ui.dialogs.clear();
+    w.deleteEntry();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral(u"[FileData1] (секция повторяется 2 раза)")))
+        << ui.dialogs.texts().last().toStdString();
+    w.saveEntries();
+    EXPECT_EQ(readAll(ini).toStdString(), file.toStdString());
+}
+
 TEST_F(DriveFileWindowTest, IndexingProposesTheFirstFreeName) {
     writeAll(dir.filePath(QStringLiteral("Trend.bin")), "x");
     writeAll(dir.filePath(QStringLiteral("Trend_0.bin")), "x");
@@ -252,6 +354,26 @@ TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {
     ASSERT_TRUE(waitUntil([&] { return drive.frames().size() == 1; }));
     EXPECT_EQ(drive.frames()[0], bytesOf({1, 0x05, 0x00, 0x1F, 0xFF, 0x00}));
     w.close();
+}
+
+// The coil window's edits are filled once from [NumBits]: a damaged number
+// is said, a typed one survives a hide and show, and a close writes the
+// typed edit alone, leaving what another program wrote meanwhile.
+TEST_F(DriveFileWindowTest, CoilWindowWritesOnlyWhatTheUserTyped) {
+    const QString ini = projectIniPath();
+    writeAll(ini, "[NumBits]\r\n; bits note\r\nMyKey=5\r\nEdit2=XYZ\r\n[Other]\r\nA=1\r\n");
+    CoilTestWindow w;
+    w.show();
+    EXPECT_EQ(w.edit(1)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.statusLine()->text().contains(QStringLiteral("Edit2 = \"XYZ\""))) << w.statusLine()->text().toStdString();
+    w.edit(0)->setText(QStringLiteral("3C"));
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.edit(0)->text(), QStringLiteral("3C"));
+    writeAll(ini, "[NumBits]\r\n; bits note\r\nMyKey=5\r\nEdit2=5\r\nEdit4=44\r\n[Other]\r\nA=1\r\n");
+    w.close();
+    EXPECT_EQ(readAll(ini).toStdString(),
+              std::string("[NumBits]\r\n; bits note\r\nMyKey=5\r\nEdit2=5\r\nEdit4=44\r\nEdit1=3C\r\n[Other]\r\nA=1\r\n"));
 }
 
 }  // namespace

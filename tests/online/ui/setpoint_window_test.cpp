@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QSplitter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -214,6 +215,17 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     w->moveEntry(1, 1);  // onto its own row: nothing
     w->moveEntry(1, 0);
     EXPECT_EQ(w->list(), (std::vector<int>{5, 2}));
+    // The tree's width is stored only once the user dragged it.
+    w->parentWidget()->resize(1600, 700);
+    QApplication::processEvents();
+    auto* split = w->findChild<QSplitter*>();
+    ASSERT_NE(split, nullptr);
+    const int before = split->sizes().value(0);
+    const int total = before + split->sizes().value(1);
+    split->setSizes({before == 300 ? 320 : 300, total - (before == 300 ? 320 : 300)});
+    QApplication::processEvents();
+    const int dragged = split->sizes().value(0);
+    ASSERT_NE(dragged, before) << total;
     w->grid()->setColumnWidth(6, 222);
     window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
     // A power reader still running makes the window wait for it first.
@@ -222,9 +234,9 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.ini"))).readString(QStringLiteral("Form17ColWidths"),
                                                                          QStringLiteral("6"), QString()),
               QStringLiteral("222"));
-    EXPECT_GT(readOwnStoredInteger(IniFile(dir.filePath(QStringLiteral("p.ini"))), QStringLiteral("Form17Placement"),
+    EXPECT_EQ(readOwnStoredInteger(IniFile(dir.filePath(QStringLiteral("p.ini"))), QStringLiteral("Form17Placement"),
                                    QStringLiteral("TreeViewPult.Width"), 0),
-              0);
+              dragged);
     // A new window reads the list back.
     SetpointWindow* again = openSetpointWindow();
     ASSERT_NE(again, nullptr);

@@ -491,6 +491,33 @@ TEST_F(GraphWindowsTest, GraphsWindowWritesOnlyTheSettingChanged) {
     EXPECT_EQ(test::readAll(path), base + lines({"[Form8]", "; g note", "MyKey=1", "CheckBox1.Checked=0"}));
 }
 
+// "Графики" with a stored size: it opens at that size, and a close with
+// nothing changed (also from the minimized frame) leaves the file as it is.
+TEST_F(GraphWindowsTest, GraphsWindowOpensAtItsStoredSizeAndKeepsIt) {
+    MainWindow& w = startBuilt();
+    const QString path = projectIniPath();
+    const QByteArray base = test::readAll(path);
+    const QByteArray eol = base.endsWith("\r\n") ? "\r\n" : "\n";
+    const QByteArray file = base + "[Form8]" + eol + "CheckBox1.Checked=1" + eol + "Width=520" + eol + "Height=310" + eol;
+    ASSERT_TRUE(writeFileAtomic(path, file));
+    for (bool minimize : {false, true}) {
+        SCOPED_TRACE(minimize);
+        w.command(cmd::Graphs)->trigger();
+        QApplication::processEvents();
+        auto* g = child<GraphWindow>(QStringLiteral("Form8"));
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(g->parentWidget(), nullptr);
+        EXPECT_EQ(g->parentWidget()->size(), QSize(520, 310));
+        if (minimize) {
+            g->parentWidget()->showMinimized();
+            QApplication::processEvents();
+        }
+        w.CloseAllChildren();
+        QApplication::processEvents();
+        EXPECT_EQ(test::readAll(path), file);
+    }
+}
+
 // A coefficient the field does not take is said once, on Enter and on
 // leaving the field, and the curve and the field keep the one in use.
 TEST_F(GraphWindowsTest, ARefusedCoefficientIsSaidAndTheCurveKeepsItsOwn) {
