@@ -656,10 +656,11 @@ private:
         report_ << head(k) + QStringLiteral(u" не заменен на ") + V(k) + tail;
         ++tally_.refusedChanged;
     }
-    void taken(int k, const QString& line = {}) {
+    // `differs`: the stored value changed, not only the cell's text.
+    void taken(int k, const QString& line = {}, bool differs = true) {
         if (unchanged(k)) return;
         report_ << (line.isEmpty() ? head(k) + QStringLiteral(u" заменен на ") + V(k) : line);
-        noteChange(k);
+        if (differs) noteChange(k);
     }
     // The change named by its cell, its parameter and its column, from what
     // the export writes for the table as it stood to what the cell holds.
@@ -714,8 +715,14 @@ void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
     const bool yes = t.compare(v_.texts.yes.trimmed(), Qt::CaseInsensitive) == 0;
     if (!yes && t.compare(v_.texts.no.trimmed(), Qt::CaseInsensitive) != 0)
         return notTaken(k, QStringLiteral(u" (ожидается «%1» или «%2»)").arg(v_.texts.yes, v_.texts.no));
-    prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, yes);
-    if (report) taken(k);
+    const std::uint32_t was = prm(j_).FLGPRM;
+    prm(j_).FLGPRM = flgWithBit(was, bit, yes);
+    // "да" for "Да" changes nothing: the terse report still lists the cell,
+    // the list of changes does not. A right the terse report leaves out is
+    // still a change the list names.
+    const bool differs = prm(j_).FLGPRM != was;
+    if (report) taken(k, {}, differs);
+    else if (differs) noteChange(k);
 }
 
 void RowImport::restore(ParamWord field) {
