@@ -580,7 +580,8 @@ const QStringList& projectStemSuffixes() {
                                       QStringLiteral("_SPO.ini"),    QStringLiteral("Dostup_ASU.ini"),
                                       QStringLiteral("TroublShuting.ini"), QStringLiteral("KonfigMapeReg.ini"),
                                       QStringLiteral(".wt"),         QStringLiteral(".rwp"),
-                                      QStringLiteral("_Calendar.dta"), QStringLiteral(".dtu")};
+                                      QStringLiteral("_Calendar.dta"), QStringLiteral(".dtu"),
+                                      QStringLiteral("MessagePult.xlsx"), QStringLiteral("MessagePult.xls")};
     return suffixes;
 }
 
@@ -847,6 +848,10 @@ QStringList copyCompanions(const std::vector<ProjectCompanion>& companions, cons
             failed << why;
             continue;
         }
+        // A workbook's twin is chosen by its time: the copy keeps the times.
+        if (!copyModificationTime(companions[i].source, companions[i].target, &why))
+            mainSink().addLogLine(QStringLiteral(u"Файлу %1 не задано время изменения %2: %3").arg(dst, src, why),
+                                  0xFFFF0000);
         mainSink().addLogLine(QStringLiteral(u"Файл %1 скопирован в %2").arg(src, dst), LogBlack);
         if (wasThere) replaced << dst;
     }

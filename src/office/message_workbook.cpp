@@ -201,7 +201,8 @@ bool ReadMessagePultExcel(const QString& path) {
 
 bool ImportMessagePultXls() {
     TMasMessPult& mp = langTables().MasMessPult;
-    // No messages when the project has none or no workbook; a workbook that
+    // No messages when the project has none; a missing workbook refuses the
+    // build (see the caller), one that
     // is refused or cannot be read leaves the table as it was (see
     // ReadMessagePultExcel), never emptied before it is read.
     const auto none = [&] {
@@ -219,9 +220,11 @@ bool ImportMessagePultXls() {
     const QString path = findWorkbookFile(named);
     if (!QFileInfo::exists(path)) {
         none();
+        // The project's settings ask for console messages: a build without
+        // them would pass for a whole one.
         dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не найден!"), mainCaption(),
                              mb::Ok | mb::IconError);
-        return true;
+        return false;
     }
     return ReadMessagePultExcel(path);
 }

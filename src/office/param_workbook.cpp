@@ -656,14 +656,26 @@ private:
         report_ << head(k) + QStringLiteral(u" не заменен на ") + V(k) + tail;
         ++tally_.refusedChanged;
     }
-    void taken(int k, const QString& line = {}) {
+    // `differs`: the stored value changed, not only the cell's text.
+    void taken(int k, const QString& line = {}, bool differs = true) {
         if (unchanged(k)) return;
         report_ << (line.isEmpty() ? head(k) + QStringLiteral(u" заменен на ") + V(k) : line);
-        noteChange(k);
+        if (differs) noteChange(k);
+    }
+    // A limit or default taken from its cell: a change when the stored
+    // number changed ("1500.0" for 1500 is none), the cell's text unchanged
+    // too (a new power or base rescales it).
+    void takenValue(int k, std::uint32_t was, std::uint32_t now) {
+        if (!unchanged(k)) report_ << head(k) + QStringLiteral(u" заменен на ") + V(k);
+        if (was == now) return;
+        noteChange(k, unchanged(k) ? QStringLiteral(u" (пересчитано по новой степени или базе: хранимое число %1 → %2)")
+                                         .arg(was)
+                                         .arg(now)
+                                   : QString());
     }
     // The change named by its cell, its parameter and its column, from what
     // the export writes for the table as it stood to what the cell holds.
-    void noteChange(int k) {
+    void noteChange(int k, const QString& tail = {}) {
         const int c = col(k);
         QString column;
         for (const SheetColumn& d : s_.table().columns)
@@ -671,7 +683,8 @@ private:
         tally_.changes.push_back({r_, c,
                                   QStringLiteral(u"%1 (%2, %3): «%4» заменено на «%5»")
                                       .arg(cellPlace(s_.table().sheet, r_, c), model().TblParam[j_].Name, column,
-                                           expected_.value(c - 1), V(k))});
+                                           expected_.value(c - 1), V(k)) +
+                                      tail});
     }
     void defaultRule();
     void limitsRule();
@@ -714,8 +727,14 @@ void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
     const bool yes = t.compare(v_.texts.yes.trimmed(), Qt::CaseInsensitive) == 0;
     if (!yes && t.compare(v_.texts.no.trimmed(), Qt::CaseInsensitive) != 0)
         return notTaken(k, QStringLiteral(u" (ожидается «%1» или «%2»)").arg(v_.texts.yes, v_.texts.no));
-    prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, yes);
-    if (report) taken(k);
+    const std::uint32_t was = prm(j_).FLGPRM;
+    prm(j_).FLGPRM = flgWithBit(was, bit, yes);
+    // "да" for "Да" changes nothing: the terse report still lists the cell,
+    // the list of changes does not. A right the terse report leaves out is
+    // still a change the list names.
+    const bool differs = prm(j_).FLGPRM != was;
+    if (report) taken(k, {}, differs);
+    else if (differs) noteChange(k);
 }
 
 void RowImport::restore(ParamWord field) {
@@ -756,6 +775,7 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
         return;
     }
     if (decimalPoint && !keepsPoint(f_)) ToLocalDecimalSeparator(text);
+    const std::uint32_t was = std::uint32_t(tbl[j_].*field) | (pair ? std::uint32_t(tbl[j_ + 1].*field) << 16 : 0u);
     std::uint32_t v = 0;
     if (!StrToPrmValue(text, v, std::uint16_t(j_), true)) {
         notTaken(k, QStringLiteral(u" (не является значением в формате %1 или вне его диапазона)").arg(GetFrmtName(f_)));
@@ -767,7 +787,7 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
         return notTaken(k, QStringLiteral(" (") + back + u')');
     tbl[j_].*field = std::uint16_t(v & 0xFFFF);
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
-    taken(k);
+    takenValue(k, was, std::uint32_t(tbl[j_].*field) | (pair ? std::uint32_t(tbl[j_ + 1].*field) << 16 : 0u));
 }
 
 // The limits the row took: Min above Max is refused, both new limits going

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -41,6 +42,14 @@ struct SharedStringStarts {
 };
 
 namespace {
+
+// Books findWorkbookFile found beside a twin of the same time, with the
+// reason: opening one of them is refused.
+QHash<QString, QString>& twinClashes() {
+    static QHash<QString, QString> clashes;
+    return clashes;
+}
+
 
 // What one member of an `.xlsx` may inflate to before the reader gives up on
 // it: any member this far, beyond that no more than kMaxRatio times its packed
@@ -985,6 +994,10 @@ WorkbookReader::~WorkbookReader() = default;
 
 bool WorkbookReader::open(const QString& path, QString* error) {
     close();
+    if (const auto clash = twinClashes().constFind(path); clash != twinClashes().cend()) {
+        setError(error, *clash);
+        return false;
+    }
     QFile f;
     if (!openUserFile(path, f, QIODevice::ReadOnly)) {
         // The reason in the user's language, not the system's English one; a
@@ -1059,6 +1072,7 @@ bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cel
 
 QString findWorkbookFile(const QString& path) {
     const QString exact = resolvePathCase(path);
+    twinClashes().remove(exact);
     const QFileInfo fi(path);
     const QString suffix = fi.suffix().toLower();
     if (suffix != u"xls" && suffix != u"xlsx") return QFileInfo::exists(exact) ? exact : path;
@@ -1070,6 +1084,23 @@ QString findWorkbookFile(const QString& path) {
     // The one passed over is named: its rows are never read, and a copy that
     // kept the files' times may have made the other the newer.
     if (a.exists() && b.exists()) {
+        // Times within the coarsest file system's tick (a zip or FAT keeps two
+        // seconds) tell nothing about which book is the fresher one: neither
+        // is read, both are named, and opening the one returned is refused.
+        if (std::llabs(a.lastModified().msecsTo(b.lastModified())) < 2000) {
+            const auto when = [](const QFileInfo& f) {
+                return f.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"));
+            };
+            const QString why =
+                QStringLiteral(u"рядом две книги одного имени, измененные почти в одно время: %1 (изменена %2) и %3 "
+                               u"(изменена %4); какая из них новее, не понять: удалите лишнюю")
+                    .arg(QDir::toNativeSeparators(a.filePath()), when(a), QDir::toNativeSeparators(b.filePath()),
+                         when(b));
+            mainSink().showLogPanel();
+            mainSink().addLogLine(QStringLiteral(u"Книга не прочитана: ") + why, LogColor(0xFFFF0000));
+            twinClashes().insert(exact, why);
+            return exact;
+        }
         const bool twinNewer = b.lastModified() > a.lastModified();
         const QFileInfo& read = twinNewer ? b : a;
         const QFileInfo& left = twinNewer ? a : b;

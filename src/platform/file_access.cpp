@@ -613,6 +613,21 @@ bool writableFolder(const QString& path) {
     return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool copyModificationTime(const QString& source, const QString& target, QString* error) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(source).constData(), &st) != 0) {
+        if (error) *error = systemErrorText(errno);
+        return false;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    // Never through a link standing at the target.
+    if (::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (error) *error = systemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
 bool removeUserFile(const QString& path, QString* error) {
     struct stat st {};
     const QByteArray name = QFile::encodeName(path);

@@ -192,6 +192,9 @@ bool makeUserFolder(const QString& path, QString* error = nullptr);
 // folder, never a file its user made read-only); true when it is gone or was
 // never there, else false with *error naming it and why.
 bool removeUserFile(const QString& path, QString* error = nullptr);
+// Gives the regular file at target the modification time of source (a copy
+// keeps which of two files is the newer); false with *error when it cannot.
+bool copyModificationTime(const QString& source, const QString& target, QString* error = nullptr);
 
 // True when path is a plain folder (not a link) a new file may be made in:
 // it has a write bit (so a folder its user made read-only counts as such for

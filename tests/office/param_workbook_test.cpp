@@ -682,6 +682,29 @@ TEST_F(ParamWorkbookTest, AnOldBookNamesEveryValueItPutsBack) {
                  QStringList{S(u"Книга %1: изменено ячеек таблицы параметров: 3").arg(path)} + changes);
 }
 
+// The technician's and user's rights are left out of the terse report, yet
+// an old book that puts them back changes the table: each is named and
+// counted. A "да" where the export wrote "Да" changes nothing.
+TEST_F(ParamWorkbookTest, AnOldBookNamesTheRightsItPutsBack) {
+    const QString path = exportBase();
+    edit(path, {{"U2", S(u"да")}});
+    auto& t = model().TblParam;
+    const std::uint32_t flags = t[iInt].FLGPRM;
+    t[iInt].FLGPRM &= ~(flg::TechnEdit | flg::UserView | flg::UserEdit);
+    ui.sink.clear();
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(t[iInt].FLGPRM, flags);
+    const QStringList changes = {S(u"лист «Лист1», ячейка X2 (P_INT, Редакт. Techn): «Нет» заменено на «Да»"),
+                                 S(u"лист «Лист1», ячейка Y2 (P_INT, Просм. User): «Нет» заменено на «Да»"),
+                                 S(u"лист «Лист1», ячейка Z2 (P_INT, Редакт. User): «Нет» заменено на «Да»")};
+    const QStringList log = ui.sink.logLines();
+    const QString text = log.join(u'\n');
+    EXPECT_TRUE(text.contains(S(u"изменено ячеек: 3; измененных ячеек не принято: 0;"))) << text.toStdString();
+    for (const QString& c : changes) EXPECT_TRUE(log.contains(c)) << c.toStdString() << "\n" << text.toStdString();
+    EXPECT_LINES(reportOf(path).mid(reportOf(path).size() - 4),
+                 QStringList{S(u"Книга %1: изменено ячеек таблицы параметров: 3").arg(path)} + changes);
+}
+
 TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {
     const QString path = exportBase();
     edit(path, {{"G2", "2"}});
@@ -690,11 +713,31 @@ TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {
     want[iInt].LOWLIM = std::uint16_t(-1000);  // -10,0 -> -10,00
     want[iInt].HIGHLIM = 10000;                // 100,0 -> 100,00
     want[iInt].DEFAULTSET = 500;               // 5,0 -> 5,00
+    ui.sink.clear();
     ASSERT_TRUE(ImportParamFromExcel(path));
     EXPECT_EQ(model().TblParam[iInt], want[iInt]);
+    // The rescaled values are changes too, named with the stored numbers.
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"изменено ячеек: 4;"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(S(u"ячейка E2 (P_INT, Max): «100,0» заменено на «100,0» (пересчитано по новой степени или "
+                               u"базе: хранимое число 1000 → 10000)")))
+        << log.toStdString();
     // The other rows, unchanged, stay as they were.
     want[iInt] = model().TblParam[iInt];
     EXPECT_EQ(model().TblParam, want);
+}
+
+// A value written otherwise ("100.0" for "100,0", "5" for "5,0") stores the
+// same number: no change is named.
+TEST_F(ParamWorkbookTest, AValueWrittenOtherwiseIsNoChange) {
+    const QString path = exportBase();
+    edit(path, {{"E2", "100.0"}, {"O2", "5"}});
+    const auto want = model().TblParam;
+    ui.sink.clear();
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(model().TblParam, want);
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"изменено ячеек: 0; измененных ячеек не принято: 0;"))) << log.toStdString();
 }
 
 TEST_F(ParamWorkbookTest, TheAddressColumnIsReadWhenTheProjectHasIt) {

@@ -157,6 +157,28 @@ TEST_F(WorkbookReaderTest, AReaderPointedAtOneExtensionTakesTheTwin) {
                                  u"10:00:00), книга %2 (изменена 01.05.2020 10:00:00) не прочитана")
                       .arg(newer, left));
     }
+    // Times within a zip's two-second tick: which is newer no one can tell;
+    // both are named and the book returned is refused when opened.
+    for (const qint64 apart : {0, 1900}) {
+        QFile n(xls), l(xlsx);
+        ASSERT_TRUE(n.open(QIODevice::ReadWrite) && l.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(n.setFileTime(older.addMSecs(apart), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(l.setFileTime(older, QFileDevice::FileModificationTime));
+        n.close();
+        l.close();
+        ui.sink.clear();
+        const QString why = QStringLiteral(u"рядом две книги одного имени, измененные почти в одно время: %1 (изменена "
+                                           u"01.05.2020 10:00:0%2) и %3 (изменена 01.05.2020 10:00:00.000); какая из "
+                                           u"них новее, не понять: удалите лишнюю")
+                                .arg(xls, apart ? QStringLiteral("1.900") : QStringLiteral("0.000"), xlsx);
+        const QString got = findWorkbookFile(xls);
+        EXPECT_EQ(got, xls);
+        EXPECT_EQ(ui.sink.logLines().value(0), QStringLiteral(u"Книга не прочитана: ") + why);
+        WorkbookReader book;
+        QString error;
+        EXPECT_FALSE(book.open(got, &error));
+        EXPECT_EQ(error, why);
+    }
     QFile::remove(xlsx);
     EXPECT_EQ(findWorkbookFile(xlsx), xls);
     // A name from a Windows project whose letter case differs.

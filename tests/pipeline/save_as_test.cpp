@@ -3,8 +3,10 @@
 // companion file already at the target is asked about, never replaced unasked.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 #include "console_demo_project.h"
@@ -59,6 +61,31 @@ TEST_F(SaveAsTest, TheProjectSavedInAnotherFolderBuildsTheSameImages) {
     for (const auto& [name, bytes] : original) {
         EXPECT_FALSE(bytes.isEmpty()) << name.toStdString();
         EXPECT_EQ(readAll(dir.filePath(QStringLiteral("copy/") + name)), bytes) << name.toStdString();
+    }
+}
+
+// The console message book travels with the project, and a workbook and its
+// older twin keep their times: which of the two the copy reads is chosen by
+// them, so a copy written in another order must not make the old one newer.
+TEST_F(SaveAsTest, TheMessageBookAndWorkbookTwinsAreCopiedWithTheirTimes) {
+    ASSERT_TRUE(buildDemo()) << texts().join(QLatin1Char('|')).toStdString();
+    ui.dialogs.clear();
+    const QDateTime older = QDateTime::fromString(QStringLiteral("2026-12-01T10:00:00.250"), Qt::ISODate);
+    const std::pair<const char*, QDateTime> books[] = {{"demo_consoleMessagePult.xlsx", older.addDays(9)},
+                                                       {"demo_consoleMessagePult.xls", older},
+                                                       {"TroublShuting.xlsx", older.addDays(9)},
+                                                       {"TroublShuting.xls", older}};
+    for (const auto& [name, when] : books) {
+        writeAll(file(name), QByteArray("book ") + name);
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ASSERT_TRUE(SaveProjectAs()) << texts().join(QLatin1Char('|')).toStdString();
+    for (const auto& [name, when] : books) {
+        EXPECT_EQ(readAll(copyFile(name)), QByteArray("book ") + name) << name;
+        EXPECT_EQ(QFileInfo(copyFile(name)).lastModified(), when) << name;
     }
 }
 
