@@ -23,8 +23,9 @@ TEST_F(OfficeTest, MessagePathAndSwitchedOffImport) {
     EXPECT_EQ(langTables().MasMessPult.Count, 0);
     EXPECT_TRUE(ui.dialogs.records().empty());
 
+    // Asked for by the settings and missing: the build stops, saying which.
     model().ProjectNastr.YesMessPult = 1;
-    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_FALSE(ImportMessagePultXls());
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_EQ(ui.dialogs.texts()[0], S(u"Файл /nonexistent/driveMessagePult.xls не найден!"));
     EXPECT_EQ(langTables().MasMessPult.Flag, 1);

@@ -64,8 +64,12 @@ QString sofficeConvert(const QString& file, const QString& filter, const QString
         return QString();
     }
     // One conversion at a time, across the test programs as well.
+    // A lock file older than any conversion can be is stale: a test program
+    // killed between making the file and writing its owner into it leaves an
+    // empty one that no owner check can ever clear (a conversion is given at
+    // most three minutes below).
     QLockFile lock(QDir::temp().filePath(QStringLiteral("movra-soffice-tests.lock")));
-    lock.setStaleLockTime(0);
+    lock.setStaleLockTime(600000);
     if (!lock.tryLock(300000)) {
         ADD_FAILURE() << "another LibreOffice conversion did not end";
         return QString();
