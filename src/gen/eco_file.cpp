@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <limits>
 #include <optional>
@@ -832,45 +833,183 @@ bool isTemporaryRename(const QString& from, const QString& to) {
     return a && b && a->prefix == b->prefix && a->number < 60000 && b->number >= 60000;
 }
 
+// The ID a renaming's identity records, trimmed ("" when none).
+QString identityId(const QList<std::pair<QString, QString>>& identity) {
+    for (const auto& [attr, value] : identity)
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) return value.trimmed();
+    return QString();
+}
+
+// The components of the netlist as read that hold ID `id`.
+std::vector<int> componentsWithId(const QString& id) {
+    std::vector<int> out;
+    const std::size_t n = netlist().TblOpisComponentAll.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (const QString own = netlistCompId(int(i)); !own.isEmpty() && sameValue(own, id)) out.push_back(int(i));
+    return out;
+}
+
+QString componentsText(const std::vector<int>& comps) {
+    QStringList all;
+    for (int c : comps) all << componentText(c);
+    return all.join(QStringLiteral(", "));
+}
+
+// The file's lines as they would be resolved once the lines `drop` are gone
+// (each left as an empty line, so every line keeps its number): where each
+// remaining attribute line would land in a file written again without them.
+std::vector<EcoResolved> resolvedWithout(const QStringList& text, const std::vector<int>& drop) {
+    QStringList rest = text;
+    for (int n : drop)
+        if (n >= 1 && n <= rest.size()) rest[n - 1] = QString();
+    return resolveEcoLines(rest);
+}
+
+// What a file the schematic has taken in, written again for this
+// schematic, leaves out.
+struct TakenIn {
+    std::vector<int> drop;          // sorted, numbers from 1
+    std::map<int, QString> marks;   // what else is true of a dropped line than "taken in"
+    QString cannot;                 // when nothing is offered: why
+};
+
 // The lines of a file the schematic has taken in that a file written again
-// for this schematic leaves out: every renaming, with its identity line,
-// once each renaming the program wrote is proven done (the one component of
-// its recorded identity carries the name the file gives it in the end; the
-// renamings to and from the temporary names go with them), and every
-// attribute line whose value the schematic holds under the name the file
-// gives, with its value record. Empty when a renaming is not proven done:
-// which lines are in the schematic then is not for the build to guess.
-std::vector<int> linesTakenIn(const std::vector<EcoResolved>& lines) {
+// for this schematic leaves out, losing nothing:
+// - every renaming, with its identity line, once each renaming the program
+//   wrote is settled: proven done (the one component of its recorded
+//   identity carries the name the file gives it in the end), or made moot by
+//   the schematic since: the one component holding the recorded ID (and
+//   the only one the identity describes) carries a name of the schematic's
+//   own, none of the names the file gives it (the schematic renamed it: its
+//   name stays), or no component holds that ID nor fits the identity (the
+//   schematic removed it). The renamings to and from the temporary names go
+//   with them;
+// - every attribute line whose value the schematic holds on the component
+//   the line reaches once the renamings are gone, with its value record.
+// Every other line stays, and each must still reach a component that is
+// known: by its recorded ID, or, without one, by a name no renamed or
+// removed component had in the file. Otherwise nothing is offered (`cannot`
+// says why): which component such a line is for is not the build's guess.
+TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& text) {
     const auto& comps = netlist().TblOpisComponentAll;
-    QSet<QString> done;  // the final names of the renamings proven done
+    const auto cannot = [](const QString& why) {
+        TakenIn t;
+        t.cannot = why;
+        return t;
+    };
+    TakenIn out;
+    QSet<QString> done;             // the final names of the renamings proven done
+    QHash<QString, QString> moot;   // final name -> what the schematic did instead
+    QSet<QString> mootNames;        // every name the moot renamings give on the way
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
-        int holder = -1, holders = 0;
+        std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity)) {
-                holder = int(i);
-                ++holders;
-            }
-        if (holders != 1 || netlistCompName(holder) != r.finalName) return {};
-        done.insert(r.finalName);
-    }
-    if (done.isEmpty()) return {};
-    QHash<QString, int> byName;
-    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));
-    std::vector<int> drop;
-    for (const EcoResolved& r : lines) {
-        if (r.line.kind == EcoLine::Kind::Rename) {
-            if (!r.whole || !done.contains(r.finalName)) return {};
-            drop.push_back(r.number);
-            if (r.identityLine > 0) drop.push_back(r.identityLine);
-        } else if (r.line.kind == EcoLine::Kind::Attribute && r.whole &&
-                   netlistHolds(byName.value(r.line.fields[0], -1), r.line.fields[1], r.line.fields[2])) {
-            drop.push_back(r.number);
-            if (r.wasLine > 0) drop.push_back(r.wasLine);
+            if (isComponentOf(int(i), r.identity)) holders.push_back(int(i));
+        if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
+            done.insert(r.finalName);
+            continue;
         }
+        // The names the file gives this component, from the one it had.
+        QStringList chain{r.line.fields.at(0)};
+        for (const EcoResolved& s : lines)
+            if (s.number >= r.number && s.whole && s.line.kind == EcoLine::Kind::Rename &&
+                s.line.fields.at(0) == chain.last())
+                chain << s.line.fields.at(1);
+        const QString what = QStringLiteral(u"строка %1 «%2» написана для %3")
+                                 .arg(r.number)
+                                 .arg(r.line.text, identityText(r.identity));
+        const QString id = identityId(r.identity);
+        if (id.isEmpty())
+            return cannot(what + QStringLiteral(u", а в схеме компонента с таким именем и описанием нет; ID компонента "
+                                                u"в файле не записан, и переименовал ли его схема или удалила, не "
+                                                u"доказать"));
+        const std::vector<int> withId = componentsWithId(id);
+        if (holders.size() == 1 && withId == holders) {
+            const QString now = netlistCompName(holders.front());
+            if (chain.contains(now))
+                return cannot(what + QStringLiteral(u", а в схеме он называется %1, как до переименований файла: "
+                                                    u"схема их не приняла")
+                                         .arg(now));
+            const QString id = netlistCompId(holders.front());
+            moot.insert(r.finalName, QStringLiteral(u"после записи файла схема сама переименовала этот компонент "
+                                                    u"(«%1», ID %2) в %3: его имя в схеме останется")
+                                         .arg(netlistCompValue(holders.front()), id, now));
+        } else if (holders.empty() && withId.empty()) {
+            moot.insert(r.finalName, QStringLiteral(u"компонента %1 в схеме больше нет: схема его удалила (или "
+                                                    u"сменила ему ID)")
+                                         .arg(identityText(r.identity)));
+        } else {
+            std::vector<int> all = holders;
+            for (int c : withId)
+                if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+            std::sort(all.begin(), all.end());
+            return cannot(what + QStringLiteral(u", а таких компонентов в схеме несколько: %1; какой из них имелся в "
+                                                u"виду, не узнать")
+                                     .arg(componentsText(all)));
+        }
+        for (const QString& name : chain) mootNames.insert(name);
     }
-    std::sort(drop.begin(), drop.end());
-    return drop;
+    if (done.isEmpty())
+        return cannot(QStringLiteral(u"ни одного переименования файла схема не приняла под именем, которое дает файл"));
+    for (const EcoResolved& r : lines) {
+        if (r.line.kind != EcoLine::Kind::Rename) continue;
+        const bool settled = r.whole && (done.contains(r.finalName) || moot.contains(r.finalName));
+        if (!settled)
+            return cannot(QStringLiteral(u"строка %1 «%2»: для какого компонента написано это переименование, в "
+                                         u"файле не сказано (перед ним нет строки «;# id»)")
+                              .arg(r.number)
+                              .arg(r.line.text));
+        out.drop.push_back(r.number);
+        if (r.identityLine > 0) out.drop.push_back(r.identityLine);
+        if (const auto m = moot.constFind(r.finalName); m != moot.cend()) out.marks[r.number] = *m;
+    }
+    // Where the remaining lines go in the file written again.
+    for (const EcoResolved& r : resolvedWithout(text, out.drop)) {
+        if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
+        const QStringList& f = r.line.fields;
+        const QString what = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
+        if (r.recordedId.isEmpty() && r.retargeted.isEmpty() && mootNames.contains(f[0]))
+            return cannot(what + QStringLiteral(u": имя %1 файл давал компоненту, который схема с тех пор переименовала "
+                                                u"или удалила, а ID компонента в строке не записан: к какому "
+                                                u"компоненту она относится, не узнать")
+                                     .arg(f[0]));
+        if (r.comp >= 0) {
+            if (netlistHolds(r.comp, f[1], f[2])) {
+                out.drop.push_back(r.number);
+                if (r.wasLine > 0) out.drop.push_back(r.wasLine);
+            }
+            continue;
+        }
+        // The component of the recorded ID is gone: the line stays, and the
+        // build names it (the file written again without it is offered then).
+        if (!r.recordedId.isEmpty() && r.idHolders.empty()) continue;
+        return cannot(what + (r.idHolders.size() > 1
+                                  ? QStringLiteral(u": ID %1 в схеме у нескольких компонентов: %2; какой из них "
+                                                   u"имелся в виду, не узнать")
+                                        .arg(r.recordedId, componentsText(r.idHolders))
+                                  : QStringLiteral(u": компонента %1 в схеме нет, а ID компонента в строке не записан")
+                                        .arg(f[0])));
+    }
+    std::sort(out.drop.begin(), out.drop.end());
+    out.drop.erase(std::unique(out.drop.begin(), out.drop.end()), out.drop.end());
+    return out;
+}
+
+// The attribute lines of the file whose values the schematic does not hold
+// on the component each reaches without the file's renamings: what the
+// schematic has not taken in (or has changed since), each "строка N «…»".
+QStringList linesNotTakenIn(const std::vector<EcoResolved>& lines, const QStringList& text) {
+    std::vector<int> renamings;
+    for (const EcoResolved& r : lines)
+        if (r.line.kind == EcoLine::Kind::Rename) renamings.push_back(r.number);
+    QStringList out;
+    for (const EcoResolved& r : resolvedWithout(text, renamings)) {
+        if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
+        if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
+        out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
+    }
+    return out;
 }
 
 // The checks of what only the program's own files carry (the end mark, the
@@ -940,15 +1079,16 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     }
     if (!done.isEmpty()) {
         for (const QString& d : done) out.refused << QStringLiteral(u"Файл %1: %2").arg(name, d);
-        // The attribute lines whose values the netlist does not hold under
-        // the names the file gives: the part the schematic has not taken in.
-        QHash<QString, int> byName;
-        for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));
-        QStringList pending;
-        for (const EcoResolved& r : out.lines) {
-            if (!r.whole || r.line.kind != EcoLine::Kind::Attribute) continue;
-            const QStringList& f = r.line.fields;
-            if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) pending << QString::number(r.number);
+        // The attribute lines whose values the schematic does not hold: the
+        // part it has not taken in, named by their text, since a file
+        // excluded on the advice below no longer applies them.
+        const QStringList pending = linesNotTakenIn(out.lines, lines);
+        QString pendingList;
+        for (qsizetype k = 0; k < pending.size() && k < 10; ++k)
+            pendingList += (k > 0 ? QStringLiteral("; ") : QString()) + pending.at(k);
+        if (pending.size() > 10) {
+            pendingList += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(pending.size() - 10);
+            for (const QString& p : pending) out.refused << QStringLiteral(u"Файл %1: схема еще не приняла: %2").arg(name, p);
         }
         if (!takenInProof) {
             // No component has the name the file gives it: nothing says the
@@ -963,20 +1103,34 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                        ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                              .arg(done.size() - 1)
                                        : QString());
+            if (!pending.isEmpty())
+                out.verdict += QStringLiteral(u" Значений этих его строк в схеме нет (%1): %2; исключенный, файл их "
+                                              u"не применит, и их изменения останутся только в файле на диске.")
+                                   .arg(pending.size())
+                                   .arg(pendingList);
             return;
         }
-        out.takenIn = linesTakenIn(out.lines);
+        const TakenIn taken = linesTakenIn(out.lines, lines);
+        out.takenIn = taken.drop;
+        out.takenInMarks = taken.marks;
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pending.isEmpty() ? QString() : QStringLiteral(u" (частично)"), done.front(),
                                done.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                                      .arg(done.size() - 1)
                                                : QString());
-        out.verdict += pending.isEmpty()
-                           ? QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.")
-                           : QStringLiteral(u"Схема еще не приняла его строки %1: внесите эти изменения в схему или "
-                                            u"заново в программе. Исключите ECO файл из проекта.")
-                                 .arg(pending.join(QStringLiteral(", ")));
+        if (pending.isEmpty()) {
+            out.verdict += QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.");
+            return;
+        }
+        out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pending.size()).arg(pendingList);
+        if (!taken.cannot.isEmpty())
+            out.verdict += QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не может: %1. ")
+                               .arg(taken.cannot);
+        out.verdict += QStringLiteral(u"Исключенный из проекта, файл этих строк не применит, и их изменения останутся "
+                                      u"только в файле на диске: чтобы их не потерять, внесите их в схему или, исключив "
+                                      u"файл и собрав проект, заново в программе («Создать ECO файл» запишет их для "
+                                      u"нынешней схемы). Исключите ECO файл из проекта.");
         return;
     }
 
@@ -1265,7 +1419,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // file sets, under the names the file gives, and applying the renamings
     // again would move the values to other components.
     if (out.refused.isEmpty() && alreadyTaken(out.lines)) {
-        out.takenIn = linesTakenIn(out.lines);
+        const TakenIn taken = linesTakenIn(out.lines, lines);
+        out.takenIn = taken.drop;
+        out.takenInMarks = taken.marks;
         out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
                                       u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
                                       u"ECO файл из проекта.")

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -88,7 +89,15 @@ struct EcoCheck {
     // says so): the lines it took in, with their identity and value records,
     // when every renaming of the file is among them. Written again without
     // them, the file holds only what the schematic still lacks.
+    // A renaming the schematic made moot is among them too: its component
+    // has a name of the schematic's own since, or is gone (known by the one
+    // component of its recorded ID, or by none holding it). Nothing is
+    // listed when a line that would stay reaches no component known for sure.
     std::vector<int> takenIn;
+    // Of those, the lines of such a renaming: what the schematic did instead
+    // ("после записи файла схема сама переименовала этот компонент, … в UST18"),
+    // for the question that lists them.
+    std::map<int, QString> takenInMarks;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 // The lines (numbers from 1) a file written again without what the netlist

@@ -178,16 +178,31 @@ bool refuseUnreadLanguages(const QStringList& names) {
 bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop,
                      const std::map<int, QString>& marks, const QString& why, const QString& stays) {
     const QString name = QFileInfo(path).fileName();
-    QStringList listed;
+    // Of a long list, the first twenty lines are shown, and every line whose
+    // mark is not the one most lines carry, wherever it stands: what is
+    // said of few lines is what the user must not miss.
+    std::map<QString, int> markCount;
+    for (const auto& [n, mark] : marks) ++markCount[mark];
+    QString common;
+    for (const auto& [mark, count] : markCount)
+        if (common.isEmpty() || count > markCount[common]) common = mark;
+    std::size_t room = 20;
     for (int n : drop)
-        if (listed.size() < 20) {
-            const auto mark = marks.find(n);
-            listed << QStringLiteral(u"строка %1: %2%3")
-                          .arg(n)
-                          .arg(lines.value(n - 1).trimmed(),
-                               mark == marks.end() ? QString() : QStringLiteral(u" (%1)").arg(mark->second));
-        }
-    if (drop.size() > 20) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - 20);
+        if (const auto mark = marks.find(n); mark != marks.end() && mark->second != common && room > 0) --room;
+    QStringList listed;
+    std::size_t shown = 0;
+    for (int n : drop) {
+        const auto mark = marks.find(n);
+        const bool notable = mark != marks.end() && mark->second != common;
+        if (!notable && room == 0) continue;
+        if (!notable) --room;
+        ++shown;
+        listed << QStringLiteral(u"строка %1: %2%3")
+                      .arg(n)
+                      .arg(lines.value(n - 1).trimmed(),
+                           mark == marks.end() ? QString() : QStringLiteral(u" (%1)").arg(mark->second));
+    }
+    if (drop.size() > shown) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - shown);
     const int answer = dialogs().messageBox(
         QStringLiteral(u"ECO файл %1: %2 (%3):\n%4\n\nЗаписать ECO файл заново без них? Остальные строки останутся как "
                        u"есть%5.")
@@ -300,7 +315,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         for (const EcoResolved& r : check.lines) {
             if (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute) continue;
             if (std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number))
-                marks[r.number] = QStringLiteral(u"схема уже приняла");
+                marks[r.number] = check.takenInMarks.count(r.number) ? check.takenInMarks.at(r.number)
+                                                                     : QStringLiteral(u"схема уже приняла");
             else
                 ++left;
         }

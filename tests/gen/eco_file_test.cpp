@@ -1,5 +1,6 @@
 // The ECO change file: every section worked out line by line for a small
 // project, the two variants, the save dialog, and refusals.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -1126,7 +1127,9 @@ TEST_F(EcoCheckTest, ARenamingOfAnotherComponentIsRefusedAsTakenIn) {
                                                     u"(IDGR 1, IDPRM 2); «Delay» (IDGR 1, IDPRM 5) в схеме называется "
                                                     u"UST2 (и еще переименований: 1")))
         << c.verdict.toStdString();
-    EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Схема еще не приняла его строки 8"))) << c.verdict.toStdString();
+    EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Схема еще не приняла его строки (1): строка 8 «CompAttrModify \"UST2\" "
+                                                   u"\"OFSHLP\" \"help\"»")))
+        << c.verdict.toStdString();
     EXPECT_EQ(c.refused.size(), 2);
     // Written again for this schematic, the file keeps only the help: every
     // renaming is proven done (each identity is on the one component that
@@ -1141,6 +1144,108 @@ TEST_F(EcoCheckTest, ARenamingOfAnotherComponentIsRefusedAsTakenIn) {
     comps[0].compInst = QStringLiteral("UST15");
     c = check(file);
     EXPECT_TRUE(c.takenIn.empty());
+}
+
+// After a partial take-in, the schematic renames or removes a component the
+// file renamed. The renamings are still provably settled when each recorded
+// ID is on one component (or on none: removed), so the offer lists them,
+// saying what the schematic did; a line that would stay must reach a
+// component known for sure, or nothing is offered and the refusal names the
+// content of every line the schematic has not taken in.
+TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNotGuessed) {
+    using Id = QList<std::pair<QString, QString>>;
+    const auto identity = [](const char* value, const char* id, const char* num) {
+        return Id{{QStringLiteral("VALUE"), QString::fromLatin1(value)},
+                  {QStringLiteral("ID"), QString::fromLatin1(id)},
+                  {QStringLiteral("IDGR"), QStringLiteral("1")},
+                  {QStringLiteral("IDPRM"), QString::fromLatin1(num)}};
+    };
+    // The edit the schematic has not taken in, on a component the file does not rename.
+    const QString withId = ecoWasMark(QStringLiteral("UST9"), QStringLiteral("HIGHLIM"), QStringLiteral("10"),
+                                      QStringLiteral("109"));
+    const QString edit = QStringLiteral("CompAttrModify \"UST9\" \"HIGHLIM\" \"20\"");
+    // An edit of "Delay", under the name the file gives it.
+    const QString onDelay = QStringLiteral("CompAttrModify \"UST7\" \"OFSHLP\" \"help\"");
+    const QString onDelayId = ecoWasMark(QStringLiteral("UST7"), QStringLiteral("OFSHLP"), std::nullopt, QStringLiteral("105"));
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<OpisComponent_type>&)> schematic;  // after the take-in
+        QString was, line;  // lines 11 and 12
+        std::vector<int> takenIn;
+        std::vector<int> marked;  // lines whose mark says `mark`
+        const char* mark;
+        const char* verdictHas;
+    };
+    const auto renameDelay = [](std::vector<OpisComponent_type>& c) { c[1].compInst = QStringLiteral("UST12"); };
+    const std::vector<int> renamings{2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Case cases[] = {
+        {"taken in, nothing since", [](auto&) {}, withId, edit, renamings, {}, "", "строка 12 «CompAttrModify"},
+        {"renamed by the schematic, the only holder of its ID", renameDelay, withId, edit, renamings, {5, 9},
+         "схема сама переименовала этот компонент («Delay», ID 105) в UST12", "строка 12 «CompAttrModify"},
+        {"removed by the schematic", [](auto& c) { c.erase(c.begin() + 1); }, withId, edit, renamings, {5, 9},
+         "компонента «Delay» (ID 105, IDGR 1, IDPRM 5) в схеме больше нет", "строка 12 «CompAttrModify"},
+        {"renamed, its edit kept by ID", renameDelay, onDelayId, onDelay, renamings, {5, 9}, "в UST12",
+         "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»"},
+        {"removed, its edit by ID left for the build to name", [](auto& c) { c.erase(c.begin() + 1); }, onDelayId,
+         onDelay, renamings, {5, 9}, "в схеме больше нет", "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»"},
+        {"renamed, its ID held twice", [](auto& c) {
+             c[1].compInst = QStringLiteral("UST12");
+             c[4].ListAttr << QStringLiteral("\"ID\" \"105\"");
+         }, withId, edit, {}, {}, "", "а таких компонентов в схеме несколько"},
+        {"renamed, its edit without an ID", renameDelay, QString(), onDelay, {}, {}, "",
+         "имя UST7 файл давал компоненту, который схема с тех пор переименовала или удалила"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        auto& comps = netlist().TblOpisComponentAll;
+        const auto param = [](OpisComponent_type& c, const char* name, const char* value, const char* id, const char* num) {
+            c.compInst = QString::fromLatin1(name);
+            c.compValue = QString::fromLatin1(value);
+            c.ListAttr = QStringList{QStringLiteral("\"IDGR\" \"1\""), QStringLiteral("\"IDPRM\" \"%1\"").arg(QLatin1String(num)),
+                                     QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(id))};
+        };
+        comps.push_back(comps[0]);
+        comps.push_back(comps[0]);
+        // The schematic took the renamings in (UST2 → UST5 → UST7 → UST2), not lines 11-12.
+        param(comps[0], "UST5", "Speed", "102", "2");
+        param(comps[1], "UST7", "Delay", "105", "5");
+        param(comps[5], "UST2", "Gain", "107", "7");
+        param(comps[6], "UST9", "Limit", "109", "9");
+        comps[6].ListAttr << QStringLiteral("\"HIGHLIM\" \"10\"");
+        k.schematic(comps);
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoIdentityMark(QStringLiteral("UST2"), identity("Speed", "102", "2")),
+            QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+            ecoIdentityMark(QStringLiteral("UST5"), identity("Delay", "105", "5")),
+            QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
+            ecoIdentityMark(QStringLiteral("UST7"), identity("Gain", "107", "7")),
+            QStringLiteral("RefdesChange \"UST7\" \"UST60007\""),
+            QStringLiteral("RefdesChange \"UST60002\" \"UST5\""),
+            QStringLiteral("RefdesChange \"UST60005\" \"UST7\""),
+            QStringLiteral("RefdesChange \"UST60007\" \"UST2\""),
+            k.was.isEmpty() ? QStringLiteral(";  ----------------------") : k.was,
+            k.line,
+            ecoEndMark(),
+            QString(),
+        };
+        const EcoCheck c = check(file);
+        EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"))) << c.verdict.toStdString();
+        EXPECT_TRUE(c.verdict.contains(QString::fromUtf8(k.verdictHas))) << c.verdict.toStdString();
+        EXPECT_EQ(c.takenIn, k.takenIn);
+        std::vector<int> marked;
+        for (const auto& [n, text] : c.takenInMarks) {
+            marked.push_back(n);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(k.mark))) << text.toStdString();
+        }
+        EXPECT_EQ(marked, k.marked);
+        // Where nothing is offered, the refusal says why.
+        if (k.takenIn.empty())
+            EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не "
+                                                          u"может")))
+                << c.verdict.toStdString();
+    }
 }
 
 // A component is known by what the schematic does not change under it: its
