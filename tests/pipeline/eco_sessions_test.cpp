@@ -1123,6 +1123,108 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
     expectSame(capture(true), withFile);
 }
 
+// A component removed from the netlist's text as a schematic deletes it: its
+// block and its pins on every net.
+QByteArray withoutComponent(QByteArray net, const QByteArray& name) {
+    const qsizetype at = net.indexOf("  (compInst \"" + name + "\"");
+    EXPECT_GE(at, 0) << name.toStdString();
+    if (at < 0) return net;
+    qsizetype end = net.indexOf("\n  )", at) + 4;
+    while (end < net.size() && (net[end] == '\r' || net[end] == '\n')) ++end;
+    net.remove(at, end - at);
+    for (qsizetype pin = net.indexOf("(node \"" + name + "\" "); pin >= 0; pin = net.indexOf("(node \"" + name + "\" ")) {
+        const qsizetype from = net.lastIndexOf('\n', pin) + 1;
+        net.remove(from, net.indexOf('\n', pin) + 1 - from);
+    }
+    return net;
+}
+
+// After the take-in (all but the edit) the schematic renames a parameter the
+// file renamed (still the only holder of its ID) or removes one: the build's
+// offer lists the renamings as settled, naming what the schematic did; "OK"
+// leaves the file with the edit alone and the build puts it on its parameter,
+// the renamed one keeping the schematic's name. When the ID is held twice,
+// nothing is offered: refused, the edit named by its text, nothing written.
+TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsNamedInTheOffer) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    const Effective withFile = capture(true);
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const int edit = lastAttributeLine(eco);
+    ASSERT_GT(edit, 0);
+    const QByteArray taken = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
+    const QByteArray file = test::readAll(ecoPath());
+    // "UST8" is the name the file gives the netlist's UST7 (ID 107), "UST6" its UST8.
+    ASSERT_TRUE(eco.contains(QStringLiteral("RefdesChange \"UST60007\" \"UST8\"")));
+    ASSERT_TRUE(eco.contains(QStringLiteral("RefdesChange \"UST60008\" \"UST6\"")));
+    const QByteArray renamed = renamedAsTheSchematicDoes(taken, {QStringLiteral("RefdesChange \"UST8\" \"UST18\"")});
+    struct Case {
+        const char* what;
+        QByteArray net;
+        const char* mark;  // empty: nothing offered
+        const char* gone;  // the name the file gives the parameter the schematic renamed or removed
+    };
+    QByteArray twice = renamed;
+    setNetAttr(twice, "UST1", "ID", "101", "107");
+    const Case cases[] = {
+        {"renamed", renamed, "схема сама переименовала этот компонент («Коэффициент усил», ID 107) в UST18", "UST8"},
+        {"removed", withoutComponent(taken, "UST6"), "компонента «Время наработки» (ID 108", "UST6"},
+        {"renamed, its ID held twice", twice, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::writeAll(ecoPath(), file);
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        QString said;
+        EXPECT_FALSE(buildOn(k.net, true, &said));
+        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл (частично)")))
+            << said.toStdString();
+        // The edit the schematic has not taken in, named by its text.
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1 «%2»").arg(edit).arg(eco[edit - 1].trimmed())))
+            << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), file);
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        if (!*k.mark) {
+            EXPECT_FALSE(said.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral(u"а таких компонентов в схеме несколько"))) << said.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(said.contains(QString::fromUtf8(k.mark))) << said.toStdString();
+
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                    << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+        QStringList left;
+        ASSERT_TRUE(readTextLines(ecoPath(), left));
+        QStringList commands;
+        for (const QString& l : left)
+            if (parseEcoLine(l).kind != EcoLine::Kind::Blank) commands << l;
+        EXPECT_EQ(commands, QStringList{eco[edit - 1]});
+        // Every other parameter as the build with the file made it; the
+        // renamed one under the schematic's name, the removed one gone.
+        Effective want = withFile;
+        const QString text = want.params.at(QString::fromLatin1(k.gone));
+        want.params.erase(QString::fromLatin1(k.gone));
+        if (QByteArray(k.what) == "renamed") want.params[QStringLiteral("UST18")] = text;
+        const Effective got = capture(true);
+        if (QByteArray(k.what) == "renamed") {
+            expectSame(got, want);
+        } else {
+            // Removing a parameter moves the addresses of others: the edit
+            // is compared on its own parameter.
+            const QString editOn = parseEcoLine(eco[edit - 1]).fields[0];
+            EXPECT_EQ(got.params.size(), want.params.size());
+            ASSERT_TRUE(got.params.count(editOn)) << editOn.toStdString();
+            EXPECT_TRUE(got.params.at(editOn).contains(QStringLiteral(" hi=900 "))) << got.params.at(editOn).toStdString();
+        }
+    }
+}
+
 // After a refused build the table in memory is the last good build's, not the
 // netlist's: no path writes an ECO file from it (the command, the recovery
 // copy, the build's question, the exit's question), each says why and keeps
