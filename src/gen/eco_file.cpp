@@ -1012,6 +1012,32 @@ QStringList linesNotTakenIn(const std::vector<EcoResolved>& lines, const QString
     return out;
 }
 
+// The attribute lines the schematic does not hold (linesNotTakenIn), named
+// by their text: the first ten, the rest counted and all of them logged
+// (`out.refused`) when there are more. *count gets how many.
+QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& name, qsizetype* count) {
+    const QStringList pending = linesNotTakenIn(out.lines, lines);
+    *count = pending.size();
+    QString list;
+    for (qsizetype k = 0; k < pending.size() && k < 10; ++k)
+        list += (k > 0 ? QStringLiteral("; ") : QString()) + pending.at(k);
+    if (pending.size() > 10) {
+        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(pending.size() - 10);
+        for (const QString& p : pending) out.refused << QStringLiteral(u"Файл %1: схема еще не приняла: %2").arg(name, p);
+    }
+    return list;
+}
+
+// What a refusal that advises excluding the file says of those lines: the
+// file excluded no longer applies them.
+QString notTakenInNote(qsizetype count, const QString& list) {
+    if (count == 0) return QString();
+    return QStringLiteral(u" Значений этих его строк в схеме нет (%1): %2; исключенный из проекта, файл их не "
+                          u"применит, и их изменения останутся только в файле на диске.")
+        .arg(count)
+        .arg(list);
+}
+
 // The checks of what only the program's own files carry (the end mark, the
 // identity of each renamed component), and of the temporary names left.
 void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name) {
@@ -1082,14 +1108,8 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // The attribute lines whose values the schematic does not hold: the
         // part it has not taken in, named by their text, since a file
         // excluded on the advice below no longer applies them.
-        const QStringList pending = linesNotTakenIn(out.lines, lines);
-        QString pendingList;
-        for (qsizetype k = 0; k < pending.size() && k < 10; ++k)
-            pendingList += (k > 0 ? QStringLiteral("; ") : QString()) + pending.at(k);
-        if (pending.size() > 10) {
-            pendingList += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(pending.size() - 10);
-            for (const QString& p : pending) out.refused << QStringLiteral(u"Файл %1: схема еще не приняла: %2").arg(name, p);
-        }
+        qsizetype pendingCount = 0;
+        const QString pendingList = notTakenInList(out, lines, name, &pendingCount);
         if (!takenInProof) {
             // No component has the name the file gives it: nothing says the
             // schematic took the file in, only that its names moved.
@@ -1103,11 +1123,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                        ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                              .arg(done.size() - 1)
                                        : QString());
-            if (!pending.isEmpty())
-                out.verdict += QStringLiteral(u" Значений этих его строк в схеме нет (%1): %2; исключенный, файл их "
-                                              u"не применит, и их изменения останутся только в файле на диске.")
-                                   .arg(pending.size())
-                                   .arg(pendingList);
+            out.verdict += notTakenInNote(pendingCount, pendingList);
             return;
         }
         const TakenIn taken = linesTakenIn(out.lines, lines);
@@ -1115,15 +1131,15 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         out.takenInMarks = taken.marks;
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
-                          .arg(name, pending.isEmpty() ? QString() : QStringLiteral(u" (частично)"), done.front(),
+                          .arg(name, pendingCount == 0 ? QString() : QStringLiteral(u" (частично)"), done.front(),
                                done.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                                      .arg(done.size() - 1)
                                                : QString());
-        if (pending.isEmpty()) {
+        if (pendingCount == 0) {
             out.verdict += QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.");
             return;
         }
-        out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pending.size()).arg(pendingList);
+        out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pendingCount).arg(pendingList);
         if (!taken.cannot.isEmpty())
             out.verdict += QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не может: %1. ")
                                .arg(taken.cannot);
@@ -1187,6 +1203,9 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                               u"перед каждым переименованием: строки удалены или файл правлен вручную.")
                              : QStringLiteral(u"Файл записан прежней версией программы, и в нем не сказано, для "
                                               u"какого компонента написано каждое переименование."));
+            qsizetype pendingCount = 0;
+            const QString pendingList = notTakenInList(out, lines, name, &pendingCount);
+            out.verdict += notTakenInNote(pendingCount, pendingList);
             return;
         }
     }

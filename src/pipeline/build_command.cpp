@@ -189,7 +189,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     std::size_t room = 20;
     for (int n : drop)
         if (const auto mark = marks.find(n); mark != marks.end() && mark->second != common && room > 0) --room;
-    QStringList listed;
+    QStringList listed, notables;
     std::size_t shown = 0;
     for (int n : drop) {
         const auto mark = marks.find(n);
@@ -201,6 +201,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
                       .arg(n)
                       .arg(lines.value(n - 1).trimmed(),
                            mark == marks.end() ? QString() : QStringLiteral(u" (%1)").arg(mark->second));
+        if (notable) notables << listed.last();
     }
     if (drop.size() > shown) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - shown);
     const int answer = dialogs().messageBox(
@@ -221,6 +222,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     }
     mainSink().addLogLine(QStringLiteral(u"ECO файл %1 записан заново без %2 строк (%3).").arg(name).arg(drop.size()).arg(why),
                           LogBlack);
+    for (const QString& line : notables) mainSink().addLogLine(QStringLiteral(u"ECO файл %1: без %2").arg(name, line), LogBlack);
     return true;
 }
 

@@ -1205,6 +1205,9 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
         for (const QString& l : left)
             if (parseEcoLine(l).kind != EcoLine::Kind::Blank) commands << l;
         EXPECT_EQ(commands, QStringList{eco[edit - 1]});
+        // The log says which of the lines left out the schematic did otherwise.
+        EXPECT_TRUE(ui.sink.logLines().join('\n').contains(QStringLiteral(u"ECO файл demo.eco: без строка ") ))
+            << ui.sink.logLines().join('\n').toStdString();
         // Every other parameter as the build with the file made it; the
         // renamed one under the schematic's name, the removed one gone.
         Effective want = withFile;
