@@ -948,8 +948,14 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         for (const EcoResolved& r : out.lines) {
             if (!r.whole || r.line.kind != EcoLine::Kind::Attribute) continue;
             const QStringList& f = r.line.fields;
-            if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) pending << QString::number(r.number);
+            // A value the schematic changed since is not a line it has yet
+            // to take in: said apart, with both values.
+            const bool changed =
+                std::find(out.superseded.begin(), out.superseded.end(), r.number) != out.superseded.end() &&
+                std::find(out.asRecorded.begin(), out.asRecorded.end(), r.number) == out.asRecorded.end();
+            if (!changed && !netlistHolds(byName.value(f[0], -1), f[1], f[2])) pending << QString::number(r.number);
         }
+        const QStringList changed = ecoLinesChangedBySchematic(out, name);
         if (!takenInProof) {
             // No component has the name the file gives it: nothing says the
             // schematic took the file in, only that its names moved.
@@ -972,11 +978,19 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                done.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                                      .arg(done.size() - 1)
                                                : QString());
-        out.verdict += pending.isEmpty()
-                           ? QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.")
-                           : QStringLiteral(u"Схема еще не приняла его строки %1: внесите эти изменения в схему или "
-                                            u"заново в программе. Исключите ECO файл из проекта.")
-                                 .arg(pending.join(QStringLiteral(", ")));
+        if (pending.isEmpty() && changed.isEmpty())
+            out.verdict += QStringLiteral(u"Все его изменения уже в схеме. ");
+        if (!pending.isEmpty())
+            out.verdict += QStringLiteral(u"Схема еще не приняла его строки %1: внесите эти изменения в схему или "
+                                          u"заново в программе. ")
+                               .arg(pending.join(QStringLiteral(", ")));
+        if (!changed.isEmpty())
+            out.verdict += QStringLiteral(u"Схема изменила значения его строк после записи файла (строк: %1): %2. "
+                                          u"Без этих строк останутся значения схемы; чтобы оставить значения файла, "
+                                          u"внесите их в схему. ")
+                               .arg(changed.size())
+                               .arg(changed.join(QStringLiteral("; ")));
+        out.verdict += QStringLiteral(u"Исключите ECO файл из проекта.");
         return;
     }
 
@@ -1305,6 +1319,18 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
     return drop;
+}
+
+QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& file) {
+    const QString prefix = QStringLiteral(u"Файл %1: ").arg(QFileInfo(file).fileName());
+    QStringList out;
+    for (int n : check.superseded) {
+        if (std::find(check.asRecorded.begin(), check.asRecorded.end(), n) != check.asRecorded.end()) continue;
+        const QString line = QStringLiteral(u"строка %1: ").arg(n);
+        for (const QString& r : check.refused)
+            if (r.startsWith(prefix + line)) out << r.mid(prefix.size());
+    }
+    return out;
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {
