@@ -998,14 +998,18 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
 
 // The attribute lines of the file whose values the schematic does not hold
 // on the component each reaches without the file's renamings: what the
-// schematic has not taken in (or has changed since), each "строка N «…»".
-QStringList linesNotTakenIn(const std::vector<EcoResolved>& lines, const QStringList& text) {
+// schematic has not taken in, each "строка N «…»". A line whose value the
+// schematic took in and has changed since is not one of them: it is said
+// apart, with both values (ecoLinesChangedBySchematic).
+QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text) {
     std::vector<int> renamings;
-    for (const EcoResolved& r : lines)
+    for (const EcoResolved& r : check.lines)
         if (r.line.kind == EcoLine::Kind::Rename) renamings.push_back(r.number);
+    const auto has = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
     QStringList out;
     for (const EcoResolved& r : resolvedWithout(text, renamings)) {
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
+        if (has(check.superseded, r.number) && !has(check.asRecorded, r.number)) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
         out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
     }
@@ -1016,7 +1020,7 @@ QStringList linesNotTakenIn(const std::vector<EcoResolved>& lines, const QString
 // by their text: the first ten, the rest counted and all of them logged
 // (`out.refused`) when there are more. *count gets how many.
 QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& name, qsizetype* count) {
-    const QStringList pending = linesNotTakenIn(out.lines, lines);
+    const QStringList pending = linesNotTakenIn(out, lines);
     *count = pending.size();
     QString list;
     for (qsizetype k = 0; k < pending.size() && k < 10; ++k)
@@ -1110,6 +1114,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // excluded on the advice below no longer applies them.
         qsizetype pendingCount = 0;
         const QString pendingList = notTakenInList(out, lines, name, &pendingCount);
+        const QStringList changed = ecoLinesChangedBySchematic(out, name);
         if (!takenInProof) {
             // No component has the name the file gives it: nothing says the
             // schematic took the file in, only that its names moved.
@@ -1135,14 +1140,25 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                done.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                                      .arg(done.size() - 1)
                                                : QString());
-        if (pendingCount == 0) {
+        if (pendingCount == 0 && changed.isEmpty()) {
             out.verdict += QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.");
             return;
         }
-        out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pendingCount).arg(pendingList);
+        if (pendingCount > 0)
+            out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pendingCount).arg(pendingList);
+        if (!changed.isEmpty())
+            out.verdict += QStringLiteral(u"Схема изменила значения его строк после записи файла (строк: %1): %2. "
+                                          u"Без этих строк останутся значения схемы; чтобы оставить значения файла, "
+                                          u"внесите их в схему. ")
+                               .arg(changed.size())
+                               .arg(changed.join(QStringLiteral("; ")));
         if (!taken.cannot.isEmpty())
             out.verdict += QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не может: %1. ")
                                .arg(taken.cannot);
+        if (pendingCount == 0) {
+            out.verdict += QStringLiteral(u"Исключите ECO файл из проекта.");
+            return;
+        }
         out.verdict += QStringLiteral(u"Исключенный из проекта, файл этих строк не применит, и их изменения останутся "
                                       u"только в файле на диске: чтобы их не потерять, внесите их в схему или, исключив "
                                       u"файл и собрав проект, заново в программе («Создать ECO файл» запишет их для "
@@ -1480,6 +1496,18 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
     return drop;
+}
+
+QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& file) {
+    const QString prefix = QStringLiteral(u"Файл %1: ").arg(QFileInfo(file).fileName());
+    QStringList out;
+    for (int n : check.superseded) {
+        if (std::find(check.asRecorded.begin(), check.asRecorded.end(), n) != check.asRecorded.end()) continue;
+        const QString line = QStringLiteral(u"строка %1: ").arg(n);
+        for (const QString& r : check.refused)
+            if (r.startsWith(prefix + line)) out << r.mid(prefix.size());
+    }
+    return out;
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {

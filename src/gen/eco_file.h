@@ -109,6 +109,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
 // their recorded values): without them the schematic's value stands.
 // Empty when the check refused anything else, or the file as a whole.
 std::vector<int> ecoLinesNotApplying(const EcoCheck& check);
+// The lines whose value the schematic changed after the file was written
+// (`superseded` less `asRecorded`: a third value, whether or not the
+// schematic took the line in first), each as the check refused it: "строка
+// 38: «…»: схема изменила HIGHLIM компонента UST1 …: в файле «1600», в схеме
+// «1700» (…)". Not lines the schematic has yet to take in: applied, they
+// would undo the schematic's change.
+QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& file);
 
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
 // *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.

@@ -267,6 +267,14 @@ QString ecoExclusionHow(const QString& refusal) {
                           u"Delete (файл останется на диске как есть).");
 }
 
+// Where a build's offer to write the ECO file again was declined: how to
+// have it again (movra-build takes "Отмена", the default, for every question).
+QString ecoRewriteHow(const QString& without) {
+    return QStringLiteral(u"\nЗаписать ECO файл заново без %1: соберите проект снова в окне программы (Проект → "
+                          u"«Собрать все», Ctrl+R) и ответьте «OK» на вопрос сборки.")
+        .arg(without);
+}
+
 bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded);
 
 // The ECO file written again, read and checked anew.
@@ -322,11 +330,23 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             else
                 ++left;
         }
-        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"),
-                             left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
-                                                       u"применит их. Изменения принятых строк не теряются: они уже в схеме")
-                                            .arg(left)
-                                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме")))
+        // A value the schematic changed since stays too, but is not applied
+        // as it stands: the build asks about it next.
+        const QStringList changed = ecoLinesChangedBySchematic(check, path);
+        left -= changed.size();
+        QString stays = left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
+                                                  u"применит их")
+                                       .arg(left)
+                                 : QString();
+        if (!changed.isEmpty())
+            stays += QStringLiteral(u"; строки, значения которых схема изменила после записи файла (%1), останутся, и "
+                                    u"сборка спросит о них следующим вопросом: %2")
+                         .arg(changed.size())
+                         .arg(changed.join(QStringLiteral("; ")));
+        stays += left > 0 || !changed.isEmpty()
+                     ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
+                     : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
+        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"), stays))
             return std::nullopt;
         return applyEcoAsWritten(path);
     };
@@ -334,8 +354,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     const auto rewriteHow = [&] {
         return check.takenIn.empty()
                    ? QString()
-                   : QStringLiteral(u"\nЗаписать ECO файл заново без строк, которые схема уже приняла (остальные "
-                                    u"останутся): соберите проект снова и ответьте «OK» на вопрос сборки.");
+                   : ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
     };
     if (!check.verdict.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
@@ -354,9 +373,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         }
         // The way forward without dropping every edit: the file again
         // without the lines that no longer apply, then checked anew.
-        if (const std::vector<int> drop = ecoLinesNotApplying(check);
-            !drop.empty() && offerEcoWithoutNotApplying(lines, path, check, drop))
-            return applyEcoAsWritten(path);
+        const std::vector<int> drop = ecoLinesNotApplying(check);
+        if (!drop.empty() && offerEcoWithoutNotApplying(lines, path, check, drop)) return applyEcoAsWritten(path);
         // A value the schematic changed since the file was written: which
         // of the two is meant is the user's to say, not the build's.
         if (!check.superseded.empty()) {
@@ -377,15 +395,19 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                        u"заменяли при записи файла: эти строки схема не приняла или вернула их значения "
                                        u"(строк: %1)")
                             .arg(asRecorded);
-            message(QStringLiteral(u"ECO файл %1: %2; строки перечислены в журнале сборки. %3. Примененный, файл молча "
-                                   u"заменил бы значения схемы своими. Чтобы оставить значения схемы, удалите эти строки из "
-                                   u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
-                                   u"чтобы оставить значения файла, внесите их в схему.%4")
-                        .arg(name, what.join(QStringLiteral("; ")), first,
-                             qsizetype(check.superseded.size()) < check.refused.size()
-                                 ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
-                                       .arg(check.refused.size() - qsizetype(check.superseded.size()))
-                                 : QString()));
+            const QString refusal =
+                QStringLiteral(u"ECO файл %1: %2; строки перечислены в журнале сборки. %3. Примененный, файл молча "
+                               u"заменил бы значения схемы своими. Чтобы оставить значения схемы, удалите эти строки из "
+                               u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
+                               u"чтобы оставить значения файла, внесите их в схему.%4")
+                    .arg(name, what.join(QStringLiteral("; ")), first,
+                         qsizetype(check.superseded.size()) < check.refused.size()
+                             ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
+                                   .arg(check.refused.size() - qsizetype(check.superseded.size()))
+                             : QString());
+            message(refusal + ecoExclusionHow(refusal) +
+                    (drop.empty() ? QString()
+                                  : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
             return false;
         }
         message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "

@@ -1070,6 +1070,12 @@ TEST_F(EcoCheckTest, AValueAsItWasBesideALineTakenInIsRefused) {
     const EcoCheck third = held("900", "305");
     EXPECT_EQ(third.superseded, std::vector<int>{5});
     EXPECT_TRUE(third.asRecorded.empty());
+    // Only the third value is said as a change of the schematic's, with both values.
+    EXPECT_TRUE(ecoLinesChangedBySchematic(c, QStringLiteral("/p/drive.eco")).isEmpty());
+    EXPECT_EQ(ecoLinesChangedBySchematic(third, QStringLiteral("/p/drive.eco")),
+              QStringList{QStringLiteral(u"строка 5: «CompAttrModify \"UST5\" \"HIGHLIM\" \"301\"»: схема изменила "
+                                         u"HIGHLIM компонента UST5 после того, как файл был записан: в файле «301», в "
+                                         u"схеме «305» (при записи файла в схеме было «300»)")});
     // Without records (an older file) nothing tells: applied as before.
     QStringList old = lines;
     old.removeAt(3);

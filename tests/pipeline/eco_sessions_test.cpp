@@ -633,6 +633,14 @@ QByteArray takenIn(const QByteArray& bytes, const QStringList& eco, int skip = 0
     return toCp1251(net);
 }
 
+// The line number (1-based) of the file's last attribute line; 0 for none.
+int lastAttributeLine(const QStringList& eco) {
+    int edit = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
+    return edit;
+}
+
 // The sessions of every order, each followed by the schematic taking the
 // file in: whole, all but one line, whole and then one value changed in the
 // schematic, whole with the attribute component renamed. Each state is built
@@ -671,6 +679,18 @@ protected:
         EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл"))) << said.toStdString();
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+    // One grid edit (UST5's Max to 900) saved and built: the file, and in
+    // *edit the number of its edit line.
+    QStringList savedWithOneEdit(int* edit) {
+        typeInto("UST5", PgMax, QStringLiteral("900"));
+        saveEco();
+        build();
+        QStringList eco;
+        EXPECT_TRUE(readTextLines(ecoPath(), eco));
+        *edit = lastAttributeLine(eco);
+        EXPECT_GT(*edit, 0);
+        return eco;
     }
     // Without the file: built; the parameters by the names the netlist now gives.
     Effective builtWithout(const QByteArray& net, const char* why) {
@@ -851,6 +871,12 @@ TEST_F(EcoSchematicValues, AValueTheSchematicChangedAfterTakingTheFileInIsRefuse
                                             .arg(r.number)
                                             .arg(r.line.text, f[1], f[0], f[2], third)))
                 << logged.toStdString();
+            // Where to exclude the file, and how to have the offer again.
+            EXPECT_TRUE(said.contains(QStringLiteral(u"Исключить ECO файл из проекта: Проект → «Просмотреть проект»")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral(u"Записать ECO файл заново без этих строк (останутся значения "
+                                                     u"схемы): соберите проект снова")))
+                << said.toStdString();
             EXPECT_TRUE(generatedFiles(dir.path()) == built);
         }
 
@@ -1073,14 +1099,6 @@ TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefuse
 // without what the schematic took in, "Отмена" the default (refused, nothing
 // written); "OK" leaves the file with the edit alone, and the build puts it
 // on its parameter, every name as the schematic gives it.
-// The line number (1-based) of the file's last attribute line; 0 for none.
-int lastAttributeLine(const QStringList& eco) {
-    int edit = 0;
-    for (qsizetype k = 0; k < eco.size(); ++k)
-        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute) edit = int(k) + 1;
-    return edit;
-}
-
 TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTookInWhenAsked) {
     typeInto("UST5", PgMax, QStringLiteral("900"));
     saveEco();
@@ -1228,6 +1246,82 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
     }
 }
 
+// The schematic took the whole file in and then changed the edit's value:
+// the take-in offer says the line stays as a value the schematic changed,
+// naming both values, and that the build asks about it next (not that it
+// applies it); declined, the refusal says the same, with how to exclude the
+// file and how to have the offer again. Taken, the offer leads to the
+// changed-value question; declined, its refusal carries both how-tos too.
+// Nothing is written until both offers are taken.
+TEST_F(EcoSchematicValues, ALineTakenInAndThenChangedIsSaidAsChangedNotAsNotTakenIn) {
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    ASSERT_GT(edit, 0);
+    const QString comp = parseEcoLine(eco[edit - 1]).fields[0];
+    QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco));
+    setNetAttrAsEco(net, comp, QStringLiteral("HIGHLIM"), QStringLiteral("901"));
+    const QByteArray file = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    const QString changed = QStringLiteral(u"строка %1: «%2»: схема изменила HIGHLIM компонента %3 после того, как файл "
+                                           u"был записан: в файле «900», в схеме «901»")
+                                .arg(edit)
+                                .arg(eco[edit - 1].trimmed(), comp);
+    const QString exclusionHow = QStringLiteral(u"Исключить ECO файл из проекта: Проект → «Просмотреть проект», строка "
+                                                u"*.eco, клавиша Delete");
+    const QString offerHow = QStringLiteral(u"соберите проект снова в окне программы (Проект → «Собрать все», Ctrl+R) "
+                                            u"и ответьте «OK» на вопрос сборки.");
+
+    QString said;
+    EXPECT_FALSE(buildOn(toCp1251(net), true, &said));
+    QStringList asked = ui.dialogs.texts();
+    ASSERT_EQ(asked.size(), 2) << said.toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral(u"схема уже приняла эти строки"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, значения которых схема изменила после записи файла (1), "
+                                                 u"останутся, и сборка спросит о них следующим вопросом: ") +
+                                  changed))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Схема изменила значения его строк после записи файла (строк: 1): ") +
+                                  changed))
+        << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].contains(exclusionHow)) << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].contains(offerHow)) << asked[1].toStdString();
+    for (const QString& text : asked) {
+        EXPECT_FALSE(text.contains(QStringLiteral(u"еще не приняла"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral(u"сборка применит"))) << text.toStdString();
+    }
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    // The first offer taken, the second declined: the file keeps the changed
+    // line alone, and the refusal says how on.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    asked = ui.dialogs.texts();
+    ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"(в схеме значение изменено после записи файла)")))
+        << asked[1].toStdString();
+    EXPECT_TRUE(asked[2].startsWith(QStringLiteral(u"ECO файл demo.eco: схема изменила значения, которые задает этот "
+                                                   u"файл, после того как он был записан (строк: 1)")))
+        << asked[2].toStdString();
+    EXPECT_TRUE(asked[2].contains(exclusionHow)) << asked[2].toStdString();
+    EXPECT_TRUE(asked[2].contains(QStringLiteral(u"Записать ECO файл заново без этих строк (останутся значения схемы): ") +
+                                  offerHow))
+        << asked[2].toStdString();
+    QStringList left;
+    ASSERT_TRUE(readTextLines(ecoPath(), left));
+    EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^(RefdesChange|CompAttr)"))), QStringList{eco[edit - 1]});
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    // The second offer taken: the schematic's value stands.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(comp))].HIGHLIM, 901);
+}
+
 // After a refused build the table in memory is the last good build's, not the
 // netlist's: no path writes an ECO file from it (the command, the recovery
 // copy, the build's question, the exit's question), each says why and keeps
@@ -1235,12 +1329,8 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
 // so. The build that then succeeds brings its windows back with the table
 // counted as its own.
 TEST_F(EcoSchematicValues, AfterARefusedBuildNoPathWritesTheEcoFileFromTheOldTable) {
-    typeInto("UST5", PgMax, QStringLiteral("900"));
-    saveEco();
-    build();
-    QStringList eco;
-    ASSERT_TRUE(readTextLines(ecoPath(), eco));
-    const int edit = lastAttributeLine(eco);
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
     ASSERT_GT(edit, 0);
     const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
     const QByteArray file = test::readAll(ecoPath());

@@ -369,11 +369,14 @@ bool PultTreeWindow::acceptElementTexts(const QString& name, const QString& text
     return dialogs().messageBox(question, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconWarning) == id::Yes;
 }
 
-bool PultTreeWindow::acceptKind(const TGroup* group, int flags) {
+bool PultTreeWindow::acceptKind(const TGroup* group, PultElementEditor& d) {
     if (!group) return true;
-    const QString refusal = pultKindRefusal(int(group - model().TblGroup.data()), flags);
+    const QString refusal = pultKindRefusal(int(group - model().TblGroup.data()), d.flags());
     if (refusal.isEmpty()) return true;
     dialogs().messageBox(refusal, QStringLiteral(u"Ошибка"), mb::Ok | mb::IconError);
+    // The dialog comes back showing the kind the element has, not the one
+    // refused; the rest stays as typed.
+    d.kindList()->setCurrentIndex(flagsKind(group->Flags));
     return false;
 }
 
@@ -414,7 +417,7 @@ void PultTreeWindow::N10Click() {
     // that mending the name does not cost the other edits.
     do {
         if (runDialog(d) != QDialog::Accepted) return;
-    } while (!acceptElementTexts(d.nameEdit()->text().trimmed(), d.joinedText()) || !acceptKind(group, d.flags()));
+    } while (!acceptElementTexts(d.nameEdit()->text().trimmed(), d.joinedText()) || !acceptKind(group, d));
     const QString text = d.joinedText();
     const int flags = d.flags();
     node->setData(0, SelectedRole, flags);

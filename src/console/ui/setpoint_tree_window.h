@@ -111,8 +111,9 @@ public:
     void PopupMenu1Popup();
     // An element's new name and text: an empty name is refused, characters
     // CP1251 lacks are named and accepted only when the user agrees.
-    // False (after saying why) when the group cannot take the kind chosen.
-    bool acceptKind(const TGroup* group, int flags);
+    // False (after saying why, the dialog set back to the group's own kind)
+    // when the group cannot take the kind chosen in `d`.
+    bool acceptKind(const TGroup* group, PultElementEditor& d);
     bool acceptElementTexts(const QString& name, const QString& text);
     void N10Click();  // "Редактировать элемент"
     void N2Click();   // "Редактировать функциональное назначение"

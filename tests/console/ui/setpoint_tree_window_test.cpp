@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 
+#include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/ui/project_windows.h"
 #include "console/ui/setpoint_tree_window.h"
@@ -58,6 +59,7 @@ protected:
     }
     void TearDown() override {
         PultTreeWindow::dialogRunner() = nullptr;
+        resetNetlist();
         model().reset();
         derivedTables() = DerivedTables{};
         PultTreeChanged() = false;
@@ -200,6 +202,57 @@ TEST_F(PultTreeWindowTest, ElementEditorRefusesAnEmptyNameAndNamesCharactersCp12
     EXPECT_EQ(model().TblGroup[0].Name, QStringLiteral(u"Первая"));
     EXPECT_EQ(model().TblGroup[0].Help, QStringLiteral(u"Новая справка"));
     EXPECT_TRUE(PultTreeChanged());
+}
+
+// A group that holds a journal record is always "Журнал": another kind is
+// refused, and the dialog comes back showing the kind the group has, every
+// other edit as typed; Cancel there changes nothing, OK takes the rest.
+TEST_F(PultTreeWindowTest, ARefusedKindComesBackAsTheGroupsOwnKind) {
+    // Group "Два" is linked to the journal record: its pin 2 net is the record's pin 1 net.
+    auto& comps = netlist().TblOpisComponentAll;
+    comps.resize(2);
+    comps[0].setPinNet(2, QStringLiteral("JRN_NET"));
+    comps[1].setPinNet(1, QStringLiteral("JRN_NET"));
+    model().TblGroup[1].CompIndex = 0;
+    model().TblGroup[1].Flags = std::uint8_t(makeFlags(7, pultkind::Journal));
+    model().TblJrnRec[0].CompIndex = 1;
+    PultTreeWindow w;
+    w.tree()->setCurrentItem(w.tree()->topLevelItem(1));
+    for (const bool takeTheRest : {false, true}) {
+        SCOPED_TRACE(takeTheRest ? "OK" : "Cancel");
+        std::vector<int> kindShown;
+        QStringList nameShown;
+        bool userShown = true;
+        int runs = 0;
+        PultTreeWindow::dialogRunner() = [&](QDialog& dlg) {
+            auto& d = static_cast<PultElementEditor&>(dlg);
+            kindShown.push_back(d.kindList()->currentIndex());
+            if (++runs == 1) {
+                d.nameEdit()->setText(QStringLiteral(u"Токи"));
+                d.visibility(2)->setChecked(false);
+                d.kindList()->setCurrentIndex(pultkind::ParamMenu);
+                return int(QDialog::Accepted);
+            }
+            nameShown << d.nameEdit()->text();
+            userShown = d.visibility(2)->isChecked();
+            return int(takeTheRest ? QDialog::Accepted : QDialog::Rejected);
+        };
+        ui.dialogs.clear();
+        w.N10Click();
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(kindShown, (std::vector<int>{pultkind::Journal, pultkind::Journal}));
+        EXPECT_EQ(nameShown, QStringList{QStringLiteral(u"Токи")});
+        EXPECT_FALSE(userShown);
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Группа 02 Два содержит журнальные записи: ее вид всегда "
+                                                        u"«Журнал», сборка и сохранение дерева ставят его заново. Вид "
+                                                        u"«Меню параметров привода» не принят."));
+        const TGroup& g = model().TblGroup[1];
+        EXPECT_EQ(g.Name, takeTheRest ? QStringLiteral(u"Токи") : QStringLiteral(u"Два"));
+        EXPECT_EQ(g.Flags, takeTheRest ? makeFlags(3, pultkind::Journal) : makeFlags(7, pultkind::Journal));
+        EXPECT_EQ(PultTreeWindow::selected(w.tree()->topLevelItem(1)), g.Flags);
+        EXPECT_EQ(PultTreeChanged(), takeTheRest);
+    }
 }
 
 TEST_F(PultTreeWindowTest, PopupItemsByNode) {
