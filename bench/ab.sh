@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Times a program of an older revision against the same program of the
 # current tree, side by side on the same machine in one run: both are built
-# in Release, the runs alternate (old, new, new, old, ...) so a change in the
-# machine's load falls on both, and each side reports the median of its runs.
+# in Release, the runs go in pairs whose order alternates (old-new, new-old,
+# ...) so a change in the machine's load falls on both, and each side reports
+# the median of its runs. The second process of a pair tends to run faster
+# (caches and pages the first left warm: about 6 % of a large build's
+# processor time on a loaded machine), so the first pair's order is drawn at
+# random and printed (-f repeats it), and every pair's new/old ratio is
+# reported too: the median over all pairs and over each order apart.
 #
 #   bench/ab.sh [options] REV -- PROGRAM [ARGS...]
 #
@@ -18,6 +23,8 @@
 #   -t TARGET a further target to build in both trees (may be repeated);
 #             movra_simfw is always built when the tree has it
 #   -j JOBS   build jobs (default 4)
+#   -f FIRST  which side runs first in the first pair: old, new or random
+#             (default random; the output names the one drawn)
 #   -p DIR    a project folder the program works in: each side runs on its own
 #             copy (made afresh for each call), and every ARG naming DIR or a
 #             path under it names that side's copy instead. An ARG that is a
@@ -42,11 +49,11 @@
 # `git worktree prune` after deleting build/ab forgets the work trees.
 set -euo pipefail
 
-runs=5 warm=1 sizefile="" jobs=4
+runs=5 warm=1 sizefile="" jobs=4 first=random
 targets=() projects=()
 usage() { sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
 case "${1:-}" in -h|--help) usage; exit 0 ;; esac
-while getopts "n:w:s:t:j:p:h" opt; do
+while getopts "n:w:s:t:j:p:f:h" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     w) warm=$OPTARG ;;
@@ -54,15 +61,21 @@ while getopts "n:w:s:t:j:p:h" opt; do
     t) targets+=("$OPTARG") ;;
     j) jobs=$OPTARG ;;
     p) projects+=("$(realpath "$OPTARG")") ;;
+    f) first=$OPTARG ;;
     h) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -lt 3 ] || [ "$2" != "--" ]; then
-  echo "usage: bench/ab.sh [-n RUNS] [-w WARM] [-s FILE] [-t TARGET] [-j JOBS] [-p DIR] REV -- PROGRAM [ARGS...]" >&2
+  echo "usage: bench/ab.sh [-n RUNS] [-w WARM] [-s FILE] [-t TARGET] [-j JOBS] [-p DIR] [-f old|new|random] REV -- PROGRAM [ARGS...]" >&2
   exit 2
 fi
+case $first in
+  old|new) ;;
+  random) first=$( ((RANDOM % 2)) && echo new || echo old) ;;
+  *) echo "bench/ab.sh: -f takes old, new or random, not '$first'" >&2; exit 2 ;;
+esac
 rev=$1 program=$3
 shift 3
 args=("$@")
@@ -253,18 +266,23 @@ run_one() {  # side (old|new), program, record (0|1)
   return 0
 }
 
-for ((i = 0; i < warm; i++)); do
-  run_one old "$oldprog" 0
-  run_one new "$newprog" 0
+# Pair k runs the side `first` names first when k is even, the other side
+# first when it is odd; the warm-up pairs and the timed ones each from k = 0.
+pair_order() {  # k -> "old new" or "new old"
+  local other=old
+  [ "$first" = old ] && other=new
+  if (($1 % 2 == 0)); then echo "$first $other"; else echo "$other $first"; fi
+}
+k=0
+for ((i = 0; i < warm; i++, k++)); do
+  for side in $(pair_order "$k"); do p=${side}prog; run_one "$side" "${!p}" 0; done
 done
-for ((i = 0; i < runs; i++)); do
-  if ((i % 2 == 0)); then
-    run_one old "$oldprog" 1
-    run_one new "$newprog" 1
-  else
-    run_one new "$newprog" 1
-    run_one old "$oldprog" 1
-  fi
+: >"$work/orders"
+k=0
+for ((i = 0; i < runs; i++, k++)); do
+  order=$(pair_order "$k")
+  for side in $order; do p=${side}prog; run_one "$side" "${!p}" 1; done
+  echo "${order%% *}" >>"$work/orders"
   printf '.' >&2
 done
 echo >&2
@@ -274,6 +292,7 @@ col() { awk -v c="$2" '{print $c}' "$work/$1.runs" | median; }
 
 echo "ab: ${rev} (${sha:0:12}) against the current tree, $runs runs each, medians"
 echo "command: $program ${args[*]}"
+echo "order: $first side first in the first pair, alternating after (-f $first repeats it)"
 w=$(cat "$work/old.counters" "$work/new.counters" 2>/dev/null | awk -F= 'length($1) > w {w = length($1)} END {print (w > 22 ? w + 4 : 22)}')
 oc=$(col old 1) nc=$(col new 1) om=$(col old 2) nm=$(col new 2) ow=$(col old 3) nw=$(col new 3)
 printf '%-*s %12s %12s %10s\n' "$w" "" "old" "new" "new/old"
@@ -304,6 +323,28 @@ if [ -s "$work/old.counters" ] || [ -s "$work/new.counters" ]; then
       printf '%-*s %12s %12s %10s\n' "$w" "$label" "${ov:--}" "${nv:--}" "$ratio"
     done
   done <"$work/keys"
+fi
+# Each pair's own new/old ratio (the two runs of a pair share the machine's
+# load): the median over all pairs, and over the pairs of each order apart.
+pair_ratios() {  # column of the runs files, label
+  paste -d' ' "$work/orders" <(awk -v c="$1" '{print $c}' "$work/old.runs") <(awk -v c="$1" '{print $c}' "$work/new.runs") |
+    awk -v w="$w" -v label="$2" '
+      function med(a, n,   i, j, t) {
+        if (n == 0) return "-"
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+        return sprintf("%.3f", n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2)
+      }
+      $2 > 0 { r = $3 / $2; all[++na] = r; if ($1 == "old") of[++no] = r; else nf[++nn] = r
+               if (na == 1 || r < lo) lo = r; if (na == 1 || r > hi) hi = r }
+      END { printf "%-*s %12s %12s %12s %15s\n", w, label, med(all, na), med(of, no), med(nf, nn),
+              na ? sprintf("%.3f-%.3f", lo, hi) : "-" }'
+}
+if [ -s "$work/orders" ]; then
+  echo "pairs: new/old of each pair, median (n: $(grep -c '^old' "$work/orders") old first, $(grep -c '^new' "$work/orders") new first)"
+  printf '%-*s %12s %12s %12s %15s\n' "$w" "" "all" "old first" "new first" "range"
+  pair_ratios 1 cpu_s
+  pair_ratios 2 peak_rss_MB
+  pair_ratios 3 wall_s
 fi
 # A side that printed no figures at all (a filter that matches no benchmark
 # of that revision, say) says what it printed instead.

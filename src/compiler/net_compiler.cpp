@@ -571,18 +571,14 @@ void Compiler<Net>::writeCompileLog() {
     constexpr qsizetype PieceBytes = 1 << 20;
     const auto& open = netCompilerHooks().openCompileLog;
     const std::unique_ptr<PieceOutput> log = open ? open(path) : std::make_unique<ReportWriter>(path);
-    // A build holds its log until it succeeds: a compilation that has failed
-    // already writes the same lines to a log of its own, which the pane names
+    // A build holds its log until it succeeds; a build that fails (here or at
+    // any later stage) keeps it under a name of its own, which the pane names
     // (its untyped nets are found there, not in the last build's log).
-    const QString failedPath = failedCompileLogPath(projectPath_);
-    const std::unique_ptr<PieceOutput> failed =
-        open && !messages_.isEmpty() ? std::make_unique<ReportWriter>(failedPath) : nullptr;
     // Writes out what `out` holds once it is a piece's worth, and empties it
     // (the room stays for the next piece).
     const auto flush = [&](QByteArray& bytes, qsizetype atLeast) {
         if (bytes.size() < atLeast) return;
         log->append(bytes);
-        if (failed) failed->append(bytes);
         bytes.resize(0);
     };
     QByteArray out;
@@ -631,12 +627,6 @@ void Compiler<Net>::writeCompileLog() {
     QString error;
     flush(out, 0);
     if (!log->finish(error)) messages_ << error;
-    if (failed) {
-        QString failedError;
-        messages_ << (failed->finish(failedError) ? QStringLiteral(u"Типы цепей этой компиляции: ") +
-                                                         QDir::toNativeSeparators(failedPath)
-                                                   : failedError);
-    }
 }
 
 // Two rules on the modes of the connected pins, asked of the plug-in once

@@ -144,8 +144,8 @@ QString HeaderPrefixedName(const QString& net, bool bit);
 
 // The compile log <project>.log and the absorption file of a project file.
 QString compileLogPath(const QString& projectPath);
-// The log of a compilation that failed, written at once: a build holds
-// compileLogPath's until it succeeds.
+// The compile log a failed build keeps (a build holds compileLogPath's until
+// it succeeds).
 QString failedCompileLogPath(const QString& projectPath);
 QString absorptionFilePath(const QString& projectPath);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <utility>
 
 #include "gen/gen_run.h"
@@ -76,8 +77,29 @@ void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule
     entry.temporary = writeTemporaryBeside(path, bytes, &entry.failure);
 }
 
+void BuildOutputs::drop(std::vector<Entry>& entries, std::size_t from) {
+    for (std::size_t k = from; k < entries.size(); ++k) {
+        Entry& e = entries[k];
+        if (e.temporary.isEmpty()) continue;
+        const auto rule = std::find_if(keepOnFailure_.begin(), keepOnFailure_.end(),
+                                       [&](const auto& r) { return r.first == e.path; });
+        if (rule == keepOnFailure_.end()) {
+            removeTemporary(e.temporary);
+        } else {
+            // A rename beside its target: the bytes are not copied.
+            Kept k{rule->second, {}};
+            if (!replaceWithTemporary(e.temporary, rule->second, &k.error) && k.error.isEmpty())
+                k.error = QStringLiteral(u"Файл %1 не записан.").arg(QDir::toNativeSeparators(rule->second));
+            kept_.push_back(std::move(k));
+        }
+        e.temporary.clear();
+    }
+}
+
+void BuildOutputs::keepOnFailure(const QString& path, const QString& as) { keepOnFailure_.emplace_back(path, as); }
+
 void BuildOutputs::discard() {
-    for (const Entry& e : entries_) removeTemporary(e.temporary);
+    drop(entries_, 0);
     entries_.clear();
     if (!open_) return;
     open_ = false;
@@ -107,8 +129,8 @@ bool BuildOutputs::commit(QString* error, const std::function<bool(QString*)>& b
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
     discard();
-    auto fail = [&entries](std::size_t from) {
-        for (std::size_t k = from; k < entries.size(); ++k) removeTemporary(entries[k].temporary);
+    auto fail = [this, &entries](std::size_t from) {
+        drop(entries, from);
         return false;
     };
     // Every target is checked before any is replaced.

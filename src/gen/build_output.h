@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/build_stamp.h"
@@ -95,6 +96,19 @@ public:
     // Drops every held file (its temporary goes) and closes the scope.
     void discard();
 
+    // A held output that a failed build keeps under a name of its own (the
+    // compile log: its lines find what stopped the build): when the scope
+    // closes without a commit, or a commit fails before that file was
+    // renamed, its held bytes are renamed to `as` instead of dropped. Its
+    // target, the last build's, stays as it was.
+    void keepOnFailure(const QString& path, const QString& as);
+    struct Kept {
+        QString path;   // the name it was kept under
+        QString error;  // why it could not be; empty when it was
+    };
+    // What the scope's close kept so (or failed to keep).
+    const std::vector<Kept>& kept() const { return kept_; }
+
     // The paths held, in the order first written.
     QStringList paths() const;
     // The file that holds a path's bytes until the commit (its temporary, or
@@ -119,8 +133,12 @@ private:
     void hold(const QString& path, const QByteArray& bytes, OutputRule rule);
     // The entry of path, emptied (its earlier temporary removed).
     Entry& place(const QString& path);
+    // Drops entries[from...]: each temporary goes, or is kept by its rule.
+    void drop(std::vector<Entry>& entries, std::size_t from);
 
     std::vector<Entry> entries_;
+    std::vector<std::pair<QString, QString>> keepOnFailure_;  // path, kept as
+    std::vector<Kept> kept_;
     BuildOutputs* outer_ = nullptr;
     bool open_ = true;
 };

@@ -2,6 +2,7 @@
 #include "online/quick_graph_data.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -1131,6 +1132,10 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))
             mainSink().addLogLine(QStringLiteral(u"Отметка сборки не записана: ") + why, LogColor(0xFFFF0000));
+        // The log an earlier failed build kept is no longer the latest
+        // compilation's: beside this build's log it would read as this one's.
+        if (!removeUserFile(failedCompileLogPath(project), &why))
+            mainSink().addLogLine(QStringLiteral(u"Журнал прошлой неудачной компиляции не удален: ") + why, LogBlack);
         return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
@@ -1205,6 +1210,26 @@ void restoreWindowsAfterBuild() {
     if (mainSink().logLines().isEmpty() && h.hideLogPanel) h.hideLogPanel();
 }
 
+// A build that fails after its compilation keeps that compilation's log
+// under a name of its own (the project's <project>.log stays the last good
+// build's, beside that build's images): the pane names where it is.
+void tellKeptCompileLog(const BuildOutputs& outputs, const QString& project) {
+    MainSink& sink = mainSink();
+    for (const BuildOutputs::Kept& k : outputs.kept()) {
+        sink.showLogPanel();
+        if (!k.error.isEmpty()) {
+            sink.addLogLine(QStringLiteral(u"Журнал компиляции не сохранен: ") + k.error, LogBlack);
+            continue;
+        }
+        QString line = QStringLiteral(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(k.path);
+        if (const QString good = compileLogPath(project); QFileInfo::exists(good))
+            line += QStringLiteral(u" (%1 остался от последней удачной сборки)").arg(QFileInfo(good).fileName());
+        sink.addLogLine(line, LogBlack);
+    }
+}
+
+bool runHeldStages(BuildOutputs& outputs);
+
 }  // namespace
 
 bool LangFilesRefused() { return langFilesRefused(); }
@@ -1245,9 +1270,23 @@ bool N29Click() {
     if (!closeAllChildren()) return false;
     // What the stages below make is held in memory and written only when all
     // of them passed: any return before the commit drops it, so a failed
-    // build leaves the project folder as it found it.
+    // build leaves the project folder as it found it, but for this build's
+    // compile log, kept under a name of its own.
     BuildOutputs outputs;
+    const QString project = projectFileState().ProjectPath;
+    outputs.keepOnFailure(compileLogPath(project), failedCompileLogPath(project));
     const HeldCompileLog heldLog;
+    if (runHeldStages(outputs)) return true;
+    outputs.discard();
+    tellKeptCompileLog(outputs, project);
+    return false;
+}
+
+namespace {
+
+// The stages of "Собрать все" whose files the build holds, to the commit and
+// what follows a good one.
+bool runHeldStages(BuildOutputs& outputs) {
     resetLangTextCutLog();
     if (!readAndAssemble()) return false;
     if (!prepareSpoData()) return false;
@@ -1284,6 +1323,8 @@ bool N29Click() {
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     return true;
 }
+
+}  // namespace
 
 void ResetProjectModel() {
     BuildState& b = buildState();

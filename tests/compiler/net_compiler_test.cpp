@@ -234,32 +234,27 @@ TEST_F(NetCompilerTest, UnresolvableOverloadsLeaveNetsUntyped) {
 }
 
 // A build holds the compile log until it succeeds: a compilation that fails
-// writes the same lines at once to a log of its own, and the pane names it.
-TEST_F(NetCompilerTest, AFailedCompilationHeldByABuildWritesItsOwnLog) {
-    struct NeverCommitted final : PieceOutput {
-        void append(QByteArrayView) override {}
+// gives the held log its whole text and writes no file of its own (the build
+// keeps what it holds under a name of its own).
+TEST_F(NetCompilerTest, AFailedCompilationHeldByABuildWritesOnlyToTheHeldLog) {
+    struct Held final : PieceOutput {
+        explicit Held(QByteArray& into) : bytes(into) {}
+        void append(QByteArrayView piece) override { bytes.append(piece); }
         bool finish(QString&) override { return true; }
+        QByteArray& bytes;
     };
-    netCompilerHooks().openCompileLog = [](const QString&) -> std::unique_ptr<PieceOutput> {
-        return std::make_unique<NeverCommitted>();
+    QByteArray held;
+    netCompilerHooks().openCompileLog = [&held](const QString&) -> std::unique_ptr<PieceOutput> {
+        return std::make_unique<Held>(held);
     };
     NetlistWriter w;
     w.header();
     w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NX"));
-    // The compile log of a project named "Drive.failed" beside it is that
-    // project's, never the failed compilation's.
-    const QString otherLog = dir.filePath(QStringLiteral("Drive.failed.log"));
-    test::writeAll(otherLog, "another project's log");
     const bool built = compile(w);
     netCompilerHooks().openCompileLog = nullptr;
     EXPECT_FALSE(built);
-    EXPECT_EQ(test::readAll(otherLog), QByteArray("another project's log"));
-    const QString failed = dir.filePath(QStringLiteral("Drive.log-failed"));
-    EXPECT_EQ(test::readAll(failed), cp(u"           Типы NET") + "\r\n" + "NX" + blanks(28) + cp(u"НЕ ОПРЕДЕЛЕНО") +
-                                         blanks(12) + "//\r\n");
-    ASSERT_FALSE(log().isEmpty());
-    EXPECT_EQ(log().last(), S(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(failed));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Drive.log"))));
+    EXPECT_EQ(held, cp(u"           Типы NET") + "\r\n" + "NX" + blanks(28) + cp(u"НЕ ОПРЕДЕЛЕНО") + blanks(12) + "//\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Drive.log*")}, QDir::AllEntries | QDir::Hidden), QStringList{});
 }
 
 // A compile log of megabytes is written out a piece at a time: every line

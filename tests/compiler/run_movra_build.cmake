@@ -143,6 +143,11 @@ if(UNCHANGED)
     if(NOT UNCHANGED_ALL AND (name STREQUAL "${project_base}.log" OR name STREQUAL "${PROJECT}"))
       continue()
     endif()
+    # The compile log a failed build keeps under a name of its own is that
+    # build's report, not an output (LOG_FILE reads it where a case cares).
+    if(name STREQUAL "${project_base}.log-failed")
+      continue()
+    endif()
     if(NOT DEFINED "hash_${name}")
       message(FATAL_ERROR "movra-build left a new file: ${name}")
     endif()

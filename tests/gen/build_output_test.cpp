@@ -90,6 +90,44 @@ TEST_F(BuildOutput, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("a.mem"), QStringLiteral("b.h")}));
 }
 
+// A held file with a name to keep it under (the compile log) is renamed
+// there when the build fails, by a scope closed without a commit or by a
+// commit that fails before its rename; its target and every other file stay
+// as they were, and a good commit keeps nothing.
+TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
+    enum class End { Dropped, CommitRefused, Committed };
+    for (const End end : {End::Dropped, End::CommitRefused, End::Committed}) {
+        SCOPED_TRACE(int(end));
+        QTemporaryDir d;
+        const auto at = [&](const char* name) { return d.filePath(QString::fromLatin1(name)); };
+        test::writeAll(at("p.log"), "last good log");
+        test::writeAll(at("p.log-failed"), "older failed log");
+        if (end == End::CommitRefused) ASSERT_TRUE(QDir().mkpath(at("z.h")));  // checked after the log
+        std::vector<BuildOutputs::Kept> kept;
+        {
+            BuildOutputs outputs;
+            outputs.keepOnFailure(at("p.log"), at("p.log-failed"));
+            writeBuildOutput(at("a.mem"), "image");
+            writeBuildOutput(at("p.log"), "this build's log");
+            writeBuildOutput(at("z.h"), "header");
+            if (end != End::Dropped) EXPECT_EQ(outputs.commit(), end == End::Committed);
+            else outputs.discard();
+            kept = outputs.kept();
+        }
+        const bool failed = end != End::Committed;
+        ASSERT_EQ(kept.size(), failed ? 1u : 0u);
+        if (failed) {
+            EXPECT_EQ(kept[0].path, at("p.log-failed"));
+            EXPECT_TRUE(kept[0].error.isEmpty()) << kept[0].error.toStdString();
+        }
+        EXPECT_EQ(test::readAll(at("p.log")), QByteArray(failed ? "last good log" : "this build's log"));
+        EXPECT_EQ(test::readAll(at("p.log-failed")), QByteArray(failed ? "this build's log" : "older failed log"));
+        EXPECT_EQ(QFileInfo::exists(at("a.mem")), !failed);
+        QStringList names = QDir(d.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_EQ(names.filter(QStringLiteral(".tmp")), QStringList{});
+    }
+}
+
 TEST_F(BuildOutput, AHeldFileWaitsInOneTemporaryBesideItsTarget) {
     test::writeAll(path("a.mem"), "old");
     BuildOutputs outputs;

@@ -729,17 +729,19 @@ TEST_F(BuildCommandTest, ACompileFailureTellsOnlyItsOwnReason) {
         N29Click();
         ui.sink.onLogLine = nullptr;
         EXPECT_TRUE(messageTexts(ui).isEmpty()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
-        ASSERT_EQ(ui.sink.logLines().size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+        // The reason, and where this compilation's log was kept.
+        ASSERT_EQ(ui.sink.logLines().size(), 2) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(ui.sink.logLines()[0].startsWith(QString::fromUtf16(c.reason))) << ui.sink.logLines()[0].toStdString();
+        EXPECT_EQ(ui.sink.logLines()[1],
+                  QStringLiteral(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("p.log-failed"))));
         EXPECT_EQ(added.filter(QStringLiteral(u"Загрузка библиотеки")).size(), 1);
         EXPECT_FALSE(ProjectBuilt());
         EXPECT_FALSE(BuildBusy());
         EXPECT_EQ(pluginState().HDllLib, nullptr);
-        // Only the compile log, which holds the same reasons (and the lock
-        // of the open project).
+        // Only the kept compile log (and the lock of the open project).
         QStringList after = QDir(dir.path()).entryList(QDir::Files);
         for (QStringList* l : {&after, &before})
-            for (const char* name : {"p.log", "p.pjk.lock"}) l->removeAll(QString::fromLatin1(name));
+            for (const char* name : {"p.log-failed", "p.pjk.lock"}) l->removeAll(QString::fromLatin1(name));
         EXPECT_EQ(after, before);
     }
 }

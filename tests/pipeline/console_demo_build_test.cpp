@@ -42,8 +42,9 @@ protected:
         for (const char* image : kImages) EXPECT_FALSE(QFileInfo::exists(file(image))) << image;
     }
     // The files of the project folder with their bytes and times. The compile
-    // log is the compiler's report of every compilation, failed or not; the
-    // project file is saved by "Собрать все" before it builds.
+    // log is the compiler's report of every compilation, failed or not (a
+    // failed build keeps it under a name of its own); the project file is
+    // saved by "Собрать все" before it builds.
     struct Snapshot {
         std::map<QString, std::pair<QByteArray, QDateTime>> files;
         bool operator==(const Snapshot&) const = default;
@@ -52,6 +53,7 @@ protected:
         Snapshot s;
         for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
             if (f.fileName() == QLatin1StringView("demo_console.log") ||
+                f.fileName() == QLatin1StringView("demo_console.log-failed") ||
                 f.fileName() == QLatin1StringView("demo_console.pjk"))
                 continue;
             s.files[f.fileName()] = {readAll(f.filePath()), f.lastModified()};
@@ -368,14 +370,32 @@ TEST_F(ConsoleDemoBuildTest, AFailedBuildLeavesTheFilesOfTheLastBuild) {
     // Damage found only at the last stage: everything before it was made anew.
     ASSERT_TRUE(QFile::remove(file("demo_console_TMS_Jrn.h")));
     ASSERT_TRUE(QDir().mkpath(file("demo_console_TMS_Jrn.h")));
+    const QByteArray goodLog = readAll(file("demo_console.log"));
+    const QDateTime goodLogTime = QFileInfo(file("demo_console.log")).lastModified();
+    ASSERT_FALSE(goodLog.isEmpty());
     Snapshot before = folder();
+    ui.sink.clear();
     N29Click();
     EXPECT_FALSE(ProjectBuilt());
     EXPECT_EQ(changed(before, folder()), QStringList{});
+    // This build's compile log is kept under its own name, which the pane
+    // gives (the netlist did not change, so its lines are the last build's);
+    // the last good build's log stays as it was, and the pane says whose it is.
+    EXPECT_EQ(readAll(file("demo_console.log")), goodLog);
+    EXPECT_EQ(QFileInfo(file("demo_console.log")).lastModified(), goodLogTime);
+    EXPECT_EQ(readAll(file("demo_console.log-failed")), goodLog);
+    EXPECT_TRUE(ui.sink.logLines().contains(QStringLiteral(u"Типы цепей этой компиляции: ") +
+                                            QDir::toNativeSeparators(file("demo_console.log-failed")) +
+                                            QStringLiteral(u" (demo_console.log остался от последней удачной сборки)")))
+        << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(f.contains(QStringLiteral(".tmp"))) << f.toStdString();
 
+    // The next good build's log is the latest: the failed one's goes.
     ASSERT_TRUE(QDir(file("demo_console_TMS_Jrn.h")).removeRecursively());
     N29Click();
     ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file("demo_console.log-failed")));
     const Snapshot rebuilt = folder();
     EXPECT_EQ(names(rebuilt), names(built));
     const QString header = QStringLiteral("demo_console_TMS_RAM.h");
