@@ -371,30 +371,15 @@ Tok classify(Line l) {
 }
 
 // A line leaves `open` brackets open outside its quotes and no quote open;
-// a quote left open is named first. One byte at a time.
-void checkBrackets(Line l, std::size_t lineNo, int open) {
-    int depth = 0;
-    bool inQuotes = false;
-    for (const char c : l) {
-        if (c == '"') inQuotes = !inQuotes;
-        else if (!inQuotes && c == '(') ++depth;
-        else if (!inQuotes && c == ')') --depth;
-    }
-    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
-}
-
-// An item that stands on one line (a node, a prototype, a value, an
-// attribute) closes every bracket it opens; brackets inside quotes are text.
-// A quoted text that never closes on its line is named first.
+// brackets inside quotes are text. A quote left open is named first.
 #if defined(__SSE2__)
 // Sixteen bytes at a time: the quotes, "(" and ")" of a block as bit masks;
 // the bytes inside quotes are those after an odd count of quotes, a prefix
 // sum modulo 2 of the quote mask.
-void checkItemLine(Line l, std::size_t lineNo) {
+void checkBrackets(Line l, std::size_t lineNo, int open) {
     const __m128i quote = _mm_set1_epi8('"');
-    const __m128i open = _mm_set1_epi8('(');
-    const __m128i close = _mm_set1_epi8(')');
+    const __m128i opening = _mm_set1_epi8('(');
+    const __m128i closing = _mm_set1_epi8(')');
     std::uint32_t inside = 0;  // 0xFFFF while an odd count of quotes came before the block
     int depth = 0;
     const auto block = [&](__m128i v, std::uint32_t counted) {
@@ -406,8 +391,8 @@ void checkItemLine(Line l, std::size_t lineNo) {
         odd ^= odd << 8;
         const std::uint32_t outside = ~(odd ^ inside) & counted;
         // A line holds few brackets: counted a set bit at a time.
-        for (std::uint32_t m = mask(open) & outside; m; m &= m - 1) ++depth;
-        for (std::uint32_t m = mask(close) & outside; m; m &= m - 1) --depth;
+        for (std::uint32_t m = mask(opening) & outside; m; m &= m - 1) ++depth;
+        for (std::uint32_t m = mask(closing) & outside; m; m &= m - 1) --depth;
         if (odd & 0x8000u) inside ^= 0xFFFFu;  // the block held an odd count of quotes
     };
     const std::size_t n = l.size();
@@ -425,11 +410,26 @@ void checkItemLine(Line l, std::size_t lineNo) {
         }
     }
     if (inside) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
 #else
-void checkItemLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 0); }
+// One byte at a time.
+void checkBrackets(Line l, std::size_t lineNo, int open) {
+    int depth = 0;
+    bool inQuotes = false;
+    for (const char c : l) {
+        if (c == '"') inQuotes = !inQuotes;
+        else if (!inQuotes && c == '(') ++depth;
+        else if (!inQuotes && c == ')') --depth;
+    }
+    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+}
 #endif
+
+// An item that stands on one line (a node, a prototype, a value, an
+// attribute) closes every bracket it opens.
+void checkItemLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 0); }
 
 // A block's head line (a component, a net, the netlist's header) opens
 // exactly one bracket outside its quotes: a second "(" is a bracket no
@@ -675,6 +675,45 @@ ReaderBuffers& readerBuffers() {
     thread_local ReaderBuffers buffers;
     return buffers;
 }
+
+// The net block in which each pin of a component was first given, by open
+// addressing in one block sized for every node: the check of a pin given in
+// two nets then costs no allocation per pin (a netlist has hundreds of
+// thousands of them).
+class FirstNets {
+public:
+    explicit FirstNets(std::size_t nodes) {
+        std::size_t cap = 16;
+        int bits = 4;
+        while (cap < nodes + nodes / 2) cap *= 2, ++bits;
+        slots_.assign(cap, Slot{});
+        mask_ = cap - 1;
+        shift_ = 64 - bits;
+    }
+    // The net block the pin was first given in: `net` when this is the first.
+    int firstNet(int comp, int pin, int net) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(comp)) << 32) |
+                                  static_cast<std::uint32_t>(pin);
+        for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.comp < 0) {
+                s = Slot{comp, pin, net};
+                return net;
+            }
+            if (s.comp == comp && s.pin == pin) return s.net;
+        }
+    }
+
+private:
+    struct Slot {
+        std::int32_t comp = -1;  // none
+        std::int32_t pin = 0;
+        std::int32_t net = 0;
+    };
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 0;
+};
 
 // The nets in file order: the name the net-variable table keeps (the quoted
 // text) and the one the pins get (the same, trimmed). The two differ only
@@ -951,6 +990,8 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
         // Other forms of the exporter ("(compRef …") carry nothing the
         // build reads; a misspelt item would drop what it holds.
         default:
+            // The exporter's reference line, in nearly every block, is none of them.
+            if (l.starts_with("(compRef ")) break;
             if (standsForItem(l, {"node", "attr", "compValue", "originalName"}))
                 throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(l), start};
             break;
@@ -1367,19 +1408,18 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             // Two net blocks are two nets even where the pins' trimmed names
             // agree ("N_FRM3" and "N_FRM3 "): the compiler tells nets by
             // their names as written, so the nets are told by their blocks.
-            std::unordered_map<std::uint64_t, int> pinNet;  // component, pin → net block
+            FirstNets pinNet(nodes.nodes.size());
             for (const NodeLines::Node& nd : nodes.nodes) {
                 if (nd.comp < 0) continue;
                 OpisComponent_type& c = t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)];
-                const std::uint64_t at = (static_cast<std::uint64_t>(nd.comp) << 16) | static_cast<std::uint32_t>(nd.pin);
-                if (const auto [it, first] = pinNet.try_emplace(at, nd.net);
-                    !first && it->second != nd.net && nets.table[static_cast<std::size_t>(it->second)] != nets.table[static_cast<std::size_t>(nd.net)]) {
+                if (const int first = pinNet.firstNet(nd.comp, nd.pin, nd.net);
+                    first != nd.net && nets.table[static_cast<std::size_t>(first)] != nets.table[static_cast<std::size_t>(nd.net)]) {
                     faults << QStringLiteral(u"компонент %1, вывод %2 стоит в двух цепях: net «%3» (строка %4) и net "
                                              u"«%5» (строка %6)")
                                   .arg(c.compInst)
                                   .arg(nd.pin)
-                                  .arg(nets.table[static_cast<std::size_t>(it->second)])
-                                  .arg(netLines[static_cast<std::size_t>(it->second)])
+                                  .arg(nets.table[static_cast<std::size_t>(first)])
+                                  .arg(netLines[static_cast<std::size_t>(first)])
                                   .arg(nets.table[static_cast<std::size_t>(nd.net)])
                                   .arg(netLines[static_cast<std::size_t>(nd.net)]);
                     continue;
