@@ -30,6 +30,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -676,44 +677,51 @@ ReaderBuffers& readerBuffers() {
     return buffers;
 }
 
-// The net block in which each pin of a component was first given, by open
-// addressing in one block sized for every node: the check of a pin given in
-// two nets then costs no allocation per pin (a netlist has hundreds of
-// thousands of them).
-class FirstNets {
-public:
-    explicit FirstNets(std::size_t nodes) {
-        std::size_t cap = 16;
-        int bits = 4;
-        while (cap < nodes + nodes / 2) cap *= 2, ++bits;
-        slots_.assign(cap, Slot{});
-        mask_ = cap - 1;
-        shift_ = 64 - bits;
-    }
-    // The net block the pin was first given in: `net` when this is the first.
-    int firstNet(int comp, int pin, int net) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(comp)) << 32) |
-                                  static_cast<std::uint32_t>(pin);
-        for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.comp < 0) {
-                s = Slot{comp, pin, net};
-                return net;
-            }
-            if (s.comp == comp && s.pin == pin) return s.net;
-        }
-    }
-
-private:
-    struct Slot {
-        std::int32_t comp = -1;  // none
-        std::int32_t pin = 0;
-        std::int32_t net = 0;
+// The nodes that give a component's pin again, each with the net block of
+// the pin's first node, in file order. `perComponent` holds how many nodes
+// each component has (and is used up). The nodes are grouped by component
+// with that count, so the check needs no table over every pin: a component's
+// pins are marked in a small bit set, and only a pin given again is looked
+// for among the component's earlier nodes.
+std::vector<std::pair<std::size_t, int>> repeatedPins(const std::vector<NodeLines::Node>& nodes,
+                                                      std::vector<std::uint32_t>& perComponent) {
+    std::uint32_t total = 0;
+    for (std::uint32_t& n : perComponent) total += std::exchange(n, total);  // each component's first place
+    std::vector<std::uint32_t> order(total);                              // node indexes, by component
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].comp >= 0) order[perComponent[static_cast<std::size_t>(nodes[i].comp)]++] = static_cast<std::uint32_t>(i);
+    // Now each component's nodes end where the next one's begin. A pin
+    // (1..1023) is marked in a bit set, which is cleared after each component.
+    std::vector<std::pair<std::size_t, int>> out;
+    const auto pinOf = [&](std::uint32_t k) { return nodes[order[k]].pin; };
+    const auto firstOf = [&](std::uint32_t from, std::uint32_t k) {
+        for (std::uint32_t i = from;; ++i)
+            if (pinOf(i) == pinOf(k)) return nodes[order[i]].net;
     };
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    int shift_ = 0;
-};
+    const auto marks = [](std::int32_t pin) { return pin >= 0 && pin < 1024; };
+    std::array<std::uint64_t, 16> seen{};
+    for (std::size_t c = 0; c < perComponent.size(); ++c) {
+        const std::uint32_t from = c ? perComponent[c - 1] : 0, to = perComponent[c];
+        if (to - from < 2) continue;
+        for (std::uint32_t k = from; k < to; ++k) {
+            const std::int32_t pin = pinOf(k);
+            bool again = false;
+            if (marks(pin)) {
+                std::uint64_t& word = seen[static_cast<std::size_t>(pin) / 64];
+                const std::uint64_t bit = std::uint64_t(1) << (pin % 64);
+                again = (word & bit) != 0;
+                word |= bit;
+            } else {
+                again = std::any_of(order.begin() + from, order.begin() + k, [&](std::uint32_t n) { return nodes[n].pin == pin; });
+            }
+            if (again) out.emplace_back(order[k], firstOf(from, k));
+        }
+        for (std::uint32_t k = from; k < to; ++k)
+            if (const std::int32_t pin = pinOf(k); marks(pin)) seen[static_cast<std::size_t>(pin) / 64] = 0;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 // The nets in file order: the name the net-variable table keeps (the quoted
 // text) and the one the pins get (the same, trimmed). The two differ only
@@ -1408,12 +1416,15 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             // Two net blocks are two nets even where the pins' trimmed names
             // agree ("N_FRM3" and "N_FRM3 "): the compiler tells nets by
             // their names as written, so the nets are told by their blocks.
-            FirstNets pinNet(nodes.nodes.size());
-            for (const NodeLines::Node& nd : nodes.nodes) {
+            const std::vector<std::pair<std::size_t, int>> repeated = repeatedPins(nodes.nodes, pinCount);
+            auto nextRepeated = repeated.begin();
+            for (std::size_t n = 0; n < nodes.nodes.size(); ++n) {
+                const NodeLines::Node& nd = nodes.nodes[n];
                 if (nd.comp < 0) continue;
                 OpisComponent_type& c = t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)];
-                if (const int first = pinNet.firstNet(nd.comp, nd.pin, nd.net);
-                    first != nd.net && nets.table[static_cast<std::size_t>(first)] != nets.table[static_cast<std::size_t>(nd.net)]) {
+                int first = nd.net;  // the net block of the pin's first node
+                if (nextRepeated != repeated.end() && nextRepeated->first == n) first = (nextRepeated++)->second;
+                if (first != nd.net && nets.table[static_cast<std::size_t>(first)] != nets.table[static_cast<std::size_t>(nd.net)]) {
                     faults << QStringLiteral(u"компонент %1, вывод %2 стоит в двух цепях: net «%3» (строка %4) и net "
                                              u"«%5» (строка %6)")
                                   .arg(c.compInst)
