@@ -1407,8 +1407,12 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
                 nodes.names = std::string{};
                 nodes.waiting = std::vector<NodeLines::Waiting>{};
             }
-            for (std::size_t i = 0; i < pinCount.size(); ++i)
-                if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
+            // The pins given again are found before the pin lists take
+            // their room, so the read never holds both.
+            const std::vector<std::pair<std::size_t, int>> repeated = repeatedPins(nodes.nodes, pinCount);
+            for (std::size_t i = 0; i < pinCount.size(); ++i)  // now where each component's nodes end
+                if (const std::uint32_t n = pinCount[i] - (i ? pinCount[i - 1] : 0))
+                    t.TblOpisComponentAll[i].reservePins(n);
             // A pin has one net: a second would silently take the pin from
             // the first, and the logic would be wired otherwise than the
             // schematic draws it. The same pin listed twice in one net is
@@ -1416,7 +1420,6 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             // Two net blocks are two nets even where the pins' trimmed names
             // agree ("N_FRM3" and "N_FRM3 "): the compiler tells nets by
             // their names as written, so the nets are told by their blocks.
-            const std::vector<std::pair<std::size_t, int>> repeated = repeatedPins(nodes.nodes, pinCount);
             auto nextRepeated = repeated.begin();
             for (std::size_t n = 0; n < nodes.nodes.size(); ++n) {
                 const NodeLines::Node& nd = nodes.nodes[n];
