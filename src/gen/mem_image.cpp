@@ -155,9 +155,11 @@ public:
     NetIndex(const WorkMemSources& s, bool adr32) : s_(s), adr32_(adr32) {
         const std::size_t n = tableSize();
         first_.reserve(qsizetype(n));
-        for (std::size_t i = 0; i < n; ++i) {
+        // From the last to the first, each name's entry overwritten: the
+        // first variable of a name stays, found with one lookup a name.
+        for (std::size_t i = n; i-- > 0;) {
             const QString& name = adr32 ? (*s.netVar32)[i].NameNet : (*s.netVar16)[i].NameNet;
-            if (!first_.contains(name)) first_.insert(name, int(i));
+            first_.insert(name, int(i));
         }
         add(s.listNetFloat, NetList::Float);
         add(s.listNetS32, NetList::S32);
