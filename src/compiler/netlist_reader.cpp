@@ -30,6 +30,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -371,30 +372,15 @@ Tok classify(Line l) {
 }
 
 // A line leaves `open` brackets open outside its quotes and no quote open;
-// a quote left open is named first. One byte at a time.
-void checkBrackets(Line l, std::size_t lineNo, int open) {
-    int depth = 0;
-    bool inQuotes = false;
-    for (const char c : l) {
-        if (c == '"') inQuotes = !inQuotes;
-        else if (!inQuotes && c == '(') ++depth;
-        else if (!inQuotes && c == ')') --depth;
-    }
-    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
-}
-
-// An item that stands on one line (a node, a prototype, a value, an
-// attribute) closes every bracket it opens; brackets inside quotes are text.
-// A quoted text that never closes on its line is named first.
+// brackets inside quotes are text. A quote left open is named first.
 #if defined(__SSE2__)
 // Sixteen bytes at a time: the quotes, "(" and ")" of a block as bit masks;
 // the bytes inside quotes are those after an odd count of quotes, a prefix
 // sum modulo 2 of the quote mask.
-void checkItemLine(Line l, std::size_t lineNo) {
+void checkBrackets(Line l, std::size_t lineNo, int open) {
     const __m128i quote = _mm_set1_epi8('"');
-    const __m128i open = _mm_set1_epi8('(');
-    const __m128i close = _mm_set1_epi8(')');
+    const __m128i opening = _mm_set1_epi8('(');
+    const __m128i closing = _mm_set1_epi8(')');
     std::uint32_t inside = 0;  // 0xFFFF while an odd count of quotes came before the block
     int depth = 0;
     const auto block = [&](__m128i v, std::uint32_t counted) {
@@ -406,8 +392,8 @@ void checkItemLine(Line l, std::size_t lineNo) {
         odd ^= odd << 8;
         const std::uint32_t outside = ~(odd ^ inside) & counted;
         // A line holds few brackets: counted a set bit at a time.
-        for (std::uint32_t m = mask(open) & outside; m; m &= m - 1) ++depth;
-        for (std::uint32_t m = mask(close) & outside; m; m &= m - 1) --depth;
+        for (std::uint32_t m = mask(opening) & outside; m; m &= m - 1) ++depth;
+        for (std::uint32_t m = mask(closing) & outside; m; m &= m - 1) --depth;
         if (odd & 0x8000u) inside ^= 0xFFFFu;  // the block held an odd count of quotes
     };
     const std::size_t n = l.size();
@@ -425,11 +411,26 @@ void checkItemLine(Line l, std::size_t lineNo) {
         }
     }
     if (inside) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
 #else
-void checkItemLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 0); }
+// One byte at a time.
+void checkBrackets(Line l, std::size_t lineNo, int open) {
+    int depth = 0;
+    bool inQuotes = false;
+    for (const char c : l) {
+        if (c == '"') inQuotes = !inQuotes;
+        else if (!inQuotes && c == '(') ++depth;
+        else if (!inQuotes && c == ')') --depth;
+    }
+    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (depth != open) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+}
 #endif
+
+// An item that stands on one line (a node, a prototype, a value, an
+// attribute) closes every bracket it opens.
+void checkItemLine(Line l, std::size_t lineNo) { checkBrackets(l, lineNo, 0); }
 
 // A block's head line (a component, a net, the netlist's header) opens
 // exactly one bracket outside its quotes: a second "(" is a bracket no
@@ -674,6 +675,52 @@ struct DropLargeBuffers {
 ReaderBuffers& readerBuffers() {
     thread_local ReaderBuffers buffers;
     return buffers;
+}
+
+// The nodes that give a component's pin again, each with the net block of
+// the pin's first node, in file order. `perComponent` holds how many nodes
+// each component has (and is used up). The nodes are grouped by component
+// with that count, so the check needs no table over every pin: a component's
+// pins are marked in a small bit set, and only a pin given again is looked
+// for among the component's earlier nodes.
+std::vector<std::pair<std::size_t, int>> repeatedPins(const std::vector<NodeLines::Node>& nodes,
+                                                      std::vector<std::uint32_t>& perComponent) {
+    std::uint32_t total = 0;
+    for (std::uint32_t& n : perComponent) total += std::exchange(n, total);  // each component's first place
+    std::vector<std::uint32_t> order(total);                              // node indexes, by component
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].comp >= 0) order[perComponent[static_cast<std::size_t>(nodes[i].comp)]++] = static_cast<std::uint32_t>(i);
+    // Now each component's nodes end where the next one's begin. A pin
+    // (1..1023) is marked in a bit set, which is cleared after each component.
+    std::vector<std::pair<std::size_t, int>> out;
+    const auto pinOf = [&](std::uint32_t k) { return nodes[order[k]].pin; };
+    const auto firstOf = [&](std::uint32_t from, std::uint32_t k) {
+        for (std::uint32_t i = from;; ++i)
+            if (pinOf(i) == pinOf(k)) return nodes[order[i]].net;
+    };
+    const auto marks = [](std::int32_t pin) { return pin >= 0 && pin < 1024; };
+    std::array<std::uint64_t, 16> seen{};
+    for (std::size_t c = 0; c < perComponent.size(); ++c) {
+        const std::uint32_t from = c ? perComponent[c - 1] : 0, to = perComponent[c];
+        if (to - from < 2) continue;
+        for (std::uint32_t k = from; k < to; ++k) {
+            const std::int32_t pin = pinOf(k);
+            bool again = false;
+            if (marks(pin)) {
+                std::uint64_t& word = seen[static_cast<std::size_t>(pin) / 64];
+                const std::uint64_t bit = std::uint64_t(1) << (pin % 64);
+                again = (word & bit) != 0;
+                word |= bit;
+            } else {
+                again = std::any_of(order.begin() + from, order.begin() + k, [&](std::uint32_t n) { return nodes[n].pin == pin; });
+            }
+            if (again) out.emplace_back(order[k], firstOf(from, k));
+        }
+        for (std::uint32_t k = from; k < to; ++k)
+            if (const std::int32_t pin = pinOf(k); marks(pin)) seen[static_cast<std::size_t>(pin) / 64] = 0;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // The nets in file order: the name the net-variable table keeps (the quoted
@@ -951,6 +998,8 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, A
         // Other forms of the exporter ("(compRef …") carry nothing the
         // build reads; a misspelt item would drop what it holds.
         default:
+            // The exporter's reference line, in nearly every block, is none of them.
+            if (l.starts_with("(compRef ")) break;
             if (standsForItem(l, {"node", "attr", "compValue", "originalName"}))
                 throw ShapeFailure{ShapeFailure::Misplaced, lines.number(), shownItem(l), start};
             break;
@@ -1358,8 +1407,12 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
                 nodes.names = std::string{};
                 nodes.waiting = std::vector<NodeLines::Waiting>{};
             }
-            for (std::size_t i = 0; i < pinCount.size(); ++i)
-                if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
+            // The pins given again are found before the pin lists take
+            // their room, so the read never holds both.
+            const std::vector<std::pair<std::size_t, int>> repeated = repeatedPins(nodes.nodes, pinCount);
+            for (std::size_t i = 0; i < pinCount.size(); ++i)  // now where each component's nodes end
+                if (const std::uint32_t n = pinCount[i] - (i ? pinCount[i - 1] : 0))
+                    t.TblOpisComponentAll[i].reservePins(n);
             // A pin has one net: a second would silently take the pin from
             // the first, and the logic would be wired otherwise than the
             // schematic draws it. The same pin listed twice in one net is
@@ -1367,19 +1420,20 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
             // Two net blocks are two nets even where the pins' trimmed names
             // agree ("N_FRM3" and "N_FRM3 "): the compiler tells nets by
             // their names as written, so the nets are told by their blocks.
-            std::unordered_map<std::uint64_t, int> pinNet;  // component, pin → net block
-            for (const NodeLines::Node& nd : nodes.nodes) {
+            auto nextRepeated = repeated.begin();
+            for (std::size_t n = 0; n < nodes.nodes.size(); ++n) {
+                const NodeLines::Node& nd = nodes.nodes[n];
                 if (nd.comp < 0) continue;
                 OpisComponent_type& c = t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)];
-                const std::uint64_t at = (static_cast<std::uint64_t>(nd.comp) << 16) | static_cast<std::uint32_t>(nd.pin);
-                if (const auto [it, first] = pinNet.try_emplace(at, nd.net);
-                    !first && it->second != nd.net && nets.table[static_cast<std::size_t>(it->second)] != nets.table[static_cast<std::size_t>(nd.net)]) {
+                int first = nd.net;  // the net block of the pin's first node
+                if (nextRepeated != repeated.end() && nextRepeated->first == n) first = (nextRepeated++)->second;
+                if (first != nd.net && nets.table[static_cast<std::size_t>(first)] != nets.table[static_cast<std::size_t>(nd.net)]) {
                     faults << QStringLiteral(u"компонент %1, вывод %2 стоит в двух цепях: net «%3» (строка %4) и net "
                                              u"«%5» (строка %6)")
                                   .arg(c.compInst)
                                   .arg(nd.pin)
-                                  .arg(nets.table[static_cast<std::size_t>(it->second)])
-                                  .arg(netLines[static_cast<std::size_t>(it->second)])
+                                  .arg(nets.table[static_cast<std::size_t>(first)])
+                                  .arg(netLines[static_cast<std::size_t>(first)])
                                   .arg(nets.table[static_cast<std::size_t>(nd.net)])
                                   .arg(netLines[static_cast<std::size_t>(nd.net)]);
                     continue;

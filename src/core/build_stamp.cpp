@@ -62,15 +62,18 @@ QString Sha256::hex() {
 }
 
 namespace {
-// The stamp's text: its head, its state, whose it is, the count and the files.
+// The stamp's text: its head, its state, whose it is, the kind's own lines
+// (`extra`, each ending in a line break), the count and the files.
 QByteArray stampText(const QString& head, const QString& projectPath, const std::vector<StampedOutput>& outputs,
-                     bool complete) {
+                     bool complete, const QByteArray& extra = {}) {
     const QDir folder = QFileInfo(projectPath).dir();
     QByteArray text = head.toUtf8() + '\n';
     text += complete ? QByteArrayLiteral("state=complete\n") : QByteArrayLiteral("state=incomplete\n");
     // Whose outputs, and how many: a stamp copied from another project, or
     // one a line was cut from, is not taken as this set's.
     text += "project=" + QFileInfo(projectPath).fileName().toUtf8() + '\n';
+    // The kind's own lines go before the files: a line cut from the end is caught by the count.
+    text += extra;
     text += "count=" + QByteArray::number(qsizetype(outputs.size())) + '\n';
     // Names relative to the project's folder, so that a copied folder keeps its stamp.
     for (const auto& [path, hash] : outputs)
@@ -209,9 +212,6 @@ QString languageSetStampPath(const QString& projectPath) {
 
 bool writeLanguageSetStamp(const QString& projectPath, const std::vector<StampedOutput>& files,
                            const QStringList& listed, bool complete, QString* error, const QStringList& before) {
-    // The list lines go before the files: a line cut from the end is caught by the count.
-    QByteArray text = stampText(langStampHead(), projectPath, files, complete);
-    const qsizetype firstFile = text.indexOf("\ncount=") + 1;
     QByteArray head = "languages=" + listed.join(QLatin1Char('|')).toUtf8() + '\n';
     if (!complete) {
         head += "before=" + before.join(QLatin1Char('|')).toUtf8() + '\n';
@@ -221,8 +221,8 @@ bool writeLanguageSetStamp(const QString& projectPath, const std::vector<Stamped
             head += "was=" + (hash.isEmpty() ? QByteArray("-") : hash.toLatin1()) + ' ' + name.toUtf8() + '\n';
         }
     }
-    text.insert(firstFile, head);
-    return replaceFileBytes(languageSetStampPath(projectPath), text, error);
+    return replaceFileBytes(languageSetStampPath(projectPath), stampText(langStampHead(), projectPath, files, complete, head),
+                            error);
 }
 
 namespace {
@@ -492,14 +492,12 @@ QString saveAsStampPath(const QString& projectPath) {
 
 bool writeSaveAsStamp(const QString& projectPath, const QString& source, const std::vector<StampedOutput>& companions,
                       const QStringList& removed, const QString& newProject, QString* error) {
-    QByteArray text = stampText(saveAsHead(), projectPath, companions, false);
-    const qsizetype at = text.indexOf("\ncount=") + 1;
     QByteArray extra = "from=" + QFileInfo(source).absoluteFilePath().toUtf8() + '\n';
     extra += "old=" + fileSha256(projectPath).toLatin1() + '\n';
     extra += "new=" + newProject.toLatin1() + '\n';
     for (const QString& r : removed) extra += "removed=" + QFileInfo(r).fileName().toUtf8() + '\n';
-    text.insert(at, extra);
-    return replaceFileBytes(saveAsStampPath(projectPath), text, error);
+    return replaceFileBytes(saveAsStampPath(projectPath), stampText(saveAsHead(), projectPath, companions, false, extra),
+                            error);
 }
 
 SaveAsSetState checkSaveAsSet(const QString& projectPath) {

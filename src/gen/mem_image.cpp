@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
@@ -154,9 +155,11 @@ public:
     NetIndex(const WorkMemSources& s, bool adr32) : s_(s), adr32_(adr32) {
         const std::size_t n = tableSize();
         first_.reserve(qsizetype(n));
-        for (std::size_t i = 0; i < n; ++i) {
+        // From the last to the first, each name's entry overwritten: the
+        // first variable of a name stays, found with one lookup a name.
+        for (std::size_t i = n; i-- > 0;) {
             const QString& name = adr32 ? (*s.netVar32)[i].NameNet : (*s.netVar16)[i].NameNet;
-            if (!first_.contains(name)) first_.insert(name, int(i));
+            first_.insert(name, int(i));
         }
         add(s.listNetFloat, NetList::Float);
         add(s.listNetS32, NetList::S32);
@@ -173,9 +176,9 @@ public:
     }
     // The position of variable v in the list, or -1.
     int position(std::optional<int> v, NetList l) const {
-        if (!v) return -1;
-        const auto it = place_[int(l)].constFind(*v);
-        return it == place_[int(l)].cend() ? -1 : it.value();
+        const std::vector<int>& place = place_[int(l)];
+        if (!v || *v < 0 || std::size_t(*v) >= place.size()) return -1;
+        return place[std::size_t(*v)];
     }
     std::uint32_t adrNet(int v) const {
         return adr32_ ? (*s_.netVar32)[std::size_t(v)].AdrNet : (*s_.netVar16)[std::size_t(v)].AdrNet;
@@ -186,16 +189,22 @@ private:
         if (adr32_) return s_.netVar32 ? s_.netVar32->size() : 0;
         return s_.netVar16 ? s_.netVar16->size() : 0;
     }
+    // Each variable's first position in the list, by variable: a list
+    // names variables of the table, so a plain array over the table holds
+    // them in less room than a hash table and is read without hashing.
     void add(const std::vector<int>* list, NetList l) {
         if (!list) return;
-        auto& map = place_[int(l)];
-        for (std::size_t m = 0; m < list->size(); ++m)
-            if (!map.contains((*list)[m])) map.insert((*list)[m], int(m));
+        std::vector<int>& place = place_[int(l)];
+        place.assign(tableSize(), -1);
+        for (std::size_t m = 0; m < list->size(); ++m) {
+            const int v = (*list)[m];
+            if (v >= 0 && std::size_t(v) < place.size() && place[std::size_t(v)] < 0) place[std::size_t(v)] = int(m);
+        }
     }
     const WorkMemSources& s_;
     bool adr32_;
     QHash<QString, int> first_;
-    std::array<QHash<int, int>, 4> place_;
+    std::array<std::vector<int>, 4> place_;  // by list, each variable's position or -1
 };
 
 // One parameter descriptor before it is laid out in the run's record form.

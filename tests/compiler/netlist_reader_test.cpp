@@ -316,6 +316,8 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
     const QByteArray head = "(asciiHeader\r\n  (fileUnits Mil)\r\n)\r\n(netlist \"Netlist_1\"\r\n";  // lines 1-4
     const QByteArray u1 = "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n    (attr \"A\" \"1\")\r\n  )\r\n";  // 5-8
     const QByteArray n1 = "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n";  // 9-11
+    QByteArray nineNodes;  // U1's pins 1 to 9, a line each
+    for (int pin = 1; pin <= 9; ++pin) nineNodes += "    (node \"U1\" \"" + QByteArray::number(pin) + "\")\r\n";
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -374,6 +376,12 @@ TEST_F(NetlistReaderTest, ALineOutsideItsBlockIsNamed) {
          shape(QStringLiteral(u"скобки в строке 4 не парны: не хватает «)» или лишняя"))},
         {"a pin on two nets", head + u1 + n1 + "  (net \"N2\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
          faults(QStringLiteral(u"компонент U1, вывод 1 стоит в двух цепях: net «N1» (строка 9) и net «N2» (строка 12)"))},
+        // A component of many nodes: a pin given twice in one net is one
+        // connection, the same pin in another net is not.
+        {"a pin of a component of many nodes on two nets",
+         head + u1 + "  (net \"N1\"\r\n" + nineNodes + "    (node \"U1\" \"3\")\r\n  )\r\n" +
+             "  (net \"N2\"\r\n    (node \"U1\" \"9\")\r\n  )\r\n)\r\n",
+         faults(QStringLiteral(u"компонент U1, вывод 9 стоит в двух цепях: net «N1» (строка 9) и net «N2» (строка 21)"))},
         // The compiler tells nets by their names as written.
         {"a pin on a net and on its name with a blank", head + u1 + n1 + "  (net \"N1 \"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n",
          faults(QStringLiteral(u"компонент U1, вывод 1 стоит в двух цепях: net «N1» (строка 9) и net «N1 » (строка 12)"))},
