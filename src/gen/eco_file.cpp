@@ -870,8 +870,28 @@ std::vector<EcoResolved> resolvedWithout(const QStringList& text, const std::vec
 struct TakenIn {
     std::vector<int> drop;          // sorted, numbers from 1
     std::map<int, QString> marks;   // what else is true of a dropped line than "taken in"
+    std::map<int, QString> rewrite; // a kept line written under its component's name in the schematic now
     QString cannot;                 // when nothing is offered: why
 };
+
+// Line `text` with its component field `from` (the first quoted field, after
+// the command or the record's mark) given as `to`.
+QString withComponentName(const QString& text, const QString& from, const QString& to) {
+    const QString quoted = QLatin1Char('"') + from + QLatin1Char('"');
+    const qsizetype at = text.indexOf(quoted);
+    if (at < 0 || text.lastIndexOf(QLatin1Char('"'), at - 1) >= 0) return QString();
+    QString out = text;
+    return out.replace(at, quoted.size(), QLatin1Char('"') + to + QLatin1Char('"'));
+}
+
+// The identity without its ID: what a component the schematic gave another
+// ID, or whose ID it gave another component, is known by.
+QList<std::pair<QString, QString>> withoutId(const QList<std::pair<QString, QString>>& identity) {
+    QList<std::pair<QString, QString>> out;
+    for (const auto& pair : identity)
+        if (pair.first.compare(u"ID", Qt::CaseInsensitive) != 0) out.append(pair);
+    return out;
+}
 
 // The lines of a file the schematic has taken in that a file written again
 // for this schematic leaves out, losing nothing:
@@ -901,6 +921,10 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     QSet<QString> done;             // the final names of the renamings proven done
     QHash<QString, QString> moot;   // final name -> what the schematic did instead
     QSet<QString> mootNames;        // every name the moot renamings give on the way
+    QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
+    QHash<QString, QList<std::pair<QString, QString>>> identityById;  // the renamings' records, by ID
+    for (const EcoResolved& r : lines)
+        if (const QString id = identityId(r.identity); !id.isEmpty()) identityById.insert(id, r.identity);
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
@@ -926,6 +950,12 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                                 u"доказать"));
         const std::vector<int> withId = componentsWithId(id);
         if (holders.size() == 1 && withId == holders) {
+            // The ID alone proves nothing: the schematic may have given it to
+            // another component.
+            if (!hasIdentity(holders.front(), r.identity))
+                return cannot(what + QStringLiteral(u", а ID %1 в схеме у другого компонента: %2; тот ли это "
+                                                    u"компонент, не доказать")
+                                         .arg(id, componentText(holders.front())));
             const QString now = netlistCompName(holders.front());
             if (chain.contains(now))
                 return cannot(what + QStringLiteral(u", а в схеме он называется %1, как до переименований файла: "
@@ -935,7 +965,14 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             moot.insert(r.finalName, QStringLiteral(u"после записи файла схема сама переименовала этот компонент "
                                                     u"(«%1», ID %2) в %3: его имя в схеме останется")
                                          .arg(netlistCompValue(holders.front()), id, now));
+            schematicNames.insert(now);
         } else if (holders.empty() && withId.empty()) {
+            // Gone only when nothing else it is known by is left either.
+            for (std::size_t i = 0; i < comps.size(); ++i)
+                if (hasIdentity(int(i), withoutId(r.identity)))
+                    return cannot(what + QStringLiteral(u", а в схеме есть компонент с тем же описанием и номерами, но "
+                                                        u"другим ID: %1; тот ли это компонент, не доказать")
+                                             .arg(componentText(int(i))));
             moot.insert(r.finalName, QStringLiteral(u"компонента %1 в схеме больше нет: схема его удалила (или "
                                                     u"сменила ему ID)")
                                          .arg(identityText(r.identity)));
@@ -974,6 +1011,32 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                                 u"или удалила, а ID компонента в строке не записан: к какому "
                                                 u"компоненту она относится, не узнать")
                                      .arg(f[0]));
+        if (r.recordedId.isEmpty() && r.retargeted.isEmpty() && schematicNames.contains(f[0]))
+            return cannot(what + QStringLiteral(u": имя %1 схема после записи файла дала другому компоненту (%2), а ID "
+                                                u"компонента в строке не записан: для него ли строка, не узнать")
+                                     .arg(f[0], r.comp >= 0 ? componentText(r.comp) : f[0]));
+        if (r.comp >= 0 && !r.recordedId.isEmpty()) {
+            // The ID alone proves nothing: what the file recorded of the
+            // component with it must be what the schematic holds.
+            if (const auto known = identityById.constFind(r.recordedId);
+                known != identityById.cend() && !hasIdentity(r.comp, withoutId(*known)))
+                return cannot(what + QStringLiteral(u": строка написана для %1, а ID %2 в схеме у %3; тот ли это "
+                                                    u"компонент, не доказать")
+                                         .arg(identityText(*known), r.recordedId, componentText(r.comp)));
+            // Kept under the name the schematic gives its component now: the
+            // schematic applies a line by its name.
+            const QString now = netlistCompName(r.comp);
+            if (now != f[0] && !netlistHolds(r.comp, f[1], f[2])) {
+                const QString line = withComponentName(text.value(r.number - 1), f[0], now);
+                const QString was = r.wasLine > 0 ? withComponentName(text.value(r.wasLine - 1), f[0], now) : QString();
+                if (line.isEmpty() || (r.wasLine > 0 && was.isEmpty()))
+                    return cannot(what + QStringLiteral(u": ее компонент %1 в схеме теперь называется %2, а записать "
+                                                        u"строку под этим именем не удается")
+                                             .arg(componentText(r.comp), now));
+                out.rewrite[r.number] = line;
+                if (r.wasLine > 0) out.rewrite[r.wasLine] = was;
+            }
+        }
         if (r.comp >= 0) {
             if (netlistHolds(r.comp, f[1], f[2])) {
                 out.drop.push_back(r.number);
@@ -1098,7 +1161,14 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                           .arg(r.identityLine);
         why += r.comp >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(r.comp, r.identity)))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
-        if (now >= 0) why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        // Known by its ID alone, the holder is said as what it is: the ID
+        // does not prove it is the component the file recorded.
+        if (now >= 0 && hasIdentity(now, r.identity))
+            why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        else if (now >= 0)
+            why += QStringLiteral(u"; ID %1 в схеме у %2, а описание или номера у него другие: тот ли это компонент, не "
+                                  u"доказать")
+                       .arg(identityId(r.identity), componentText(now));
         if (holders.size() > 1) {
             QStringList all;
             for (int h : holders) all << componentText(h);
@@ -1134,6 +1204,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         const TakenIn taken = linesTakenIn(out.lines, lines);
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
+        out.takenInRewrites = taken.rewrite;
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pendingCount == 0 ? QString() : QStringLiteral(u" (частично)"), done.front(),
@@ -1457,6 +1528,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         const TakenIn taken = linesTakenIn(out.lines, lines);
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
+        out.takenInRewrites = taken.rewrite;
         out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
                                       u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
                                       u"ECO файл из проекта.")
