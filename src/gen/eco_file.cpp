@@ -1059,6 +1059,44 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     return out;
 }
 
+// Which parameter an attribute line not taken in is for, where its name in
+// the schematic is not simply that parameter's: the line is put into the
+// schematic by the name the schematic gives it now, or not at all when
+// nothing proves which parameter it is.
+QString forWhom(const EcoCheck& check, const EcoResolved& r) {
+    const QString& name = r.line.fields.at(0);
+    if (!r.recordedId.isEmpty()) {
+        // The ID alone proves nothing: what the file recorded of the
+        // component with it must be the holder's.
+        for (const EcoResolved& n : check.lines)
+            if (r.comp >= 0 && !n.identity.isEmpty() && sameValue(identityId(n.identity), r.recordedId) &&
+                !hasIdentity(r.comp, withoutId(n.identity)))
+                return QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не доказать, и "
+                                      u"вносить ее в схему нельзя)")
+                    .arg(identityText(n.identity), r.recordedId, componentText(r.comp));
+        if (r.comp >= 0 && netlistCompName(r.comp) != name)
+            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
+                                                                                    netlistCompName(r.comp));
+        if (r.comp < 0)
+            return QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
+                .arg(r.recordedId,
+                     r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько"));
+        return QString();
+    }
+    if (r.comp < 0) return QString();
+    // Without an ID: the name is the parameter's only where no renaming of
+    // the file describes the component now under it by another name.
+    for (const EcoResolved& n : check.lines) {
+        if (n.line.kind != EcoLine::Kind::Rename || n.identity.isEmpty() || n.finalName == name) continue;
+        if (!hasIdentity(r.comp, n.identity)) continue;
+        return QStringLiteral(u" (имя %1 в схеме теперь у %2, который файл называет %3, а ID компонента в строке не "
+                              u"записан: для какого параметра строка, не узнать, и вносить ее в схему под этим именем "
+                              u"нельзя)")
+            .arg(name, componentText(r.comp), n.finalName);
+    }
+    return QString();
+}
+
 // The attribute lines of the file whose values the schematic does not hold
 // on the component each reaches without the file's renamings: what the
 // schematic has not taken in, each "строка N «…»". A line whose value the
@@ -1074,7 +1112,7 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text) {
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
         if (has(check.superseded, r.number) && !has(check.asRecorded, r.number)) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
-        out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
+        out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r);
     }
     return out;
 }

@@ -1212,13 +1212,22 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
              c[1].compInst = QStringLiteral("UST9");
              c[6].compInst = QStringLiteral("UST7");
          }, onDelayId, onDelay, renamings, {5, 9}, "схема сама переименовала этот компонент («Delay», ID 105) в UST9",
-         "строка 12 «CompAttrModify \"UST7\"", "CompAttrModify \"UST9\" \"OFSHLP\" \"help\""},
+         "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"» (для «Delay» (UST9, ID 105): в схеме вносите ее под именем UST9)",
+         "CompAttrModify \"UST9\" \"OFSHLP\" \"help\""},
         // A line without an ID under a name the schematic gave another
         // component: which parameter it is for, nothing proves.
         {"an edit without an ID, its name given to another", [](auto& c) {
              c[6].compInst = QStringLiteral("UST19");
              c[1].compInst = QStringLiteral("UST9");
          }, QString(), edit, {}, {}, "", "имя UST9 схема после записи файла дала другому компоненту", ""},
+        // The refusal quotes such a line saying it cannot be put into the
+        // schematic as it stands.
+        {"an edit without an ID, quoted for what it is", [](auto& c) {
+             c[6].compInst = QStringLiteral("UST19");
+             c[1].compInst = QStringLiteral("UST9");
+         }, QString(), edit, {}, {}, "",
+         "строка 12 «CompAttrModify \"UST9\" \"HIGHLIM\" \"20\"» (имя UST9 в схеме теперь у «Delay» (UST9, ID 105), "
+         "который файл называет UST7", ""},
         {"an ID edit, its name given to another", [](auto& c) {
              c[6].compInst = QStringLiteral("UST19");
              c[1].compInst = QStringLiteral("UST9");
@@ -1231,6 +1240,12 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
              c[6].ListAttr = idAttrs("9", "107");
              c.erase(c.begin() + 5);
          }, onDelayId, onDelay, {}, {}, "", "тот ли это компонент, не доказать", ""},
+        {"two IDs swapped, the edit quoted for what it is", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "107");
+             c[5].ListAttr = idAttrs("7", "105");
+         }, onDelayId, onDelay, {}, {}, "",
+         "(написана для «Delay» (ID 105, IDGR 1, IDPRM 5), а ID 105 в схеме у «Gain» (UST2, ID 105): тот ли это "
+         "компонент, не доказать, и вносить ее в схему нельзя)", ""},
         {"two IDs swapped", [](auto& c) {
              c[1].ListAttr = idAttrs("5", "107");
              c[5].ListAttr = idAttrs("7", "105");
