@@ -871,6 +871,7 @@ struct TakenIn {
     std::vector<int> drop;          // sorted, numbers from 1
     std::map<int, QString> marks;   // what else is true of a dropped line than "taken in"
     std::map<int, QString> rewrite; // a kept line written under its component's name in the schematic now
+    QStringList gone;               // a kept line whose component the schematic removed
     QString cannot;                 // when nothing is offered: why
 };
 
@@ -958,9 +959,12 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                          .arg(id, componentText(holders.front())));
             const QString now = netlistCompName(holders.front());
             if (chain.contains(now))
-                return cannot(what + QStringLiteral(u", а в схеме он называется %1, как до переименований файла: "
-                                                    u"схема их не приняла")
-                                         .arg(now));
+                return cannot(what + (now == chain.first()
+                                          ? QStringLiteral(u", а в схеме он называется %1, как до переименований "
+                                                           u"файла: схема их не приняла или вернула ему прежнее имя")
+                                          : QStringLiteral(u", а в схеме он называется %1, промежуточным именем "
+                                                           u"файла: схема приняла только часть его переименований"))
+                                             .arg(now));
             const QString id = netlistCompId(holders.front());
             moot.insert(r.finalName, QStringLiteral(u"после записи файла схема сама переименовала этот компонент "
                                                     u"(«%1», ID %2) в %3: его имя в схеме останется")
@@ -1046,7 +1050,10 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         }
         // The component of the recorded ID is gone: the line stays, and the
         // build names it (the file written again without it is offered then).
-        if (!r.recordedId.isEmpty() && r.idHolders.empty()) continue;
+        if (!r.recordedId.isEmpty() && r.idHolders.empty()) {
+            out.gone << what;
+            continue;
+        }
         return cannot(what + (r.idHolders.size() > 1
                                   ? QStringLiteral(u": ID %1 в схеме у нескольких компонентов: %2; какой из них "
                                                    u"имелся в виду, не узнать")
@@ -1243,6 +1250,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
         out.takenInRewrites = taken.rewrite;
+        out.takenInGone = taken.gone;
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pendingCount == 0 ? QString() : QStringLiteral(u" (частично)"), done.front(),
@@ -1553,10 +1561,24 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         if (r.comp >= 0 || r.moved >= 0 || !r.idHolders.empty()) ++found;
     }
     if (whole > 0 && found == 0) {
+        // A line recorded for an ID no component holds may be this
+        // project's, for a component the schematic has since removed:
+        // said as the other possibility, with the lines, so the edit is
+        // not taken for another project's.
+        QStringList recorded;
+        for (const EcoResolved& r : out.lines)
+            if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty())
+                recorded << QStringLiteral(u"строка %1 «%2» (ID %3)").arg(r.number).arg(r.line.text, r.recordedId);
         out.refused = {QStringLiteral(u"Файл %1: ни одна из его строк (%2) не называет компонент этой схемы: это ECO "
-                                      u"файл другого проекта или другой схемы. Исключите его из проекта.")
+                                      u"файл другого проекта или другой схемы%3. Исключите его из проекта.")
                            .arg(name)
-                           .arg(whole)};
+                           .arg(whole)
+                           .arg(recorded.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(u", или схема удалила компоненты, для которых написаны его строки "
+                                                     u"(компонентов с их ID в схеме нет): %1; их изменения останутся "
+                                                     u"только в файле на диске")
+                                          .arg(recorded.mid(0, 10).join(QStringLiteral("; "))))};
         return out;
     }
     // A file the schematic has taken in: its netlist holds every value the
@@ -1567,6 +1589,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
         out.takenInRewrites = taken.rewrite;
+        out.takenInGone = taken.gone;
         out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
                                       u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
                                       u"ECO файл из проекта.")

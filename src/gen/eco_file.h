@@ -105,6 +105,10 @@ struct EcoCheck {
     // line by its name, so a name the schematic has since given another
     // component would put the edit there.
     std::map<int, QString> takenInRewrites;
+    // Of the lines that stay, those whose component (by the recorded ID) the
+    // schematic has removed: "строка N «…»", for the question to say the
+    // build asks about them next, not that it applies them.
+    QStringList takenInGone;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 // The lines (numbers from 1) a file written again without what the netlist

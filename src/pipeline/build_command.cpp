@@ -346,9 +346,10 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                 ++left;
         }
         // A value the schematic changed since stays too, but is not applied
-        // as it stands: the build asks about it next.
+        // as it stands: the build asks about it next. So does a line whose
+        // component the schematic removed.
         const QStringList changed = ecoLinesChangedBySchematic(check, path);
-        left -= changed.size();
+        left -= changed.size() + qsizetype(check.takenInGone.size());
         QString stays = left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
                                                   u"применит их")
                                        .arg(left)
@@ -358,11 +359,21 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                     u"сборка спросит о них следующим вопросом: %2")
                          .arg(changed.size())
                          .arg(changed.join(QStringLiteral("; ")));
-        stays += left > 0 || !changed.isEmpty()
+        if (!check.takenInGone.empty())
+            stays += QStringLiteral(u"; строки, компонента которых в схеме больше нет (%1), останутся, и сборка "
+                                    u"спросит о них следующим вопросом: %2")
+                         .arg(check.takenInGone.size())
+                         .arg(check.takenInGone.join(QStringLiteral("; ")));
+        stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
-        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"), stays,
-                             check.takenInRewrites))
+        // Not every line left out was taken in where the schematic renamed
+        // or removed a component itself: the question says both.
+        const QString why = check.takenInMarks.empty()
+                                ? QStringLiteral(u"схема уже приняла эти строки")
+                                : QStringLiteral(u"схема уже приняла эти строки или сама переименовала или удалила их "
+                                                 u"компоненты (сказано при строке)");
+        if (!offerEcoWithout(lines, path, check.takenIn, marks, why, stays, check.takenInRewrites))
             return std::nullopt;
         return applyEcoAsWritten(path);
     };
@@ -426,11 +437,15 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                   : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
             return false;
         }
-        message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
-                               u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
-                               u"выгружен заново, исключите ECO файл из проекта.")
-                    .arg(name)
-                    .arg(check.refused.size()));
+        const QString refusal = QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале "
+                                               u"сборки). Исправьте или удалите эти строки. Если схема уже приняла этот "
+                                               u"ECO файл и netlist выгружен заново, исключите ECO файл из проекта.")
+                                    .arg(name)
+                                    .arg(check.refused.size());
+        // Where an offer to write the file again without such lines was
+        // made and declined, how to have it again.
+        message(refusal + ecoExclusionHow(refusal) +
+                (drop.empty() ? QString() : ecoRewriteHow(QStringLiteral(u"строк, которые не применимы к схеме"))));
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);

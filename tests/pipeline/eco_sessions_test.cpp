@@ -1304,6 +1304,10 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1: %2 → %3").arg(edit).arg(eco[edit - 1].trimmed(), rewritten.trimmed())))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral(u"в схеме вносите ее под именем %1)").arg(other))) << said.toStdString();
+    // Not every line left out was taken in: the question says so.
+    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла эти строки или сама переименовала или удалила их "
+                                             u"компоненты")))
+        << said.toStdString();
     EXPECT_EQ(test::readAll(ecoPath()), file);
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
 
@@ -1320,6 +1324,44 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     const Effective got = capture(true);
     EXPECT_EQ(withId(got, editedId), withId(first, editedId));
     EXPECT_EQ(withId(got, otherId), withId(first, otherId));
+}
+
+// After a take-in of all but the edit, the schematic removes the edit's
+// parameter: the take-in offer says the edit stays and the build asks about
+// it next (not that it applies it); taken, the next offer names it, and
+// declined, the refusal says how to exclude the file and how to have the
+// offer again.
+TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAboutNotApplied) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const int edit = lastAttributeLine(eco);
+    ASSERT_GT(edit, 0);
+    const QByteArray comp = parseEcoLine(eco[edit - 1]).fields[0].toLatin1();
+    const QByteArray net = withoutComponent(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit),
+                                            comp.constData());
+    const QByteArray file = test::readAll(ecoPath());
+    QString said;
+    EXPECT_FALSE(buildOn(net, true, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"строки, компонента которых в схеме больше нет (1), останутся, и сборка "
+                                             u"спросит о них следующим вопросом: строка %1 «%2»")
+                                  .arg(edit)
+                                  .arg(eco[edit - 1].trimmed())))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"сборка применит их"))) << said.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+
+    EXPECT_FALSE(okAtTheOffer());
+    const QStringList asked = ui.dialogs.texts();
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Исключить ECO файл из проекта: Проект → «Просмотреть проект»")))
+        << asked.last().toStdString();
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Записать ECO файл заново без строк, которые не применимы к "
+                                                     u"схеме: соберите проект снова в окне программы")))
+        << asked.last().toStdString();
+    EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
 }
 
 // The schematic took the whole file in and then changed the edit's value:
