@@ -1269,12 +1269,8 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
 // and the build with the file excluded keeps it there. Declined, the
 // refusal quotes the edit for its parameter and the name to put it under.
 TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsParameter) {
-    typeInto("UST5", PgMax, QStringLiteral("900"));
-    saveEco();
-    build();
-    QStringList eco;
-    ASSERT_TRUE(readTextLines(ecoPath(), eco));
-    const int edit = lastAttributeLine(eco);
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
     ASSERT_GT(edit, 0);
     const QString comp = parseEcoLine(eco[edit - 1]).fields[0];
     const QString other = comp == QStringLiteral("UST3") ? QStringLiteral("UST2") : QStringLiteral("UST3");
@@ -1332,12 +1328,8 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
 // declined, the refusal says how to exclude the file and how to have the
 // offer again.
 TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAboutNotApplied) {
-    typeInto("UST5", PgMax, QStringLiteral("900"));
-    saveEco();
-    build();
-    QStringList eco;
-    ASSERT_TRUE(readTextLines(ecoPath(), eco));
-    const int edit = lastAttributeLine(eco);
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
     ASSERT_GT(edit, 0);
     const QByteArray comp = parseEcoLine(eco[edit - 1]).fields[0].toLatin1();
     const QByteArray net = withoutComponent(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit),
