@@ -1039,6 +1039,12 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                              .arg(componentText(r.comp), now));
                 out.rewrite[r.number] = line;
                 if (r.wasLine > 0) out.rewrite[r.wasLine] = was;
+                // The section comment the writer puts above a component's
+                // lines names it too.
+                const int head = (r.wasLine > 0 ? r.wasLine : r.number) - 1;
+                const QString section = QStringLiteral(";  ") + f[0] + QStringLiteral(" -");
+                if (head >= 1 && text.value(head - 1).startsWith(section))
+                    out.rewrite[head] = QStringLiteral(";  ") + now + text.value(head - 1).mid(3 + f[0].size());
             }
         }
         if (r.comp >= 0) {

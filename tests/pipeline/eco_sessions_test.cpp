@@ -1311,6 +1311,9 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     EXPECT_EQ(ecoCommands(), QStringList{rewritten});
     QStringList left;
     ASSERT_TRUE(readTextLines(ecoPath(), left));
+    // The section comment above the edit names its parameter's name now too.
+    EXPECT_TRUE(left.contains(QStringLiteral(";  %1 ----------------------").arg(other))) << left.join('\n').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral(";  %1 ----------------------").arg(comp))) << left.join('\n').toStdString();
     EXPECT_EQ(withId(capture(true), editedId), withId(first, editedId));
     EXPECT_EQ(withId(capture(true), otherId), withId(first, otherId));
 
