@@ -186,6 +186,20 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
         found = it.value();
         *name = it.key();
     }
+    // The ID alone proves nothing (the schematic may have given a removed
+    // component's ID to another): what else the file recorded of it must be
+    // the holder's too.
+    if (found >= 0)
+        for (const auto& [attr, value] : identity) {
+            if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) continue;
+            QString own;
+            const bool same = isEcoValueAttr(attr) ? netlistCompValue(found) == value
+                              : netlistAttrLine(netlistCompAttrs(found), attr, own)
+                                  ? idNumber(own) && idNumber(value) ? idNumber(own) == idNumber(value)
+                                                                     : own.trimmed() == value.trimmed()
+                                  : value.isEmpty();
+            if (!same) return -1;
+        }
     return found;
 }
 bool sameId(const QString& a, const QString& b) {

@@ -870,8 +870,29 @@ std::vector<EcoResolved> resolvedWithout(const QStringList& text, const std::vec
 struct TakenIn {
     std::vector<int> drop;          // sorted, numbers from 1
     std::map<int, QString> marks;   // what else is true of a dropped line than "taken in"
+    std::map<int, QString> rewrite; // a kept line written under its component's name in the schematic now
+    QStringList gone;               // a kept line whose component the schematic removed
     QString cannot;                 // when nothing is offered: why
 };
+
+// Line `text` with its component field `from` (the first quoted field, after
+// the command or the record's mark) given as `to`.
+QString withComponentName(const QString& text, const QString& from, const QString& to) {
+    const QString quoted = QLatin1Char('"') + from + QLatin1Char('"');
+    const qsizetype at = text.indexOf(quoted);
+    if (at < 0 || text.lastIndexOf(QLatin1Char('"'), at - 1) >= 0) return QString();
+    QString out = text;
+    return out.replace(at, quoted.size(), QLatin1Char('"') + to + QLatin1Char('"'));
+}
+
+// The identity without its ID: what a component the schematic gave another
+// ID, or whose ID it gave another component, is known by.
+QList<std::pair<QString, QString>> withoutId(const QList<std::pair<QString, QString>>& identity) {
+    QList<std::pair<QString, QString>> out;
+    for (const auto& pair : identity)
+        if (pair.first.compare(u"ID", Qt::CaseInsensitive) != 0) out.append(pair);
+    return out;
+}
 
 // The lines of a file the schematic has taken in that a file written again
 // for this schematic leaves out, losing nothing:
@@ -901,6 +922,10 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     QSet<QString> done;             // the final names of the renamings proven done
     QHash<QString, QString> moot;   // final name -> what the schematic did instead
     QSet<QString> mootNames;        // every name the moot renamings give on the way
+    QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
+    QHash<QString, QList<std::pair<QString, QString>>> identityById;  // the renamings' records, by ID
+    for (const EcoResolved& r : lines)
+        if (const QString id = identityId(r.identity); !id.isEmpty()) identityById.insert(id, r.identity);
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
@@ -926,16 +951,32 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                                 u"доказать"));
         const std::vector<int> withId = componentsWithId(id);
         if (holders.size() == 1 && withId == holders) {
+            // The ID alone proves nothing: the schematic may have given it to
+            // another component.
+            if (!hasIdentity(holders.front(), r.identity))
+                return cannot(what + QStringLiteral(u", а ID %1 в схеме у другого компонента: %2; тот ли это "
+                                                    u"компонент, не доказать")
+                                         .arg(id, componentText(holders.front())));
             const QString now = netlistCompName(holders.front());
             if (chain.contains(now))
-                return cannot(what + QStringLiteral(u", а в схеме он называется %1, как до переименований файла: "
-                                                    u"схема их не приняла")
-                                         .arg(now));
+                return cannot(what + (now == chain.first()
+                                          ? QStringLiteral(u", а в схеме он называется %1, как до переименований "
+                                                           u"файла: схема их не приняла или вернула ему прежнее имя")
+                                          : QStringLiteral(u", а в схеме он называется %1, промежуточным именем "
+                                                           u"файла: схема приняла только часть его переименований"))
+                                             .arg(now));
             const QString id = netlistCompId(holders.front());
             moot.insert(r.finalName, QStringLiteral(u"после записи файла схема сама переименовала этот компонент "
                                                     u"(«%1», ID %2) в %3: его имя в схеме останется")
                                          .arg(netlistCompValue(holders.front()), id, now));
+            schematicNames.insert(now);
         } else if (holders.empty() && withId.empty()) {
+            // Gone only when nothing else it is known by is left either.
+            for (std::size_t i = 0; i < comps.size(); ++i)
+                if (hasIdentity(int(i), withoutId(r.identity)))
+                    return cannot(what + QStringLiteral(u", а в схеме есть компонент с тем же описанием и номерами, но "
+                                                        u"другим ID: %1; тот ли это компонент, не доказать")
+                                             .arg(componentText(int(i))));
             moot.insert(r.finalName, QStringLiteral(u"компонента %1 в схеме больше нет: схема его удалила (или "
                                                     u"сменила ему ID)")
                                          .arg(identityText(r.identity)));
@@ -974,6 +1015,38 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                                 u"или удалила, а ID компонента в строке не записан: к какому "
                                                 u"компоненту она относится, не узнать")
                                      .arg(f[0]));
+        if (r.recordedId.isEmpty() && r.retargeted.isEmpty() && schematicNames.contains(f[0]))
+            return cannot(what + QStringLiteral(u": имя %1 схема после записи файла дала другому компоненту (%2), а ID "
+                                                u"компонента в строке не записан: для него ли строка, не узнать")
+                                     .arg(f[0], r.comp >= 0 ? componentText(r.comp) : f[0]));
+        if (r.comp >= 0 && !r.recordedId.isEmpty()) {
+            // The ID alone proves nothing: what the file recorded of the
+            // component with it must be what the schematic holds.
+            if (const auto known = identityById.constFind(r.recordedId);
+                known != identityById.cend() && !hasIdentity(r.comp, withoutId(*known)))
+                return cannot(what + QStringLiteral(u": строка написана для %1, а ID %2 в схеме у %3; тот ли это "
+                                                    u"компонент, не доказать")
+                                         .arg(identityText(*known), r.recordedId, componentText(r.comp)));
+            // Kept under the name the schematic gives its component now: the
+            // schematic applies a line by its name.
+            const QString now = netlistCompName(r.comp);
+            if (now != f[0] && !netlistHolds(r.comp, f[1], f[2])) {
+                const QString line = withComponentName(text.value(r.number - 1), f[0], now);
+                const QString was = r.wasLine > 0 ? withComponentName(text.value(r.wasLine - 1), f[0], now) : QString();
+                if (line.isEmpty() || (r.wasLine > 0 && was.isEmpty()))
+                    return cannot(what + QStringLiteral(u": ее компонент %1 в схеме теперь называется %2, а записать "
+                                                        u"строку под этим именем не удается")
+                                             .arg(componentText(r.comp), now));
+                out.rewrite[r.number] = line;
+                if (r.wasLine > 0) out.rewrite[r.wasLine] = was;
+                // The section comment the writer puts above a component's
+                // lines names it too.
+                const int head = (r.wasLine > 0 ? r.wasLine : r.number) - 1;
+                const QString section = QStringLiteral(";  ") + f[0] + QStringLiteral(" -");
+                if (head >= 1 && text.value(head - 1).startsWith(section))
+                    out.rewrite[head] = QStringLiteral(";  ") + now + text.value(head - 1).mid(3 + f[0].size());
+            }
+        }
         if (r.comp >= 0) {
             if (netlistHolds(r.comp, f[1], f[2])) {
                 out.drop.push_back(r.number);
@@ -983,7 +1056,10 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         }
         // The component of the recorded ID is gone: the line stays, and the
         // build names it (the file written again without it is offered then).
-        if (!r.recordedId.isEmpty() && r.idHolders.empty()) continue;
+        if (!r.recordedId.isEmpty() && r.idHolders.empty()) {
+            out.gone << what;
+            continue;
+        }
         return cannot(what + (r.idHolders.size() > 1
                                   ? QStringLiteral(u": ID %1 в схеме у нескольких компонентов: %2; какой из них "
                                                    u"имелся в виду, не узнать")
@@ -994,6 +1070,44 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     std::sort(out.drop.begin(), out.drop.end());
     out.drop.erase(std::unique(out.drop.begin(), out.drop.end()), out.drop.end());
     return out;
+}
+
+// Which parameter an attribute line not taken in is for, where its name in
+// the schematic is not simply that parameter's: the line is put into the
+// schematic by the name the schematic gives it now, or not at all when
+// nothing proves which parameter it is.
+QString forWhom(const EcoCheck& check, const EcoResolved& r) {
+    const QString& name = r.line.fields.at(0);
+    if (!r.recordedId.isEmpty()) {
+        // The ID alone proves nothing: what the file recorded of the
+        // component with it must be the holder's.
+        for (const EcoResolved& n : check.lines)
+            if (r.comp >= 0 && !n.identity.isEmpty() && sameValue(identityId(n.identity), r.recordedId) &&
+                !hasIdentity(r.comp, withoutId(n.identity)))
+                return QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не доказать, и "
+                                      u"вносить ее в схему нельзя)")
+                    .arg(identityText(n.identity), r.recordedId, componentText(r.comp));
+        if (r.comp >= 0 && netlistCompName(r.comp) != name)
+            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
+                                                                                    netlistCompName(r.comp));
+        if (r.comp < 0)
+            return QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
+                .arg(r.recordedId,
+                     r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько"));
+        return QString();
+    }
+    if (r.comp < 0) return QString();
+    // Without an ID: the name is the parameter's only where no renaming of
+    // the file describes the component now under it by another name.
+    for (const EcoResolved& n : check.lines) {
+        if (n.line.kind != EcoLine::Kind::Rename || n.identity.isEmpty() || n.finalName == name) continue;
+        if (!hasIdentity(r.comp, n.identity)) continue;
+        return QStringLiteral(u" (имя %1 в схеме теперь у %2, который файл называет %3, а ID компонента в строке не "
+                              u"записан: для какого параметра строка, не узнать, и вносить ее в схему под этим именем "
+                              u"нельзя)")
+            .arg(name, componentText(r.comp), n.finalName);
+    }
+    return QString();
 }
 
 // The attribute lines of the file whose values the schematic does not hold
@@ -1011,7 +1125,7 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text) {
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
         if (has(check.superseded, r.number) && !has(check.asRecorded, r.number)) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
-        out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
+        out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r);
     }
     return out;
 }
@@ -1098,7 +1212,14 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                           .arg(r.identityLine);
         why += r.comp >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(r.comp, r.identity)))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
-        if (now >= 0) why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        // Known by its ID alone, the holder is said as what it is: the ID
+        // does not prove it is the component the file recorded.
+        if (now >= 0 && hasIdentity(now, r.identity))
+            why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        else if (now >= 0)
+            why += QStringLiteral(u"; ID %1 в схеме у %2, а описание или номера у него другие: тот ли это компонент, не "
+                                  u"доказать")
+                       .arg(identityId(r.identity), componentText(now));
         if (holders.size() > 1) {
             QStringList all;
             for (int h : holders) all << componentText(h);
@@ -1134,6 +1255,8 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         const TakenIn taken = linesTakenIn(out.lines, lines);
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
+        out.takenInRewrites = taken.rewrite;
+        out.takenInGone = taken.gone;
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pendingCount == 0 ? QString() : QStringLiteral(u" (частично)"), done.front(),
@@ -1444,10 +1567,24 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         if (r.comp >= 0 || r.moved >= 0 || !r.idHolders.empty()) ++found;
     }
     if (whole > 0 && found == 0) {
+        // A line recorded for an ID no component holds may be this
+        // project's, for a component the schematic has since removed:
+        // said as the other possibility, with the lines, so the edit is
+        // not taken for another project's.
+        QStringList recorded;
+        for (const EcoResolved& r : out.lines)
+            if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty())
+                recorded << QStringLiteral(u"строка %1 «%2» (ID %3)").arg(r.number).arg(r.line.text, r.recordedId);
         out.refused = {QStringLiteral(u"Файл %1: ни одна из его строк (%2) не называет компонент этой схемы: это ECO "
-                                      u"файл другого проекта или другой схемы. Исключите его из проекта.")
+                                      u"файл другого проекта или другой схемы%3. Исключите его из проекта.")
                            .arg(name)
-                           .arg(whole)};
+                           .arg(whole)
+                           .arg(recorded.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(u", или схема удалила компоненты, для которых написаны его строки "
+                                                     u"(компонентов с их ID в схеме нет): %1; их изменения останутся "
+                                                     u"только в файле на диске")
+                                          .arg(recorded.mid(0, 10).join(QStringLiteral("; "))))};
         return out;
     }
     // A file the schematic has taken in: its netlist holds every value the
@@ -1457,6 +1594,8 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         const TakenIn taken = linesTakenIn(out.lines, lines);
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
+        out.takenInRewrites = taken.rewrite;
+        out.takenInGone = taken.gone;
         out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
                                       u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
                                       u"ECO файл из проекта.")

@@ -98,6 +98,17 @@ struct EcoCheck {
     // ("после записи файла схема сама переименовала этот компонент, … в UST18"),
     // for the question that lists them.
     std::map<int, QString> takenInMarks;
+    // Of the lines that stay, those written again under the name the
+    // schematic gives their component now (known by the recorded ID and
+    // what the file recorded of it): the line as it will be written, the
+    // value record with it. A schematic that takes the file in applies a
+    // line by its name, so a name the schematic has since given another
+    // component would put the edit there.
+    std::map<int, QString> takenInRewrites;
+    // Of the lines that stay, those whose component (by the recorded ID) the
+    // schematic has removed: "строка N «…»", for the question to say the
+    // build asks about them next, not that it applies them.
+    QStringList takenInGone;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 // The lines (numbers from 1) a file written again without what the netlist

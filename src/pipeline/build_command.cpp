@@ -177,7 +177,8 @@ bool refuseUnreadLanguages(const QStringList& names) {
 // them, each with what is true of it (`marks`), says why (`why`) and what
 // stays (`stays`); "Отмена" is the default. True when it was written.
 bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop,
-                     const std::map<int, QString>& marks, const QString& why, const QString& stays) {
+                     const std::map<int, QString>& marks, const QString& why, const QString& stays,
+                     const std::map<int, QString>& rewrites = {}) {
     const QString name = QFileInfo(path).fileName();
     // Of a long list, the first twenty lines are shown, and every line whose
     // mark is not the one most lines carry, wherever it stands: what is
@@ -205,17 +206,28 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         if (notable) notables << listed.last();
     }
     if (drop.size() > shown) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - shown);
+    // A kept line whose component the schematic has renamed is written
+    // under its name now: the schematic applies lines by name.
+    QStringList renamed;
+    for (const auto& [n, text] : rewrites)
+        renamed << QStringLiteral(u"строка %1: %2 → %3").arg(n).arg(lines.value(n - 1).trimmed(), text.trimmed());
+    const QString renamedText =
+        renamed.isEmpty() ? QString()
+                          : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под именем, которое схема дает их "
+                                           u"компоненту теперь (ID тот же):\n%1")
+                                .arg(renamed.join(QLatin1Char('\n')));
     const int answer = dialogs().messageBox(
-        QStringLiteral(u"ECO файл %1: %2 (%3):\n%4\n\nЗаписать ECO файл заново без них? Остальные строки останутся как "
-                       u"есть%5.")
+        QStringLiteral(u"ECO файл %1: %2 (%3):\n%4%6\n\nЗаписать ECO файл заново без них? Остальные строки останутся %7%5.")
             .arg(name, why)
             .arg(drop.size())
-            .arg(listed.join(QLatin1Char('\n')), stays),
+            .arg(listed.join(QLatin1Char('\n')), stays, renamedText,
+                 renamed.isEmpty() ? QStringLiteral(u"как есть") : QStringLiteral(u"(названные выше — под новым именем)")),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
     QStringList kept;
     for (qsizetype k = 0; k < lines.size(); ++k)
-        if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1)) kept << lines.at(k);
+        if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1))
+            kept << (rewrites.count(int(k) + 1) ? rewrites.at(int(k) + 1) : lines.at(k));
     QString error;
     if (!writeTextLines(path, kept, &error)) {
         message(QStringLiteral(u"ECO файл %1 не записан: %2").arg(name, error));
@@ -224,6 +236,8 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     mainSink().addLogLine(QStringLiteral(u"ECO файл %1 записан заново без %2 строк (%3).").arg(name).arg(drop.size()).arg(why),
                           LogBlack);
     for (const QString& line : notables) mainSink().addLogLine(QStringLiteral(u"ECO файл %1: без %2").arg(name, line), LogBlack);
+    for (const QString& line : renamed)
+        mainSink().addLogLine(QStringLiteral(u"ECO файл %1: под новым именем компонента %2").arg(name, line), LogBlack);
     return true;
 }
 
@@ -332,9 +346,10 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                 ++left;
         }
         // A value the schematic changed since stays too, but is not applied
-        // as it stands: the build asks about it next.
+        // as it stands: the build asks about it next. So does a line whose
+        // component the schematic removed.
         const QStringList changed = ecoLinesChangedBySchematic(check, path);
-        left -= changed.size();
+        left -= changed.size() + qsizetype(check.takenInGone.size());
         QString stays = left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
                                                   u"применит их")
                                        .arg(left)
@@ -344,10 +359,21 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                     u"сборка спросит о них следующим вопросом: %2")
                          .arg(changed.size())
                          .arg(changed.join(QStringLiteral("; ")));
-        stays += left > 0 || !changed.isEmpty()
+        if (!check.takenInGone.empty())
+            stays += QStringLiteral(u"; строки, компонента которых в схеме больше нет (%1), останутся, и сборка "
+                                    u"спросит о них следующим вопросом: %2")
+                         .arg(check.takenInGone.size())
+                         .arg(check.takenInGone.join(QStringLiteral("; ")));
+        stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
-        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"), stays))
+        // Not every line left out was taken in where the schematic renamed
+        // or removed a component itself: the question says both.
+        const QString why = check.takenInMarks.empty()
+                                ? QStringLiteral(u"схема уже приняла эти строки")
+                                : QStringLiteral(u"схема уже приняла эти строки или сама переименовала или удалила их "
+                                                 u"компоненты (сказано при строке)");
+        if (!offerEcoWithout(lines, path, check.takenIn, marks, why, stays, check.takenInRewrites))
             return std::nullopt;
         return applyEcoAsWritten(path);
     };
@@ -411,11 +437,15 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                   : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
             return false;
         }
-        message(QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале сборки). "
-                               u"Исправьте или удалите эти строки. Если схема уже приняла этот ECO файл и netlist "
-                               u"выгружен заново, исключите ECO файл из проекта.")
-                    .arg(name)
-                    .arg(check.refused.size()));
+        const QString refusal = QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале "
+                                               u"сборки). Исправьте или удалите эти строки. Если схема уже приняла этот "
+                                               u"ECO файл и netlist выгружен заново, исключите ECO файл из проекта.")
+                                    .arg(name)
+                                    .arg(check.refused.size());
+        // Where an offer to write the file again without such lines was
+        // made and declined, how to have it again.
+        message(refusal + ecoExclusionHow(refusal) +
+                (drop.empty() ? QString() : ecoRewriteHow(QStringLiteral(u"строк, которые не применимы к схеме"))));
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);

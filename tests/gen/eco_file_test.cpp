@@ -1181,25 +1181,75 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         std::vector<int> marked;  // lines whose mark says `mark`
         const char* mark;
         const char* verdictHas;
+        const char* rewritten;  // line 12 as the file written again holds it ("": as it stands)
     };
     const auto renameDelay = [](std::vector<OpisComponent_type>& c) { c[1].compInst = QStringLiteral("UST12"); };
+    static const auto idAttrs = [](const char* num, const char* id) {
+        return QStringList{QStringLiteral("\"IDGR\" \"1\""), QStringLiteral("\"IDPRM\" \"%1\"").arg(QLatin1String(num)),
+                           QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(id))};
+    };
     const std::vector<int> renamings{2, 3, 4, 5, 6, 7, 8, 9, 10};
     const Case cases[] = {
-        {"taken in, nothing since", [](auto&) {}, withId, edit, renamings, {}, "", "строка 12 «CompAttrModify"},
+        {"taken in, nothing since", [](auto&) {}, withId, edit, renamings, {}, "", "строка 12 «CompAttrModify", ""},
         {"renamed by the schematic, the only holder of its ID", renameDelay, withId, edit, renamings, {5, 9},
-         "схема сама переименовала этот компонент («Delay», ID 105) в UST12", "строка 12 «CompAttrModify"},
+         "схема сама переименовала этот компонент («Delay», ID 105) в UST12", "строка 12 «CompAttrModify", ""},
         {"removed by the schematic", [](auto& c) { c.erase(c.begin() + 1); }, withId, edit, renamings, {5, 9},
-         "компонента «Delay» (ID 105, IDGR 1, IDPRM 5) в схеме больше нет", "строка 12 «CompAttrModify"},
+         "компонента «Delay» (ID 105, IDGR 1, IDPRM 5) в схеме больше нет", "строка 12 «CompAttrModify", ""},
         {"renamed, its edit kept by ID", renameDelay, onDelayId, onDelay, renamings, {5, 9}, "в UST12",
-         "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»"},
+         "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»", "CompAttrModify \"UST12\" \"OFSHLP\" \"help\""},
         {"removed, its edit by ID left for the build to name", [](auto& c) { c.erase(c.begin() + 1); }, onDelayId,
-         onDelay, renamings, {5, 9}, "в схеме больше нет", "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»"},
+         onDelay, renamings, {5, 9}, "в схеме больше нет", "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»", ""},
         {"renamed, its ID held twice", [](auto& c) {
              c[1].compInst = QStringLiteral("UST12");
              c[4].ListAttr << QStringLiteral("\"ID\" \"105\"");
-         }, withId, edit, {}, {}, "", "а таких компонентов в схеме несколько"},
+         }, withId, edit, {}, {}, "", "а таких компонентов в схеме несколько", ""},
         {"renamed, its edit without an ID", renameDelay, QString(), onDelay, {}, {}, "",
-         "имя UST7 файл давал компоненту, который схема с тех пор переименовала или удалила"},
+         "имя UST7 файл давал компоненту, который схема с тех пор переименовала или удалила", ""},
+        // The schematic swaps two names after the take-in: a kept line is
+        // written under its component's name now, or the schematic, which
+        // applies it by name, puts it on the other parameter.
+        {"names swapped by the schematic, its edit kept by ID", [](auto& c) {
+             c[1].compInst = QStringLiteral("UST9");
+             c[6].compInst = QStringLiteral("UST7");
+         }, onDelayId, onDelay, renamings, {5, 9}, "схема сама переименовала этот компонент («Delay», ID 105) в UST9",
+         "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"» (для «Delay» (UST9, ID 105): в схеме вносите ее под именем UST9)",
+         "CompAttrModify \"UST9\" \"OFSHLP\" \"help\""},
+        // A line without an ID under a name the schematic gave another
+        // component: which parameter it is for, nothing proves.
+        {"an edit without an ID, its name given to another", [](auto& c) {
+             c[6].compInst = QStringLiteral("UST19");
+             c[1].compInst = QStringLiteral("UST9");
+         }, QString(), edit, {}, {}, "", "имя UST9 схема после записи файла дала другому компоненту", ""},
+        // The refusal quotes such a line saying it cannot be put into the
+        // schematic as it stands.
+        {"an edit without an ID, quoted for what it is", [](auto& c) {
+             c[6].compInst = QStringLiteral("UST19");
+             c[1].compInst = QStringLiteral("UST9");
+         }, QString(), edit, {}, {}, "",
+         "строка 12 «CompAttrModify \"UST9\" \"HIGHLIM\" \"20\"» (имя UST9 в схеме теперь у «Delay» (UST9, ID 105), "
+         "который файл называет UST7", ""},
+        {"an ID edit, its name given to another", [](auto& c) {
+             c[6].compInst = QStringLiteral("UST19");
+             c[1].compInst = QStringLiteral("UST9");
+         }, ecoWasMark(QStringLiteral("UST9"), QStringLiteral("ID"), QStringLiteral("109"), QString()),
+         QStringLiteral("CompAttrModify \"UST9\" \"ID\" \"150\""), {}, {}, "",
+         "имя UST9 схема после записи файла дала другому компоненту", ""},
+        // The ID alone proves nothing: the record's description and numbers
+        // must be the holder's.
+        {"removed, its ID given to another", [](auto& c) {
+             c[6].ListAttr = idAttrs("9", "107");
+             c.erase(c.begin() + 5);
+         }, onDelayId, onDelay, {}, {}, "", "тот ли это компонент, не доказать", ""},
+        {"two IDs swapped, the edit quoted for what it is", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "107");
+             c[5].ListAttr = idAttrs("7", "105");
+         }, onDelayId, onDelay, {}, {}, "",
+         "(написана для «Delay» (ID 105, IDGR 1, IDPRM 5), а ID 105 в схеме у «Gain» (UST2, ID 105): тот ли это "
+         "компонент, не доказать, и вносить ее в схему нельзя)", ""},
+        {"two IDs swapped", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "107");
+             c[5].ListAttr = idAttrs("7", "105");
+         }, onDelayId, onDelay, {}, {}, "", "тот ли это компонент, не доказать", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1237,17 +1287,30 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
             QString(),
         };
         const EcoCheck c = check(file);
-        EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"))) << c.verdict.toStdString();
+        // Refused whole: as a file the schematic took in, or, where even
+        // that is not proven, as one written for other components.
+        const bool takenIn = c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"));
+        EXPECT_TRUE(takenIn || c.verdict.contains(QStringLiteral(u"его переименования написаны для других компонентов")))
+            << c.verdict.toStdString();
         EXPECT_TRUE(c.verdict.contains(QString::fromUtf8(k.verdictHas))) << c.verdict.toStdString();
-        EXPECT_EQ(c.takenIn, k.takenIn);
+        EXPECT_EQ(c.takenIn, k.takenIn) << c.verdict.toStdString();
         std::vector<int> marked;
         for (const auto& [n, text] : c.takenInMarks) {
             marked.push_back(n);
             EXPECT_TRUE(text.contains(QString::fromUtf8(k.mark))) << text.toStdString();
         }
         EXPECT_EQ(marked, k.marked);
+        if (*k.rewritten) {
+            ASSERT_EQ(c.takenInRewrites.count(12), 1u);
+            EXPECT_EQ(c.takenInRewrites.at(12), QString::fromUtf8(k.rewritten));
+            ASSERT_EQ(c.takenInRewrites.count(11), 1u);
+            const QString to = QString::fromUtf8(k.rewritten).section(QLatin1Char('"'), 1, 1);
+            EXPECT_EQ(c.takenInRewrites.at(11), ecoWasMark(to, QStringLiteral("OFSHLP"), std::nullopt, QStringLiteral("105")));
+        } else {
+            EXPECT_TRUE(c.takenInRewrites.empty());
+        }
         // Where nothing is offered, the refusal says why.
-        if (k.takenIn.empty())
+        if (k.takenIn.empty() && takenIn)
             EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не "
                                                           u"может")))
                 << c.verdict.toStdString();

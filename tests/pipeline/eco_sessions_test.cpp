@@ -671,6 +671,22 @@ protected:
         *said = ui.dialogs.texts().join(QLatin1Char('|'));
         return ProjectBuilt();
     }
+    // "Собрать все" again with "OK" at the build's offer: whether it built.
+    bool okAtTheOffer() {
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        N29Click();
+        return ProjectBuilt();
+    }
+    // The command lines of the ECO file as it stands.
+    QStringList ecoCommands() {
+        QStringList all, commands;
+        EXPECT_TRUE(readTextLines(ecoPath(), all));
+        for (const QString& l : all)
+            if (parseEcoLine(l).kind != EcoLine::Kind::Blank) commands << l;
+        return commands;
+    }
     // With the file listed: refused as taken in, every output as it was.
     void expectRefused(const QByteArray& net, const char* why) {
         SCOPED_TRACE(why);
@@ -1244,6 +1260,103 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
             EXPECT_TRUE(got.params.at(editOn).contains(QStringLiteral(" hi=900 "))) << got.params.at(editOn).toStdString();
         }
     }
+}
+
+// After a take-in of all but the edit, the schematic swaps the edit's
+// parameter's name with another's: the offer writes the edit again under
+// the name its parameter has now (the schematic applies lines by name), so
+// a schematic that then takes that file in puts it on its own parameter,
+// and the build with the file excluded keeps it there. Declined, the
+// refusal quotes the edit for its parameter and the name to put it under.
+TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsParameter) {
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    ASSERT_GT(edit, 0);
+    const QString comp = parseEcoLine(eco[edit - 1]).fields[0];
+    const QString other = comp == QStringLiteral("UST3") ? QStringLiteral("UST2") : QStringLiteral("UST3");
+    // The parameters are told by their ID: the program's own numbering
+    // names them after each build.
+    const auto idOf = [](const QString& text) { return text.section(QStringLiteral(" id="), 1).section(QLatin1Char(' '), 0, 0); };
+    const auto withId = [](const Effective& e, const QString& id) {
+        for (const auto& [name, text] : e.params)
+            if (text.contains(QStringLiteral(" id=%1 ").arg(id))) return text;
+        return QString();
+    };
+    const Effective first = capture(true);
+    const QString editedId = idOf(first.params.at(comp)), otherId = idOf(first.params.at(other));
+    ASSERT_TRUE(first.params.at(comp).contains(QStringLiteral(" hi=900 ")));
+    const QByteArray taken = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
+    const QByteArray swapped = renamedAsTheSchematicDoes(
+        taken, {QStringLiteral("RefdesChange \"%1\" \"UST99\"").arg(comp),
+                QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(other, comp),
+                QStringLiteral("RefdesChange \"UST99\" \"%1\"").arg(other)});
+    const QByteArray file = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    QString rewritten = eco[edit - 1];
+    rewritten.replace(QStringLiteral("\"%1\"").arg(comp), QStringLiteral("\"%1\"").arg(other));
+
+    QString said;
+    EXPECT_FALSE(buildOn(swapped, true, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1: %2 → %3").arg(edit).arg(eco[edit - 1].trimmed(), rewritten.trimmed())))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"в схеме вносите ее под именем %1)").arg(other))) << said.toStdString();
+    // Not every line left out was taken in: the question says so.
+    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла эти строки или сама переименовала или удалила их "
+                                             u"компоненты")))
+        << said.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ecoCommands(), QStringList{rewritten});
+    QStringList left;
+    ASSERT_TRUE(readTextLines(ecoPath(), left));
+    // The section comment above the edit names its parameter's name now too.
+    EXPECT_TRUE(left.contains(QStringLiteral(";  %1 ----------------------").arg(other))) << left.join('\n').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral(";  %1 ----------------------").arg(comp))) << left.join('\n').toStdString();
+    EXPECT_EQ(withId(capture(true), editedId), withId(first, editedId));
+    EXPECT_EQ(withId(capture(true), otherId), withId(first, otherId));
+
+    // The schematic takes that file in; the file excluded, the edit stays
+    // on its parameter and the other keeps its own limit.
+    ASSERT_TRUE(buildOn(takenIn(swapped, left), false, &said)) << said.toStdString();
+    const Effective got = capture(true);
+    EXPECT_EQ(withId(got, editedId), withId(first, editedId));
+    EXPECT_EQ(withId(got, otherId), withId(first, otherId));
+}
+
+// After a take-in of all but the edit, the schematic removes the edit's
+// parameter: the take-in offer says the edit stays and the build asks about
+// it next (not that it applies it); taken, the next offer names it, and
+// declined, the refusal says how to exclude the file and how to have the
+// offer again.
+TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAboutNotApplied) {
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    ASSERT_GT(edit, 0);
+    const QByteArray comp = parseEcoLine(eco[edit - 1]).fields[0].toLatin1();
+    const QByteArray net = withoutComponent(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit),
+                                            comp.constData());
+    const QByteArray file = test::readAll(ecoPath());
+    QString said;
+    EXPECT_FALSE(buildOn(net, true, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"строки, компонента которых в схеме больше нет (1), останутся, и сборка "
+                                             u"спросит о них следующим вопросом: строка %1 «%2»")
+                                  .arg(edit)
+                                  .arg(eco[edit - 1].trimmed())))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"сборка применит их"))) << said.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+
+    EXPECT_FALSE(okAtTheOffer());
+    const QStringList asked = ui.dialogs.texts();
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Исключить ECO файл из проекта: Проект → «Просмотреть проект»")))
+        << asked.last().toStdString();
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Записать ECO файл заново без строк, которые не применимы к "
+                                                     u"схеме: соберите проект снова в окне программы")))
+        << asked.last().toStdString();
+    EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
 }
 
 // The schematic took the whole file in and then changed the edit's value:
