@@ -1510,6 +1510,15 @@ QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& fil
     return out;
 }
 
+QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const QString& file, QStringList* log) {
+    EcoCheck scratch = check;
+    const qsizetype logged = scratch.refused.size();
+    qsizetype count = 0;
+    const QString list = notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count);
+    if (log) *log = scratch.refused.mid(logged);
+    return notTakenInNote(count, list);
+}
+
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;

@@ -396,16 +396,25 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                        u"заменяли при записи файла: эти строки схема не приняла или вернула их значения "
                                        u"(строк: %1)")
                             .arg(asRecorded);
+            // Excluding the file is advised only where it loses nothing: a
+            // line the schematic does not hold is named, and what exclusion
+            // does to it said, instead.
+            QStringList pendingLog;
+            const QString pending = ecoNotTakenInNote(check, lines, path, &pendingLog);
+            for (const QString& line : pendingLog) sink.addLogLine(line, LogBlack);
             const QString refusal =
                 QStringLiteral(u"ECO файл %1: %2; строки перечислены в журнале сборки. %3. Примененный, файл молча "
                                u"заменил бы значения схемы своими. Чтобы оставить значения схемы, удалите эти строки из "
-                               u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
-                               u"чтобы оставить значения файла, внесите их в схему.%4")
+                               u"ECO файла%5; чтобы оставить значения файла, внесите их в схему.%4%6")
                     .arg(name, what.join(QStringLiteral("; ")), first,
                          qsizetype(check.superseded.size()) < check.refused.size()
                              ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
                                    .arg(check.refused.size() - qsizetype(check.superseded.size()))
-                             : QString());
+                             : QString(),
+                         pending.isEmpty()
+                             ? QStringLiteral(u" (или исключите ECO файл из проекта, если схема приняла его целиком)")
+                             : QString(),
+                         pending);
             message(refusal + ecoExclusionHow(refusal) +
                     (drop.empty() ? QString()
                                   : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));

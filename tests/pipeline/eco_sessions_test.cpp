@@ -1322,6 +1322,39 @@ TEST_F(EcoSchematicValues, ALineTakenInAndThenChangedIsSaidAsChangedNotAsNotTake
     EXPECT_EQ(model().TblParam[std::size_t(rowOf(comp))].HIGHLIM, 901);
 }
 
+// The schematic took in all but one line and then changed a value it took
+// in: after the first offer, the changed-value refusal names the line it
+// never took in and says excluding the file loses it, and advises
+// exclusion nowhere (following that advice lost the edit with success told).
+TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesNoExclusion) {
+    typeInto("UST1", PgHelp, QStringLiteral("help one"));
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    int help = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (eco[k].contains(QStringLiteral("\"help one\""))) help = int(k) + 1;
+    ASSERT_GT(help, 0);
+    const QString comp = parseEcoLine(eco[edit - 1]).fields[0];
+    QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, help));
+    setNetAttrAsEco(net, comp, QStringLiteral("HIGHLIM"), QStringLiteral("901"));
+    QString said;
+    ui.dialogs.clear();
+    test::writeAll(dir.filePath(QStringLiteral("demo.net")), toCp1251(net));
+    ui.dialogs.queue(id::Ok);  // the take-in offer; the changed-value one: Отмена
+    N29Click();
+    ASSERT_FALSE(ProjectBuilt());
+    const QStringList asked = ui.dialogs.texts();
+    ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
+    const QString& refusal = asked[2];
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("help one"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"исключенный из проекта, файл их не применит"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"если схема приняла его целиком"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"Исключить ECO файл из проекта:"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Записать ECO файл заново без этих строк"))) << refusal.toStdString();
+}
+
 // After a refused build the table in memory is the last good build's, not the
 // netlist's: no path writes an ECO file from it (the command, the recovery
 // copy, the build's question, the exit's question), each says why and keeps
