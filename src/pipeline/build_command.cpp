@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -176,8 +177,10 @@ bool refuseUnreadLanguages(const QStringList& names) {
 // from 1, sorted), every other line kept as it stands: the question lists
 // them, each with what is true of it (`marks`), says why (`why`) and what
 // stays (`stays`); "Отмена" is the default. True when it was written.
+// `beforeWriting`, when given, is asked after "OK": false writes nothing.
 bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop,
-                     const std::map<int, QString>& marks, const QString& why, const QString& stays) {
+                     const std::map<int, QString>& marks, const QString& why, const QString& stays,
+                     const std::function<bool()>& beforeWriting = {}) {
     const QString name = QFileInfo(path).fileName();
     // Of a long list, the first twenty lines are shown, and every line whose
     // mark is not the one most lines carry, wherever it stands: what is
@@ -213,6 +216,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
             .arg(listed.join(QLatin1Char('\n')), stays),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
+    if (beforeWriting && !beforeWriting()) return false;
     QStringList kept;
     for (qsizetype k = 0; k < lines.size(); ++k)
         if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1)) kept << lines.at(k);
@@ -335,6 +339,17 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // as it stands: the build asks about it next.
         const QStringList changed = ecoLinesChangedBySchematic(check, path);
         left -= changed.size();
+        // A kept line whose value the schematic holds as the file recorded
+        // it: not taken in, or taken in and set back, which nothing tells
+        // apart. Applied, it would replace the schematic's value: the user
+        // says which is meant before the file loses the lines that show it.
+        QStringList undecided;
+        for (const EcoResolved& r : check.lines)
+            if (r.line.kind == EcoLine::Kind::Attribute &&
+                !std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number) &&
+                std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end())
+                undecided << QStringLiteral(u"строка %1: %2").arg(r.number).arg(r.line.text.trimmed());
+        left -= undecided.size();
         QString stays = left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
                                                   u"применит их")
                                        .arg(left)
@@ -344,11 +359,43 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                     u"сборка спросит о них следующим вопросом: %2")
                          .arg(changed.size())
                          .arg(changed.join(QStringLiteral("; ")));
-        stays += left > 0 || !changed.isEmpty()
+        if (!undecided.isEmpty())
+            stays += QStringLiteral(u"; строки, в которых в схеме прежнее значение, как при записи файла (%1): схема их не "
+                                    u"приняла или вернула значение, и какое из двух, не узнать; они останутся, и перед "
+                                    u"записью сборка спросит, применить ли их: %2")
+                         .arg(undecided.size())
+                         .arg(undecided.join(QStringLiteral("; ")));
+        stays += left > 0 || !changed.isEmpty() || !undecided.isEmpty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
-        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"), stays))
-            return std::nullopt;
+        bool undecidedDeclined = false;
+        const auto applyUndecided = [&] {
+            if (undecided.isEmpty()) return true;
+            const int answer = dialogs().messageBox(
+                QStringLiteral(u"ECO файл %1: в схеме прежнее значение, как при записи файла, в строках (%2):\n%3\n\n"
+                               u"Схема их не приняла или вернула значение: какое из двух, по файлу не узнать. "
+                               u"Примененные, они заменят значения схемы значениями файла.\n\nПрименить их? "
+                               u"«Отмена»: файл не будет записан заново, проект не будет собран, значения схемы "
+                               u"останутся.")
+                    .arg(name)
+                    .arg(undecided.size())
+                    .arg(undecided.join(QLatin1Char('\n'))),
+                projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
+            undecidedDeclined = answer != id::Ok;
+            return !undecidedDeclined;
+        };
+        if (!offerEcoWithout(lines, path, check.takenIn, marks, QStringLiteral(u"схема уже приняла эти строки"), stays,
+                             applyUndecided)) {
+            if (!undecidedDeclined) return std::nullopt;
+            message(QStringLiteral(u"ECO файл %1 не изменен, проект не собран: в схеме прежние значения строк (%2): %3. "
+                                   u"Чтобы оставить значения схемы, удалите эти строки из ECO файла; чтобы применить "
+                                   u"значения файла, соберите проект снова (Проект → «Собрать все», Ctrl+R) и ответьте "
+                                   u"«OK» на оба вопроса сборки.")
+                        .arg(name)
+                        .arg(undecided.size())
+                        .arg(undecided.join(QStringLiteral("; "))));
+            return false;
+        }
         return applyEcoAsWritten(path);
     };
     // The offer declined: where to take it again.

@@ -1355,6 +1355,57 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesN
     EXPECT_TRUE(refusal.contains(QStringLiteral(u"Записать ECO файл заново без этих строк"))) << refusal.toStdString();
 }
 
+// The schematic took the file in whole and then set a value back to the one
+// the file recorded: taken in and set back, or never taken in, nothing
+// tells. The offer says so, and after its "OK" the build asks before the
+// file loses the lines that show it; "Отмена" (the default) writes and
+// applies nothing, "OK" applies the file's value on the user's word.
+TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedSilently) {
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    int back = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute && eco[k].contains(QStringLiteral("\"301\"")))
+            back = int(k) + 1;
+    ASSERT_GT(back, 0);
+    const QString comp = parseEcoLine(eco[back - 1]).fields[0];
+    QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco));
+    setNetAttrAsEco(net, comp, QStringLiteral("DEFAULTSET"), QStringLiteral("300"));
+    const QByteArray file = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    test::writeAll(dir.filePath(QStringLiteral("demo.net")), toCp1251(net));
+    const QString line = QStringLiteral(u"строка %1: %2").arg(back).arg(eco[back - 1].trimmed());
+
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "applied" : "declined");
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);  // the take-in offer
+        ui.dialogs.queue(apply ? id::Ok : id::Cancel);
+        N29Click();
+        const QStringList asked = ui.dialogs.texts();
+        ASSERT_GE(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи файла "
+                                                     u"(1): схема их не приняла или вернула значение")))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(line)) << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Применить их?"))) << asked[1].toStdString();
+        EXPECT_TRUE(asked[1].contains(line)) << asked[1].toStdString();
+        if (!apply) {
+            EXPECT_FALSE(ProjectBuilt());
+            ASSERT_EQ(asked.size(), 3);
+            EXPECT_TRUE(asked[2].startsWith(QStringLiteral(u"ECO файл demo.eco не изменен, проект не собран")))
+                << asked[2].toStdString();
+            EXPECT_EQ(test::readAll(ecoPath()), file);
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        } else {
+            ASSERT_TRUE(ProjectBuilt()) << asked.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(comp))].DEFAULTSET, 301);
+        }
+    }
+}
+
 // After a refused build the table in memory is the last good build's, not the
 // netlist's: no path writes an ECO file from it (the command, the recovery
 // copy, the build's question, the exit's question), each says why and keeps
