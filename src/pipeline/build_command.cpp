@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -33,6 +34,7 @@
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
 #include "console/console_scada_access.h"
+#include "console/pult_tree.h"
 #include "consoleimage/pult_lang_sections.h"
 #include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
@@ -171,6 +173,13 @@ bool refuseUnreadLanguages(const QStringList& names) {
                                        u"без собранного проекта) и соберите проект снова."),
                     LogBlack);
     return false;
+}
+
+// «Нет» at the build's setpoint-tree question: the build's log says the
+// edits were replaced once it reads the schematic.
+static bool& treeEditsDeclined() {
+    static bool declined = false;
+    return declined;
 }
 
 // Offers to write the ECO file again without the lines `drop` (numbers
@@ -566,7 +575,7 @@ bool assemble() {
     // The tables are built anew from the schematic: tree edits that did not
     // go back into it through the ECO file are replaced, so no tree window
     // may ask about them afterwards.
-    if (PultTreeChanged()) {
+    if (PultTreeChanged() || std::exchange(treeEditsDeclined(), false)) {
         PultTreeChanged() = false;
         mainSink().addLogLine(
             QStringLiteral(u"Изменения дерева уставок, не записанные в ECO-файл, заменены данными схемы"), LogBlack);
@@ -950,6 +959,14 @@ static bool keepParamEditsBeforeBuild() {
     changes.funcOrder = false;
     if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
     if (!offerToSaveParamChanges(changes, title, true)) return false;
+    // The setpoint tree's edits are asked about here too, before the build
+    // sets the last one's product aside, so «Отмена» stops it with the table
+    // still that build's and the edits still saveable, as the grid's are.
+    // «Нет»: the build replaces them from the schematic, and says so; no
+    // tree window asks again as it closes.
+    treeEditsDeclined() = false;
+    if (!AskSavePultTreeChanges()) return false;
+    treeEditsDeclined() = std::exchange(PultTreeChanged(), false);
     model().TblParamAsked = model().TblParam;
     return true;
 }

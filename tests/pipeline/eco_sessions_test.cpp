@@ -633,6 +633,15 @@ QByteArray takenIn(const QByteArray& bytes, const QStringList& eco, int skip = 0
     return toCp1251(net);
 }
 
+// The line number (1-based) of the file's last attribute line holding
+// `text`; 0 for none.
+int attributeLineWith(const QStringList& eco, const QString& text) {
+    int at = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute && eco[k].contains(text)) at = int(k) + 1;
+    return at;
+}
+
 // The line number (1-based) of the file's last attribute line; 0 for none.
 int lastAttributeLine(const QStringList& eco) {
     int edit = 0;
@@ -1330,9 +1339,7 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesN
     typeInto("UST1", PgHelp, QStringLiteral("help one"));
     int edit = 0;
     const QStringList eco = savedWithOneEdit(&edit);
-    int help = 0;
-    for (qsizetype k = 0; k < eco.size(); ++k)
-        if (eco[k].contains(QStringLiteral("\"help one\""))) help = int(k) + 1;
+    const int help = attributeLineWith(eco, QStringLiteral("\"help one\""));
     ASSERT_GT(help, 0);
     const QString comp = parseEcoLine(eco[edit - 1]).fields[0];
     QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, help));
@@ -1364,10 +1371,7 @@ TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedS
     typeInto("UST1", PgDefault, QStringLiteral("301"));
     int edit = 0;
     const QStringList eco = savedWithOneEdit(&edit);
-    int back = 0;
-    for (qsizetype k = 0; k < eco.size(); ++k)
-        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute && eco[k].contains(QStringLiteral("\"301\"")))
-            back = int(k) + 1;
+    const int back = attributeLineWith(eco, QStringLiteral("\"301\""));
     ASSERT_GT(back, 0);
     const QString comp = parseEcoLine(eco[back - 1]).fields[0];
     QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco));
@@ -1404,6 +1408,43 @@ TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedS
             EXPECT_EQ(model().TblParam[std::size_t(rowOf(comp))].DEFAULTSET, 301);
         }
     }
+}
+
+// «Отмена» at the build's setpoint-tree question stops the build before it
+// sets the last one's product aside, as the grid's question does: no failed
+// build is told, the table stays that build's, the tree's edit saveable.
+// «Нет» lets the build replace the edit, and its log says so.
+TEST_F(EcoSchematicValues, CancelAtTheTreeQuestionIsNoFailedBuildAndKeepsTheTreeEditSaveable) {
+    build();
+    ASSERT_TRUE(ProjectBuilt());
+    PultTreeChanged() = true;
+    const QString question = QStringLiteral(u"Дерево уставок было изменено. Хотите сохранить изменения в ECO-файле?");
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    N29Click();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_TRUE(ProjectBuilt());
+    EXPECT_FALSE(ParamTableStale());
+    EXPECT_TRUE(PultTreeChanged());
+
+    // The edit saveable: the save dialog opens (cancelled here).
+    ui.dialogs.clear();
+    ui.dialogs.queue(QString());
+    EXPECT_FALSE(CreateProjectEcoFile());
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.dialogs.records().back().kind, QStringLiteral("saveFileName"));
+    EXPECT_TRUE(ui.dialogs.texts().filter(QStringLiteral(u"последняя сборка проекта не удалась")).isEmpty());
+
+    ui.dialogs.clear();
+    ui.sink.clear();
+    ui.dialogs.queue(id::No);
+    N29Click();
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(PultTreeChanged());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_TRUE(ui.sink.logLines().contains(
+        QStringLiteral(u"Изменения дерева уставок, не записанные в ECO-файл, заменены данными схемы")))
+        << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
 }
 
 // After a refused build the table in memory is the last good build's, not the
