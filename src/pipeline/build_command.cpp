@@ -367,13 +367,13 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             stays += QStringLiteral(u"; строки, значения которых схема изменила после записи файла (%1), останутся, и "
                                     u"сборка спросит о них следующим вопросом: %2")
                          .arg(changed.size())
-                         .arg(changed.join(QStringLiteral("; ")));
+                         .arg(ecoListCapped(changed));
         if (!undecided.isEmpty())
             stays += QStringLiteral(u"; строки, в которых в схеме прежнее значение, как при записи файла (%1): схема их не "
                                     u"приняла или вернула значение, и какое из двух, не узнать; они останутся, и перед "
                                     u"записью сборка спросит, применить ли их: %2")
                          .arg(undecided.size())
-                         .arg(undecided.join(QStringLiteral("; ")));
+                         .arg(ecoListCapped(undecided));
         stays += left > 0 || !changed.isEmpty() || !undecided.isEmpty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
@@ -388,7 +388,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                u"останутся.")
                     .arg(name)
                     .arg(undecided.size())
-                    .arg(undecided.join(QLatin1Char('\n'))),
+                    .arg(ecoListCapped(undecided)),
                 projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
             undecidedDeclined = answer != id::Ok;
             return !undecidedDeclined;
@@ -402,7 +402,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                    u"«OK» на оба вопроса сборки.")
                         .arg(name)
                         .arg(undecided.size())
-                        .arg(undecided.join(QStringLiteral("; "))));
+                        .arg(ecoListCapped(undecided)));
             return false;
         }
         return applyEcoAsWritten(path);
