@@ -217,12 +217,20 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         if (notable) notables << listed.last();
     }
     if (drop.size() > shown) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - shown);
+    // The count is of the file's changes: the program's own records (";# id",
+    // ";# was") that go with them are counted apart.
+    qsizetype commands = 0;
+    for (int n : drop)
+        if (parseEcoLine(lines.value(n - 1)).kind != EcoLine::Kind::Blank) ++commands;
+    const QString count = commands == qsizetype(drop.size())
+                              ? QString::number(commands)
+                              : QStringLiteral(u"%1, и записи программы «;#» к ним: %2")
+                                    .arg(commands)
+                                    .arg(qsizetype(drop.size()) - commands);
     const int answer = dialogs().messageBox(
         QStringLiteral(u"ECO файл %1: %2 (%3):\n%4\n\nЗаписать ECO файл заново без них? Остальные строки останутся как "
                        u"есть%5.")
-            .arg(name, why)
-            .arg(drop.size())
-            .arg(listed.join(QLatin1Char('\n')), stays),
+            .arg(name, why, count, listed.join(QLatin1Char('\n')), stays),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
     if (beforeWriting && !beforeWriting()) return false;

@@ -1352,6 +1352,10 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesN
     ASSERT_FALSE(ProjectBuilt());
     const QStringList asked = ui.dialogs.texts();
     ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
+    // The second question counts the file's one change, its record apart.
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"после того как файл был записан (1, и записи программы «;#» к ним: "
+                                                 u"1):")))
+        << asked[1].toStdString();
     const QString& refusal = asked[2];
     EXPECT_TRUE(refusal.contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
         << refusal.toStdString();
