@@ -1398,7 +1398,8 @@ TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedS
             << asked[0].toStdString();
         EXPECT_TRUE(asked[0].contains(line)) << asked[0].toStdString();
         EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
-        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Применить их?"))) << asked[1].toStdString();
+        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")))
+            << asked[1].toStdString();
         EXPECT_TRUE(asked[1].contains(line)) << asked[1].toStdString();
         if (!apply) {
             EXPECT_FALSE(ProjectBuilt());
