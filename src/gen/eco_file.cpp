@@ -1136,11 +1136,8 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text) {
 QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& name, qsizetype* count) {
     const QStringList pending = linesNotTakenIn(out, lines);
     *count = pending.size();
-    QString list;
-    for (qsizetype k = 0; k < pending.size() && k < 10; ++k)
-        list += (k > 0 ? QStringLiteral("; ") : QString()) + pending.at(k);
-    if (pending.size() > 10) {
-        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(pending.size() - 10);
+    const QString list = ecoListCapped(pending);
+    if (pending.size() > kEcoListShown) {
         for (const QString& p : pending) out.refused << QStringLiteral(u"Файл %1: схема еще не приняла: %2").arg(name, p);
     }
     return list;
@@ -1274,7 +1271,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                           u"Без этих строк останутся значения схемы; чтобы оставить значения файла, "
                                           u"внесите их в схему. ")
                                .arg(changed.size())
-                               .arg(changed.join(QStringLiteral("; ")));
+                               .arg(ecoListCapped(changed));
         if (!taken.cannot.isEmpty())
             out.verdict += QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не может: %1. ")
                                .arg(taken.cannot);
@@ -1647,6 +1644,23 @@ QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& fil
             if (r.startsWith(prefix + line)) out << r.mid(prefix.size());
     }
     return out;
+}
+
+QString ecoListCapped(const QStringList& items) {
+    QStringList shown = items.mid(0, kEcoListShown);
+    QString list = shown.join(QStringLiteral("; "));
+    if (items.size() > kEcoListShown)
+        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(items.size() - kEcoListShown);
+    return list;
+}
+
+QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const QString& file, QStringList* log) {
+    EcoCheck scratch = check;
+    const qsizetype logged = scratch.refused.size();
+    qsizetype count = 0;
+    const QString list = notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count);
+    if (log) *log = scratch.refused.mid(logged);
+    return notTakenInNote(count, list);
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {

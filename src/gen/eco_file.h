@@ -128,6 +128,18 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check);
 // would undo the schematic's change.
 QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& file);
 
+// A list of the file's lines as a question or a refusal shows it: the first
+// kEcoListShown joined by "; ", the rest counted ("и еще N, все перечислены в
+// журнале сборки": the caller logs them all), so the box fits the screen.
+inline constexpr qsizetype kEcoListShown = 10;
+QString ecoListCapped(const QStringList& items);
+// What a refusal that would advise excluding the file must say of the
+// attribute lines the schematic does not hold (not taken in, or a value as
+// recorded), named by their text: " Значений этих его строк в схеме нет (N):
+// …; исключенный из проекта, файл их не применит…", empty when there are
+// none. *log gets the lines a long list leaves to the build log.
+QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const QString& file, QStringList* log);
+
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
 // *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.
 // *lastLineEnded tells whether the file ends with a line end.

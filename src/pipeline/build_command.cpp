@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -32,6 +34,7 @@
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
 #include "console/console_scada_access.h"
+#include "console/pult_tree.h"
 #include "consoleimage/pult_lang_sections.h"
 #include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
@@ -172,13 +175,21 @@ bool refuseUnreadLanguages(const QStringList& names) {
     return false;
 }
 
+// «Нет» at the build's setpoint-tree question: the build's log says the
+// edits were replaced once it reads the schematic.
+static bool& treeEditsDeclined() {
+    static bool declined = false;
+    return declined;
+}
+
 // Offers to write the ECO file again without the lines `drop` (numbers
 // from 1, sorted), every other line kept as it stands: the question lists
 // them, each with what is true of it (`marks`), says why (`why`) and what
 // stays (`stays`); "Отмена" is the default. True when it was written.
+// `beforeWriting`, when given, is asked after "OK": false writes nothing.
 bool offerEcoWithout(const QStringList& lines, const QString& path, const std::vector<int>& drop,
                      const std::map<int, QString>& marks, const QString& why, const QString& stays,
-                     const std::map<int, QString>& rewrites = {}) {
+                     const std::map<int, QString>& rewrites = {}, const std::function<bool()>& beforeWriting = {}) {
     const QString name = QFileInfo(path).fileName();
     // Of a long list, the first twenty lines are shown, and every line whose
     // mark is not the one most lines carry, wherever it stands: what is
@@ -216,14 +227,23 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
                           : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под именем, которое схема дает их "
                                            u"компоненту теперь (ID тот же):\n%1")
                                 .arg(renamed.join(QLatin1Char('\n')));
+    // The count is of the file's changes: the program's own records (";# id",
+    // ";# was") that go with them are counted apart.
+    qsizetype commands = 0;
+    for (int n : drop)
+        if (parseEcoLine(lines.value(n - 1)).kind != EcoLine::Kind::Blank) ++commands;
+    const QString count = commands == qsizetype(drop.size())
+                              ? QString::number(commands)
+                              : QStringLiteral(u"%1, и записи программы «;#» к ним: %2")
+                                    .arg(commands)
+                                    .arg(qsizetype(drop.size()) - commands);
     const int answer = dialogs().messageBox(
         QStringLiteral(u"ECO файл %1: %2 (%3):\n%4%6\n\nЗаписать ECO файл заново без них? Остальные строки останутся %7%5.")
-            .arg(name, why)
-            .arg(drop.size())
-            .arg(listed.join(QLatin1Char('\n')), stays, renamedText,
+            .arg(name, why, count, listed.join(QLatin1Char('\n')), stays, renamedText,
                  renamed.isEmpty() ? QStringLiteral(u"как есть") : QStringLiteral(u"(названные выше — под новым именем)")),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
+    if (beforeWriting && !beforeWriting()) return false;
     QStringList kept;
     for (qsizetype k = 0; k < lines.size(); ++k)
         if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1))
@@ -350,6 +370,17 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // component the schematic removed.
         const QStringList changed = ecoLinesChangedBySchematic(check, path);
         left -= changed.size() + qsizetype(check.takenInGone.size());
+        // A kept line whose value the schematic holds as the file recorded
+        // it: not taken in, or taken in and set back, which nothing tells
+        // apart. Applied, it would replace the schematic's value: the user
+        // says which is meant before the file loses the lines that show it.
+        QStringList undecided;
+        for (const EcoResolved& r : check.lines)
+            if (r.line.kind == EcoLine::Kind::Attribute &&
+                !std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number) &&
+                std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end())
+                undecided << QStringLiteral(u"строка %1: %2").arg(r.number).arg(r.line.text.trimmed());
+        left -= undecided.size();
         QString stays = left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
                                                   u"применит их")
                                        .arg(left)
@@ -358,23 +389,55 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             stays += QStringLiteral(u"; строки, значения которых схема изменила после записи файла (%1), останутся, и "
                                     u"сборка спросит о них следующим вопросом: %2")
                          .arg(changed.size())
-                         .arg(changed.join(QStringLiteral("; ")));
+                         .arg(ecoListCapped(changed));
         if (!check.takenInGone.empty())
             stays += QStringLiteral(u"; строки, компонента которых в схеме больше нет (%1), останутся, и сборка "
                                     u"спросит о них следующим вопросом: %2")
                          .arg(check.takenInGone.size())
-                         .arg(check.takenInGone.join(QStringLiteral("; ")));
-        stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty()
+                         .arg(ecoListCapped(check.takenInGone));
+        if (!undecided.isEmpty())
+            stays += QStringLiteral(u"; строки, в которых в схеме прежнее значение, как при записи файла (%1): схема их не "
+                                    u"приняла или вернула значение, и какое из двух, не узнать; они останутся, и перед "
+                                    u"записью сборка спросит, применить ли их: %2")
+                         .arg(undecided.size())
+                         .arg(ecoListCapped(undecided));
+        stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty() || !undecided.isEmpty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
+        bool undecidedDeclined = false;
+        const auto applyUndecided = [&] {
+            if (undecided.isEmpty()) return true;
+            const int answer = dialogs().messageBox(
+                QStringLiteral(u"ECO файл %1: в схеме прежнее значение, как при записи файла, в строках (%2):\n%3\n\n"
+                               u"Схема их не приняла или вернула значение: какое из двух, по файлу не узнать. "
+                               u"Примененные, они заменят значения схемы значениями файла.\n\nВзять значения файла "
+                               u"вместо значений схемы? «Отмена»: файл не будет записан заново, проект не будет "
+                               u"собран, значения схемы останутся.")
+                    .arg(name)
+                    .arg(undecided.size())
+                    .arg(ecoListCapped(undecided)),
+                projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
+            undecidedDeclined = answer != id::Ok;
+            return !undecidedDeclined;
+        };
         // Not every line left out was taken in where the schematic renamed
         // or removed a component itself: the question says both.
         const QString why = check.takenInMarks.empty()
                                 ? QStringLiteral(u"схема уже приняла эти строки")
                                 : QStringLiteral(u"схема уже приняла эти строки или сама переименовала или удалила их "
                                                  u"компоненты (сказано при строке)");
-        if (!offerEcoWithout(lines, path, check.takenIn, marks, why, stays, check.takenInRewrites))
-            return std::nullopt;
+        if (!offerEcoWithout(lines, path, check.takenIn, marks, why, stays,
+                             check.takenInRewrites, applyUndecided)) {
+            if (!undecidedDeclined) return std::nullopt;
+            message(QStringLiteral(u"ECO файл %1 не изменен, проект не собран: в схеме прежние значения строк (%2): %3. "
+                                   u"Чтобы оставить значения схемы, удалите эти строки из ECO файла; чтобы применить "
+                                   u"значения файла, соберите проект снова (Проект → «Собрать все», Ctrl+R) и ответьте "
+                                   u"«OK» на оба вопроса сборки.")
+                        .arg(name)
+                        .arg(undecided.size())
+                        .arg(ecoListCapped(undecided)));
+            return false;
+        }
         return applyEcoAsWritten(path);
     };
     // The offer declined: where to take it again.
@@ -422,16 +485,25 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                        u"заменяли при записи файла: эти строки схема не приняла или вернула их значения "
                                        u"(строк: %1)")
                             .arg(asRecorded);
+            // Excluding the file is advised only where it loses nothing: a
+            // line the schematic does not hold is named, and what exclusion
+            // does to it said, instead.
+            QStringList pendingLog;
+            const QString pending = ecoNotTakenInNote(check, lines, path, &pendingLog);
+            for (const QString& line : pendingLog) sink.addLogLine(line, LogBlack);
             const QString refusal =
                 QStringLiteral(u"ECO файл %1: %2; строки перечислены в журнале сборки. %3. Примененный, файл молча "
                                u"заменил бы значения схемы своими. Чтобы оставить значения схемы, удалите эти строки из "
-                               u"ECO файла (или исключите ECO файл из проекта, если схема приняла его целиком); "
-                               u"чтобы оставить значения файла, внесите их в схему.%4")
+                               u"ECO файла%5; чтобы оставить значения файла, внесите их в схему.%4%6")
                     .arg(name, what.join(QStringLiteral("; ")), first,
                          qsizetype(check.superseded.size()) < check.refused.size()
                              ? QStringLiteral(u" Другие строки (%1) не применимы к схеме по другим причинам.")
                                    .arg(check.refused.size() - qsizetype(check.superseded.size()))
-                             : QString());
+                             : QString(),
+                         pending.isEmpty()
+                             ? QStringLiteral(u" (или исключите ECO файл из проекта, если схема приняла его целиком)")
+                             : QString(),
+                         pending);
             message(refusal + ecoExclusionHow(refusal) +
                     (drop.empty() ? QString()
                                   : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
@@ -540,7 +612,7 @@ bool assemble() {
     // The tables are built anew from the schematic: tree edits that did not
     // go back into it through the ECO file are replaced, so no tree window
     // may ask about them afterwards.
-    if (PultTreeChanged()) {
+    if (PultTreeChanged() || std::exchange(treeEditsDeclined(), false)) {
         PultTreeChanged() = false;
         mainSink().addLogLine(
             QStringLiteral(u"Изменения дерева уставок, не записанные в ECO-файл, заменены данными схемы"), LogBlack);
@@ -924,6 +996,14 @@ static bool keepParamEditsBeforeBuild() {
     changes.funcOrder = false;
     if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
     if (!offerToSaveParamChanges(changes, title, true)) return false;
+    // The setpoint tree's edits are asked about here too, before the build
+    // sets the last one's product aside, so «Отмена» stops it with the table
+    // still that build's and the edits still saveable, as the grid's are.
+    // «Нет»: the build replaces them from the schematic, and says so; no
+    // tree window asks again as it closes.
+    treeEditsDeclined() = false;
+    if (!AskSavePultTreeChanges()) return false;
+    treeEditsDeclined() = std::exchange(PultTreeChanged(), false);
     model().TblParamAsked = model().TblParam;
     return true;
 }

@@ -1416,5 +1416,22 @@ TEST_F(EcoCheckTest, AFileSavedAsUtf8IsRefusedWithWhatToDo) {
     EXPECT_EQ(lines, QStringList{QStringLiteral(u"CompAttrModify \"UST2\" \"OFSHLP\" \"Уставка\"")});
 }
 
+// A list of lines in a question or a refusal is cut at ten, the rest counted,
+// so the box and its buttons stay on the screen.
+TEST(EcoListCappedTest, ShowsTheFirstTenAndCountsTheRest) {
+    const auto items = [](int n) {
+        QStringList out;
+        for (int k = 1; k <= n; ++k) out << QStringLiteral(u"строка %1").arg(k);
+        return out;
+    };
+    EXPECT_EQ(ecoListCapped({}), QString());
+    EXPECT_EQ(ecoListCapped(items(2)), QStringLiteral(u"строка 1; строка 2"));
+    EXPECT_EQ(ecoListCapped(items(10)), items(10).join(QStringLiteral("; ")));
+    EXPECT_EQ(ecoListCapped(items(11)),
+              items(10).join(QStringLiteral("; ")) + QStringLiteral(u" (и еще 1, все перечислены в журнале сборки)"));
+    EXPECT_EQ(ecoListCapped(items(25)),
+              items(10).join(QStringLiteral("; ")) + QStringLiteral(u" (и еще 15, все перечислены в журнале сборки)"));
+}
+
 }  // namespace eco_check_test
 }  // namespace movra

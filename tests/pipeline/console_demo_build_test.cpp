@@ -477,6 +477,7 @@ TEST_F(ConsoleDemoBuildTest, ASetpointTreeKindChangeIsWrittenAndReadBack) {
     PultTreeChanged() = true;
     const QString eco = file("demo_console.eco");
     ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    PultTreeChanged() = false;  // written, as the tree's save leaves it
     QStringList lines;
     ASSERT_TRUE(readTextLines(eco, lines));
     const QString flagsLine = QStringLiteral("\"GRP1\" \"FLAGS\" \"%1\"").arg(journalGroup);

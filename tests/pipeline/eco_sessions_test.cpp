@@ -633,6 +633,15 @@ QByteArray takenIn(const QByteArray& bytes, const QStringList& eco, int skip = 0
     return toCp1251(net);
 }
 
+// The line number (1-based) of the file's last attribute line holding
+// `text`; 0 for none.
+int attributeLineWith(const QStringList& eco, const QString& text) {
+    int at = 0;
+    for (qsizetype k = 0; k < eco.size(); ++k)
+        if (parseEcoLine(eco[k]).kind == EcoLine::Kind::Attribute && eco[k].contains(text)) at = int(k) + 1;
+    return at;
+}
+
 // The line number (1-based) of the file's last attribute line; 0 for none.
 int lastAttributeLine(const QStringList& eco) {
     int edit = 0;
@@ -1433,6 +1442,127 @@ TEST_F(EcoSchematicValues, ALineTakenInAndThenChangedIsSaidAsChangedNotAsNotTake
     N29Click();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(model().TblParam[std::size_t(rowOf(comp))].HIGHLIM, 901);
+}
+
+// The schematic took in all but one line and then changed a value it took
+// in: after the first offer, the changed-value refusal names the line it
+// never took in and says excluding the file loses it, and advises
+// exclusion nowhere (following that advice lost the edit with success told).
+TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesNoExclusion) {
+    typeInto("UST1", PgHelp, QStringLiteral("help one"));
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    const int help = attributeLineWith(eco, QStringLiteral("\"help one\""));
+    ASSERT_GT(help, 0);
+    const QString comp = parseEcoLine(eco[edit - 1]).fields[0];
+    QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, help));
+    setNetAttrAsEco(net, comp, QStringLiteral("HIGHLIM"), QStringLiteral("901"));
+    QString said;
+    ui.dialogs.clear();
+    test::writeAll(dir.filePath(QStringLiteral("demo.net")), toCp1251(net));
+    ui.dialogs.queue(id::Ok);  // the take-in offer; the changed-value one: Отмена
+    N29Click();
+    ASSERT_FALSE(ProjectBuilt());
+    const QStringList asked = ui.dialogs.texts();
+    ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
+    // The second question counts the file's one change, its record apart.
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"после того как файл был записан (1, и записи программы «;#» к ним: "
+                                                 u"1):")))
+        << asked[1].toStdString();
+    const QString& refusal = asked[2];
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("help one"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"исключенный из проекта, файл их не применит"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"если схема приняла его целиком"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"Исключить ECO файл из проекта:"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Записать ECO файл заново без этих строк"))) << refusal.toStdString();
+}
+
+// The schematic took the file in whole and then set a value back to the one
+// the file recorded: taken in and set back, or never taken in, nothing
+// tells. The offer says so, and after its "OK" the build asks before the
+// file loses the lines that show it; "Отмена" (the default) writes and
+// applies nothing, "OK" applies the file's value on the user's word.
+TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedSilently) {
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    const int back = attributeLineWith(eco, QStringLiteral("\"301\""));
+    ASSERT_GT(back, 0);
+    const QString comp = parseEcoLine(eco[back - 1]).fields[0];
+    QString net = fromCp1251(takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco));
+    setNetAttrAsEco(net, comp, QStringLiteral("DEFAULTSET"), QStringLiteral("300"));
+    const QByteArray file = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    test::writeAll(dir.filePath(QStringLiteral("demo.net")), toCp1251(net));
+    const QString line = QStringLiteral(u"строка %1: %2").arg(back).arg(eco[back - 1].trimmed());
+
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "applied" : "declined");
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);  // the take-in offer
+        ui.dialogs.queue(apply ? id::Ok : id::Cancel);
+        N29Click();
+        const QStringList asked = ui.dialogs.texts();
+        ASSERT_GE(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи файла "
+                                                     u"(1): схема их не приняла или вернула значение")))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(line)) << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")))
+            << asked[1].toStdString();
+        EXPECT_TRUE(asked[1].contains(line)) << asked[1].toStdString();
+        if (!apply) {
+            EXPECT_FALSE(ProjectBuilt());
+            ASSERT_EQ(asked.size(), 3);
+            EXPECT_TRUE(asked[2].startsWith(QStringLiteral(u"ECO файл demo.eco не изменен, проект не собран")))
+                << asked[2].toStdString();
+            EXPECT_EQ(test::readAll(ecoPath()), file);
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        } else {
+            ASSERT_TRUE(ProjectBuilt()) << asked.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(comp))].DEFAULTSET, 301);
+        }
+    }
+}
+
+// «Отмена» at the build's setpoint-tree question stops the build before it
+// sets the last one's product aside, as the grid's question does: no failed
+// build is told, the table stays that build's, the tree's edit saveable.
+// «Нет» lets the build replace the edit, and its log says so.
+TEST_F(EcoSchematicValues, CancelAtTheTreeQuestionIsNoFailedBuildAndKeepsTheTreeEditSaveable) {
+    build();
+    ASSERT_TRUE(ProjectBuilt());
+    PultTreeChanged() = true;
+    const QString question = QStringLiteral(u"Дерево уставок было изменено. Хотите сохранить изменения в ECO-файле?");
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    N29Click();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_TRUE(ProjectBuilt());
+    EXPECT_FALSE(ParamTableStale());
+    EXPECT_TRUE(PultTreeChanged());
+
+    // The edit saveable: the save dialog opens (cancelled here).
+    ui.dialogs.clear();
+    ui.dialogs.queue(QString());
+    EXPECT_FALSE(CreateProjectEcoFile());
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.dialogs.records().back().kind, QStringLiteral("saveFileName"));
+    EXPECT_TRUE(ui.dialogs.texts().filter(QStringLiteral(u"последняя сборка проекта не удалась")).isEmpty());
+
+    ui.dialogs.clear();
+    ui.sink.clear();
+    ui.dialogs.queue(id::No);
+    N29Click();
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(PultTreeChanged());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_TRUE(ui.sink.logLines().contains(
+        QStringLiteral(u"Изменения дерева уставок, не записанные в ECO-файл, заменены данными схемы")))
+        << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
 }
 
 // After a refused build the table in memory is the last good build's, not the
