@@ -591,11 +591,25 @@ void SplitPrmNumbers(QStringList& ust, QStringList& tek) {
     tek.clear();
     for (const auto& c : netlist().TblOpisComponentAll) {
         const QString& n = c.compInst;
+        // Which of the four marks the name holds anywhere, in one pass over
+        // it rather than four searches: a netlist holds ~100,000 names.
+        bool ustD = false, tekD = false, ust3 = false, tek3 = false;
+        const QChar* ch = n.constData();
+        const qsizetype len = n.size();
+        for (qsizetype i = 0; i + 2 < len; ++i) {
+            const bool u = ch[i] == u'U' && ch[i + 1] == u'S' && ch[i + 2] == u'T';
+            const bool t = ch[i] == u'T' && ch[i + 1] == u'E' && ch[i + 2] == u'K';
+            const bool d = i + 3 < len && ch[i + 3] == u'D';
+            ust3 |= u;
+            tek3 |= t;
+            ustD |= u && d;
+            tekD |= t && d;
+        }
         // The characters removed are always the first ones of the name.
-        if (n.contains(u"USTD")) ust << n.mid(4);
-        else if (n.contains(u"TEKD")) tek << n.mid(4);
-        else if (n.contains(u"UST")) ust << n.mid(3);
-        else if (n.contains(u"TEK")) tek << n.mid(3);
+        if (ustD) ust << n.mid(4);
+        else if (tekD) tek << n.mid(4);
+        else if (ust3) ust << n.mid(3);
+        else if (tek3) tek << n.mid(3);
     }
 }
 

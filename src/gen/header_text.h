@@ -14,6 +14,7 @@
 #include <charconv>
 #include <functional>
 #include <cstdint>
+#include <cstring>
 
 #include "compiler/cp1251_append.h"
 #include "compiler/hex_text.h"
@@ -47,14 +48,14 @@ public:
     HeaderText& add(const QString& s) { return add(QStringView(s)); }
     // ASCII only: the bytes go as they are.
     HeaderText& add(QLatin1StringView s) {
-        out_.append(s.data(), s.size());
+        put(s.data(), s.size());
         col_ += s.size();
         return *this;
     }
     // ASCII literals.
     template <qsizetype N>
     HeaderText& add(const char (&s)[N]) {
-        out_.append(s, N - 1);
+        put(s, N - 1);
         col_ += N - 1;
         return *this;
     }
@@ -66,7 +67,7 @@ public:
     HeaderText& number(std::int64_t v) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        out_.append(digits, end - digits);
+        put(digits, end - digits);
         col_ += end - digits;
         return *this;
     }
@@ -75,7 +76,7 @@ public:
         char buf[16];
         char* d = buf;
         appendUpperHex(d, v, digits);
-        out_.append(buf, d - buf);
+        put(buf, d - buf);
         col_ += d - buf;
         return *this;
     }
@@ -92,7 +93,7 @@ public:
 
     // Ends the line.
     HeaderText& end() {
-        out_.append("\r\n", 2);
+        put("\r\n", 2);
         col_ = 0;
         ++lines_;
         if (sink_ && out_.size() >= piece_) flush();
@@ -107,6 +108,16 @@ public:
     const QByteArray& bytes() const { return out_; }
 
 private:
+    // The text's room is reserved (or grows by doubling): a piece is copied
+    // in place, not through QByteArray's general insert, which a header of a
+    // million lines would call several million times.
+    void put(const char* s, qsizetype n) {
+        if (n <= 0) return;
+        const qsizetype at = out_.size();
+        out_.resize(at + n);
+        std::memcpy(out_.data() + at, s, std::size_t(n));
+    }
+
     QByteArray out_;
     std::function<void(QByteArrayView)> sink_;
     qsizetype piece_ = 0;

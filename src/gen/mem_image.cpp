@@ -2,6 +2,7 @@
 #include "gen/build_output.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -292,10 +293,18 @@ private:
         state().warnings.push_back(line);
         // Both runs of a build meet the same record: the log shows it once.
         // The pane is hidden unless something shows it, and the build keeps
-        // a pane that holds lines open at its end.
-        if (!mainSink().logLines().contains(line)) {
+        // a pane that holds lines open at its end. The log's lines are taken
+        // into a set at the first such record, not searched through for each:
+        // a netlist of a thousand such records would search a growing log a
+        // thousand times.
+        if (!logged_) {
+            const QStringList lines = mainSink().logLines();
+            logged_.emplace(lines.cbegin(), lines.cend());
+        }
+        if (!logged_->contains(line)) {
             mainSink().showLogPanel();
             mainSink().addLogLine(line, kWarnColor);
+            logged_->insert(line);
         }
         return false;
     }
@@ -604,6 +613,7 @@ private:
     NetIndex nets_;
     std::vector<Descriptor> desc_;
     std::array<std::vector<std::pair<int, std::uint16_t>>, 100> groups_;
+    std::optional<QSet<QString>> logged_;  // the log's lines, from the first warning on
 };
 
 }  // namespace

@@ -491,6 +491,33 @@ TEST(SecondEntries, NumberedFromTheEntryBefore) {
 
 // ---------------------------------------------------------------------------
 
+// Which list a name goes to and what is left of it: the first mark found of
+// USTD, TEKD, UST, TEK in that order, anywhere in the name, and the name's
+// first 4 or 3 characters dropped, whatever they are.
+TEST_F(ParamStage, NumberingSplitsNamesByTheirMark) {
+    struct Case {
+        const char* name;
+        const char* ust;  // nullptr: not in the list
+        const char* tek;
+    };
+    const Case cases[] = {
+        {"USTD12", "12", nullptr}, {"TEKD3", nullptr, "3"},   {"UST5", "5", nullptr},
+        {"TEK7", nullptr, "7"},    {"xTEKD9", nullptr, "D9"}, {"UST_TEK", "_TEK", nullptr},
+        {"TEKUSTD1", "STD1", nullptr}, {"TEK1UST", "1UST", nullptr}, {"USTD", "", nullptr},
+        {"UST", "", nullptr},      {"TE", nullptr, nullptr},  {"US", nullptr, nullptr},
+        {"ABTEK", nullptr, "EK"},  {"ustd1", nullptr, nullptr}, {"TEKDUST", nullptr, "UST"},
+    };
+    for (const Case& c : cases) {
+        resetNetlist();
+        add(QString::fromLatin1(c.name), QStringLiteral("AND2"), nettype::Bit);
+        QStringList ust, tek;
+        SplitPrmNumbers(ust, tek);
+        const auto expect = [](const char* e) { return e ? QStringList{QString::fromLatin1(e)} : QStringList{}; };
+        EXPECT_EQ(ust, expect(c.ust)) << c.name;
+        EXPECT_EQ(tek, expect(c.tek)) << c.name;
+    }
+}
+
 TEST_F(ParamStage, NumberingGapText) {
     add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16);
     add(QStringLiteral("UST3"), QStringLiteral("UST"), nettype::S16);
