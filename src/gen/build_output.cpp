@@ -80,18 +80,23 @@ void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule
 void BuildOutputs::drop(std::vector<Entry>& entries, std::size_t from) {
     for (std::size_t k = from; k < entries.size(); ++k) {
         Entry& e = entries[k];
-        if (e.temporary.isEmpty()) continue;
         const auto rule = std::find_if(keepOnFailure_.begin(), keepOnFailure_.end(),
                                        [&](const auto& r) { return r.first == e.path; });
         if (rule == keepOnFailure_.end()) {
             removeTemporary(e.temporary);
-        } else {
-            // A rename beside its target: the bytes are not copied.
-            Kept k{rule->second, {}};
-            if (!replaceWithTemporary(e.temporary, rule->second, &k.error) && k.error.isEmpty())
-                k.error = QStringLiteral(u"Файл %1 не записан.").arg(QDir::toNativeSeparators(rule->second));
-            kept_.push_back(std::move(k));
+            e.temporary.clear();
+            continue;
         }
+        if (e.temporary.isEmpty() && e.failure.isEmpty()) continue;
+        // A rename beside its target: the bytes are not copied. Bytes that
+        // never reached their temporary (a read-only folder, a full disk)
+        // are lost, and that is said.
+        Kept kept{rule->second, e.failure, {}};
+        if (!e.temporary.isEmpty() && !replaceWithTemporary(e.temporary, rule->second, &kept.error) &&
+            kept.error.isEmpty())
+            kept.error = QStringLiteral(u"Файл %1 не записан.").arg(QDir::toNativeSeparators(rule->second));
+        if (!kept.error.isEmpty() && pathKind(rule->second) != PathKind::Absent) removeUserFile(rule->second, &kept.earlier);
+        kept_.push_back(std::move(kept));
         e.temporary.clear();
     }
 }

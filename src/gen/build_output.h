@@ -100,11 +100,14 @@ public:
     // compile log: its lines find what stopped the build): when the scope
     // closes without a commit, or a commit fails before that file was
     // renamed, its held bytes are renamed to `as` instead of dropped. Its
-    // target, the last build's, stays as it was.
+    // target, the last build's, stays as it was. When the bytes cannot be
+    // kept (their temporary or its rename failed) an earlier file at `as`
+    // is removed, so that it never passes for this build's.
     void keepOnFailure(const QString& path, const QString& as);
     struct Kept {
         QString path;   // the name it was kept under
         QString error;  // why it could not be; empty when it was
+        QString earlier;  // an earlier build's file at `path` that stays: why it was not removed
     };
     // What the scope's close kept so (or failed to keep).
     const std::vector<Kept>& kept() const { return kept_; }

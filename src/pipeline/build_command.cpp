@@ -1219,6 +1219,11 @@ void tellKeptCompileLog(const BuildOutputs& outputs, const QString& project) {
         sink.showLogPanel();
         if (!k.error.isEmpty()) {
             sink.addLogLine(QStringLiteral(u"Журнал компиляции не сохранен: ") + k.error, LogBlack);
+            // What stands at that name is not this compilation's.
+            if (!k.earlier.isEmpty())
+                sink.addLogLine(QStringLiteral(u"%1 - журнал прошлой сборки, не этой (%2)")
+                                    .arg(QDir::toNativeSeparators(k.path), k.earlier),
+                                LogBlack);
             continue;
         }
         QString line = QStringLiteral(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(k.path);

@@ -128,6 +128,37 @@ TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
     }
 }
 
+// A log that cannot be kept is said, and an earlier build's file under the
+// kept name never passes for this build's: it goes, or it is named.
+TEST_F(BuildOutput, AFileThatCannotBeKeptIsSaidAndAnEarlierOneIsNotLeftAsThisBuilds) {
+    struct Case {
+        const char* name;
+        bool earlierReadOnly;  // the earlier kept file cannot be removed
+    };
+    for (const Case c : {Case{"earlier removed", false}, Case{"earlier read-only", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir d;
+        const auto at = [&](const char* name) { return d.filePath(QString::fromLatin1(name)); };
+        test::writeAll(at("p.log-failed"), "older failed log");
+        if (c.earlierReadOnly) QFile::setPermissions(at("p.log-failed"), QFile::ReadOwner);
+        std::vector<BuildOutputs::Kept> kept;
+        {
+            BuildOutputs outputs;
+            // The log's temporary cannot be written (its folder is missing).
+            outputs.keepOnFailure(at("gone/p.log"), at("p.log-failed"));
+            writeBuildOutput(at("gone/p.log"), "this build's log");
+            outputs.discard();
+            kept = outputs.kept();
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].path, at("p.log-failed"));
+        EXPECT_TRUE(kept[0].error.contains(QStringLiteral("p.log"))) << kept[0].error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(at("p.log-failed")), c.earlierReadOnly);
+        EXPECT_EQ(kept[0].earlier.contains(QStringLiteral(u"только для чтения")), c.earlierReadOnly)
+            << kept[0].earlier.toStdString();
+    }
+}
+
 TEST_F(BuildOutput, AHeldFileWaitsInOneTemporaryBesideItsTarget) {
     test::writeAll(path("a.mem"), "old");
     BuildOutputs outputs;
