@@ -131,6 +131,7 @@ QString BuildOutputs::heldSha256(const QString& path) const {
 
 bool BuildOutputs::commit(QString* error, const std::function<bool(QString*)>& beforeRenames) {
     // Closed first: whatever happens below, the scope holds nothing more.
+    renamed_ = 0;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
     discard();
@@ -159,7 +160,12 @@ bool BuildOutputs::commit(QString* error, const std::function<bool(QString*)>& b
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         if (e.unchanged) continue;
-        if (!replaceWithTemporary(e.temporary, e.path, error)) return fail(i + 1);
+        // A file kept on failure keeps its temporary when its own rename
+        // fails: it is then kept under its own name like the rest.
+        const bool keep = std::any_of(keepOnFailure_.begin(), keepOnFailure_.end(),
+                                      [&](const auto& r) { return r.first == e.path; });
+        if (!replaceWithTemporary(e.temporary, e.path, error, keep)) return fail(keep ? i : i + 1);
+        ++renamed_;
     }
     return true;
 }

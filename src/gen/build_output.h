@@ -95,6 +95,9 @@ public:
     bool commit(QString* error = nullptr, const std::function<bool(QString*)>& beforeRenames = {});
     // Drops every held file (its temporary goes) and closes the scope.
     void discard();
+    // How many files the last commit renamed into place (a failed one may
+    // have renamed none).
+    std::size_t renamed() const { return renamed_; }
 
     // A held output that a failed build keeps under a name of its own (the
     // compile log: its lines find what stopped the build): when the scope
@@ -142,6 +145,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::pair<QString, QString>> keepOnFailure_;  // path, kept as
     std::vector<Kept> kept_;
+    std::size_t renamed_ = 0;
     BuildOutputs* outer_ = nullptr;
     bool open_ = true;
 };

@@ -1127,6 +1127,12 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     // its first rename leaves the last build's stamp as it was, and one that
     // failed between renames leaves the set marked as not whole.
     bool renaming = false;
+    // The stamp as it was: a commit whose first rename fails changed no
+    // output, and gets it back rather than calling the last set mixed.
+    const QString stampPath = buildStampPath(project);
+    QByteArray earlierStamp;
+    const PathKind stampKind = pathKind(stampPath);
+    const bool hadStamp = stampKind == PathKind::Regular && readUserFile(stampPath, earlierStamp) == ReadOutcome::Read;
     const auto markOpen = [&](QString* why) { return renaming = writeBuildStamp(project, stamped, false, why); };
     if (outputs.commit(&error, markOpen)) {
         QString why;
@@ -1139,6 +1145,10 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
+    if (renaming && outputs.renamed() == 0 &&
+        (hadStamp ? writeFileAtomic(stampPath, earlierStamp)
+                  : stampKind == PathKind::Absent && removeUserFile(stampPath)))
+        renaming = false;
     // Failed between its renames: some outputs are the new build's already.
     return stopAfterAssembly(renaming ? QStringLiteral(u"файлы сборки записаны частично (они не из одной сборки); "
                                                        u"соберите проект заново")

@@ -95,8 +95,10 @@ TEST_F(BuildOutput, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
 // commit that fails before its rename; its target and every other file stay
 // as they were, and a good commit keeps nothing.
 TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
-    enum class End { Dropped, CommitRefused, Committed };
-    for (const End end : {End::Dropped, End::CommitRefused, End::Committed}) {
+    // LogRenameFails: the log's own rename fails after every check passed
+    // (a folder put at its name meanwhile): its bytes are kept all the same.
+    enum class End { Dropped, CommitRefused, LogRenameFails, Committed };
+    for (const End end : {End::Dropped, End::CommitRefused, End::LogRenameFails, End::Committed}) {
         SCOPED_TRACE(int(end));
         QTemporaryDir d;
         const auto at = [&](const char* name) { return d.filePath(QString::fromLatin1(name)); };
@@ -110,9 +112,18 @@ TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
             writeBuildOutput(at("a.mem"), "image");
             writeBuildOutput(at("p.log"), "this build's log");
             writeBuildOutput(at("z.h"), "header");
-            if (end != End::Dropped) EXPECT_EQ(outputs.commit(), end == End::Committed);
+            const auto folderAtLog = [&](QString*) {
+                return QFile::rename(at("p.log"), at("p.log.aside")) && QDir().mkpath(at("p.log"));
+            };
+            if (end == End::LogRenameFails) EXPECT_FALSE(outputs.commit(nullptr, folderAtLog));
+            else if (end != End::Dropped) EXPECT_EQ(outputs.commit(), end == End::Committed);
             else outputs.discard();
+            EXPECT_EQ(outputs.renamed(), end == End::Committed ? 3u : end == End::LogRenameFails ? 1u : 0u);
             kept = outputs.kept();
+            if (end == End::LogRenameFails) {
+                ASSERT_TRUE(QDir().rmdir(at("p.log")));
+                ASSERT_TRUE(QFile::rename(at("p.log.aside"), at("p.log")));
+            }
         }
         const bool failed = end != End::Committed;
         ASSERT_EQ(kept.size(), failed ? 1u : 0u);
@@ -122,7 +133,7 @@ TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
         }
         EXPECT_EQ(test::readAll(at("p.log")), QByteArray(failed ? "last good log" : "this build's log"));
         EXPECT_EQ(test::readAll(at("p.log-failed")), QByteArray(failed ? "this build's log" : "older failed log"));
-        EXPECT_EQ(QFileInfo::exists(at("a.mem")), !failed);
+        EXPECT_EQ(QFileInfo::exists(at("a.mem")), end == End::Committed || end == End::LogRenameFails);
         QStringList names = QDir(d.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_EQ(names.filter(QStringLiteral(".tmp")), QStringList{});
     }
