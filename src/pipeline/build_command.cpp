@@ -1237,8 +1237,16 @@ void tellKeptCompileLog(const BuildOutputs& outputs, const QString& project) {
             continue;
         }
         QString line = QStringLiteral(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(k.path);
-        if (const QString good = compileLogPath(project); QFileInfo::exists(good))
-            line += QStringLiteral(u" (%1 остался от последней удачной сборки)").arg(QFileInfo(good).fileName());
+        // Only a log the stamp of a finished build names with its bytes is
+        // called the last good one: not an interrupted build's, nor a folder.
+        // (The failure itself may have left other outputs unlike the stamp.)
+        const QString good = compileLogPath(project);
+        const QString goodName = QFileInfo(good).fileName();
+        if (pathKind(good) == PathKind::Regular) {
+            const BuildSetState set = checkBuildOutputs(project);
+            if (set.kind != BuildSetState::NoStamp && !set.cutShort && set.ofBuild.contains(goodName))
+                line += QStringLiteral(u" (%1 остался от последней удачной сборки)").arg(goodName);
+        }
         sink.addLogLine(line, LogBlack);
     }
 }
