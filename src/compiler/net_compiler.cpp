@@ -1307,12 +1307,6 @@ QString netTypeName(std::uint8_t type) {
 
 QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
 
-// An ending no project's own files have: "<stem>.failed.log" would be the
-// compile log of a project named "<stem>.failed" in the same folder.
-QString failedCompileLogPath(const QString& projectPath) {
-    return changeFileExt(projectPath, QStringLiteral(".log-failed"));
-}
-
 QString absorptionFilePath(const QString& projectPath) {
     return filePath(projectPath) + QStringLiteral("AbsorptionNet_") +
            changeFileExt(extractFileName(projectPath), QStringLiteral(".txt"));

@@ -144,9 +144,6 @@ QString HeaderPrefixedName(const QString& net, bool bit);
 
 // The compile log <project>.log and the absorption file of a project file.
 QString compileLogPath(const QString& projectPath);
-// The compile log a failed build keeps (a build holds compileLogPath's until
-// it succeeds).
-QString failedCompileLogPath(const QString& projectPath);
 QString absorptionFilePath(const QString& projectPath);
 
 // Ready marks of the nets, by name, for the function order. IsNetVarReady

@@ -119,6 +119,12 @@ QString changeFileExt(const QString& name, const QString& ext) {
     return name.left(name.size() - old.size()) + ext;
 }
 
+// An ending no project's own files have: "<stem>.failed.log" would be the
+// compile log of a project named "<stem>.failed" in the same folder.
+QString failedCompileLogPath(const QString& projectPath) {
+    return changeFileExt(projectPath, QStringLiteral(".log-failed"));
+}
+
 void applyBlankLineRule(QStringList& lines) {
     for (int i = 3; i < lines.size() - 1; ++i) {
         if (lines.at(i).isEmpty()) {
@@ -923,7 +929,11 @@ bool SaveProjectAs() {
     // project's build there (its image, headers and stamp), which would pass
     // as the new project's build.
     const QStringList leftovers = sameFile ? QStringList() : saveAsLeftovers(file);
-    const QStringList oldBuild = sameFile ? QStringList() : stampedOutputFiles(file);
+    QStringList oldBuild = sameFile ? QStringList() : stampedOutputFiles(file);
+    // So is the log its last failed compilation kept: beside the new project
+    // it would read as that project's (first: the stamp goes last).
+    if (const QString failedLog = failedCompileLogPath(file); !sameFile && pathKind(failedLog) == PathKind::Regular)
+        oldBuild.prepend(failedLog);
     QString leftBy;
     if (!leftovers.isEmpty()) {
         QByteArray record;

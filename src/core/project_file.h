@@ -72,6 +72,10 @@ QString filePath(const QString& name);
 QString extractFileName(const QString& name);
 // The path with its extension replaced (ChangeFileExt).
 QString changeFileExt(const QString& name, const QString& ext);
+// The compile log a failed build keeps (a build holds <project>.log until it
+// succeeds): a report of the project's last compilation, outside its stamped
+// set of outputs.
+QString failedCompileLogPath(const QString& projectPath);
 
 // One pass from line 3: an empty line takes the text of the next one, which
 // becomes empty. Lines 0 to 2 never move; the number of lines stays.

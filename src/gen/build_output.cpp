@@ -80,18 +80,23 @@ void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule
 void BuildOutputs::drop(std::vector<Entry>& entries, std::size_t from) {
     for (std::size_t k = from; k < entries.size(); ++k) {
         Entry& e = entries[k];
-        if (e.temporary.isEmpty()) continue;
         const auto rule = std::find_if(keepOnFailure_.begin(), keepOnFailure_.end(),
                                        [&](const auto& r) { return r.first == e.path; });
         if (rule == keepOnFailure_.end()) {
             removeTemporary(e.temporary);
-        } else {
-            // A rename beside its target: the bytes are not copied.
-            Kept k{rule->second, {}};
-            if (!replaceWithTemporary(e.temporary, rule->second, &k.error) && k.error.isEmpty())
-                k.error = QStringLiteral(u"Файл %1 не записан.").arg(QDir::toNativeSeparators(rule->second));
-            kept_.push_back(std::move(k));
+            e.temporary.clear();
+            continue;
         }
+        if (e.temporary.isEmpty() && e.failure.isEmpty()) continue;
+        // A rename beside its target: the bytes are not copied. Bytes that
+        // never reached their temporary (a read-only folder, a full disk)
+        // are lost, and that is said.
+        Kept kept{rule->second, e.failure, {}};
+        if (!e.temporary.isEmpty() && !replaceWithTemporary(e.temporary, rule->second, &kept.error) &&
+            kept.error.isEmpty())
+            kept.error = QStringLiteral(u"Файл %1 не записан.").arg(QDir::toNativeSeparators(rule->second));
+        if (!kept.error.isEmpty() && pathKind(rule->second) != PathKind::Absent) removeUserFile(rule->second, &kept.earlier);
+        kept_.push_back(std::move(kept));
         e.temporary.clear();
     }
 }
@@ -126,6 +131,7 @@ QString BuildOutputs::heldSha256(const QString& path) const {
 
 bool BuildOutputs::commit(QString* error, const std::function<bool(QString*)>& beforeRenames) {
     // Closed first: whatever happens below, the scope holds nothing more.
+    renamed_ = 0;
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
     discard();
@@ -154,7 +160,12 @@ bool BuildOutputs::commit(QString* error, const std::function<bool(QString*)>& b
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         if (e.unchanged) continue;
-        if (!replaceWithTemporary(e.temporary, e.path, error)) return fail(i + 1);
+        // A file kept on failure keeps its temporary when its own rename
+        // fails: it is then kept under its own name like the rest.
+        const bool keep = std::any_of(keepOnFailure_.begin(), keepOnFailure_.end(),
+                                      [&](const auto& r) { return r.first == e.path; });
+        if (!replaceWithTemporary(e.temporary, e.path, error, keep)) return fail(keep ? i : i + 1);
+        ++renamed_;
     }
     return true;
 }

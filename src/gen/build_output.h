@@ -95,16 +95,22 @@ public:
     bool commit(QString* error = nullptr, const std::function<bool(QString*)>& beforeRenames = {});
     // Drops every held file (its temporary goes) and closes the scope.
     void discard();
+    // How many files the last commit renamed into place (a failed one may
+    // have renamed none).
+    std::size_t renamed() const { return renamed_; }
 
     // A held output that a failed build keeps under a name of its own (the
     // compile log: its lines find what stopped the build): when the scope
     // closes without a commit, or a commit fails before that file was
     // renamed, its held bytes are renamed to `as` instead of dropped. Its
-    // target, the last build's, stays as it was.
+    // target, the last build's, stays as it was. When the bytes cannot be
+    // kept (their temporary or its rename failed) an earlier file at `as`
+    // is removed, so that it never passes for this build's.
     void keepOnFailure(const QString& path, const QString& as);
     struct Kept {
         QString path;   // the name it was kept under
         QString error;  // why it could not be; empty when it was
+        QString earlier;  // an earlier build's file at `path` that stays: why it was not removed
     };
     // What the scope's close kept so (or failed to keep).
     const std::vector<Kept>& kept() const { return kept_; }
@@ -139,6 +145,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::pair<QString, QString>> keepOnFailure_;  // path, kept as
     std::vector<Kept> kept_;
+    std::size_t renamed_ = 0;
     BuildOutputs* outer_ = nullptr;
     bool open_ = true;
 };

@@ -1237,6 +1237,12 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     // its first rename leaves the last build's stamp as it was, and one that
     // failed between renames leaves the set marked as not whole.
     bool renaming = false;
+    // The stamp as it was: a commit whose first rename fails changed no
+    // output, and gets it back rather than calling the last set mixed.
+    const QString stampPath = buildStampPath(project);
+    QByteArray earlierStamp;
+    const PathKind stampKind = pathKind(stampPath);
+    const bool hadStamp = stampKind == PathKind::Regular && readUserFile(stampPath, earlierStamp) == ReadOutcome::Read;
     const auto markOpen = [&](QString* why) { return renaming = writeBuildStamp(project, stamped, false, why); };
     if (outputs.commit(&error, markOpen)) {
         QString why;
@@ -1249,6 +1255,10 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
+    if (renaming && outputs.renamed() == 0 &&
+        (hadStamp ? writeFileAtomic(stampPath, earlierStamp)
+                  : stampKind == PathKind::Absent && removeUserFile(stampPath)))
+        renaming = false;
     // Failed between its renames: some outputs are the new build's already.
     return stopAfterAssembly(renaming ? QStringLiteral(u"файлы сборки записаны частично (они не из одной сборки); "
                                                        u"соберите проект заново")
@@ -1329,11 +1339,24 @@ void tellKeptCompileLog(const BuildOutputs& outputs, const QString& project) {
         sink.showLogPanel();
         if (!k.error.isEmpty()) {
             sink.addLogLine(QStringLiteral(u"Журнал компиляции не сохранен: ") + k.error, LogBlack);
+            // What stands at that name is not this compilation's.
+            if (!k.earlier.isEmpty())
+                sink.addLogLine(QStringLiteral(u"%1 - журнал прошлой сборки, не этой (%2)")
+                                    .arg(QDir::toNativeSeparators(k.path), k.earlier),
+                                LogBlack);
             continue;
         }
         QString line = QStringLiteral(u"Типы цепей этой компиляции: ") + QDir::toNativeSeparators(k.path);
-        if (const QString good = compileLogPath(project); QFileInfo::exists(good))
-            line += QStringLiteral(u" (%1 остался от последней удачной сборки)").arg(QFileInfo(good).fileName());
+        // Only a log the stamp of a finished build names with its bytes is
+        // called the last good one: not an interrupted build's, nor a folder.
+        // (The failure itself may have left other outputs unlike the stamp.)
+        const QString good = compileLogPath(project);
+        const QString goodName = QFileInfo(good).fileName();
+        if (pathKind(good) == PathKind::Regular) {
+            const BuildSetState set = checkBuildOutputs(project);
+            if (set.kind != BuildSetState::NoStamp && !set.cutShort && set.ofBuild.contains(goodName))
+                line += QStringLiteral(u" (%1 остался от последней удачной сборки)").arg(goodName);
+        }
         sink.addLogLine(line, LogBlack);
     }
 }

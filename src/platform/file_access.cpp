@@ -543,16 +543,16 @@ void removeTemporary(const QString& temporary) {
     ::unlink(QFile::encodeName(temporary).constData());
 }
 
-bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error) {
+bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error, bool keepOnFailure) {
     // Checked again just before the rename: the name may have changed since
     // the temporary was written.
     if (!writableTarget(target, error)) {
-        removeTemporary(temporary);
+        if (!keepOnFailure) removeTemporary(temporary);
         return false;
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
-        removeTemporary(temporary);
+        if (!keepOnFailure) removeTemporary(temporary);
         setError(error, writeFailure(target, errnoText(err)));
         return false;
     }

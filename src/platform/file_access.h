@@ -158,8 +158,10 @@ private:
 // old one after a power loss. False with *error naming the target.
 bool syncTemporary(const QString& temporary, const QString& target, QString* error = nullptr);
 // Renames the temporary over target, after checking target is still absent
-// or a regular file. On failure the temporary is removed and *error set.
-bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error = nullptr);
+// or a regular file. On failure the temporary is removed (unless
+// `keepOnFailure`: its caller keeps its bytes elsewhere) and *error set.
+bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error = nullptr,
+                          bool keepOnFailure = false);
 // Removes a temporary of writeTemporaryBeside (a regular file only).
 void removeTemporary(const QString& temporary);
 // Removes the temporaries of target left by a copy of the program that no

@@ -95,8 +95,10 @@ TEST_F(BuildOutput, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
 // commit that fails before its rename; its target and every other file stay
 // as they were, and a good commit keeps nothing.
 TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
-    enum class End { Dropped, CommitRefused, Committed };
-    for (const End end : {End::Dropped, End::CommitRefused, End::Committed}) {
+    // LogRenameFails: the log's own rename fails after every check passed
+    // (a folder put at its name meanwhile): its bytes are kept all the same.
+    enum class End { Dropped, CommitRefused, LogRenameFails, Committed };
+    for (const End end : {End::Dropped, End::CommitRefused, End::LogRenameFails, End::Committed}) {
         SCOPED_TRACE(int(end));
         QTemporaryDir d;
         const auto at = [&](const char* name) { return d.filePath(QString::fromLatin1(name)); };
@@ -110,9 +112,18 @@ TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
             writeBuildOutput(at("a.mem"), "image");
             writeBuildOutput(at("p.log"), "this build's log");
             writeBuildOutput(at("z.h"), "header");
-            if (end != End::Dropped) EXPECT_EQ(outputs.commit(), end == End::Committed);
+            const auto folderAtLog = [&](QString*) {
+                return QFile::rename(at("p.log"), at("p.log.aside")) && QDir().mkpath(at("p.log"));
+            };
+            if (end == End::LogRenameFails) EXPECT_FALSE(outputs.commit(nullptr, folderAtLog));
+            else if (end != End::Dropped) EXPECT_EQ(outputs.commit(), end == End::Committed);
             else outputs.discard();
+            EXPECT_EQ(outputs.renamed(), end == End::Committed ? 3u : end == End::LogRenameFails ? 1u : 0u);
             kept = outputs.kept();
+            if (end == End::LogRenameFails) {
+                ASSERT_TRUE(QDir().rmdir(at("p.log")));
+                ASSERT_TRUE(QFile::rename(at("p.log.aside"), at("p.log")));
+            }
         }
         const bool failed = end != End::Committed;
         ASSERT_EQ(kept.size(), failed ? 1u : 0u);
@@ -122,9 +133,40 @@ TEST_F(BuildOutput, AFailedBuildKeepsTheFileItWasToldToUnderItsOwnName) {
         }
         EXPECT_EQ(test::readAll(at("p.log")), QByteArray(failed ? "last good log" : "this build's log"));
         EXPECT_EQ(test::readAll(at("p.log-failed")), QByteArray(failed ? "this build's log" : "older failed log"));
-        EXPECT_EQ(QFileInfo::exists(at("a.mem")), !failed);
+        EXPECT_EQ(QFileInfo::exists(at("a.mem")), end == End::Committed || end == End::LogRenameFails);
         QStringList names = QDir(d.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_EQ(names.filter(QStringLiteral(".tmp")), QStringList{});
+    }
+}
+
+// A log that cannot be kept is said, and an earlier build's file under the
+// kept name never passes for this build's: it goes, or it is named.
+TEST_F(BuildOutput, AFileThatCannotBeKeptIsSaidAndAnEarlierOneIsNotLeftAsThisBuilds) {
+    struct Case {
+        const char* name;
+        bool earlierReadOnly;  // the earlier kept file cannot be removed
+    };
+    for (const Case c : {Case{"earlier removed", false}, Case{"earlier read-only", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir d;
+        const auto at = [&](const char* name) { return d.filePath(QString::fromLatin1(name)); };
+        test::writeAll(at("p.log-failed"), "older failed log");
+        if (c.earlierReadOnly) QFile::setPermissions(at("p.log-failed"), QFile::ReadOwner);
+        std::vector<BuildOutputs::Kept> kept;
+        {
+            BuildOutputs outputs;
+            // The log's temporary cannot be written (its folder is missing).
+            outputs.keepOnFailure(at("gone/p.log"), at("p.log-failed"));
+            writeBuildOutput(at("gone/p.log"), "this build's log");
+            outputs.discard();
+            kept = outputs.kept();
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].path, at("p.log-failed"));
+        EXPECT_TRUE(kept[0].error.contains(QStringLiteral("p.log"))) << kept[0].error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(at("p.log-failed")), c.earlierReadOnly);
+        EXPECT_EQ(kept[0].earlier.contains(QStringLiteral(u"только для чтения")), c.earlierReadOnly)
+            << kept[0].earlier.toStdString();
     }
 }
 

@@ -402,6 +402,41 @@ TEST_F(ConsoleDemoBuildTest, AFailedBuildLeavesTheFilesOfTheLastBuild) {
     EXPECT_EQ(rebuilt.files.at(header), built.files.at(header));
 }
 
+// The pane calls <project>.log the last good build's only when the build
+// stamp shows it as one whole build's output.
+TEST_F(ConsoleDemoBuildTest, AFailedBuildCallsTheLogTheLastGoodOneOnlyWhenTheStampSaysSo) {
+    enum class Log { Good, Interrupted, Folder };
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    for (const Log log : {Log::Good, Log::Interrupted, Log::Folder}) {
+        SCOPED_TRACE(int(log));
+        N29Click();  // the last build good, whatever the case before left
+        ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+        if (log == Log::Interrupted) {
+            // A build killed between its renames left the stamp open.
+            QByteArray stamp = readAll(file("demo_console.built"));
+            ASSERT_TRUE(stamp.contains("state=complete"));
+            stamp.replace("state=complete", "state=incomplete");
+            writeAll(file("demo_console.built"), stamp);
+        }
+        if (log == Log::Folder) {
+            ASSERT_TRUE(QFile::remove(file("demo_console.log")));
+            ASSERT_TRUE(QDir().mkpath(file("demo_console.log")));
+        }
+        ASSERT_TRUE(QFile::remove(file("demo_console_TMS_Jrn.h")));
+        ASSERT_TRUE(QDir().mkpath(file("demo_console_TMS_Jrn.h")));
+        ui.sink.clear();
+        N29Click();
+        EXPECT_FALSE(ProjectBuilt());
+        const QString kept = QStringLiteral(u"Типы цепей этой компиляции: ") +
+                             QDir::toNativeSeparators(file("demo_console.log-failed"));
+        EXPECT_TRUE(ui.sink.logLines().contains(
+            log == Log::Good ? kept + QStringLiteral(u" (demo_console.log остался от последней удачной сборки)") : kept))
+            << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(QDir(file("demo_console_TMS_Jrn.h")).removeRecursively());
+        if (log == Log::Folder) ASSERT_TRUE(QDir(file("demo_console.log")).removeRecursively());
+    }
+}
+
 }  // namespace
 }  // namespace movra::test
 

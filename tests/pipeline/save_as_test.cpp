@@ -195,15 +195,19 @@ TEST_F(SaveAsTest, AnOlderProjectsBuildAtTheTargetIsRemovedOnAnyAnswer) {
                                       {copyFile("copy_Mem.h"), fileSha256(copyFile("copy_Mem.h"))}},
                                 true));
     ASSERT_EQ(checkBuildOutputs(pjk).kind, BuildSetState::Whole);
+    // The log of its last failed compilation, outside the stamped set.
+    writeAll(copyFile("copy.log-failed"), "older project's failed compile log");
     ASSERT_TRUE(OpenProjectFile(copyDemo()));
     ui.dialogs.queue(pjk);  // no answer queued: the default «Нет»
     ASSERT_TRUE(SaveProjectAs()) << texts().join(u'|').toStdString();
-    for (const char* f : {"copy.mem", "copy_Mem.h", "copy.built"}) EXPECT_FALSE(QFileInfo::exists(copyFile(f))) << f;
+    for (const char* f : {"copy.mem", "copy_Mem.h", "copy.built", "copy.log-failed"})
+        EXPECT_FALSE(QFileInfo::exists(copyFile(f))) << f;
     EXPECT_NE(checkBuildOutputs(pjk).kind, BuildSetState::Whole);
     EXPECT_EQ(readAll(copyFile("copy.ini")), QByteArray("[Nastr]\r\n"));  // kept, as answered
     const QStringList box = texts().filter(S(u"Результаты сборки прежнего проекта"));
     ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
     EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("copy.mem")))) << box[0].toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("copy.log-failed")))) << box[0].toStdString();
 }
 
 // A save into a folder with no project yet records its files before the
