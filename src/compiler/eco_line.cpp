@@ -187,20 +187,26 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
         *name = it.key();
     }
     // The ID alone proves nothing (the schematic may have given a removed
-    // component's ID to another): what else the file recorded of it must be
-    // the holder's too.
-    if (found >= 0)
-        for (const auto& [attr, value] : identity) {
-            if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) continue;
-            QString own;
-            const bool same = isEcoValueAttr(attr) ? netlistCompValue(found) == value
-                              : netlistAttrLine(netlistCompAttrs(found), attr, own)
-                                  ? idNumber(own) && idNumber(value) ? idNumber(own) == idNumber(value)
-                                                                     : own.trimmed() == value.trimmed()
-                                  : value.isEmpty();
-            if (!same) return -1;
+    // component's ID to another): the holder must also keep what else the
+    // file recorded of it, its description or its numbers. One of the two
+    // may have changed with the rename (a description corrected), not both:
+    // another parameter given the ID differs in both.
+    if (found < 0) return -1;
+    bool sameText = true, sameNumbers = true;
+    for (const auto& [attr, value] : identity) {
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) continue;
+        if (isEcoValueAttr(attr)) {
+            sameText = netlistCompValue(found) == value;
+            continue;
         }
-    return found;
+        QString own;
+        const bool same = netlistAttrLine(netlistCompAttrs(found), attr, own)
+                              ? idNumber(own) && idNumber(value) ? idNumber(own) == idNumber(value)
+                                                                 : own.trimmed() == value.trimmed()
+                              : value.isEmpty();
+        if (!same) sameNumbers = false;
+    }
+    return sameText || sameNumbers ? found : -1;
 }
 bool sameId(const QString& a, const QString& b) {
     const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);

@@ -1039,6 +1039,34 @@ TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedSince) {
     expectSame(capture(true), want);
 }
 
+// The schematic renames a parameter the file renames and corrects its
+// description in the same step (its ID and numbers stay): the same
+// parameter, so the renaming follows it as above; only a component that
+// differs in both its description and its numbers is another parameter.
+TEST_F(EcoSessions, ARenamingFollowsAParameterTheSchematicRenamedAndRedescribed) {
+    edits().at("flag")(1);
+    edits().at("grid default")(1);
+    saveEco();
+    build();
+    const Effective want = capture(true);
+    const QString net = dir.filePath(QStringLiteral("demo.net"));
+    QByteArray renamed =
+        renamedAsTheSchematicDoes(test::readAll(net), {QStringLiteral("RefdesChange \"UST2\" \"UST12\"")});
+    const qsizetype comp = renamed.indexOf("(compInst \"UST12\"");
+    ASSERT_GE(comp, 0);
+    const qsizetype value = renamed.indexOf("(compValue \"", comp);
+    ASSERT_GT(value, comp);
+    renamed.insert(value + qsizetype(sizeof("(compValue \"") - 1), "N ");
+    test::writeAll(net, renamed);
+    build();
+    ASSERT_TRUE(ProjectBuilt()) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"с тем же ID теперь называется UST12: переименование применено к нему")))
+        << logged.toStdString();
+    const Effective got = capture(true);
+    EXPECT_EQ(got.params.size(), want.params.size());
+}
+
 // The schematic took the renumbering in, the program wrote the edits of a
 // session, and then the schematic swapped the names of two parameters (the
 // edited one among them): every edit stays on its own parameter, said in the
