@@ -1184,10 +1184,7 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
                                 << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
     QStringList left;
     ASSERT_TRUE(readTextLines(ecoPath(), left));
-    QStringList commands;
-    for (const QString& l : left)
-        if (parseEcoLine(l).kind != EcoLine::Kind::Blank) commands << l;
-    EXPECT_EQ(commands, QStringList{eco[edit - 1]});
+    EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
     EXPECT_TRUE(left.contains(eco[edit - 2])) << "the edit's value record stays";
     EXPECT_EQ(left.last(), ecoEndMark());
     // Every parameter, the edit among them, as the build with the file made it.
@@ -1270,12 +1267,7 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
         N29Click();
         ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
                                     << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
-        QStringList left;
-        ASSERT_TRUE(readTextLines(ecoPath(), left));
-        QStringList commands;
-        for (const QString& l : left)
-            if (parseEcoLine(l).kind != EcoLine::Kind::Blank) commands << l;
-        EXPECT_EQ(commands, QStringList{eco[edit - 1]});
+        EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
         // The log says which of the lines left out the schematic did otherwise.
         EXPECT_TRUE(ui.sink.logLines().join('\n').contains(QStringLiteral(u"ECO файл demo.eco: без строка ") ))
             << ui.sink.logLines().join('\n').toStdString();
