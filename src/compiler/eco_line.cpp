@@ -167,62 +167,75 @@ std::optional<std::int64_t> idNumber(const QString& text) {
 
 // The component a renaming was written for when the schematic has renamed it
 // since (UST2 is now UST12): the one component, under a name the file has
-// not moved, whose ID is the one the file recorded; -1 when the file
-// recorded no ID, or none or several have it. *name gets its name now.
+// not moved, whose ID is the one the file recorded, or the one the file
+// itself gives it later (`fileId`, taken in by the schematic), and which
+// keeps the rest of the record; -1 when the file recorded no ID, or none or
+// several have it. *name gets its name now.
 int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
-                          const QSet<int>& moved, QString* name) {
+                          const QSet<int>& moved, QString* name, const QString& fileId) {
     QString id;
     for (const auto& [attr, value] : identity)
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
     const std::optional<std::int64_t> want = idNumber(id);
     if (!want) return -1;
+    const std::optional<std::int64_t> wantNew = fileId.isEmpty() ? std::nullopt : idNumber(fileId);
     int found = -1;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         if (moved.contains(it.value())) continue;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
-        if (idNumber(own) != want) continue;
+        const std::optional<std::int64_t> held = idNumber(own);
+        if (held != want && (!wantNew || held != wantNew)) continue;
         if (found >= 0) return -1;
         found = it.value();
         *name = it.key();
     }
     // The ID alone proves nothing (the schematic may have given a removed
     // component's ID to another): the holder must also keep what else the
-    // file recorded of it, its description or its numbers. One of the two
-    // may have changed with the rename (a description corrected), not both:
-    // another parameter given the ID differs in both.
-    if (found < 0) return -1;
-    bool sameText = true, sameNumbers = true;
-    for (const auto& [attr, value] : identity) {
-        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) continue;
-        if (isEcoValueAttr(attr)) {
-            sameText = netlistCompValue(found) == value;
-            continue;
-        }
-        QString own;
-        const bool same = netlistAttrLine(netlistCompAttrs(found), attr, own)
-                              ? idNumber(own) && idNumber(value) ? idNumber(own) == idNumber(value)
-                                                                 : own.trimmed() == value.trimmed()
-                              : value.isEmpty();
-        if (!same) sameNumbers = false;
-    }
-    return sameText || sameNumbers ? found : -1;
+    // file recorded of it.
+    return found >= 0 && keepsRecordedDescriptionOrNumbers(found, identity) ? found : -1;
 }
 bool sameId(const QString& a, const QString& b) {
     const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);
     return x && y ? *x == *y : a.trimmed() == b.trimmed();
 }
+}  // namespace
+
+bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity) {
+    if (ci < 0) return false;
+    bool sameText = true, sameNumbers = true;
+    for (const auto& [attr, value] : identity) {
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) continue;
+        if (isEcoValueAttr(attr)) {
+            sameText = netlistCompValue(ci) == value;
+            continue;
+        }
+        QString own;
+        if (!(netlistAttrLine(netlistCompAttrs(ci), attr, own) ? sameId(own, value) : value.isEmpty()))
+            sameNumbers = false;
+    }
+    return sameText || sameNumbers;
+}
+
+namespace {
 
 // An attribute line recorded for the component with ID r.recordedId: applied
 // to the component holding its name when that one has the ID (or none, or the
 // ID the file itself gives it); else to the one component of the same kind
-// under any name that has the ID, or to none. A name the schematic moved to
-// another component is never edited.
-void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<QString, QString>& fileIds) {
+// under any name that has the ID, or, when none has it, the one that has the
+// ID the file gives that component (`idChanges`: a schematic that took the
+// file's ID line in holds the new one) and keeps the rest of what the file
+// recorded of it (`records`, by ID); or to none. A name the schematic moved
+// to another component is never edited.
+void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<QString, QString>& fileIds,
+                const QHash<QString, QString>& idChanges,
+                const QHash<QString, QList<std::pair<QString, QString>>>& records) {
     const QString& name = r.line.fields.at(0);
+    const QString newId = idChanges.value(r.recordedId.trimmed());
     if (r.comp >= 0) {
         const QString own = netlistCompId(r.comp);
         if (own.isEmpty() || sameId(own, r.recordedId)) return;
+        if (!newId.isEmpty() && sameId(own, newId)) return;
         if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameId(own, *it)) return;
     }
     const auto& comps = netlist().TblOpisComponentAll;
@@ -230,11 +243,18 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     r.moved = r.comp;
     r.comp = -1;
     QString now;
-    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
-        if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), r.recordedId)) continue;
-        r.idHolders.push_back(it.value());
-        now = it.key();
-    }
+    const auto record = records.constFind(r.recordedId.trimmed());
+    const auto holdersOf = [&](const QString& id, bool keepsRecord) {
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+            if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), id)) continue;
+            if (keepsRecord && record != records.cend() && !keepsRecordedDescriptionOrNumbers(it.value(), *record))
+                continue;
+            r.idHolders.push_back(it.value());
+            now = it.key();
+        }
+    };
+    holdersOf(r.recordedId, false);
+    if (r.idHolders.empty() && !newId.isEmpty()) holdersOf(newId, true);
     std::sort(r.idHolders.begin(), r.idHolders.end());
     if (r.idHolders.size() != 1) return;
     r.comp = r.idHolders.front();
@@ -275,11 +295,36 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         return name;
     };
     QHash<QString, QString> fileIds;
-    for (const QString& text : lines) {
-        const EcoLine l = parseEcoLine(text);
-        if (l.kind == EcoLine::Kind::Attribute && l.fields.size() >= 3 &&
-            l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0)
-            fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
+    // The IDs the file changes, old -> new, by the ID line's own record (the
+    // ID its component held when the file was written), and what the file
+    // recorded of each renamed component, by its ID: a line recorded for the
+    // old ID is for the component the schematic, taking the file in, gave
+    // the new one.
+    QHash<QString, QString> idChanges;
+    QHash<QString, QList<std::pair<QString, QString>>> records;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const EcoLine& l = parsed[std::size_t(k)];
+        if (l.kind == EcoLine::Kind::Blank) {
+            if (const EcoMark m = parseEcoMark(lines.at(k)); m.kind == EcoMark::Kind::Identity) {
+                QList<std::pair<QString, QString>> id;
+                QString number;
+                for (qsizetype f = 1; f + 1 < m.fields.size(); f += 2) {
+                    id.append({m.fields.at(f), m.fields.at(f + 1)});
+                    if (m.fields.at(f).compare(u"ID", Qt::CaseInsensitive) == 0) number = m.fields.at(f + 1).trimmed();
+                }
+                if (!number.isEmpty()) records.insert(number, id);
+            }
+        }
+        if (l.kind != EcoLine::Kind::Attribute || l.fields.size() < 3 ||
+            l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0)
+            continue;
+        fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
+        if (k == 0) continue;
+        const EcoMark m = parseEcoMark(lines.at(k - 1));
+        if (m.kind == EcoMark::Kind::Was && m.fields.size() == 3 && m.fields.at(0) == l.fields.at(0) &&
+            m.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !m.fields.at(2).trimmed().isEmpty() &&
+            !sameId(m.fields.at(2), l.fields.at(2)))
+            idChanges.insert(m.fields.at(2).trimmed(), l.fields.at(2).trimmed());
     }
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;
@@ -301,8 +346,10 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 was.fields.at(1).compare(r.line.fields.at(1), Qt::CaseInsensitive) == 0) {
                 r.wasLine = wasLine;
                 if (was.fields.size() == 3) r.was = was.fields.at(2);
-                // An ID line's own record ties nothing: the line changes it.
+                // An ID line is recorded for the ID its value replaces: the
+                // ID the component held when the file was written.
                 if (r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0) r.recordedId = was.id;
+                else if (r.was && !r.was->trimmed().isEmpty()) r.recordedId = r.was->trimmed();
             }
             wasLine = 0;
             if (kind == EcoLine::Kind::Rename && identityLine > 0 && !r.line.fields.isEmpty() &&
@@ -310,6 +357,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 for (qsizetype f = 1; f + 1 < identity.fields.size(); f += 2)
                     r.identity.append({identity.fields.at(f), identity.fields.at(f + 1)});
                 r.identityLine = identityLine;
+                for (const auto& [attr, value] : r.identity)
+                    if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) r.fileId = idChanges.value(value.trimmed());
             }
             identityLine = 0;
         }
@@ -323,11 +372,11 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     r.comp = attributeComponentFor(f[1]);
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
-                if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds);
+                if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds, idChanges, records);
                 QString from = f[0];
                 if (rename) r.finalName = finalName(k);
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {
-                    r.comp = componentByRecordedId(r.identity, byName, moved, &from);
+                    r.comp = componentByRecordedId(r.identity, byName, moved, &from, r.fileId);
                     if (r.comp >= 0) r.followed = from;
                 } else if (rename && !r.identity.isEmpty() && !moved.contains(r.comp)) {
                     // The name is on another component now (the schematic
@@ -341,7 +390,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
                     QString now;
                     const int holder = !own.isEmpty() && !id.isEmpty() && !sameId(own, id)
-                                           ? componentByRecordedId(r.identity, byName, moved, &now)
+                                           ? componentByRecordedId(r.identity, byName, moved, &now, r.fileId)
                                            : -1;
                     if (holder >= 0 && now != r.finalName) {
                         r.moved = r.comp;

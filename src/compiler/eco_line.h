@@ -105,9 +105,22 @@ struct EcoResolved {
     int moved = -1;  // also of a renaming followed by ID: the component holding its name
     // Of a renaming: the name the file's renamings give its component in the end.
     QString finalName;
+    // Of a renaming whose component the file itself gives another ID later
+    // (an ID line recorded for the ID the renaming records): that new ID. A
+    // schematic that took the file in holds it on the component.
+    QString fileId;
     std::vector<int> idHolders;  // when the line applies to none: the components holding the ID
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
+
+// Component ci of the netlist as read keeps what a record of the file says of
+// it besides its ID (`identity`, attribute and value pairs): its description
+// as the writer records it (the netlist's value text as kept, cut to the name
+// length) or its numbers (every other recorded attribute: a whole number
+// compared as a number, an empty value for no such attribute). One of the
+// two may change under a component (a description corrected), not both:
+// another component given the ID differs in both.
+bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity);
 
 // The netlist as read, kept for what the ECO file changed in it: the names,
 // values and attribute lines of the components before the file's lines were

@@ -754,15 +754,19 @@ bool alreadyTaken(const std::vector<EcoResolved>& lines) {
     return renames && any && moves;
 }
 
-// Component ci of the netlist as read is the one `identity` describes.
-bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity) {
+// Component ci of the netlist as read is the one `identity` describes; its
+// ID may be `fileId`, the one the file itself gives that component later.
+bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString()) {
     for (const auto& [attr, value] : identity) {
         if (isEcoValueAttr(attr)) {
             if (netlistCompValue(ci) != value) return false;
             continue;
         }
         QString own;
-        if (netlistAttrLine(netlistCompAttrs(ci), attr, own) ? !sameValue(own, value) : !value.isEmpty()) return false;
+        const bool held = netlistAttrLine(netlistCompAttrs(ci), attr, own);
+        if (held && !fileId.isEmpty() && attr.compare(u"ID", Qt::CaseInsensitive) == 0 && sameValue(own, fileId))
+            continue;
+        if (held ? !sameValue(own, value) : !value.isEmpty()) return false;
     }
     return true;
 }
@@ -770,32 +774,26 @@ bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity) {
 // Component ci of the netlist as read is the one a renaming was written for,
 // known by what the schematic does not change under it: its ID where the file
 // recorded one and the component has one (a new description or number is the
-// same parameter). Without an ID, its description or its numbers may change,
-// not both, and no other component may be the one the file describes whole
-// (that one would be the component the renaming was written for, moved by a
-// take-in).
-bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity) {
+// same parameter), or the ID the file itself gives it later (`fileId`, taken
+// in by the schematic) with its description or numbers as recorded. Without
+// an ID, its description or its numbers may change, not both, and no other
+// component may be the one the file describes whole (that one would be the
+// component the renaming was written for, moved by a take-in).
+bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString()) {
     if (ci < 0) return false;
     for (const auto& [attr, value] : identity) {
         if (attr.compare(u"ID", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
         QString own;
-        if (netlistAttrLine(netlistCompAttrs(ci), attr, own) && !own.isEmpty()) return sameValue(own, value);
+        if (!netlistAttrLine(netlistCompAttrs(ci), attr, own) || own.isEmpty()) continue;
+        if (!fileId.isEmpty() && sameValue(own, fileId) && !sameValue(own, value))
+            return keepsRecordedDescriptionOrNumbers(ci, identity);
+        return sameValue(own, value);
     }
     if (hasIdentity(ci, identity)) return true;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i)
         if (int(i) != ci && hasIdentity(int(i), identity)) return false;
-    bool sameValueText = true, sameNumbers = true;
-    for (const auto& [attr, value] : identity) {
-        if (isEcoValueAttr(attr)) {
-            sameValueText = netlistCompValue(ci) == value;
-            continue;
-        }
-        QString own;
-        if (netlistAttrLine(netlistCompAttrs(ci), attr, own) ? !sameValue(own, value) : !value.isEmpty())
-            sameNumbers = false;
-    }
-    return sameValueText || sameNumbers;
+    return keepsRecordedDescriptionOrNumbers(ci, identity);
 }
 
 QString identityText(const QList<std::pair<QString, QString>>& identity) {
@@ -930,7 +928,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
             continue;
@@ -949,11 +947,15 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             return cannot(what + QStringLiteral(u", а в схеме компонента с таким именем и описанием нет; ID компонента "
                                                 u"в файле не записан, и переименовал ли его схема или удалила, не "
                                                 u"доказать"));
-        const std::vector<int> withId = componentsWithId(id);
+        std::vector<int> withId = componentsWithId(id);
+        if (!r.fileId.isEmpty())
+            for (int c : componentsWithId(r.fileId))
+                if (std::find(withId.begin(), withId.end(), c) == withId.end()) withId.push_back(c);
+        std::sort(withId.begin(), withId.end());
         if (holders.size() == 1 && withId == holders) {
             // The ID alone proves nothing: the schematic may have given it to
             // another component.
-            if (!hasIdentity(holders.front(), r.identity))
+            if (!hasIdentity(holders.front(), r.identity, r.fileId))
                 return cannot(what + QStringLiteral(u", а ID %1 в схеме у другого компонента: %2; тот ли это "
                                                     u"компонент, не доказать")
                                          .arg(id, componentText(holders.front())));
@@ -980,6 +982,14 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             moot.insert(r.finalName, QStringLiteral(u"компонента %1 в схеме больше нет: схема его удалила (или "
                                                     u"сменила ему ID)")
                                          .arg(identityText(r.identity)));
+        } else if (holders.empty()) {
+            // The recorded ID, or the one the file gives it, is on
+            // components whose description and numbers both differ.
+            return cannot(what + QStringLiteral(u", а ID %1 в схеме у %2, описание и номера которого другие; тот ли это "
+                                                u"компонент, не доказать")
+                                     .arg(r.fileId.isEmpty() ? id : id + QStringLiteral(u" (или данный ему файлом ") +
+                                                                        r.fileId + QLatin1Char(')'),
+                                          componentsText(withId)));
         } else {
             std::vector<int> all = holders;
             for (int c : withId)
@@ -1194,10 +1204,10 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
-        if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) continue;
+        if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId)) continue;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
         const int now = holders.size() == 1 ? holders.front() : -1;
         // The schematic took the renaming in: the component has the name
         // the file gives it in the end.
@@ -1211,8 +1221,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
         // Known by its ID alone, the holder is said as what it is: the ID
         // does not prove it is the component the file recorded.
-        if (now >= 0 && hasIdentity(now, r.identity))
-            why += QStringLiteral(u"; %1 в схеме называется %2").arg(identityText(r.identity), netlistCompName(now));
+        if (now >= 0 && hasIdentity(now, r.identity, r.fileId))
+            why += QStringLiteral(u"; %1 в схеме называется %2%3")
+                       .arg(identityText(r.identity), netlistCompName(now),
+                            sameValue(netlistCompId(now), identityId(r.identity))
+                                ? QString()
+                                : QStringLiteral(u" (ID %1 ему дает сам файл)").arg(netlistCompId(now)));
         else if (now >= 0)
             why += QStringLiteral(u"; ID %1 в схеме у %2, а описание или номера у него другие: тот ли это компонент, не "
                                   u"доказать")

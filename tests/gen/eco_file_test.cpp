@@ -1189,6 +1189,9 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
                            QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(id))};
     };
     const std::vector<int> renamings{2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<int> all{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const QString delayId = ecoWasMark(QStringLiteral("UST7"), QStringLiteral("ID"), QStringLiteral("105"), QString());
+    const QString delayIdEdit = QStringLiteral("CompAttrModify \"UST7\" \"ID\" \"150\"");
     const Case cases[] = {
         {"taken in, nothing since", [](auto&) {}, withId, edit, renamings, {}, "", "строка 12 «CompAttrModify", ""},
         {"renamed by the schematic, the only holder of its ID", renameDelay, withId, edit, renamings, {5, 9},
@@ -1228,12 +1231,34 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
          }, QString(), edit, {}, {}, "",
          "строка 12 «CompAttrModify \"UST9\" \"HIGHLIM\" \"20\"» (имя UST9 в схеме теперь у «Delay» (UST9, ID 105), "
          "который файл называет UST7", ""},
+        // An ID line is recorded for the ID its value replaces (109): it
+        // follows that component under the name the schematic gives it now.
         {"an ID edit, its name given to another", [](auto& c) {
              c[6].compInst = QStringLiteral("UST19");
              c[1].compInst = QStringLiteral("UST9");
          }, ecoWasMark(QStringLiteral("UST9"), QStringLiteral("ID"), QStringLiteral("109"), QString()),
-         QStringLiteral("CompAttrModify \"UST9\" \"ID\" \"150\""), {}, {}, "",
-         "имя UST9 схема после записи файла дала другому компоненту", ""},
+         QStringLiteral("CompAttrModify \"UST9\" \"ID\" \"150\""), renamings, {5, 9}, "в UST9",
+         "строка 12 «CompAttrModify \"UST9\" \"ID\" \"150\"» (для «Limit» (UST19, ID 109): в схеме вносите ее под "
+         "именем UST19)", "CompAttrModify \"UST19\" \"ID\" \"150\""},
+        // The file gives "Delay" (ID 105), which it renames, the ID 150. A
+        // schematic that took that in holds 150 on "Delay": the renamings
+        // and the ID line are taken in, even after the schematic renamed it.
+        {"an ID edit of a renamed component, taken in", [](auto& c) { c[1].ListAttr = idAttrs("5", "150"); },
+         delayId, delayIdEdit, all, {}, "", "Все его изменения уже в схеме", ""},
+        {"an ID edit of a renamed component, taken in, renamed since", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "150");
+             c[1].compInst = QStringLiteral("UST12");
+         }, delayId, delayIdEdit, all, {5, 9}, "схема сама переименовала этот компонент («Delay», ID 150) в UST12",
+         "Все его изменения уже в схеме", ""},
+        {"an ID edit of a renamed component, not taken in", [](auto&) {}, delayId, delayIdEdit, renamings, {}, "",
+         "Схема еще не приняла его строки (1): строка 12 «CompAttrModify \"UST7\" \"ID\" \"150\"»", ""},
+        // The file's new ID on another parameter (description and numbers
+        // differ) is not the renamed component.
+        {"an ID edit of a renamed component, the new ID on another", [](auto& c) {
+             c[5].ListAttr = idAttrs("7", "150");
+             c.erase(c.begin() + 1);
+         }, delayId, delayIdEdit, {}, {}, "",
+         "а ID 105 (или данный ему файлом 150) в схеме у «Gain» (UST2, ID 150), описание и номера которого другие", ""},
         // The ID alone proves nothing: the record's description and numbers
         // must be the holder's.
         {"removed, its ID given to another", [](auto& c) {
@@ -1289,7 +1314,7 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         const EcoCheck c = check(file);
         // Refused whole: as a file the schematic took in, or, where even
         // that is not proven, as one written for other components.
-        const bool takenIn = c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"));
+        const bool takenIn = c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл"));
         EXPECT_TRUE(takenIn || c.verdict.contains(QStringLiteral(u"его переименования написаны для других компонентов")))
             << c.verdict.toStdString();
         EXPECT_TRUE(c.verdict.contains(QString::fromUtf8(k.verdictHas))) << c.verdict.toStdString();
@@ -1304,8 +1329,10 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
             ASSERT_EQ(c.takenInRewrites.count(12), 1u);
             EXPECT_EQ(c.takenInRewrites.at(12), QString::fromUtf8(k.rewritten));
             ASSERT_EQ(c.takenInRewrites.count(11), 1u);
+            const QString from = k.line.section(QLatin1Char('"'), 1, 1);
             const QString to = QString::fromUtf8(k.rewritten).section(QLatin1Char('"'), 1, 1);
-            EXPECT_EQ(c.takenInRewrites.at(11), ecoWasMark(to, QStringLiteral("OFSHLP"), std::nullopt, QStringLiteral("105")));
+            EXPECT_EQ(c.takenInRewrites.at(11),
+                      QString(k.was).replace(QLatin1Char('"') + from + QLatin1Char('"'), QLatin1Char('"') + to + QLatin1Char('"')));
         } else {
             EXPECT_TRUE(c.takenInRewrites.empty());
         }
