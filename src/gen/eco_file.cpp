@@ -1057,6 +1057,22 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                     out.rewrite[head] = QStringLiteral(";  ") + now + text.value(head - 1).mid(3 + f[0].size());
             }
         }
+        // A kept line recorded for the ID its component held, which the
+        // schematic has since replaced by the ID the file itself gives it (the
+        // file's ID line, taken in, goes): the record gives the ID the
+        // component has now, or the file written again would name a
+        // component the schematic no longer has.
+        if (r.comp >= 0 && r.wasLine > 0 && !netlistHolds(r.comp, f[1], f[2])) {
+            const QString own = netlistCompId(r.comp);
+            const auto at = out.rewrite.find(r.wasLine);
+            const QString record = at != out.rewrite.end() ? at->second : text.value(r.wasLine - 1);
+            const EcoMark m = parseEcoMark(record);
+            if (!own.isEmpty() && m.kind == EcoMark::Kind::Was && !m.id.isEmpty() && sameValue(m.id, r.recordedId) &&
+                !sameValue(own, m.id))
+                out.rewrite[r.wasLine] =
+                    ecoWasMark(m.fields.at(0), m.fields.at(1),
+                               m.fields.size() == 3 ? std::optional<QString>(m.fields.at(2)) : std::nullopt, own);
+        }
         if (r.comp >= 0) {
             if (netlistHolds(r.comp, f[1], f[2])) {
                 out.drop.push_back(r.number);

@@ -1548,6 +1548,72 @@ TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedS
     }
 }
 
+// An ID edit of a parameter the same file renumbers («Ток ограничения», the
+// netlist's UST4, ID 104, named UST2 by the file and given ID 150 by it),
+// beside a limit edit. The ID line is for that parameter whatever name the
+// schematic gives it: a schematic holding 150 on it has taken the line in,
+// and is never told it changed the ID, nor advised to put 150 on the
+// parameter now named UST4. Taken in whole (and then renamed by the
+// schematic) the file is offered for dropping; taken in but the limit, the
+// offer keeps the limit, and OK builds every edit on its parameter.
+TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
+    const int row = rowOf(QStringLiteral("UST4"));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(model().TblParam[std::size_t(row)].ID, 104);
+    model().TblParam[std::size_t(row)].ID = 150;
+    typeInto("UST4", PgMax, QStringLiteral("900"));
+    saveEco();
+    build();
+    const Effective withFile = capture(true);
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const int idLine = attributeLineWith(eco, QStringLiteral("\"ID\" \"150\""));
+    const int limit = attributeLineWith(eco, QStringLiteral("\"HIGHLIM\""));
+    ASSERT_GT(idLine, 0);
+    ASSERT_GT(limit, 0);
+    ASSERT_EQ(parseEcoLine(eco[idLine - 1]).fields[0], QStringLiteral("UST2"));
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const QByteArray file = test::readAll(ecoPath());
+    const QByteArray whole = takenIn(net, eco);
+    struct Case {
+        const char* what;
+        QByteArray net;
+        const char* mark;  // in the offer
+    };
+    const Case cases[] = {
+        {"taken in whole", whole, "изменения этих строк не теряются"},
+        {"taken in whole, renamed since", renamedAsTheSchematicDoes(whole, {QStringLiteral("RefdesChange \"UST2\" \"UST12\"")}),
+         "схема сама переименовала этот компонент («Ток ограничения», ID 150) в UST12"},
+        {"taken in but the limit", takenIn(net, eco, limit), "перед записью сборка спросит, применить ли их"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::writeAll(ecoPath(), file);
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        QString said;
+        EXPECT_FALSE(buildOn(k.net, true, &said));
+        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(k.mark))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(u"схема изменила ID"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(u"сборка не может"))) << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), file);
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        if (QByteArray(k.what) != "taken in but the limit") continue;
+        // The limit, taken in by nothing, stays, asked about, and applies.
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);
+        ui.dialogs.queue(id::Ok);
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ecoCommands(), QStringList{eco[limit - 1]});
+        expectSame(capture(true), withFile);
+    }
+    // Excluded, the schematic's netlist holds both edits on their parameter.
+    expectSame(builtWithout(whole, "excluded"), withFile);
+}
+
 // «Отмена» at the build's setpoint-tree question stops the build before it
 // sets the last one's product aside, as the grid's question does: no failed
 // build is told, the table stays that build's, the tree's edit saveable.
