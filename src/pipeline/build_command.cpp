@@ -224,8 +224,9 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         renamed << QStringLiteral(u"строка %1: %2 → %3").arg(n).arg(lines.value(n - 1).trimmed(), text.trimmed());
     const QString renamedText =
         renamed.isEmpty() ? QString()
-                          : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под именем, которое схема дает их "
-                                           u"компоненту теперь (ID тот же):\n%1")
+                          : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под тем именем и с тем ID, "
+                                           u"которые их компонент носит в схеме теперь (схема переименовала его или "
+                                           u"приняла изменение его ID из этого файла):\n%1")
                                 .arg(renamed.join(QLatin1Char('\n')));
     // The count is of the file's changes: the program's own records (";# id",
     // ";# was") that go with them are counted apart.
@@ -240,7 +241,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     const int answer = dialogs().messageBox(
         QStringLiteral(u"ECO файл %1: %2 (%3):\n%4%6\n\nЗаписать ECO файл заново без них? Остальные строки останутся %7%5.")
             .arg(name, why, count, listed.join(QLatin1Char('\n')), stays, renamedText,
-                 renamed.isEmpty() ? QStringLiteral(u"как есть") : QStringLiteral(u"(названные выше — под новым именем)")),
+                 renamed.isEmpty() ? QStringLiteral(u"как есть") : QStringLiteral(u"(названные выше — с нынешним именем и ID компонента)")),
         projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
     if (answer != id::Ok) return false;
     if (beforeWriting && !beforeWriting()) return false;
@@ -257,7 +258,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
                           LogBlack);
     for (const QString& line : notables) mainSink().addLogLine(QStringLiteral(u"ECO файл %1: без %2").arg(name, line), LogBlack);
     for (const QString& line : renamed)
-        mainSink().addLogLine(QStringLiteral(u"ECO файл %1: под новым именем компонента %2").arg(name, line), LogBlack);
+        mainSink().addLogLine(QStringLiteral(u"ECO файл %1: с нынешним именем и ID компонента %2").arg(name, line), LogBlack);
     return true;
 }
 
