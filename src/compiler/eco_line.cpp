@@ -244,17 +244,24 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     r.comp = -1;
     QString now;
     const auto record = records.constFind(r.recordedId.trimmed());
-    const auto holdersOf = [&](const QString& id, bool keepsRecord) {
+    // A holder must keep the rest of the record where its ID alone may be
+    // another component's: the new ID, or an ID the file gives another
+    // component (two IDs swapped by the file); without a record, nothing
+    // proves which component such a holder is.
+    const auto holdersOf = [&](const QString& id, bool needRecord) {
+        if (needRecord && record == records.cend()) return;
         for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
             if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), id)) continue;
-            if (keepsRecord && record != records.cend() && !keepsRecordedDescriptionOrNumbers(it.value(), *record))
-                continue;
+            if (needRecord && !keepsRecordedDescriptionOrNumbers(it.value(), *record)) continue;
             r.idHolders.push_back(it.value());
             now = it.key();
         }
     };
-    holdersOf(r.recordedId, false);
-    if (r.idHolders.empty() && !newId.isEmpty()) holdersOf(newId, true);
+    bool givenByFile = false;
+    for (const QString& to : idChanges) givenByFile = givenByFile || sameId(to, r.recordedId);
+    holdersOf(r.recordedId, givenByFile);
+    if (r.idHolders.empty() && !newId.isEmpty())
+        holdersOf(newId, record != records.cend() || idChanges.contains(newId));
     std::sort(r.idHolders.begin(), r.idHolders.end());
     if (r.idHolders.size() != 1) return;
     r.comp = r.idHolders.front();

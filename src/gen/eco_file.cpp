@@ -779,7 +779,10 @@ bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity, con
 // an ID, its description or its numbers may change, not both, and no other
 // component may be the one the file describes whole (that one would be the
 // component the renaming was written for, moved by a take-in).
-bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString()) {
+// `idGiven`: the file gives the recorded ID to another component, so the ID
+// alone no longer tells the two apart.
+bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString(),
+                   bool idGiven = false) {
     if (ci < 0) return false;
     for (const auto& [attr, value] : identity) {
         if (attr.compare(u"ID", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
@@ -787,7 +790,7 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own) || own.isEmpty()) continue;
         if (!fileId.isEmpty() && sameValue(own, fileId) && !sameValue(own, value))
             return keepsRecordedDescriptionOrNumbers(ci, identity);
-        return sameValue(own, value);
+        return sameValue(own, value) && (!idGiven || keepsRecordedDescriptionOrNumbers(ci, identity));
     }
     if (hasIdentity(ci, identity)) return true;
     const std::size_t n = netlist().TblOpisComponentAll.size();
@@ -845,6 +848,17 @@ std::vector<int> componentsWithId(const QString& id) {
     for (std::size_t i = 0; i < n; ++i)
         if (const QString own = netlistCompId(int(i)); !own.isEmpty() && sameValue(own, id)) out.push_back(int(i));
     return out;
+}
+
+// The file's own ID lines give ID `id` to a component that had another.
+bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id) {
+    if (id.isEmpty()) return false;
+    for (const EcoResolved& r : lines)
+        if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
+            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && sameValue(r.line.fields.at(2), id) &&
+            !sameValue(r.recordedId, id))
+            return true;
+    return false;
 }
 
 QString componentsText(const std::vector<int>& comps) {
@@ -928,7 +942,8 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId, idGivenByFile(lines, identityId(r.identity))))
+                holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
             continue;
@@ -952,6 +967,14 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             for (int c : componentsWithId(r.fileId))
                 if (std::find(withId.begin(), withId.end(), c) == withId.end()) withId.push_back(c);
         std::sort(withId.begin(), withId.end());
+        // Where the file moves IDs between components, a holder of either
+        // ID that is not the component (its record differs) is not a rival.
+        if (holders.size() == 1 && (!r.fileId.isEmpty() || idGivenByFile(lines, id)) && withId.size() > 1) {
+            std::vector<int> rivals;
+            for (int c : withId)
+                if (c == holders.front() || keepsRecordedDescriptionOrNumbers(c, r.identity)) rivals.push_back(c);
+            withId = rivals;
+        }
         if (holders.size() == 1 && withId == holders) {
             // The ID alone proves nothing: the schematic may have given it to
             // another component.
@@ -1220,10 +1243,11 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
-        if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId)) continue;
+        const bool idGiven = idGivenByFile(out.lines, identityId(r.identity));
+        if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, idGiven)) continue;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
         const int now = holders.size() == 1 ? holders.front() : -1;
         // The schematic took the renaming in: the component has the name
         // the file gives it in the end.

@@ -1252,6 +1252,16 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
          "Все его изменения уже в схеме", ""},
         {"an ID edit of a renamed component, not taken in", [](auto&) {}, delayId, delayIdEdit, renamings, {}, "",
          "Схема еще не приняла его строки (1): строка 12 «CompAttrModify \"UST7\" \"ID\" \"150\"»", ""},
+        // The file swaps the IDs of "Delay" and "Gain" and the schematic took
+        // that in: each holds the other's old ID, which alone proves nothing.
+        {"IDs swapped by the file, taken in", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "107");
+             c[5].ListAttr = idAttrs("7", "105");
+         }, ecoWasMark(QStringLiteral("UST7"), QStringLiteral("ID"), QStringLiteral("105"), QString()) +
+                QStringLiteral("\nCompAttrModify \"UST7\" \"ID\" \"107\"\n") +
+                ecoWasMark(QStringLiteral("UST2"), QStringLiteral("ID"), QStringLiteral("107"), QString()),
+         QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"105\""), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {}, "",
+         "Все его изменения уже в схеме", ""},
         // The file's new ID on another parameter (description and numbers
         // differ) is not the renamed component.
         {"an ID edit of a renamed component, the new ID on another", [](auto& c) {
@@ -1295,7 +1305,7 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         param(comps[6], "UST9", "Limit", "109", "9");
         comps[6].ListAttr << QStringLiteral("\"HIGHLIM\" \"10\"");
         k.schematic(comps);
-        const QStringList file = {
+        QStringList file = {
             ecoHeaderMark(),
             ecoIdentityMark(QStringLiteral("UST2"), identity("Speed", "102", "2")),
             QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
@@ -1311,6 +1321,10 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
             ecoEndMark(),
             QString(),
         };
+        // Lines before the last edit, where a case has more than two.
+        const QStringList before = file[10].split(QLatin1Char('\n'));
+        file.removeAt(10);
+        for (qsizetype b = before.size(); b-- > 0;) file.insert(10, before[b]);
         const EcoCheck c = check(file);
         // Refused whole: as a file the schematic took in, or, where even
         // that is not proven, as one written for other components.
