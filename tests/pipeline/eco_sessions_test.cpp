@@ -1599,7 +1599,12 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
         EXPECT_FALSE(said.contains(QStringLiteral(u"сборка не может"))) << said.toStdString();
         EXPECT_EQ(test::readAll(ecoPath()), file);
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
-        if (QByteArray(k.what) != "taken in but the limit") continue;
+        if (QByteArray(k.what) != "taken in but the limit") {
+            // Every line is in the schematic, on its parameter whatever its name now.
+            EXPECT_FALSE(said.contains(QStringLiteral(u"еще не приняла"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"(частично)"))) << said.toStdString();
+            continue;
+        }
         // The limit, taken in by nothing, stays, asked about, and applies.
         ui.dialogs.clear();
         ui.dialogs.queue(id::Ok);
