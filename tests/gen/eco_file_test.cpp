@@ -1181,7 +1181,8 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         std::vector<int> marked;  // lines whose mark says `mark`
         const char* mark;
         const char* verdictHas;
-        const char* rewritten;  // line 12 as the file written again holds it ("": as it stands)
+        const char* rewritten;  // the edit line as the file written again holds it ("": as it stands)
+        const char* rewrittenWas = nullptr;  // its record then (nullptr: the record's own, under the new name)
     };
     const auto renameDelay = [](std::vector<OpisComponent_type>& c) { c[1].compInst = QStringLiteral("UST12"); };
     static const auto idAttrs = [](const char* num, const char* id) {
@@ -1240,6 +1241,20 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
          QStringLiteral("CompAttrModify \"UST9\" \"ID\" \"150\""), renamings, {5, 9}, "в UST9",
          "строка 12 «CompAttrModify \"UST9\" \"ID\" \"150\"» (для «Limit» (UST19, ID 109): в схеме вносите ее под "
          "именем UST19)", "CompAttrModify \"UST19\" \"ID\" \"150\""},
+        // "Limit", which the file does not rename, given ID 150 by the file;
+        // the schematic took that in, not the limit, and renamed "Limit"
+        // since: the limit line, recorded for 109, follows the file's own new
+        // ID and is written under the name and with the ID "Limit" has now.
+        {"an ID edit taken in, the limit not, renamed since", [](auto& c) {
+             c[6].ListAttr = idAttrs("9", "150");
+             c[6].ListAttr << QStringLiteral("\"HIGHLIM\" \"10\"");
+             c[6].compInst = QStringLiteral("UST19");
+         }, ecoWasMark(QStringLiteral("UST9"), QStringLiteral("ID"), QStringLiteral("109"), QString()) +
+                QStringLiteral("\nCompAttrModify \"UST9\" \"ID\" \"150\"\n") + withId,
+         edit, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, "",
+         "строка 14 «CompAttrModify \"UST9\" \"HIGHLIM\" \"20\"» (для «Limit» (UST19, ID 150): в схеме вносите ее под "
+         "именем UST19)", "CompAttrModify \"UST19\" \"HIGHLIM\" \"20\"",
+         ";# was \"UST19\" \"HIGHLIM\" \"10\" \"ID\" \"150\""},
         // The file gives "Delay" (ID 105), which it renames, the ID 150. A
         // schematic that took that in holds 150 on "Delay": the renamings
         // and the ID line are taken in, even after the schematic renamed it.
@@ -1340,13 +1355,16 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         }
         EXPECT_EQ(marked, k.marked);
         if (*k.rewritten) {
-            ASSERT_EQ(c.takenInRewrites.count(12), 1u);
-            EXPECT_EQ(c.takenInRewrites.at(12), QString::fromUtf8(k.rewritten));
-            ASSERT_EQ(c.takenInRewrites.count(11), 1u);
+            const int editLine = int(file.size()) - 2;
+            ASSERT_EQ(c.takenInRewrites.count(editLine), 1u);
+            EXPECT_EQ(c.takenInRewrites.at(editLine), QString::fromUtf8(k.rewritten));
+            ASSERT_EQ(c.takenInRewrites.count(editLine - 1), 1u);
             const QString from = k.line.section(QLatin1Char('"'), 1, 1);
             const QString to = QString::fromUtf8(k.rewritten).section(QLatin1Char('"'), 1, 1);
-            EXPECT_EQ(c.takenInRewrites.at(11),
-                      QString(k.was).replace(QLatin1Char('"') + from + QLatin1Char('"'), QLatin1Char('"') + to + QLatin1Char('"')));
+            EXPECT_EQ(c.takenInRewrites.at(editLine - 1),
+                      k.rewrittenWas ? QString::fromUtf8(k.rewrittenWas)
+                                     : QString(k.was).replace(QLatin1Char('"') + from + QLatin1Char('"'),
+                                                              QLatin1Char('"') + to + QLatin1Char('"')));
         } else {
             EXPECT_TRUE(c.takenInRewrites.empty());
         }
