@@ -225,7 +225,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     const QString renamedText =
         renamed.isEmpty() ? QString()
                           : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под именем, которое схема дает их "
-                                           u"компоненту теперь (ID тот же):\n%1")
+                                           u"компоненту теперь (тот же ID, а у компонента без ID — то же описание и номера):\n%1")
                                 .arg(renamed.join(QLatin1Char('\n')));
     // The count is of the file's changes: the program's own records (";# id",
     // ";# was") that go with them are counted apart.

@@ -158,14 +158,18 @@ protected:
     test::ScopedUi ui;
 };
 
-QStringList adds(const char* compName, std::initializer_list<std::pair<const char*, QString>> attrs) {
+// `identity`: what the record says the component is, where it has no ID
+// (' "VALUE" "…" "NUM" "…"').
+QStringList adds(const char* compName, std::initializer_list<std::pair<const char*, QString>> attrs,
+                 const QString& identity = QString()) {
     QStringList out;
     // Each after the value it replaces: none, the netlist had no such
     // attribute (a name's value text is the component's own, empty here).
     for (const auto& [a, v] : attrs)
         out << QStringLiteral(";# was \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") + QString::fromLatin1(a) +
                    (QString::fromLatin1(a).compare(u"VALUE", Qt::CaseInsensitive) == 0 ? QStringLiteral("\" \"\"")
-                                                                                       : QStringLiteral("\""))
+                                                                                       : QStringLiteral("\"")) +
+                   identity
             << QStringLiteral("CompAttrAdd \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") +
                    QString::fromLatin1(a) + QStringLiteral("\" \"") + v + QLatin1Char('"');
     return out;
@@ -222,19 +226,24 @@ QStringList expectedPlain() {
     e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
     // The group with a component; its name is the netlist's, its flags, help
     // and version the build's own without an attribute.
-    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}});
+    // A component without an ID is recorded by what it is: of a group its
+    // description and NUM, of a journal its description, of a journal
+    // parameter its description, journal and number, as the netlist has them.
+    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}}, S(u" \"VALUE\" \"Привод\" \"NUM\" \"\""));
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
-    e << adds("JRN1", {{"Value", S(u"Аварии")}});
+    e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\""));
     e << Sep << Sep << line(";# id \"JPRM3\" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\"")
       << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
     e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
     e << Sep;
     e << adds("JPRM1", {{"Value", "U"}, {"IDJRN", "1"}, {"IDPRM", "1"}, {"UNITRAZM", "5"}, {"FLGPRM", "268435459"},
-                        {"K", "1,000"}, {"FORMAT", "XX"}});
+                        {"K", "1,000"}, {"FORMAT", "XX"}},
+                line(" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\""));
     e << Sep;
     e << adds("JPRM2", {{"Value", S(u"Ток")}, {"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"},
-                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}});
+                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}},
+                line(" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\""));
     e << Sep;
     // Special parameters: a code the build has as none (12771) without an
     // attribute gives no line; the work entry 12771 names no parameter.
