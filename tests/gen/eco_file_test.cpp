@@ -373,6 +373,45 @@ TEST_F(EcoFile, AnAttributeIsSpelledAsTheNetlistReadsIt) {
     }
 }
 
+// The value record before an attribute line: the name, the attribute, the
+// value when there was one (an odd count of fields), then pairs saying what
+// the component is. Files of earlier versions (no pairs, or only the ID)
+// read as they did; a record with an empty key or an empty ID is no record.
+TEST(EcoValueRecord, ReadsWhatTheComponentIsBesideTheValueAndEarlierForms) {
+    using Pairs = QList<std::pair<QString, QString>>;
+    struct Case {
+        QString text;
+        EcoMark::Kind kind;
+        QStringList fields;
+        QString id;
+        Pairs identity;
+    };
+    const QString current = QStringLiteral(u"Текущие");
+    const Case cases[] = {
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\""), EcoMark::Kind::Was, {"UST3", "HIGHLIM"}, {}, {}},
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\" \"800\" \"ID\" \"103\""), EcoMark::Kind::Was,
+         {"UST3", "HIGHLIM", "800"}, "103", {}},
+        {QStringLiteral(u";# was \"GRP2\" \"FLAGS\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""), EcoMark::Kind::Was,
+         {"GRP2", "FLAGS"}, {}, {{"VALUE", current}, {"NUM", "2"}}},
+        // A value that reads like a key is still the value: the count tells.
+        {QStringLiteral(u";# was \"GRP2\" \"HELP\" \"VALUE\" \"VALUE\" \"Текущие\" \"NUM\" \"\""), EcoMark::Kind::Was,
+         {"GRP2", "HELP", "VALUE"}, {}, {{"VALUE", current}, {"NUM", ""}}},
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\" \"800\" \"ID\" \"\""), EcoMark::Kind::None, {}, {}, {}},
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\" \"800\" \"\" \"5\""), EcoMark::Kind::None, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const EcoMark m = parseEcoMark(c.text);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.fields, c.fields);
+        EXPECT_EQ(m.id, c.id);
+        EXPECT_EQ(m.identity, c.identity);
+    }
+    EXPECT_EQ(ecoWasMark(QStringLiteral("GRP2"), QStringLiteral("FLAGS"), std::nullopt, QString(),
+                         {{QStringLiteral("VALUE"), current}, {QStringLiteral("NUM"), QStringLiteral("2")}}),
+              cases[2].text);
+}
+
 TEST(EcoValueForms, VersionAndIntegers) {
     EXPECT_EQ(ecoVersionText(37000, 3), QStringLiteral("37.000"));
     EXPECT_EQ(ecoVersionText(37, 0), QStringLiteral("37."));
