@@ -306,14 +306,16 @@ bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStr
     return false;
 }
 
-// Component ci is the one `identity` records: all of it (`whole`), or its
-// description or its numbers, not both changed.
+// Component ci is the one `identity` records: all of it (`whole`, each as
+// recorded or as the file sets it), or its description or its numbers as
+// recorded, not both changed. Not as the file sets them there: a file that
+// reorders groups gives one group the NUM another one had.
 bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, const QHash<QString, QStringList>* sets,
                   bool whole) {
     bool text = true, numbers = true, anyNumber = false;
     for (const auto& [attr, value] : identity) {
         const QStringList* also = nullptr;
-        if (sets)
+        if (sets && whole)
             if (const auto it = sets->constFind(attr.toUpper()); it != sets->cend()) also = &*it;
         const bool ok = holdsRecorded(ci, attr, value, also);
         if (isEcoValueAttr(attr)) text = ok;

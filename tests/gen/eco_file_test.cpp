@@ -742,6 +742,70 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
 // A file the schematic has taken in: the netlist already holds its values
 // under the new names; applied again, the renamings would move them. Refused,
 // saying to take the file out of the project.
+// A line for a group is applied to the group its record describes
+// (description and NUM), whatever name the schematic gives it now: followed
+// to the one group that is it whole (the file's own NUM counts, as the
+// schematic may have taken that line in), kept on the named group when only
+// its description or only its NUM changed (as recorded: a reordering file
+// gives one group the NUM of another), and refused naming both otherwise. A
+// record of an earlier version, without the pairs, leaves the line on the name.
+TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
+    auto group = [](const char* inst, const QString& text, const char* num) {
+        OpisComponent_type c;
+        c.compInst = QString::fromLatin1(inst);
+        c.originalName = QStringLiteral("GRP");
+        c.KindComp = kind::Group;
+        c.compValue = CountedText(text);
+        c.ListAttr = QStringList{QStringLiteral("\"NUM\" \"%1\"").arg(QLatin1String(num))};
+        return c;
+    };
+    const QString a = QStringLiteral(u"Уставки"), b = QStringLiteral(u"Текущие");
+    const QStringList file = {
+        QStringLiteral(u";# was \"GRP1\" \"NUM\" \"1\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral("CompAttrModify \"GRP1\" \"NUM\" \"2\""),
+        QStringLiteral(u";# was \"GRP2\" \"NUM\" \"2\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"1\""),
+    };
+    QStringList oldFile = file;
+    oldFile[0] = QStringLiteral(";# was \"GRP1\" \"NUM\" \"1\"");
+    oldFile[2] = QStringLiteral(";# was \"GRP2\" \"NUM\" \"2\"");
+    struct Case {
+        const char* name;
+        std::vector<OpisComponent_type> groups;  // components 5, 6
+        const QStringList* lines;
+        int line2, line4;  // the component each NUM line reaches (-1: refused)
+        QString refusal;   // part of the refusal of line 4
+    };
+    const Case cases[] = {
+        {"as written", {group("GRP1", a, "1"), group("GRP2", b, "2")}, &file, 5, 6, {}},
+        {"taken in", {group("GRP1", a, "2"), group("GRP2", b, "1")}, &file, 5, 6, {}},
+        {"names swapped", {group("GRP2", a, "1"), group("GRP1", b, "2")}, &file, 5, 6, {}},
+        {"taken in, then names swapped", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &file, 5, 6, {}},
+        {"description changed", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")}, &file, 5, 6, {}},
+        {"names swapped and one redescribed", {group("GRP2", a, "1"), group("GRP1", b + QStringLiteral(" X"), "2")},
+         &file, 5, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Уставки» (NUM 1); компонента с этим описанием и номерами в схеме нет")},
+        {"group removed", {group("GRP1", a, "1"), group("GRP9", b, "9")}, &file, 5, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а "
+                        u"компонента GRP2 в схеме нет")},
+        {"old record, names swapped", {group("GRP2", a, "1"), group("GRP1", b, "2")}, &oldFile, 6, 5, {}},
+    };
+    netlist().TblOpisComponentAll[2].compInst = QStringLiteral("GRP0");  // the fixture's own group, out of the way
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& comps = netlist().TblOpisComponentAll;
+        comps.resize(5);
+        comps.insert(comps.end(), c.groups.begin(), c.groups.end());
+        const EcoCheck got = check(*c.lines);
+        EXPECT_EQ(got.lines[1].comp, c.line2);
+        EXPECT_EQ(got.lines[3].comp, c.line4);
+        const QString refused = got.refused.join(QLatin1Char('\n'));
+        if (c.refusal.isEmpty()) EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+        else EXPECT_TRUE(refused.contains(c.refusal)) << refused.toStdString();
+    }
+}
+
 TEST_F(EcoCheckTest, AFileTheSchematicHasTakenInIsRefused) {
     netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"900\"")};
     const QStringList taken = {QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),
