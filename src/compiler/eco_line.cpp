@@ -400,7 +400,10 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     for (const EcoLine& l : parsed) {
         if (l.kind != EcoLine::Kind::Attribute || l.fields.size() < 3) continue;
         if (l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0) fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
-        fileSets[l.fields.at(0)][l.fields.at(1).toUpper()] << l.fields.at(2);
+        // Only what a record of a component without an ID holds: a file of
+        // a large netlist numbers every block.
+        if (ecoKindRecordedByIdentity(KindOfInstance(l.fields.at(0))))
+            fileSets[l.fields.at(0)][l.fields.at(1).toUpper()] << l.fields.at(2);
     }
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;
