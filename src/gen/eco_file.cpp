@@ -883,10 +883,11 @@ std::vector<EcoResolved> resolvedWithout(const QStringList& text, const std::vec
 // the component under its name is the one it was written for.
 QString unprovableByName(const EcoResolved& r) {
     const QString& name = r.line.fields.at(0);
-    return QStringLiteral(u": для какого компонента она написана, в файле не записано (в записи «;# was» нет его "
-                          u"описания и номеров: файл записан прежней версией программы), а имя %1 схема, приняв файл, "
-                          u"могла дать другому компоненту (сейчас это %2): для него ли строка, не узнать")
-        .arg(name, r.comp >= 0 ? componentText(r.comp) : name);
+    return QStringLiteral(u": для какого компонента она написана, в файле не записано (перед ней нет записи «;# was» с "
+                          u"его описанием и номерами: файл записан прежней версией программы или строка добавлена "
+                          u"вручную), а имя %1 схема, приняв файл, могла дать другому компоненту (сейчас %1 в схеме — "
+                          u"«%2»): для него ли строка, не узнать")
+        .arg(name, r.comp >= 0 ? netlistCompValue(r.comp) : QString());
 }
 
 // What a file the schematic has taken in, written again for this
