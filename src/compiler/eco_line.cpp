@@ -357,7 +357,22 @@ void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const F
         r.followed = now;
         return;
     }
-    if (whole.empty() && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, false)) return;
+    if (whole.empty() && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, false)) {
+        // Kept by its numbers alone, the named one is not it when another
+        // one has the description: which of the two, nothing tells.
+        std::vector<int> described;
+        for (const auto& [attr, value] : r.recordedIdentity) {
+            if (!isEcoValueAttr(attr) || holdsRecorded(r.comp, attr, value, nullptr)) continue;
+            for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+                if (comps[std::size_t(it.value())].KindComp == want && it.value() != r.comp &&
+                    holdsRecorded(it.value(), attr, value, nullptr))
+                    described.push_back(it.value());
+        }
+        if (described.empty()) return;
+        described.push_back(r.comp);
+        std::sort(described.begin(), described.end());
+        whole = described;
+    }
     r.moved = r.comp;
     r.comp = -1;
     r.idHolders = whole;

@@ -766,6 +766,13 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         QStringLiteral(u";# was \"GRP2\" \"NUM\" \"2\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
         QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"1\""),
     };
+    // Lines that set no NUM of their own.
+    const QStringList flags = {
+        QStringLiteral(u";# was \"GRP1\" \"FLAGS\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral("CompAttrAdd \"GRP1\" \"FLAGS\" \"27\""),
+        QStringLiteral(u";# was \"GRP2\" \"FLAGS\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"27\""),
+    };
     QStringList oldFile = file;
     oldFile[0] = QStringLiteral(";# was \"GRP1\" \"NUM\" \"1\"");
     oldFile[2] = QStringLiteral(";# was \"GRP2\" \"NUM\" \"2\"");
@@ -790,6 +797,12 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
          QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а "
                         u"компонента GRP2 в схеме нет")},
         {"old record, names swapped", {group("GRP2", a, "1"), group("GRP1", b, "2")}, &oldFile, 6, 5, {}},
+        // Each group's NUM is on the other: the description and the NUM
+        // point at two groups.
+        {"names swapped, NUMs kept", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &flags, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Уставки» (NUM 2); таких компонентов в схеме несколько: «Уставки» (GRP2), «Текущие» "
+                        u"(GRP1)")},
     };
     netlist().TblOpisComponentAll[2].compInst = QStringLiteral("GRP0");  // the fixture's own group, out of the way
     for (const Case& c : cases) {
