@@ -96,13 +96,29 @@ EcoMark parseEcoMark(const QString& line) {
         }
         // The name and whole pairs, or it is not a line the program wrote.
         if (open < 0 && id && m.fields.size() >= 3 && m.fields.size() % 2 == 1) m.kind = EcoMark::Kind::Identity;
-        else if (open < 0 && !id && (m.fields.size() == 2 || m.fields.size() == 3)) m.kind = EcoMark::Kind::Was;
-        else if (open < 0 && !id && (m.fields.size() == 4 || m.fields.size() == 5) &&
-                 m.fields.at(m.fields.size() - 2) == u"ID" && !m.fields.last().trimmed().isEmpty()) {
-            // The ID of the component the line was written for, after the value.
-            m.kind = EcoMark::Kind::Was;
-            m.id = m.fields.last().trimmed();
-            m.fields.resize(m.fields.size() - 2);
+        else if (open < 0 && !id && m.fields.size() >= 2) {
+            // The name, the attribute, the value when there is one, then the
+            // pairs of what the component is: its ID, or what stands for one.
+            const qsizetype base = m.fields.size() % 2 == 0 ? 2 : 3;
+            bool whole = true;
+            for (qsizetype f = base; f + 1 < m.fields.size(); f += 2) {
+                const QString& key = m.fields.at(f);
+                if (key.isEmpty()) whole = false;
+                else if (key == u"ID") {
+                    if (m.fields.at(f + 1).trimmed().isEmpty()) whole = false;
+                    m.id = m.fields.at(f + 1).trimmed();
+                } else {
+                    m.identity.append({key, m.fields.at(f + 1)});
+                }
+            }
+            if (whole) {
+                m.kind = EcoMark::Kind::Was;
+                m.fields.resize(base);
+            } else {
+                m.fields.clear();
+                m.id.clear();
+                m.identity.clear();
+            }
         } else m.fields.clear();
     }
     return m;
@@ -117,11 +133,38 @@ QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QStr
     return s;
 }
 
-QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held, const QString& id) {
+QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held, const QString& id,
+                   const QList<std::pair<QString, QString>>& identity) {
     QString s = kMarkStart + QStringLiteral(" was \"") + comp + QStringLiteral("\" \"") + attr + QLatin1Char('"');
     if (held) s += QStringLiteral(" \"") + *held + QLatin1Char('"');
     if (!id.isEmpty()) s += QStringLiteral(" \"ID\" \"") + id + QLatin1Char('"');
+    for (const auto& [key, value] : identity) s += QStringLiteral(" \"") + key + QStringLiteral("\" \"") + value + QLatin1Char('"');
     return s;
+}
+
+bool ecoKindRecordedByIdentity(std::uint8_t k) {
+    return k == kind::Group || k == kind::MenuGroup || k == kind::Journal || k == kind::JrnParam;
+}
+
+QList<std::pair<QString, QString>> ecoComponentIdentity(int ci) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (ci < 0 || std::size_t(ci) >= comps.size() || !netlistCompId(ci).isEmpty()) return {};
+    const std::uint8_t k = comps[std::size_t(ci)].KindComp;
+    if (!ecoKindRecordedByIdentity(k)) return {};
+    // The description as the netlist holds it whole; an attribute it lacks
+    // is recorded empty (none).
+    QList<std::pair<QString, QString>> out{{QStringLiteral("VALUE"), netlistHeldValue(ci, QStringLiteral("VALUE")).value_or(QString())}};
+    const auto add = [&](const char* attr) {
+        QString v;
+        netlistAttrLine(netlistCompAttrs(ci), QLatin1String(attr), v);
+        out.append({QLatin1String(attr), v});
+    };
+    if (k == kind::Group || k == kind::MenuGroup) add("NUM");
+    if (k == kind::JrnParam) {
+        add("IDJRN");
+        add("IDPRM");
+    }
+    return out;
 }
 
 namespace {
@@ -268,6 +311,99 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     r.followed = now;
     r.idHolders.clear();
 }
+
+// The values of attributes the file sets, by the name it sets them under and
+// the attribute (upper case): a component the schematic took such a line in
+// for holds the file's value where the file recorded another.
+using FileSets = QHash<QString, QHash<QString, QStringList>>;
+
+// Component ci of the netlist as read holds `value` in `attr` (VALUE: its
+// description, whole or as kept), or one of the values `alsoSet` lists.
+bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStringList* alsoSet) {
+    const auto holds = [&](const QString& v) {
+        if (isEcoValueAttr(attr)) return netlistCompValue(ci) == v || netlistHeldValue(ci, attr).value_or(QString()) == v;
+        QString own;
+        if (!netlistAttrLine(netlistCompAttrs(ci), attr, own)) return v.trimmed().isEmpty();
+        return sameId(own, v);
+    };
+    if (holds(value)) return true;
+    if (alsoSet)
+        for (const QString& v : *alsoSet)
+            if (holds(v)) return true;
+    return false;
+}
+
+// Component ci is the one `identity` records: all of it (`whole`, each as
+// recorded or as the file sets it), or its description or its numbers as
+// recorded, not both changed. Not as the file sets them there: a file that
+// reorders groups gives one group the NUM another one had.
+bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, const QHash<QString, QStringList>* sets,
+                  bool whole) {
+    bool text = true, numbers = true, anyNumber = false;
+    for (const auto& [attr, value] : identity) {
+        const QStringList* also = nullptr;
+        if (sets && whole)
+            if (const auto it = sets->constFind(attr.toUpper()); it != sets->cend()) also = &*it;
+        const bool ok = holdsRecorded(ci, attr, value, also);
+        if (isEcoValueAttr(attr)) text = ok;
+        else {
+            anyNumber = true;
+            numbers = numbers && ok;
+        }
+    }
+    return whole ? text && numbers : text || (anyNumber && numbers);
+}
+
+// An attribute line recorded for a component without an ID by what that
+// component is: applied to the component holding its name when that one is
+// it; else to the one component of the same kind under any name that is it
+// whole (the schematic renamed it, or swapped its name with another's); else
+// to the named one when only its description or only its numbers changed
+// and no other one is it; else to none. A name the schematic gave another
+// group is never edited.
+void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const FileSets& fileSets) {
+    const QString& name = r.line.fields.at(0);
+    const auto found = fileSets.constFind(name);
+    const QHash<QString, QStringList>* sets = found == fileSets.cend() ? nullptr : &*found;
+    if (r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, true)) return;
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto want = r.comp >= 0 ? comps[std::size_t(r.comp)].KindComp : KindOfInstance(name);
+    std::vector<int> whole;
+    QString now;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (comps[std::size_t(it.value())].KindComp != want || it.value() == r.comp ||
+            !fitsIdentity(it.value(), r.recordedIdentity, sets, true))
+            continue;
+        whole.push_back(it.value());
+        now = it.key();
+    }
+    std::sort(whole.begin(), whole.end());
+    if (whole.size() == 1) {
+        r.moved = r.comp;
+        r.comp = whole.front();
+        r.followed = now;
+        return;
+    }
+    if (whole.empty() && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, false)) {
+        // Kept by its numbers alone, the named one is not it when another
+        // one has the description: which of the two, nothing tells.
+        std::vector<int> described;
+        for (const auto& [attr, value] : r.recordedIdentity) {
+            if (!isEcoValueAttr(attr) || holdsRecorded(r.comp, attr, value, nullptr)) continue;
+            for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+                if (comps[std::size_t(it.value())].KindComp == want && it.value() != r.comp &&
+                    holdsRecorded(it.value(), attr, value, nullptr))
+                    described.push_back(it.value());
+        }
+        if (described.empty()) return;
+        described.push_back(r.comp);
+        std::sort(described.begin(), described.end());
+        whole = described;
+    }
+    r.moved = r.comp;
+    r.comp = -1;
+    r.idHolders = whole;
+}
 }  // namespace
 
 QString netlistCompId(int ci) {
@@ -309,6 +445,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     // the new one.
     QHash<QString, QString> idChanges;
     QHash<QString, QList<std::pair<QString, QString>>> records;
+    FileSets fileSets;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const EcoLine& l = parsed[std::size_t(k)];
         if (l.kind == EcoLine::Kind::Blank) {
@@ -322,9 +459,12 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 if (!number.isEmpty()) records.insert(number, id);
             }
         }
-        if (l.kind != EcoLine::Kind::Attribute || l.fields.size() < 3 ||
-            l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0)
-            continue;
+        if (l.kind != EcoLine::Kind::Attribute || l.fields.size() < 3) continue;
+        // Only what a record of a component without an ID holds: a file of
+        // a large netlist numbers every block.
+        if (ecoKindRecordedByIdentity(KindOfInstance(l.fields.at(0))))
+            fileSets[l.fields.at(0)][l.fields.at(1).toUpper()] << l.fields.at(2);
+        if (l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0) continue;
         fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
         if (k == 0) continue;
         const EcoMark m = parseEcoMark(lines.at(k - 1));
@@ -357,6 +497,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 // ID the component held when the file was written.
                 if (r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0) r.recordedId = was.id;
                 else if (r.was && !r.was->trimmed().isEmpty()) r.recordedId = r.was->trimmed();
+                if (r.recordedId.isEmpty()) r.recordedIdentity = was.identity;
             }
             wasLine = 0;
             if (kind == EcoLine::Kind::Rename && identityLine > 0 && !r.line.fields.isEmpty() &&
@@ -380,6 +521,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
                 if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds, idChanges, records);
+                else if (!rename && !r.recordedIdentity.isEmpty()) followByIdentity(r, byName, fileSets);
                 QString from = f[0];
                 if (rename) r.finalName = finalName(k);
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {

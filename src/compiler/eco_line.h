@@ -56,18 +56,35 @@ EcoLine parseEcoLine(const QString& line);
 // component, whatever name the schematic gives it since (a swap of names in
 // the schematic must not move the edit onto another parameter):
 //   ;# was "UST3" "HIGHLIM" "800" "ID" "103"
+// A component without an ID (a group, a menu group, a journal record, a
+// journal parameter) is recorded by what it is instead, in pairs after the
+// value (ecoComponentIdentity): a group swapped by name in the schematic is
+// then not the one the line was written for.
+//   ;# was "GRP2" "FLAGS" "VALUE" "Текущие" "NUM" "2"
+// The pairs follow the name, the attribute and the value when there is one:
+// an even count of fields has no value.
 struct EcoMark {
     enum class Kind { None, Header, Identity, End, Was };
     Kind kind = Kind::None;
     QStringList fields;  // of an identity line, or of a was line (its name, attribute and value)
     QString id;          // of a was line: the component's ID, "" when not recorded
+    QList<std::pair<QString, QString>> identity;  // of a was line: the other pairs recorded
 };
 EcoMark parseEcoMark(const QString& line);
 QString ecoHeaderMark();
 QString ecoEndMark();
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);
 QString ecoWasMark(const QString& comp, const QString& attr, const std::optional<QString>& held,
-                   const QString& id = QString());
+                   const QString& id = QString(), const QList<std::pair<QString, QString>>& identity = {});
+// What identifies component ci of the netlist as read where it has no ID,
+// as the writer records it and the build checks it: of a group or a menu
+// group its description and NUM, of a journal record its description, of a
+// journal parameter its description, IDJRN and IDPRM. Empty for a
+// component with an ID and for any other kind.
+QList<std::pair<QString, QString>> ecoComponentIdentity(int ci);
+// The kinds whose lines the writer records so: a line for one without the
+// record (a file of an earlier version) names its component by name alone.
+bool ecoKindRecordedByIdentity(std::uint8_t kind);
 
 // A line of the file with the netlist component it names once the renamings
 // before it are done (-1: no component has that name then). A line whose
@@ -103,6 +120,12 @@ struct EcoResolved {
     // none (`comp` -1) when no component or several hold it.
     QString recordedId;
     int moved = -1;  // also of a renaming followed by ID: the component holding its name
+    // Of an attribute line whose record gives what its component is (a
+    // component without an ID): those pairs. The line applies to the
+    // component under its name when that one is it, else to the one
+    // component of the same kind that is (`followed`, `moved` as above), or
+    // to none (`comp` -1, `idHolders` the several that fit).
+    QList<std::pair<QString, QString>> recordedIdentity;
     // Of a renaming: the name the file's renamings give its component in the end.
     QString finalName;
     // Of a renaming whose component the file itself gives another ID later

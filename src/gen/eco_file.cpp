@@ -244,8 +244,10 @@ private:
     void attrLine(bool listed, const QString& comp, const QString& name, const QString& value, int compIndex) {
         // With the component's ID: the line follows its component, and never
         // edits another one the schematic gives this name later.
+        // A component without an ID (a group, a journal) by what it is.
         lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt,
-                             name.compare(u"ID", Qt::CaseInsensitive) == 0 ? QString() : netlistCompId(compIndex));
+                             name.compare(u"ID", Qt::CaseInsensitive) == 0 ? QString() : netlistCompId(compIndex),
+                             ecoComponentIdentity(compIndex));
         line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
     }
     // A line when the program's value differs from the netlist's: changed
@@ -867,6 +869,17 @@ QString componentsText(const std::vector<int>& comps) {
     return all.join(QStringLiteral(", "));
 }
 
+// Of an attribute line recorded by what its component is (no ID): "«…»
+// написана для «Текущие» (NUM 2), а GRP2 в схеме — «Уставки» (NUM 1)".
+QString recordedForWhom(const EcoResolved& r) {
+    const QString& name = r.line.fields.at(0);
+    const int there = r.moved >= 0 ? r.moved : r.comp;
+    return QStringLiteral(u"«%1» написана для %2, ").arg(r.line.text, identityText(r.recordedIdentity)) +
+           (there >= 0 && netlistCompName(there) == name
+                ? QStringLiteral(u"а %1 в схеме — %2").arg(name, identityText(identityOf(there, r.recordedIdentity)))
+                : QStringLiteral(u"а компонента %1 в схеме нет").arg(name));
+}
+
 // The file's lines as they would be resolved once the lines `drop` are gone
 // (each left as an empty line, so every line keeps its number): where each
 // remaining attribute line would land in a file written again without them.
@@ -875,6 +888,18 @@ std::vector<EcoResolved> resolvedWithout(const QStringList& text, const std::vec
     for (int n : drop)
         if (n >= 1 && n <= rest.size()) rest[n - 1] = QString();
     return resolveEcoLines(rest);
+}
+
+// Of a line for a group, a menu group or a journal that records nothing of
+// its component (a file of an earlier version): why the build cannot say
+// the component under its name is the one it was written for.
+QString unprovableByName(const EcoResolved& r) {
+    const QString& name = r.line.fields.at(0);
+    return QStringLiteral(u": для какого компонента она написана, в файле не записано (перед ней нет записи «;# was» с "
+                          u"его описанием и номерами: файл записан прежней версией программы или строка добавлена "
+                          u"вручную), а имя %1 схема, приняв файл, могла дать другому компоненту (сейчас %1 в схеме — "
+                          u"«%2»): для него ли строка, не узнать")
+        .arg(name, r.comp >= 0 ? netlistCompValue(r.comp) : QString());
 }
 
 // What a file the schematic has taken in, written again for this
@@ -1043,19 +1068,27 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
         const QStringList& f = r.line.fields;
         const QString what = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
-        if (r.recordedId.isEmpty() && r.retargeted.isEmpty() && mootNames.contains(f[0]))
+        const bool recorded = !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty();
+        if (!recorded && r.retargeted.isEmpty() && mootNames.contains(f[0]))
             return cannot(what + QStringLiteral(u": имя %1 файл давал компоненту, который схема с тех пор переименовала "
                                                 u"или удалила, а ID компонента в строке не записан: к какому "
                                                 u"компоненту она относится, не узнать")
                                      .arg(f[0]));
-        if (r.recordedId.isEmpty() && r.retargeted.isEmpty() && schematicNames.contains(f[0]))
+        if (!recorded && r.retargeted.isEmpty() && schematicNames.contains(f[0]))
             return cannot(what + QStringLiteral(u": имя %1 схема после записи файла дала другому компоненту (%2), а ID "
                                                 u"компонента в строке не записан: для него ли строка, не узнать")
                                      .arg(f[0], r.comp >= 0 ? componentText(r.comp) : f[0]));
-        if (r.comp >= 0 && !r.recordedId.isEmpty()) {
+        // A group's or a journal's line of an earlier version's file, which
+        // recorded nothing of the component: the schematic that took the
+        // file in may have given the name to another one since.
+        if (!recorded && r.retargeted.isEmpty() && r.comp >= 0 && ecoKindRecordedByIdentity(comps[std::size_t(r.comp)].KindComp) &&
+            !netlistHolds(r.comp, f[1], f[2]))
+            return cannot(what + unprovableByName(r));
+        if (r.comp >= 0 && recorded) {
             // The ID alone proves nothing: what the file recorded of the
             // component with it must be what the schematic holds.
             if (const auto known = identityById.constFind(r.recordedId);
+                !r.recordedId.isEmpty() &&
                 known != identityById.cend() && !hasIdentity(r.comp, withoutId(*known)))
                 return cannot(what + QStringLiteral(u": строка написана для %1, а ID %2 в схеме у %3; тот ли это "
                                                     u"компонент, не доказать")
@@ -1105,10 +1138,14 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         }
         // The component of the recorded ID is gone: the line stays, and the
         // build names it (the file written again without it is offered then).
-        if (!r.recordedId.isEmpty() && r.idHolders.empty()) {
+        if (recorded && r.idHolders.empty()) {
             out.gone << what;
             continue;
         }
+        if (!r.recordedIdentity.isEmpty())
+            return cannot(what + QStringLiteral(u": строка написана для %1, а таких компонентов в схеме несколько: %2; "
+                                                u"какой из них имелся в виду, не узнать")
+                                     .arg(identityText(r.recordedIdentity), componentsText(r.idHolders)));
         return cannot(what + (r.idHolders.size() > 1
                                   ? QStringLiteral(u": ID %1 в схеме у нескольких компонентов: %2; какой из них "
                                                    u"имелся в виду, не узнать")
@@ -1145,7 +1182,21 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r) {
                      r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько"));
         return QString();
     }
+    if (!r.recordedIdentity.isEmpty()) {
+        if (r.comp >= 0 && netlistCompName(r.comp) != name)
+            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
+                                                                                    netlistCompName(r.comp));
+        if (r.comp < 0)
+            return QStringLiteral(u" (для %1, которого в схеме %2: внести ее в схему нельзя)")
+                .arg(identityText(r.recordedIdentity),
+                     r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько"));
+        return QString();
+    }
     if (r.comp < 0) return QString();
+    if (r.retargeted.isEmpty() && ecoKindRecordedByIdentity(netlist().TblOpisComponentAll[std::size_t(r.comp)].KindComp))
+        return QStringLiteral(u" (%1; вносите ее в схему, только если %2 в схеме — тот компонент, для которого она "
+                              u"написана)")
+            .arg(unprovableByName(r).mid(2), name);
     // Without an ID: the name is the parameter's only where no renaming of
     // the file describes the component now under it by another name.
     for (const EcoResolved& n : check.lines) {
@@ -1502,6 +1553,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             refuse(n, why);
             continue;
         }
+        if (r.comp < 0 && !r.recordedIdentity.isEmpty()) {
+            refuse(n, recordedForWhom(r) + (r.idHolders.empty()
+                                                 ? QStringLiteral(u"; компонента с этим описанием и номерами в схеме нет "
+                                                                  u"(схема его удалила или изменила ему описание или "
+                                                                  u"номера): для какого компонента схемы строка, не "
+                                                                  u"доказать")
+                                                 : QStringLiteral(u"; таких компонентов в схеме несколько: %1, какой из "
+                                                                  u"них имелся в виду, не узнать")
+                                                       .arg(componentsText(r.idHolders))));
+            continue;
+        }
         if (r.comp < 0) {
             refuse(n, KindOfInstance(f[0]) == kind::Attr && line.kind == EcoLine::Kind::Attribute
                           ? QStringLiteral(u"компонент атрибутов %1 не найден, и атрибут %2 не отнести ни к одному "
@@ -1518,7 +1580,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                              .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
                                                : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
                                   identityText(r.identity), r.followed);
-        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute)
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute && !r.recordedIdentity.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; этот компонент теперь называется %4: строка "
+                                        u"применена к нему")
+                             .arg(name)
+                             .arg(n)
+                             .arg(recordedForWhom(r), r.followed);
+        else if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute)
             out.notes << QStringLiteral(u"Файл %1: строка %2: строка написана для компонента с ID %3, %4; "
                                         u"компонент с этим ID теперь называется %5: строка применена к нему")
                              .arg(name)

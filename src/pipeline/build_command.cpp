@@ -226,7 +226,8 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         renamed.isEmpty() ? QString()
                           : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под тем именем и с тем ID, "
                                            u"которые их компонент носит в схеме теперь (схема переименовала его или "
-                                           u"приняла изменение его ID из этого файла):\n%1")
+                                           u"приняла изменение его ID из этого файла; компонент без ID узнан по "
+                                           u"описанию и номерам):\n%1")
                                 .arg(renamed.join(QLatin1Char('\n')));
     // The count is of the file's changes: the program's own records (";# id",
     // ";# was") that go with them are counted apart.
@@ -269,7 +270,7 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
                                 const std::vector<int>& drop) {
     const auto among = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
     std::map<int, QString> marks;
-    bool gone = false, changed = false, asRecorded = false;
+    bool gone = false, changed = false, asRecorded = false, several = false;
     for (const EcoResolved& r : check.lines) {
         if (!std::binary_search(drop.begin(), drop.end(), r.number) || r.line.kind == EcoLine::Kind::Blank) continue;
         if (among(check.asRecorded, r.number)) {
@@ -279,12 +280,19 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
         } else if (among(check.superseded, r.number)) {
             marks[r.number] = QStringLiteral(u"в схеме значение изменено после записи файла");
             changed = true;
+        } else if (r.line.kind == EcoLine::Kind::Attribute && !r.idHolders.empty()) {
+            // The schematic holds it, but not as one component: nothing says which.
+            marks[r.number] = QStringLiteral(u"в схеме несколько компонентов (%1), к которым она может относиться, и "
+                                             u"какой из них имелся в виду, не узнать (названы в журнале сборки)")
+                                  .arg(r.idHolders.size());
+            several = true;
         } else {
             gone = true;
         }
     }
     QStringList why;
     if (gone) why << QStringLiteral(u"схема больше не содержит того, что называют строки");
+    if (several) why << QStringLiteral(u"к какому компоненту схемы относятся строки, не узнать");
     if (changed) why << QStringLiteral(u"схема изменила значения, которые задают строки, после того как файл был записан");
     if (asRecorded)
         why << QStringLiteral(u"схема держит значения, которые строки заменяли при записи файла, хотя приняла другие "

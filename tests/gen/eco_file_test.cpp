@@ -158,14 +158,18 @@ protected:
     test::ScopedUi ui;
 };
 
-QStringList adds(const char* compName, std::initializer_list<std::pair<const char*, QString>> attrs) {
+// `identity`: what the record says the component is, where it has no ID
+// (' "VALUE" "…" "NUM" "…"').
+QStringList adds(const char* compName, std::initializer_list<std::pair<const char*, QString>> attrs,
+                 const QString& identity = QString()) {
     QStringList out;
     // Each after the value it replaces: none, the netlist had no such
     // attribute (a name's value text is the component's own, empty here).
     for (const auto& [a, v] : attrs)
         out << QStringLiteral(";# was \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") + QString::fromLatin1(a) +
                    (QString::fromLatin1(a).compare(u"VALUE", Qt::CaseInsensitive) == 0 ? QStringLiteral("\" \"\"")
-                                                                                       : QStringLiteral("\""))
+                                                                                       : QStringLiteral("\"")) +
+                   identity
             << QStringLiteral("CompAttrAdd \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") +
                    QString::fromLatin1(a) + QStringLiteral("\" \"") + v + QLatin1Char('"');
     return out;
@@ -222,19 +226,24 @@ QStringList expectedPlain() {
     e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
     // The group with a component; its name is the netlist's, its flags, help
     // and version the build's own without an attribute.
-    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}});
+    // A component without an ID is recorded by what it is: of a group its
+    // description and NUM, of a journal its description, of a journal
+    // parameter its description, journal and number, as the netlist has them.
+    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}}, S(u" \"VALUE\" \"Привод\" \"NUM\" \"\""));
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
-    e << adds("JRN1", {{"Value", S(u"Аварии")}});
+    e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\""));
     e << Sep << Sep << line(";# id \"JPRM3\" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\"")
       << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
     e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
     e << Sep;
     e << adds("JPRM1", {{"Value", "U"}, {"IDJRN", "1"}, {"IDPRM", "1"}, {"UNITRAZM", "5"}, {"FLGPRM", "268435459"},
-                        {"K", "1,000"}, {"FORMAT", "XX"}});
+                        {"K", "1,000"}, {"FORMAT", "XX"}},
+                line(" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\""));
     e << Sep;
     e << adds("JPRM2", {{"Value", S(u"Ток")}, {"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"},
-                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}});
+                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}},
+                line(" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\""));
     e << Sep;
     // Special parameters: a code the build has as none (12771) without an
     // attribute gives no line; the work entry 12771 names no parameter.
@@ -362,6 +371,45 @@ TEST_F(EcoFile, AnAttributeIsSpelledAsTheNetlistReadsIt) {
                 got << l;
         EXPECT_EQ(got, k.want);
     }
+}
+
+// The value record before an attribute line: the name, the attribute, the
+// value when there was one (an odd count of fields), then pairs saying what
+// the component is. Files of earlier versions (no pairs, or only the ID)
+// read as they did; a record with an empty key or an empty ID is no record.
+TEST(EcoValueRecord, ReadsWhatTheComponentIsBesideTheValueAndEarlierForms) {
+    using Pairs = QList<std::pair<QString, QString>>;
+    struct Case {
+        QString text;
+        EcoMark::Kind kind;
+        QStringList fields;
+        QString id;
+        Pairs identity;
+    };
+    const QString current = QStringLiteral(u"Текущие");
+    const Case cases[] = {
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\""), EcoMark::Kind::Was, {"UST3", "HIGHLIM"}, {}, {}},
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\" \"800\" \"ID\" \"103\""), EcoMark::Kind::Was,
+         {"UST3", "HIGHLIM", "800"}, "103", {}},
+        {QStringLiteral(u";# was \"GRP2\" \"FLAGS\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""), EcoMark::Kind::Was,
+         {"GRP2", "FLAGS"}, {}, {{"VALUE", current}, {"NUM", "2"}}},
+        // A value that reads like a key is still the value: the count tells.
+        {QStringLiteral(u";# was \"GRP2\" \"HELP\" \"VALUE\" \"VALUE\" \"Текущие\" \"NUM\" \"\""), EcoMark::Kind::Was,
+         {"GRP2", "HELP", "VALUE"}, {}, {{"VALUE", current}, {"NUM", ""}}},
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\" \"800\" \"ID\" \"\""), EcoMark::Kind::None, {}, {}, {}},
+        {QStringLiteral(";# was \"UST3\" \"HIGHLIM\" \"800\" \"\" \"5\""), EcoMark::Kind::None, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const EcoMark m = parseEcoMark(c.text);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.fields, c.fields);
+        EXPECT_EQ(m.id, c.id);
+        EXPECT_EQ(m.identity, c.identity);
+    }
+    EXPECT_EQ(ecoWasMark(QStringLiteral("GRP2"), QStringLiteral("FLAGS"), std::nullopt, QString(),
+                         {{QStringLiteral("VALUE"), current}, {QStringLiteral("NUM"), QStringLiteral("2")}}),
+              cases[2].text);
 }
 
 TEST(EcoValueForms, VersionAndIntegers) {
@@ -694,6 +742,83 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
 // A file the schematic has taken in: the netlist already holds its values
 // under the new names; applied again, the renamings would move them. Refused,
 // saying to take the file out of the project.
+// A line for a group is applied to the group its record describes
+// (description and NUM), whatever name the schematic gives it now: followed
+// to the one group that is it whole (the file's own NUM counts, as the
+// schematic may have taken that line in), kept on the named group when only
+// its description or only its NUM changed (as recorded: a reordering file
+// gives one group the NUM of another), and refused naming both otherwise. A
+// record of an earlier version, without the pairs, leaves the line on the name.
+TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
+    auto group = [](const char* inst, const QString& text, const char* num) {
+        OpisComponent_type c;
+        c.compInst = QString::fromLatin1(inst);
+        c.originalName = QStringLiteral("GRP");
+        c.KindComp = kind::Group;
+        c.compValue = CountedText(text);
+        c.ListAttr = QStringList{QStringLiteral("\"NUM\" \"%1\"").arg(QLatin1String(num))};
+        return c;
+    };
+    const QString a = QStringLiteral(u"Уставки"), b = QStringLiteral(u"Текущие");
+    const QStringList file = {
+        QStringLiteral(u";# was \"GRP1\" \"NUM\" \"1\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral("CompAttrModify \"GRP1\" \"NUM\" \"2\""),
+        QStringLiteral(u";# was \"GRP2\" \"NUM\" \"2\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"1\""),
+    };
+    // Lines that set no NUM of their own.
+    const QStringList flags = {
+        QStringLiteral(u";# was \"GRP1\" \"FLAGS\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral("CompAttrAdd \"GRP1\" \"FLAGS\" \"27\""),
+        QStringLiteral(u";# was \"GRP2\" \"FLAGS\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"27\""),
+    };
+    QStringList oldFile = file;
+    oldFile[0] = QStringLiteral(";# was \"GRP1\" \"NUM\" \"1\"");
+    oldFile[2] = QStringLiteral(";# was \"GRP2\" \"NUM\" \"2\"");
+    struct Case {
+        const char* name;
+        std::vector<OpisComponent_type> groups;  // components 5, 6
+        const QStringList* lines;
+        int line2, line4;  // the component each NUM line reaches (-1: refused)
+        QString refusal;   // part of the refusal of line 4
+    };
+    const Case cases[] = {
+        {"as written", {group("GRP1", a, "1"), group("GRP2", b, "2")}, &file, 5, 6, {}},
+        {"taken in", {group("GRP1", a, "2"), group("GRP2", b, "1")}, &file, 5, 6, {}},
+        {"names swapped", {group("GRP2", a, "1"), group("GRP1", b, "2")}, &file, 5, 6, {}},
+        {"taken in, then names swapped", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &file, 5, 6, {}},
+        {"description changed", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")}, &file, 5, 6, {}},
+        {"names swapped and one redescribed", {group("GRP2", a, "1"), group("GRP1", b + QStringLiteral(" X"), "2")},
+         &file, 5, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Уставки» (NUM 1); компонента с этим описанием и номерами в схеме нет")},
+        {"group removed", {group("GRP1", a, "1"), group("GRP9", b, "9")}, &file, 5, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а "
+                        u"компонента GRP2 в схеме нет")},
+        {"old record, names swapped", {group("GRP2", a, "1"), group("GRP1", b, "2")}, &oldFile, 6, 5, {}},
+        // Each group's NUM is on the other: the description and the NUM
+        // point at two groups.
+        {"names swapped, NUMs kept", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &flags, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Уставки» (NUM 2); таких компонентов в схеме несколько: «Уставки» (GRP2), «Текущие» "
+                        u"(GRP1)")},
+    };
+    netlist().TblOpisComponentAll[2].compInst = QStringLiteral("GRP0");  // the fixture's own group, out of the way
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& comps = netlist().TblOpisComponentAll;
+        comps.resize(5);
+        comps.insert(comps.end(), c.groups.begin(), c.groups.end());
+        const EcoCheck got = check(*c.lines);
+        EXPECT_EQ(got.lines[1].comp, c.line2);
+        EXPECT_EQ(got.lines[3].comp, c.line4);
+        const QString refused = got.refused.join(QLatin1Char('\n'));
+        if (c.refusal.isEmpty()) EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+        else EXPECT_TRUE(refused.contains(c.refusal)) << refused.toStdString();
+    }
+}
+
 TEST_F(EcoCheckTest, AFileTheSchematicHasTakenInIsRefused) {
     netlist().TblOpisComponentAll[0].ListAttr = QStringList{QStringLiteral("\"HIGHLIM\" \"900\"")};
     const QStringList taken = {QStringLiteral("RefdesChange \"UST5\" \"UST60005\""),

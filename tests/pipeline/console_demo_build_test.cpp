@@ -21,6 +21,7 @@
 #include "gen/eco_file.h"
 #include "params/extra_flags.h"
 #include "core/project_file.h"
+#include "platform/dialogs.h"
 #include "platform/text_file.h"
 #include "console_demo_project.h"
 
@@ -550,6 +551,117 @@ TEST_F(ConsoleDemoBuildTest, ASetpointTreeKindChangeIsWrittenAndReadBack) {
                                     .arg(journalGroup)))
         << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral(u"Группа GRP1: вид"))) << logged.toStdString();
+}
+
+
+// The schematic's renaming of components, as it takes a renaming in: the
+// component, its references and its pins.
+QByteArray renamedInNetlist(QByteArray net, const QByteArray& from, const QByteArray& to) {
+    net.replace("(compInst \"" + from + "\"", "(compInst \"" + to + "\"");
+    net.replace("(compRef \"" + from + "\")", "(compRef \"" + to + "\")");
+    net.replace("(node \"" + from + "\" ", "(node \"" + to + "\" ");
+    return net;
+}
+QByteArray groupsSwapped(QByteArray net) {
+    net = renamedInNetlist(net, "GRP1", "GRPX");
+    net = renamedInNetlist(net, "GRP2", "GRP1");
+    return renamedInNetlist(net, "GRPX", "GRP2");
+}
+
+// A setpoint-tree line is written for its group as the group is (its
+// description and NUM, in the record the schematic skips), not for the name
+// the group has: a schematic that swaps the names of two groups, with or
+// without taking the file in first, does not move the edit onto the other
+// group. A group the schematic no longer has is named, not guessed; a line
+// of an earlier version's file, which records nothing of the group, is
+// applied by name in a plain build but not offered for rewriting once the
+// schematic has taken the file in.
+TEST_F(ConsoleDemoBuildTest, ATreeLineStaysOnTheGroupItWasWrittenFor) {
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    const auto flagsOf = [](const QString& name) {
+        for (const TGroup& g : model().TblGroup)
+            if (!g.IsMenu && g.Name == name) return int(g.Flags);
+        return -1;
+    };
+    const QString setpoints = QStringLiteral(u"Уставки"), current = QStringLiteral(u"Текущие");
+    const int journalGroup = makeFlags(7, pultkind::JournalGroup);
+    for (TGroup& g : model().TblGroup)
+        if (!g.IsMenu && g.Name == setpoints) g.Flags = std::uint8_t(journalGroup);
+    PultTreeChanged() = true;
+    const QString eco = file("demo_console.eco");
+    ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    PultTreeChanged() = false;
+    QStringList written;
+    ASSERT_TRUE(readTextLines(eco, written));
+    // GRP1 of the demo: «Уставки», NUM 1, no FLAGS.
+    const QString record = QStringLiteral(u";# was \"GRP1\" \"FLAGS\" \"VALUE\" \"Уставки\" \"NUM\" \"1\"");
+    const QString flagsLine = QStringLiteral("CompAttrAdd \"GRP1\" \"FLAGS\" \"%1\"").arg(journalGroup);
+    const qsizetype at = written.indexOf(flagsLine);
+    ASSERT_GT(at, 0) << written.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(written.at(at - 1), record);
+    QStringList oldFile = written;  // as an earlier version wrote it
+    oldFile[at - 1] = QStringLiteral(";# was \"GRP1\" \"FLAGS\"");
+    // The schematic takes in every line but the FLAGS line and its record.
+    const auto takenInButFlags = [&](QByteArray net) {
+        for (const QString& l : written) {
+            const EcoLine line = parseEcoLine(l);
+            if (line.kind == EcoLine::Kind::Rename)
+                net = renamedInNetlist(net, line.fields[0].toLatin1(), line.fields[1].toLatin1());
+            else if (line.kind == EcoLine::Kind::Attribute) EXPECT_EQ(l, flagsLine);
+        }
+        return net;
+    };
+    const QByteArray net = readAll(file("demo_console.net"));
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+
+    enum class Ends { Built, Refused };
+    struct Case {
+        const char* name;
+        QByteArray net;
+        const QStringList* file;
+        bool okAtOffer;
+        Ends ends;
+        QString said;  // part of a message, or of the log when built
+    };
+    const Case cases[] = {
+        {"names swapped, nothing taken in", groupsSwapped(net), &written, false, Ends::Built,
+         QStringLiteral(u"написана для «Уставки» (NUM 1), а GRP1 в схеме — «Текущие» (NUM 2); этот компонент теперь "
+                        u"называется GRP2: строка применена к нему")},
+        {"names swapped after a partial take-in, OK at the offer", groupsSwapped(takenInButFlags(net)), &written, true,
+         Ends::Built, QStringLiteral(u"CompAttrAdd \"GRP1\" \"FLAGS\" \"%1\" → CompAttrAdd \"GRP2\" \"FLAGS\"").arg(journalGroup)},
+        {"group renamed and redescribed", groupsSwapped(net).replace("(compValue \"\xd3\xf1\xf2\xe0\xe2\xea\xe8\")",
+                                                                     "(compValue \"\xd3\xf1\xf2\xe0\xe2\xea\xe8 2\")"),
+         &written, false, Ends::Refused,
+         QStringLiteral(u"написана для «Уставки» (NUM 1), а GRP1 в схеме — «Текущие» (NUM 2); компонента с этим "
+                        u"описанием и номерами в схеме нет")},
+        {"old record, nothing taken in", net, &oldFile, false, Ends::Built, QString()},
+        {"old record, names swapped after a partial take-in", groupsSwapped(takenInButFlags(net)), &oldFile, true,
+         Ends::Refused,
+         QStringLiteral(u"строка %1 «%2»: для какого компонента она написана, в файле не записано").arg(at + 1).arg(flagsLine)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(file("demo_console.net"), c.net);
+        ASSERT_TRUE(writeTextLines(eco, *c.file));
+        const QByteArray before = readAll(eco);
+        ui.dialogs.clear();
+        ui.sink.clear();
+        if (c.okAtOffer) ui.dialogs.queue(id::Ok);
+        N29Click();
+        const QString said = messages().join(QLatin1Char('|')) + ui.sink.logLines().join(QLatin1Char('|'));
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        if (c.ends == Ends::Refused) {
+            EXPECT_FALSE(ProjectBuilt());
+            EXPECT_EQ(readAll(eco), before);
+            EXPECT_FALSE(said.contains(QStringLiteral(u"сборка применит их"))) << said.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(ProjectBuilt()) << said.toStdString();
+        EXPECT_EQ(flagsOf(setpoints), journalGroup);
+        EXPECT_EQ(flagsKind(flagsOf(current)), pultkind::Journal);
+    }
 }
 
 }  // namespace
