@@ -680,10 +680,13 @@ protected:
         *said = ui.dialogs.texts().join(QLatin1Char('|'));
         return ProjectBuilt();
     }
-    // "Собрать все" again with "OK" at the build's offer: whether it built.
-    bool okAtTheOffer() {
+    // "Собрать все" again with "OK" at the build's offer (and, with
+    // `setBack`, at its question about values as the file recorded them):
+    // whether it built.
+    bool okAtTheOffer(bool setBack = false) {
         ui.dialogs.clear();
         ui.dialogs.queue(id::Ok);
+        if (setBack) ui.dialogs.queue(id::Ok);
         if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
         N29Click();
         return ProjectBuilt();
@@ -1150,8 +1153,10 @@ TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefuse
 // The schematic took in the program's renumbering and not the edit after it
 // (the partial take-in): the build offers to write the file again
 // without what the schematic took in, "Отмена" the default (refused, nothing
-// written); "OK" leaves the file with the edit alone, and the build puts it
-// on its parameter, every name as the schematic gives it.
+// written). The edit holds the value it replaced, which beside the renamings
+// taken in may be a value set back: said so, and asked about. "OK" at both
+// leaves the file with the edit alone, and the build puts it on its
+// parameter, every name as the schematic gives it.
 TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTookInWhenAsked) {
     typeInto("UST5", PgMax, QStringLiteral("900"));
     saveEco();
@@ -1171,17 +1176,19 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
     EXPECT_FALSE(buildOn(net, true, &said));
     EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла эти строки"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral(u"(схема уже приняла)"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл (частично)")))
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл: ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"по файлу не узнать, приняла ли их схема: строка %1 «%2»")
+                                  .arg(edit)
+                                  .arg(eco[edit - 1].trimmed())))
         << said.toStdString();
     EXPECT_EQ(test::readAll(ecoPath()), file);
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
 
-    ui.dialogs.clear();
-    ui.dialogs.queue(id::Ok);
-    if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
-    N29Click();
-    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
-                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                    << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")));
     QStringList left;
     ASSERT_TRUE(readTextLines(ecoPath(), left));
     EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
@@ -1247,7 +1254,7 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
         const std::map<QString, QByteArray> before = generatedFiles(dir.path());
         QString said;
         EXPECT_FALSE(buildOn(k.net, true, &said));
-        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл (частично)")))
+        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл: ")))
             << said.toStdString();
         // The edit the schematic has not taken in, named by its text.
         EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1 «%2»").arg(edit).arg(eco[edit - 1].trimmed())))
@@ -1261,12 +1268,8 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
         }
         EXPECT_TRUE(said.contains(QString::fromUtf8(k.mark))) << said.toStdString();
 
-        ui.dialogs.clear();
-        ui.dialogs.queue(id::Ok);
-        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
-        N29Click();
-        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
-                                    << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                        << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
         // The log says which of the lines left out the schematic did otherwise.
         EXPECT_TRUE(ui.sink.logLines().join('\n').contains(QStringLiteral(u"ECO файл demo.eco: без строка ") ))
@@ -1336,7 +1339,7 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     EXPECT_EQ(test::readAll(ecoPath()), file);
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
 
-    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ecoCommands(), QStringList{rewritten});
     QStringList left;
     ASSERT_TRUE(readTextLines(ecoPath(), left));
@@ -1465,9 +1468,10 @@ TEST_F(EcoSchematicValues, ALineTakenInAndThenChangedIsSaidAsChangedNotAsNotTake
 }
 
 // The schematic took in all but one line and then changed a value it took
-// in: after the first offer, the changed-value refusal names the line it
-// never took in and says excluding the file loses it, and advises
-// exclusion nowhere (following that advice lost the edit with success told).
+// in: after the first offer (and "OK" at its question about the line as the
+// file recorded it), the changed-value refusal names the line it never took
+// in and says excluding the file loses it, and advises exclusion nowhere
+// (following that advice lost the edit with success told).
 TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesNoExclusion) {
     typeInto("UST1", PgHelp, QStringLiteral("help one"));
     int edit = 0;
@@ -1480,16 +1484,18 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesN
     QString said;
     ui.dialogs.clear();
     test::writeAll(dir.filePath(QStringLiteral("demo.net")), toCp1251(net));
-    ui.dialogs.queue(id::Ok);  // the take-in offer; the changed-value one: Отмена
+    ui.dialogs.queue(id::Ok);  // the take-in offer
+    ui.dialogs.queue(id::Ok);  // the value as recorded: the file's; the changed-value offer: Отмена
     N29Click();
     ASSERT_FALSE(ProjectBuilt());
     const QStringList asked = ui.dialogs.texts();
-    ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
-    // The second question counts the file's one change, its record apart.
-    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"после того как файл был записан (1, и записи программы «;#» к ним: "
+    ASSERT_EQ(asked.size(), 4) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?"))) << asked[1].toStdString();
+    // The third question counts the file's one change, its record apart.
+    EXPECT_TRUE(asked[2].contains(QStringLiteral(u"после того как файл был записан (1, и записи программы «;#» к ним: "
                                                  u"1):")))
-        << asked[1].toStdString();
-    const QString& refusal = asked[2];
+        << asked[2].toStdString();
+    const QString& refusal = asked[3];
     EXPECT_TRUE(refusal.contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
         << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("help one"))) << refusal.toStdString();
