@@ -1698,10 +1698,14 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         out.takenInMarks = taken.marks;
         out.takenInRewrites = taken.rewrite;
         out.takenInGone = taken.gone;
-        out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
-                                      u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
-                                      u"ECO файл из проекта.")
-                           .arg(name);
+        // Excluded, the file no longer applies what the schematic lacks:
+        // exclusion is advised only where that is nothing.
+        qsizetype pendingCount = 0, pendingRenames = 0;
+        const QString pendingList = notTakenInList(out, lines, name, &pendingCount, true, &pendingRenames);
+        out.refused.prepend(QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
+                                      u"новыми именами); примененный снова, он переставил бы параметры.%2")
+                           .arg(name, pendingCount == 0 ? QStringLiteral(u" Исключите ECO файл из проекта.")
+                                                        : notTakenInNote(pendingCount, pendingList, pendingRenames)));
     }
     return out;
 }

@@ -1360,8 +1360,8 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
 // After a take-in of all but the edit, the schematic removes the edit's
 // parameter: the take-in offer says the edit stays and the build asks about
 // it next (not that it applies it); taken, the next offer names it, and
-// declined, the refusal says how to exclude the file and how to have the
-// offer again.
+// declined, the refusal says how to have the offer again and that the file
+// excluded would not apply the edit (no exclusion advised: it loses it).
 TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAboutNotApplied) {
     int edit = 0;
     const QStringList eco = savedWithOneEdit(&edit);
@@ -1383,8 +1383,11 @@ TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAbou
     EXPECT_FALSE(okAtTheOffer());
     const QStringList asked = ui.dialogs.texts();
     ASSERT_GE(asked.size(), 2);
-    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Исключить ECO файл из проекта: Проект → «Просмотреть проект»")))
+    // (Numbered as the file written again holds it.)
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
         << asked.last().toStdString();
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"«%1»").arg(eco[edit - 1].trimmed()))) << asked.last().toStdString();
+    EXPECT_FALSE(asked.last().contains(QStringLiteral(u"сключите"))) << asked.last().toStdString();
     EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Записать ECO файл заново без строк, которые не применимы к "
                                                      u"схеме: соберите проект снова в окне программы")))
         << asked.last().toStdString();
