@@ -1557,6 +1557,181 @@ TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedS
     }
 }
 
+// A value the schematic set back after taking the file in is asked about
+// whatever else the file holds: the take-in offer names it as set back or
+// not taken in (never as a line the build applies) and, after "OK", asks
+// before anything is written; "Отмена" writes and applies nothing, "OK"
+// applies the file's value and the rest goes on as before. The renamings
+// the schematic took in show the take-in where no value line does (the
+// edit changed since, or its parameter removed). Where the schematic did not
+// take in every renaming nothing is offered: the refusal names the
+// renamings it lacks as not taken in and the set-back value apart.
+TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    typeInto("UST8", PgHelp, QStringLiteral("help six"));  // a parameter the schematic may remove
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    edit = attributeLineWith(eco, QStringLiteral("\"900\""));
+    ASSERT_GT(edit, 0);
+    const int back = attributeLineWith(eco, QStringLiteral("\"301\""));
+    ASSERT_GT(back, 0);
+    const QString backComp = parseEcoLine(eco[back - 1]).fields[0];
+    const QString editComp = parseEcoLine(eco[edit - 1]).fields[0];
+    const int help = attributeLineWith(eco, QStringLiteral("\"help six\""));
+    ASSERT_GT(help, 0);
+    const QString helpComp = parseEcoLine(eco[help - 1]).fields[0];  // the name the file gives it
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const QByteArray file = test::readAll(ecoPath());
+    const QString backLine = QStringLiteral(u"строка %1: %2").arg(back).arg(eco[back - 1].trimmed());
+    // The file without the renamings of the TEK parameters (a cycle of
+    // their own), as a schematic that took in only the others has it.
+    QStringList noTek = eco;
+    QString tekRename;
+    for (QString& l : noTek) {
+        const EcoLine e = parseEcoLine(l);
+        if (e.kind != EcoLine::Kind::Rename || !e.fields[0].startsWith(QStringLiteral("TEK"))) continue;
+        if (tekRename.isEmpty()) tekRename = l.trimmed();
+        l.clear();
+    }
+    ASSERT_FALSE(tekRename.isEmpty()) << eco.join('\n').toStdString();
+    const auto setBack = [&](QByteArray net) {
+        QString text = fromCp1251(net);
+        setNetAttrAsEco(text, backComp, QStringLiteral("DEFAULTSET"), QStringLiteral("300"));
+        return text;
+    };
+    const QString whole = setBack(takenIn(original, eco));
+    // No value line as the file sets it left: the edit changed since, and
+    // the help either changed too or gone with its parameter.
+    QString changed = whole;
+    setNetAttrAsEco(changed, editComp, QStringLiteral("HIGHLIM"), QStringLiteral("901"));
+    const QString editChanged = changed;
+    setNetAttrAsEco(changed, helpComp, QStringLiteral("OFSHLP"), QStringLiteral("help six, schematic"));
+    struct Case {
+        const char* what;
+        QByteArray net;
+        int followUps;  // questions after the set-back one that "OK" answers
+        int editHigh;   // the edit's limit once built
+        bool removed;   // the help's parameter gone
+    };
+    const Case cases[] = {
+        {"nothing else", toCp1251(whole), 0, 900, false},
+        {"a value the schematic changed", toCp1251(changed), 1, 901, false},
+        {"an edited parameter removed", withoutComponent(toCp1251(editChanged), helpComp.toLatin1()), 1, 901, true},
+        {"a renaming not taken in", toCp1251(setBack(takenIn(original, noTek))), -1, 0, false},
+    };
+    for (const Case& k : cases) {
+        for (const bool apply : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (apply ? ", applied" : ", declined"));
+            test::writeAll(ecoPath(), file);
+            test::writeAll(dir.filePath(QStringLiteral("demo.net")), k.net);
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            ui.dialogs.clear();
+            ui.dialogs.queue(id::Ok);  // the take-in offer
+            ui.dialogs.queue(apply ? id::Ok : id::Cancel);
+            for (int q = 0; q < k.followUps; ++q) ui.dialogs.queue(id::Ok);
+            N29Click();
+            const QStringList asked = ui.dialogs.texts();
+            const QString all = asked.join(QLatin1Char('|'));
+            ASSERT_FALSE(asked.isEmpty());
+            if (k.followUps < 0) {
+                EXPECT_FALSE(ProjectBuilt());
+                ASSERT_EQ(asked.size(), 1) << all.toStdString();
+                EXPECT_FALSE(all.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << all.toStdString();
+                const qsizetype lacks = all.indexOf(QStringLiteral(u"Схема еще не приняла его строки ("));
+                const qsizetype unsure = all.indexOf(QStringLiteral(u"по файлу не узнать, приняла ли их схема: "));
+                ASSERT_GE(lacks, 0) << all.toStdString();
+                ASSERT_GT(unsure, lacks) << all.toStdString();
+                EXPECT_TRUE(all.mid(lacks, unsure - lacks).contains(tekRename)) << all.toStdString();
+                EXPECT_FALSE(all.mid(lacks, unsure - lacks).contains(QStringLiteral("\"301\""))) << all.toStdString();
+                EXPECT_TRUE(all.mid(unsure).contains(QStringLiteral("\"301\""))) << all.toStdString();
+                EXPECT_EQ(test::readAll(ecoPath()), file);
+                EXPECT_TRUE(generatedFiles(dir.path()) == before);
+                continue;
+            }
+            ASSERT_GE(asked.size(), 2) << all.toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи "
+                                                         u"файла (1): схема их не приняла или вернула значение")))
+                << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(backLine)) << asked[0].toStdString();
+            EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")))
+                << asked[1].toStdString();
+            EXPECT_TRUE(asked[1].contains(backLine)) << asked[1].toStdString();
+            if (!apply) {
+                EXPECT_FALSE(ProjectBuilt());
+                ASSERT_EQ(asked.size(), 3) << all.toStdString();
+                EXPECT_TRUE(asked[2].startsWith(QStringLiteral(u"ECO файл demo.eco не изменен, проект не собран")))
+                    << asked[2].toStdString();
+                EXPECT_EQ(test::readAll(ecoPath()), file);
+                EXPECT_TRUE(generatedFiles(dir.path()) == before);
+                continue;
+            }
+            ASSERT_TRUE(ProjectBuilt()) << all.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
+            // (A parameter removed leaves a gap in the numbering: told after the build.)
+            if (!k.removed) EXPECT_EQ(asked.size(), 2 + k.followUps) << all.toStdString();
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(backComp))].DEFAULTSET, 301);
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(editComp))].HIGHLIM, k.editHigh);
+            const bool hasHelp = std::any_of(model().TblParam.begin(), model().TblParam.end(),
+                                             [&](const TParam& p) { return p.Name == helpComp; });
+            EXPECT_EQ(hasHelp, !k.removed);
+        }
+    }
+}
+
+// The schematic took in only a value line of a file that also renames a
+// parameter, then changed that value: the changed-value refusal names the
+// renaming it lacks, says the file excluded would not apply it, and advises
+// no exclusion (excluded as it advised, the renaming was lost with
+// "Проект собран"). Its own way on, the file written again without the
+// changed line, keeps the renaming.
+TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvisesNoExclusion) {
+    const QStringList file = {
+        ecoHeaderMark(),
+        QStringLiteral(u";# id \"UST8\" \"VALUE\" \"Время наработки\" \"ID\" \"108\" \"IDGR\" \"1\" \"IDPRM\" \"10\""),
+        QStringLiteral("RefdesChange \"UST8\" \"UST60008\""),
+        QStringLiteral(";  ----------------------"),
+        QStringLiteral("RefdesChange \"UST60008\" \"UST18\""),
+        QStringLiteral(";  ----------------------"),
+        QStringLiteral(";  UST4 ----------------------"),
+        QStringLiteral(";# was \"UST4\" \"HIGHLIM\" \"200\" \"ID\" \"104\""),
+        QStringLiteral("CompAttrModify \"UST4\" \"HIGHLIM\" \"250\""),
+        ecoEndMark(),
+    };
+    test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    QString net = fromCp1251(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
+    ASSERT_TRUE(net.contains(QStringLiteral(u"Время наработки")));
+    setNetAttrAsEco(net, QStringLiteral("UST4"), QStringLiteral("HIGHLIM"), QStringLiteral("300"));
+    const QByteArray bytes = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    QString said;
+    EXPECT_FALSE(buildOn(toCp1251(net), true, &said)) << said.toStdString();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty()) << ui.sink.logLines().join('\n').toStdString();
+    const QString refusal = ui.dialogs.texts().last();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Переименований этих его строк в схеме нет (2): строка 3 "
+                                                u"«RefdesChange \"UST8\" \"UST60008\"» (переименование «Время наработки» "
+                                                u"(UST8, ID 108) в UST18); строка 5 «RefdesChange \"UST60008\" \"UST18\"»")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"исключенный из проекта, файл их не применит"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"сключите"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"Исключить ECO файл из проекта:"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Записать ECO файл заново без этих строк"))) << refusal.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // The netlist's UST8 built as the renaming names it.
+    QStringList names;
+    for (const TParam& p : model().TblParam) names << p.Name + QLatin1Char('=') + netlistCompName(p.CompIndex);
+    EXPECT_TRUE(names.contains(QStringLiteral("UST18=UST8"))) << names.join(' ').toStdString();
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST4")))].HIGHLIM, 300);
+    // The section of the line left out goes with it.
+    QStringList left;
+    ASSERT_TRUE(readTextLines(ecoPath(), left));
+    EXPECT_FALSE(left.contains(QStringLiteral(";  UST4 ----------------------"))) << left.join('\n').toStdString();
+    EXPECT_EQ(ecoCommands(), (QStringList{file[2], file[4]}));
+}
+
 // «Отмена» at the build's setpoint-tree question stops the build before it
 // sets the last one's product aside, as the grid's question does: no failed
 // build is told, the table stays that build's, the tree's edit saveable.
