@@ -457,7 +457,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             message(QStringLiteral(u"ECO файл %1 не изменен, проект не собран: в схеме прежние значения строк (%2): %3. "
                                    u"Чтобы оставить значения схемы, удалите эти строки из ECO файла; чтобы применить "
                                    u"значения файла, соберите проект снова (Проект → «Собрать все», Ctrl+R) и ответьте "
-                                   u"«OK» на оба вопроса сборки.")
+                                   u"«OK» на вопрос о записи файла заново и на вопрос о прежних значениях.")
                         .arg(name)
                         .arg(undecided.size())
                         .arg(ecoListCapped(undecided)));
