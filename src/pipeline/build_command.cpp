@@ -467,9 +467,13 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     };
     // The offer declined: where to take it again.
     const auto rewriteHow = [&] {
-        return check.takenIn.empty()
-                   ? QString()
-                   : ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
+        if (check.takenIn.empty()) return QString();
+        QString how = ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
+        // The offer is followed by the question about values as recorded.
+        if (!check.asRecorded.empty())
+            how += QStringLiteral(u" Затем сборка спросит о строках, где в схеме прежнее значение: «OK» возьмет значения "
+                                  u"файла, «Отмена» не запишет ничего.");
+        return how;
     };
     if (!check.verdict.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
