@@ -801,6 +801,37 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
     return keepsRecordedDescriptionOrNumbers(ci, identity);
 }
 
+// A renaming the program wrote that the schematic has taken in: it would
+// not apply as it stands, and the one component its record describes carries
+// the name the file gives it in the end. Proof that the schematic took the
+// file in, as much as a value line it holds.
+bool renamingTakenIn(const EcoResolved& r) {
+    if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) return false;
+    if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) return false;
+    int holder = -1;
+    const std::size_t n = netlist().TblOpisComponentAll.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!isComponentOf(int(i), r.identity)) continue;
+        if (holder >= 0) return false;
+        holder = int(i);
+    }
+    return holder >= 0 && netlistCompName(holder) == r.finalName;
+}
+
+// A renaming the schematic has not taken in: the component the first
+// renaming of its chain was written for (known by that line's record) still
+// has the name that renaming starts from, so the build would rename it. A
+// file excluded from the project no longer applies it. Without a record
+// nothing tells; a component the schematic renamed itself keeps its name.
+bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+    if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.comp < 0 || r.taken) return false;
+    for (const EcoResolved& first : lines)
+        if (first.whole && first.line.kind == EcoLine::Kind::Rename && first.comp == r.comp && !first.taken)
+            return !first.identity.isEmpty() && netlistCompName(r.comp) == first.line.fields.at(0) &&
+                   isComponentOf(r.comp, first.identity);
+    return false;
+}
+
 QString identityText(const QList<std::pair<QString, QString>>& identity) {
     QString value;
     QStringList rest;
@@ -1162,24 +1193,28 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
 // the schematic is not simply that parameter's: the line is put into the
 // schematic by the name the schematic gives it now, or not at all when
 // nothing proves which parameter it is.
-QString forWhom(const EcoCheck& check, const EcoResolved& r) {
+QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace = nullptr) {
     const QString& name = r.line.fields.at(0);
+    const auto cannot = [&](const QString& why) {
+        if (cannotPlace) *cannotPlace = true;
+        return why;
+    };
     if (!r.recordedId.isEmpty()) {
         // The ID alone proves nothing: what the file recorded of the
         // component with it must be the holder's.
         for (const EcoResolved& n : check.lines)
             if (r.comp >= 0 && !n.identity.isEmpty() && sameValue(identityId(n.identity), r.recordedId) &&
                 !hasIdentity(r.comp, withoutId(n.identity)))
-                return QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не доказать, и "
-                                      u"вносить ее в схему нельзя)")
-                    .arg(identityText(n.identity), r.recordedId, componentText(r.comp));
+                return cannot(QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не "
+                                             u"доказать, и вносить ее в схему нельзя)")
+                                  .arg(identityText(n.identity), r.recordedId, componentText(r.comp)));
         if (r.comp >= 0 && netlistCompName(r.comp) != name)
             return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
                                                                                     netlistCompName(r.comp));
         if (r.comp < 0)
-            return QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
-                .arg(r.recordedId,
-                     r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько"));
+            return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
+                              .arg(r.recordedId,
+                                   r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько")));
         return QString();
     }
     if (!r.recordedIdentity.isEmpty()) {
@@ -1202,10 +1237,10 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r) {
     for (const EcoResolved& n : check.lines) {
         if (n.line.kind != EcoLine::Kind::Rename || n.identity.isEmpty() || n.finalName == name) continue;
         if (!hasIdentity(r.comp, n.identity)) continue;
-        return QStringLiteral(u" (имя %1 в схеме теперь у %2, который файл называет %3, а ID компонента в строке не "
-                              u"записан: для какого параметра строка, не узнать, и вносить ее в схему под этим именем "
-                              u"нельзя)")
-            .arg(name, componentText(r.comp), n.finalName);
+        return cannot(QStringLiteral(u" (имя %1 в схеме теперь у %2, который файл называет %3, а ID компонента в "
+                                     u"строке не записан: для какого параметра строка, не узнать, и вносить ее в схему "
+                                     u"под этим именем нельзя)")
+                          .arg(name, componentText(r.comp), n.finalName));
     }
     return QString();
 }
@@ -1215,40 +1250,65 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r) {
 // schematic has not taken in, each "строка N «…»". A line whose value the
 // schematic took in and has changed since is not one of them: it is said
 // apart, with both values (ecoLinesChangedBySchematic).
-QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text) {
+// The renamings the schematic has not taken in (renamingNotTakenIn) are
+// among them, each with the component it renames and the name it gives.
+// Without `withAsRecorded`, a value the schematic holds as the file recorded
+// it is left out (said apart: set back, or not taken in). *renames gets how
+// many renamings, *cannotPlace how many lines cannot be put into the
+// schematic as they stand.
+QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool withAsRecorded = true,
+                            qsizetype* renames = nullptr, qsizetype* cannotPlace = nullptr) {
     std::vector<int> renamings;
     for (const EcoResolved& r : check.lines)
         if (r.line.kind == EcoLine::Kind::Rename) renamings.push_back(r.number);
     const auto has = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
-    QStringList out;
+    std::map<int, QString> out;
+    for (const EcoResolved& r : check.lines) {
+        if (!renamingNotTakenIn(check.lines, r)) continue;
+        out[r.number] = QStringLiteral(u"строка %1 «%2» (переименование %3 в %4)")
+                            .arg(r.number)
+                            .arg(r.line.text, componentText(r.comp), r.finalName);
+        if (renames) ++*renames;
+    }
     for (const EcoResolved& r : resolvedWithout(text, renamings)) {
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
-        if (has(check.superseded, r.number) && !has(check.asRecorded, r.number)) continue;
+        if (has(check.superseded, r.number) && (!withAsRecorded || !has(check.asRecorded, r.number))) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
-        out << QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r);
+        bool cannot = false;
+        out[r.number] = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r, &cannot);
+        if (has(check.asRecorded, r.number))
+            out[r.number] += QStringLiteral(u" (в схеме прежнее значение, как при записи файла: схема ее не приняла или "
+                                            u"вернула значение)");
+        if (cannot && cannotPlace) ++*cannotPlace;
     }
-    return out;
+    QStringList lines;
+    for (const auto& [n, line] : out) lines << line;
+    return lines;
 }
 
 // The attribute lines the schematic does not hold (linesNotTakenIn), named
 // by their text: the first ten, the rest counted and all of them logged
 // (`out.refused`) when there are more. *count gets how many.
-QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& name, qsizetype* count) {
-    const QStringList pending = linesNotTakenIn(out, lines);
+QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& name, qsizetype* count,
+                       bool withAsRecorded = true, qsizetype* renames = nullptr, qsizetype* cannotPlace = nullptr) {
+    const QStringList pending = linesNotTakenIn(out, lines, withAsRecorded, renames, cannotPlace);
     *count = pending.size();
     const QString list = ecoListCapped(pending);
     if (pending.size() > kEcoListShown) {
-        for (const QString& p : pending) out.refused << QStringLiteral(u"Файл %1: схема еще не приняла: %2").arg(name, p);
+        for (const QString& p : pending) out.refused << QStringLiteral(u"Файл %1: в схеме нет: %2").arg(name, p);
     }
     return list;
 }
 
 // What a refusal that advises excluding the file says of those lines: the
 // file excluded no longer applies them.
-QString notTakenInNote(qsizetype count, const QString& list) {
+QString notTakenInNote(qsizetype count, const QString& list, qsizetype renames = 0) {
     if (count == 0) return QString();
-    return QStringLiteral(u" Значений этих его строк в схеме нет (%1): %2; исключенный из проекта, файл их не "
+    return QStringLiteral(u" %1 этих его строк в схеме нет (%2): %3; исключенный из проекта, файл их не "
                           u"применит, и их изменения останутся только в файле на диске.")
+        .arg(renames == 0       ? QStringLiteral(u"Значений")
+             : renames == count ? QStringLiteral(u"Переименований")
+                                : QStringLiteral(u"Значений и переименований"))
         .arg(count)
         .arg(list);
 }
@@ -1335,9 +1395,21 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // The attribute lines whose values the schematic does not hold: the
         // part it has not taken in, named by their text, since a file
         // excluded on the advice below no longer applies them.
-        qsizetype pendingCount = 0;
-        const QString pendingList = notTakenInList(out, lines, name, &pendingCount);
+        qsizetype pendingCount = 0, pendingRenames = 0, cannotPlace = 0;
+        const QString pendingList = notTakenInList(out, lines, name, &pendingCount, !takenInProof, &pendingRenames,
+                                                   &cannotPlace);
         const QStringList changed = ecoLinesChangedBySchematic(out, name);
+        // A value as the file recorded it, beside lines the schematic took
+        // in: set back since, or never taken in; said as that, not as a
+        // line the schematic has yet to take in.
+        QStringList undecided;
+        if (takenInProof) {
+            const QStringList pendingOnly = linesNotTakenIn(out, lines, false);
+            qsizetype allCannot = 0;
+            for (const QString& line : linesNotTakenIn(out, lines, true, nullptr, &allCannot))
+                if (!pendingOnly.contains(line)) undecided << line;
+            cannotPlace = allCannot;
+        }
         if (!takenInProof) {
             // No component has the name the file gives it: nothing says the
             // schematic took the file in, only that its names moved.
@@ -1351,7 +1423,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                        ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                              .arg(done.size() - 1)
                                        : QString());
-            out.verdict += notTakenInNote(pendingCount, pendingList);
+            out.verdict += notTakenInNote(pendingCount, pendingList, pendingRenames);
             return;
         }
         const TakenIn taken = linesTakenIn(out.lines, lines);
@@ -1365,12 +1437,17 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                done.size() > 1 ? QStringLiteral(u" (и еще переименований: %1, перечислены в журнале сборки)")
                                                      .arg(done.size() - 1)
                                                : QString());
-        if (pendingCount == 0 && changed.isEmpty()) {
+        if (pendingCount == 0 && changed.isEmpty() && undecided.isEmpty()) {
             out.verdict += QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.");
             return;
         }
         if (pendingCount > 0)
             out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pendingCount).arg(pendingList);
+        if (!undecided.isEmpty())
+            out.verdict += QStringLiteral(u"О его строках (%1) по файлу не узнать, приняла ли их схема: %2. Без них "
+                                          u"останутся значения схемы. ")
+                               .arg(undecided.size())
+                               .arg(ecoListCapped(undecided));
         if (!changed.isEmpty())
             out.verdict += QStringLiteral(u"Схема изменила значения его строк после записи файла (строк: %1): %2. "
                                           u"Без этих строк останутся значения схемы; чтобы оставить значения файла, "
@@ -1380,14 +1457,35 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         if (!taken.cannot.isEmpty())
             out.verdict += QStringLiteral(u"Записать файл заново без того, что схема приняла, сборка не может: %1. ")
                                .arg(taken.cannot);
-        if (pendingCount == 0) {
+        if (pendingCount == 0 && undecided.isEmpty()) {
             out.verdict += QStringLiteral(u"Исключите ECO файл из проекта.");
             return;
         }
-        out.verdict += QStringLiteral(u"Исключенный из проекта, файл этих строк не применит, и их изменения останутся "
-                                      u"только в файле на диске: чтобы их не потерять, внесите их в схему или, исключив "
-                                      u"файл и собрав проект, заново в программе («Создать ECO файл» запишет их для "
-                                      u"нынешней схемы). Исключите ECO файл из проекта.");
+        const qsizetype lost = pendingCount + undecided.size();
+        // Each way said only for the lines it can take: a line the text says
+        // cannot be put into the schematic is entered again in the program.
+        const QString anew = QStringLiteral(u"исключите ECO файл из проекта, соберите проект и внесите %1 заново в "
+                                            u"программе («Создать ECO файл» запишет их для нынешней схемы)");
+        out.verdict += QStringLiteral(u"Исключенный из проекта, файл %1 не применит, и их изменения останутся только в "
+                                      u"файле на диске. %2, ")
+                           .arg(pendingCount == 0  ? QStringLiteral(u"этих строк")
+                                : undecided.empty() ? QStringLiteral(u"строк, которых схема еще не приняла,")
+                                                    : QStringLiteral(u"ни строк, которых схема еще не приняла, ни "
+                                                                     u"строк, о которых это не узнать,"),
+                                pendingCount == 0  ? QStringLiteral(u"Чтобы взять значения файла")
+                                : undecided.empty() ? QStringLiteral(u"Чтобы их не потерять")
+                                                    : QStringLiteral(u"Чтобы их не потерять (а где в схеме прежнее "
+                                                                     u"значение — чтобы взять значение файла)"));
+        if (cannotPlace == 0)
+            out.verdict += QStringLiteral(u"внесите их в схему и после этого исключите ECO файл из проекта, или %1.")
+                               .arg(anew.arg(QStringLiteral(u"их изменения")));
+        else if (cannotPlace == lost)
+            out.verdict += QStringLiteral(u"раз внести их в схему нельзя (сказано при строке), %1.")
+                               .arg(anew.arg(QStringLiteral(u"их изменения")));
+        else
+            out.verdict += QStringLiteral(u"внесите в схему те из них, при которых не сказано, что это нельзя; после "
+                                          u"этого %1.")
+                               .arg(anew.arg(QStringLiteral(u"изменения остальных (%1)").arg(cannotPlace)));
         return;
     }
 
@@ -1444,9 +1542,9 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                               u"перед каждым переименованием: строки удалены или файл правлен вручную.")
                              : QStringLiteral(u"Файл записан прежней версией программы, и в нем не сказано, для "
                                               u"какого компонента написано каждое переименование."));
-            qsizetype pendingCount = 0;
-            const QString pendingList = notTakenInList(out, lines, name, &pendingCount);
-            out.verdict += notTakenInNote(pendingCount, pendingList);
+            qsizetype pendingCount = 0, pendingRenames = 0;
+            const QString pendingList = notTakenInList(out, lines, name, &pendingCount, true, &pendingRenames);
+            out.verdict += notTakenInNote(pendingCount, pendingList, pendingRenames);
             return;
         }
     }
@@ -1506,6 +1604,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // where the file recorded another one.
     QStringList takenInLines;
     for (const EcoResolved& r : out.lines) {
+        // A renaming taken in shows it as well: a file whose other value
+        // lines the schematic changed since, or whose components it removed,
+        // may hold no value line as the file sets it.
+        if (renamingTakenIn(r)) {
+            takenInLines << QString::number(r.number);
+            continue;
+        }
         if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 || r.wasLine == 0) continue;
         const QStringList& f = r.line.fields;
         const std::optional<QString> held = netlistHeldValue(r.comp, f[1]);
@@ -1715,10 +1820,14 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         out.takenInMarks = taken.marks;
         out.takenInRewrites = taken.rewrite;
         out.takenInGone = taken.gone;
-        out.refused << QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
-                                      u"новыми именами); примененный снова, он переставил бы параметры. Исключите "
-                                      u"ECO файл из проекта.")
-                           .arg(name);
+        // Excluded, the file no longer applies what the schematic lacks:
+        // exclusion is advised only where that is nothing.
+        qsizetype pendingCount = 0, pendingRenames = 0;
+        const QString pendingList = notTakenInList(out, lines, name, &pendingCount, true, &pendingRenames);
+        out.refused.prepend(QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл (netlist содержит все его изменения под "
+                                      u"новыми именами); примененный снова, он переставил бы параметры.%2")
+                           .arg(name, pendingCount == 0 ? QStringLiteral(u" Исключите ECO файл из проекта.")
+                                                        : notTakenInNote(pendingCount, pendingList, pendingRenames)));
     }
     return out;
 }
@@ -1779,10 +1888,10 @@ QString ecoListCapped(const QStringList& items) {
 QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const QString& file, QStringList* log) {
     EcoCheck scratch = check;
     const qsizetype logged = scratch.refused.size();
-    qsizetype count = 0;
-    const QString list = notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count);
+    qsizetype count = 0, renames = 0;
+    const QString list = notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count, true, &renames);
     if (log) *log = scratch.refused.mid(logged);
-    return notTakenInNote(count, list);
+    return notTakenInNote(count, list, renames);
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {

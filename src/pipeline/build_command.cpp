@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -182,6 +183,28 @@ static bool& treeEditsDeclined() {
     return declined;
 }
 
+// The section comments the writer puts above a component's lines
+// (";  UST8 -----") whose every line `drop` (numbers from 1, sorted) leaves
+// out: written again, the file would name a section with nothing in it.
+std::vector<int> emptiedSections(const QStringList& lines, const std::vector<int>& drop) {
+    static const QRegularExpression section(QStringLiteral("^;  (\\S+ )?-{3,}\\s*$"));
+    const auto dropped = [&](qsizetype k) { return std::binary_search(drop.begin(), drop.end(), int(k) + 1); };
+    std::vector<int> out;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QRegularExpressionMatch head = section.match(lines.at(k));
+        if (!head.hasMatch() || head.capturedLength(1) == 0 || dropped(k)) continue;
+        bool left = false, gone = false;
+        for (qsizetype j = k + 1; j < lines.size() && !left; ++j) {
+            if (section.match(lines.at(j)).hasMatch() || parseEcoMark(lines.at(j)).kind == EcoMark::Kind::End) break;
+            if (lines.at(j).trimmed().isEmpty()) continue;
+            if (dropped(j)) gone = true;
+            else left = true;
+        }
+        if (gone && !left) out.push_back(int(k) + 1);
+    }
+    return out;
+}
+
 // Offers to write the ECO file again without the lines `drop` (numbers
 // from 1, sorted), every other line kept as it stands: the question lists
 // them, each with what is true of it (`marks`), says why (`why`) and what
@@ -247,8 +270,10 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     if (answer != id::Ok) return false;
     if (beforeWriting && !beforeWriting()) return false;
     QStringList kept;
+    const std::vector<int> emptied = emptiedSections(lines, drop);
     for (qsizetype k = 0; k < lines.size(); ++k)
-        if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1))
+        if (!std::binary_search(drop.begin(), drop.end(), int(k) + 1) &&
+            !std::binary_search(emptied.begin(), emptied.end(), int(k) + 1))
             kept << (rewrites.count(int(k) + 1) ? rewrites.at(int(k) + 1) : lines.at(k));
     QString error;
     if (!writeTextLines(path, kept, &error)) {
@@ -441,7 +466,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             message(QStringLiteral(u"ECO файл %1 не изменен, проект не собран: в схеме прежние значения строк (%2): %3. "
                                    u"Чтобы оставить значения схемы, удалите эти строки из ECO файла; чтобы применить "
                                    u"значения файла, соберите проект снова (Проект → «Собрать все», Ctrl+R) и ответьте "
-                                   u"«OK» на оба вопроса сборки.")
+                                   u"«OK» на вопрос о записи файла заново и на вопрос о прежних значениях.")
                         .arg(name)
                         .arg(undecided.size())
                         .arg(ecoListCapped(undecided)));
@@ -451,9 +476,13 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     };
     // The offer declined: where to take it again.
     const auto rewriteHow = [&] {
-        return check.takenIn.empty()
-                   ? QString()
-                   : ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
+        if (check.takenIn.empty()) return QString();
+        QString how = ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
+        // The offer is followed by the question about values as recorded.
+        if (!check.asRecorded.empty())
+            how += QStringLiteral(u" Затем сборка спросит о строках, где в схеме прежнее значение: «OK» возьмет значения "
+                                  u"файла, «Отмена» не запишет ничего.");
+        return how;
     };
     if (!check.verdict.isEmpty()) {
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
@@ -465,7 +494,14 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
         // A refusal of the whole file (another project's file, one the
         // schematic has taken in) is not about lines: it is said as it is.
-        if (check.refused.size() == 1 && !check.refused.front().contains(QStringLiteral(u": строка "))) {
+        // (The lines it lists past the first ten come after it, for the log.)
+        const bool wholeFile =
+            (!check.refused.front().contains(QStringLiteral(u": строка ")) ||
+             check.refused.front().startsWith(QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл").arg(name))) &&
+            std::all_of(check.refused.begin() + 1, check.refused.end(), [&](const QString& line) {
+                return line.startsWith(QStringLiteral(u"Файл %1: в схеме нет: ").arg(name));
+            });
+        if (wholeFile) {
             if (const std::optional<bool> again = againWithoutTakenIn()) return *again;
             message(check.refused.front() + ecoExclusionHow(check.refused.front()) + rewriteHow());
             return false;
@@ -518,11 +554,19 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                   : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
             return false;
         }
+        // Excluding the file is advised only where it loses nothing: a line
+        // the schematic does not hold (a value, a renaming) is named instead.
+        QStringList pendingLog;
+        const QString pending = ecoNotTakenInNote(check, lines, path, &pendingLog);
+        for (const QString& line : pendingLog) sink.addLogLine(line, LogBlack);
         const QString refusal = QStringLiteral(u"ECO файл %1: %2 строк не применимы к схеме (перечислены в журнале "
-                                               u"сборки). Исправьте или удалите эти строки. Если схема уже приняла этот "
-                                               u"ECO файл и netlist выгружен заново, исключите ECO файл из проекта.")
+                                               u"сборки). Исправьте или удалите эти строки.%3")
                                     .arg(name)
-                                    .arg(check.refused.size());
+                                    .arg(check.refused.size())
+                                    .arg(pending.isEmpty() ? QStringLiteral(u" Если схема уже приняла этот ECO файл и "
+                                                                            u"netlist выгружен заново, исключите ECO "
+                                                                            u"файл из проекта.")
+                                                           : pending);
         // Where an offer to write the file again without such lines was
         // made and declined, how to have it again.
         message(refusal + ecoExclusionHow(refusal) +

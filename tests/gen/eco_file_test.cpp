@@ -1467,8 +1467,11 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         for (qsizetype b = before.size(); b-- > 0;) file.insert(10, before[b]);
         const EcoCheck c = check(file);
         // Refused whole: as a file the schematic took in, or, where even
-        // that is not proven, as one written for other components.
-        const bool takenIn = c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл"));
+        // that is not proven, as one written for other components. Line 12
+        // holds the value it recorded: beside the renamings taken in, it
+        // may have been set back, so it is not said as not taken in.
+        const bool takenIn = c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл: ")) ||
+                             c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"));
         EXPECT_TRUE(takenIn || c.verdict.contains(QStringLiteral(u"его переименования написаны для других компонентов")))
             << c.verdict.toStdString();
         EXPECT_TRUE(c.verdict.contains(QString::fromUtf8(k.verdictHas))) << c.verdict.toStdString();

@@ -680,10 +680,13 @@ protected:
         *said = ui.dialogs.texts().join(QLatin1Char('|'));
         return ProjectBuilt();
     }
-    // "Собрать все" again with "OK" at the build's offer: whether it built.
-    bool okAtTheOffer() {
+    // "Собрать все" again with "OK" at the build's offer (and, with
+    // `setBack`, at its question about values as the file recorded them):
+    // whether it built.
+    bool okAtTheOffer(bool setBack = false) {
         ui.dialogs.clear();
         ui.dialogs.queue(id::Ok);
+        if (setBack) ui.dialogs.queue(id::Ok);
         if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
         N29Click();
         return ProjectBuilt();
@@ -1150,8 +1153,10 @@ TEST_F(EcoSchematicValues, AValueTheSchematicSetBackAfterTakingTheFileInIsRefuse
 // The schematic took in the program's renumbering and not the edit after it
 // (the partial take-in): the build offers to write the file again
 // without what the schematic took in, "Отмена" the default (refused, nothing
-// written); "OK" leaves the file with the edit alone, and the build puts it
-// on its parameter, every name as the schematic gives it.
+// written). The edit holds the value it replaced, which beside the renamings
+// taken in may be a value set back: said so, and asked about. "OK" at both
+// leaves the file with the edit alone, and the build puts it on its
+// parameter, every name as the schematic gives it.
 TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTookInWhenAsked) {
     typeInto("UST5", PgMax, QStringLiteral("900"));
     saveEco();
@@ -1171,17 +1176,19 @@ TEST_F(EcoSchematicValues, APartialTakeInIsWrittenAgainWithoutWhatTheSchematicTo
     EXPECT_FALSE(buildOn(net, true, &said));
     EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла эти строки"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral(u"(схема уже приняла)"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл (частично)")))
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл: ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"по файлу не узнать, приняла ли их схема: строка %1 «%2»")
+                                  .arg(edit)
+                                  .arg(eco[edit - 1].trimmed())))
         << said.toStdString();
     EXPECT_EQ(test::readAll(ecoPath()), file);
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
 
-    ui.dialogs.clear();
-    ui.dialogs.queue(id::Ok);
-    if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
-    N29Click();
-    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
-                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                    << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")));
     QStringList left;
     ASSERT_TRUE(readTextLines(ecoPath(), left));
     EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
@@ -1247,7 +1254,7 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
         const std::map<QString, QByteArray> before = generatedFiles(dir.path());
         QString said;
         EXPECT_FALSE(buildOn(k.net, true, &said));
-        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл (частично)")))
+        EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл demo.eco: схема уже приняла этот ECO файл: ")))
             << said.toStdString();
         // The edit the schematic has not taken in, named by its text.
         EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1 «%2»").arg(edit).arg(eco[edit - 1].trimmed())))
@@ -1261,12 +1268,8 @@ TEST_F(EcoSchematicValues, AParameterTheSchematicRenamedOrRemovedAfterATakeInIsN
         }
         EXPECT_TRUE(said.contains(QString::fromUtf8(k.mark))) << said.toStdString();
 
-        ui.dialogs.clear();
-        ui.dialogs.queue(id::Ok);
-        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
-        N29Click();
-        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
-                                    << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << "\n"
+                                        << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ecoCommands(), QStringList{eco[edit - 1]});
         // The log says which of the lines left out the schematic did otherwise.
         EXPECT_TRUE(ui.sink.logLines().join('\n').contains(QStringLiteral(u"ECO файл demo.eco: без строка ") ))
@@ -1336,7 +1339,7 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     EXPECT_EQ(test::readAll(ecoPath()), file);
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
 
-    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ecoCommands(), QStringList{rewritten});
     QStringList left;
     ASSERT_TRUE(readTextLines(ecoPath(), left));
@@ -1357,8 +1360,8 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
 // After a take-in of all but the edit, the schematic removes the edit's
 // parameter: the take-in offer says the edit stays and the build asks about
 // it next (not that it applies it); taken, the next offer names it, and
-// declined, the refusal says how to exclude the file and how to have the
-// offer again.
+// declined, the refusal says how to have the offer again and that the file
+// excluded would not apply the edit (no exclusion advised: it loses it).
 TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAboutNotApplied) {
     int edit = 0;
     const QStringList eco = savedWithOneEdit(&edit);
@@ -1380,8 +1383,11 @@ TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAbou
     EXPECT_FALSE(okAtTheOffer());
     const QStringList asked = ui.dialogs.texts();
     ASSERT_GE(asked.size(), 2);
-    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Исключить ECO файл из проекта: Проект → «Просмотреть проект»")))
+    // (Numbered as the file written again holds it.)
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
         << asked.last().toStdString();
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"«%1»").arg(eco[edit - 1].trimmed()))) << asked.last().toStdString();
+    EXPECT_FALSE(asked.last().contains(QStringLiteral(u"сключите"))) << asked.last().toStdString();
     EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Записать ECO файл заново без строк, которые не применимы к "
                                                      u"схеме: соберите проект снова в окне программы")))
         << asked.last().toStdString();
@@ -1465,9 +1471,10 @@ TEST_F(EcoSchematicValues, ALineTakenInAndThenChangedIsSaidAsChangedNotAsNotTake
 }
 
 // The schematic took in all but one line and then changed a value it took
-// in: after the first offer, the changed-value refusal names the line it
-// never took in and says excluding the file loses it, and advises
-// exclusion nowhere (following that advice lost the edit with success told).
+// in: after the first offer (and "OK" at its question about the line as the
+// file recorded it), the changed-value refusal names the line it never took
+// in and says excluding the file loses it, and advises exclusion nowhere
+// (following that advice lost the edit with success told).
 TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesNoExclusion) {
     typeInto("UST1", PgHelp, QStringLiteral("help one"));
     int edit = 0;
@@ -1480,16 +1487,18 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesN
     QString said;
     ui.dialogs.clear();
     test::writeAll(dir.filePath(QStringLiteral("demo.net")), toCp1251(net));
-    ui.dialogs.queue(id::Ok);  // the take-in offer; the changed-value one: Отмена
+    ui.dialogs.queue(id::Ok);  // the take-in offer
+    ui.dialogs.queue(id::Ok);  // the value as recorded: the file's; the changed-value offer: Отмена
     N29Click();
     ASSERT_FALSE(ProjectBuilt());
     const QStringList asked = ui.dialogs.texts();
-    ASSERT_EQ(asked.size(), 3) << asked.join(QLatin1Char('|')).toStdString();
-    // The second question counts the file's one change, its record apart.
-    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"после того как файл был записан (1, и записи программы «;#» к ним: "
+    ASSERT_EQ(asked.size(), 4) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?"))) << asked[1].toStdString();
+    // The third question counts the file's one change, its record apart.
+    EXPECT_TRUE(asked[2].contains(QStringLiteral(u"после того как файл был записан (1, и записи программы «;#» к ним: "
                                                  u"1):")))
-        << asked[1].toStdString();
-    const QString& refusal = asked[2];
+        << asked[2].toStdString();
+    const QString& refusal = asked[3];
     EXPECT_TRUE(refusal.contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
         << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("help one"))) << refusal.toStdString();
@@ -1617,6 +1626,180 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
     }
     // Excluded, the schematic's netlist holds both edits on their parameter.
     expectSame(builtWithout(whole, "excluded"), withFile);
+
+// A value the schematic set back after taking the file in is asked about
+// whatever else the file holds: the take-in offer names it as set back or
+// not taken in (never as a line the build applies) and, after "OK", asks
+// before anything is written; "Отмена" writes and applies nothing, "OK"
+// applies the file's value and the rest goes on as before. The renamings
+// the schematic took in show the take-in where no value line does (the
+// edit changed since, or its parameter removed). Where the schematic did not
+// take in every renaming nothing is offered: the refusal names the
+// renamings it lacks as not taken in and the set-back value apart.
+TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    typeInto("UST8", PgHelp, QStringLiteral("help six"));  // a parameter the schematic may remove
+    int edit = 0;
+    const QStringList eco = savedWithOneEdit(&edit);
+    edit = attributeLineWith(eco, QStringLiteral("\"900\""));
+    ASSERT_GT(edit, 0);
+    const int back = attributeLineWith(eco, QStringLiteral("\"301\""));
+    ASSERT_GT(back, 0);
+    const QString backComp = parseEcoLine(eco[back - 1]).fields[0];
+    const QString editComp = parseEcoLine(eco[edit - 1]).fields[0];
+    const int help = attributeLineWith(eco, QStringLiteral("\"help six\""));
+    ASSERT_GT(help, 0);
+    const QString helpComp = parseEcoLine(eco[help - 1]).fields[0];  // the name the file gives it
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const QByteArray file = test::readAll(ecoPath());
+    const QString backLine = QStringLiteral(u"строка %1: %2").arg(back).arg(eco[back - 1].trimmed());
+    // The file without the renamings of the TEK parameters (a cycle of
+    // their own), as a schematic that took in only the others has it.
+    QStringList noTek = eco;
+    QString tekRename;
+    for (QString& l : noTek) {
+        const EcoLine e = parseEcoLine(l);
+        if (e.kind != EcoLine::Kind::Rename || !e.fields[0].startsWith(QStringLiteral("TEK"))) continue;
+        if (tekRename.isEmpty()) tekRename = l.trimmed();
+        l.clear();
+    }
+    ASSERT_FALSE(tekRename.isEmpty()) << eco.join('\n').toStdString();
+    const auto setBack = [&](QByteArray net) {
+        QString text = fromCp1251(net);
+        setNetAttrAsEco(text, backComp, QStringLiteral("DEFAULTSET"), QStringLiteral("300"));
+        return text;
+    };
+    const QString whole = setBack(takenIn(original, eco));
+    // No value line as the file sets it left: the edit changed since, and
+    // the help either changed too or gone with its parameter.
+    QString changed = whole;
+    setNetAttrAsEco(changed, editComp, QStringLiteral("HIGHLIM"), QStringLiteral("901"));
+    const QString editChanged = changed;
+    setNetAttrAsEco(changed, helpComp, QStringLiteral("OFSHLP"), QStringLiteral("help six, schematic"));
+    struct Case {
+        const char* what;
+        QByteArray net;
+        int followUps;  // questions after the set-back one that "OK" answers
+        int editHigh;   // the edit's limit once built
+        bool removed;   // the help's parameter gone
+    };
+    const Case cases[] = {
+        {"nothing else", toCp1251(whole), 0, 900, false},
+        {"a value the schematic changed", toCp1251(changed), 1, 901, false},
+        {"an edited parameter removed", withoutComponent(toCp1251(editChanged), helpComp.toLatin1()), 1, 901, true},
+        {"a renaming not taken in", toCp1251(setBack(takenIn(original, noTek))), -1, 0, false},
+    };
+    for (const Case& k : cases) {
+        for (const bool apply : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (apply ? ", applied" : ", declined"));
+            test::writeAll(ecoPath(), file);
+            test::writeAll(dir.filePath(QStringLiteral("demo.net")), k.net);
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            ui.dialogs.clear();
+            ui.dialogs.queue(id::Ok);  // the take-in offer
+            ui.dialogs.queue(apply ? id::Ok : id::Cancel);
+            for (int q = 0; q < k.followUps; ++q) ui.dialogs.queue(id::Ok);
+            N29Click();
+            const QStringList asked = ui.dialogs.texts();
+            const QString all = asked.join(QLatin1Char('|'));
+            ASSERT_FALSE(asked.isEmpty());
+            if (k.followUps < 0) {
+                EXPECT_FALSE(ProjectBuilt());
+                ASSERT_EQ(asked.size(), 1) << all.toStdString();
+                EXPECT_FALSE(all.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << all.toStdString();
+                const qsizetype lacks = all.indexOf(QStringLiteral(u"Схема еще не приняла его строки ("));
+                const qsizetype unsure = all.indexOf(QStringLiteral(u"по файлу не узнать, приняла ли их схема: "));
+                ASSERT_GE(lacks, 0) << all.toStdString();
+                ASSERT_GT(unsure, lacks) << all.toStdString();
+                EXPECT_TRUE(all.mid(lacks, unsure - lacks).contains(tekRename)) << all.toStdString();
+                EXPECT_FALSE(all.mid(lacks, unsure - lacks).contains(QStringLiteral("\"301\""))) << all.toStdString();
+                EXPECT_TRUE(all.mid(unsure).contains(QStringLiteral("\"301\""))) << all.toStdString();
+                EXPECT_EQ(test::readAll(ecoPath()), file);
+                EXPECT_TRUE(generatedFiles(dir.path()) == before);
+                continue;
+            }
+            ASSERT_GE(asked.size(), 2) << all.toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи "
+                                                         u"файла (1): схема их не приняла или вернула значение")))
+                << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(backLine)) << asked[0].toStdString();
+            EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")))
+                << asked[1].toStdString();
+            EXPECT_TRUE(asked[1].contains(backLine)) << asked[1].toStdString();
+            if (!apply) {
+                EXPECT_FALSE(ProjectBuilt());
+                ASSERT_EQ(asked.size(), 3) << all.toStdString();
+                EXPECT_TRUE(asked[2].startsWith(QStringLiteral(u"ECO файл demo.eco не изменен, проект не собран")))
+                    << asked[2].toStdString();
+                EXPECT_EQ(test::readAll(ecoPath()), file);
+                EXPECT_TRUE(generatedFiles(dir.path()) == before);
+                continue;
+            }
+            ASSERT_TRUE(ProjectBuilt()) << all.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
+            // (A parameter removed leaves a gap in the numbering: told after the build.)
+            if (!k.removed) EXPECT_EQ(asked.size(), 2 + k.followUps) << all.toStdString();
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(backComp))].DEFAULTSET, 301);
+            EXPECT_EQ(model().TblParam[std::size_t(rowOf(editComp))].HIGHLIM, k.editHigh);
+            const bool hasHelp = std::any_of(model().TblParam.begin(), model().TblParam.end(),
+                                             [&](const TParam& p) { return p.Name == helpComp; });
+            EXPECT_EQ(hasHelp, !k.removed);
+        }
+    }
+}
+
+// The schematic took in only a value line of a file that also renames a
+// parameter, then changed that value: the changed-value refusal names the
+// renaming it lacks, says the file excluded would not apply it, and advises
+// no exclusion (excluded as it advised, the renaming was lost with
+// "Проект собран"). Its own way on, the file written again without the
+// changed line, keeps the renaming.
+TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvisesNoExclusion) {
+    const QStringList file = {
+        ecoHeaderMark(),
+        QStringLiteral(u";# id \"UST8\" \"VALUE\" \"Время наработки\" \"ID\" \"108\" \"IDGR\" \"1\" \"IDPRM\" \"10\""),
+        QStringLiteral("RefdesChange \"UST8\" \"UST60008\""),
+        QStringLiteral(";  ----------------------"),
+        QStringLiteral("RefdesChange \"UST60008\" \"UST18\""),
+        QStringLiteral(";  ----------------------"),
+        QStringLiteral(";  UST4 ----------------------"),
+        QStringLiteral(";# was \"UST4\" \"HIGHLIM\" \"200\" \"ID\" \"104\""),
+        QStringLiteral("CompAttrModify \"UST4\" \"HIGHLIM\" \"250\""),
+        ecoEndMark(),
+    };
+    test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    QString net = fromCp1251(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
+    ASSERT_TRUE(net.contains(QStringLiteral(u"Время наработки")));
+    setNetAttrAsEco(net, QStringLiteral("UST4"), QStringLiteral("HIGHLIM"), QStringLiteral("300"));
+    const QByteArray bytes = test::readAll(ecoPath());
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    QString said;
+    EXPECT_FALSE(buildOn(toCp1251(net), true, &said)) << said.toStdString();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty()) << ui.sink.logLines().join('\n').toStdString();
+    const QString refusal = ui.dialogs.texts().last();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Переименований этих его строк в схеме нет (2): строка 3 "
+                                                u"«RefdesChange \"UST8\" \"UST60008\"» (переименование «Время наработки» "
+                                                u"(UST8, ID 108) в UST18); строка 5 «RefdesChange \"UST60008\" \"UST18\"»")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"исключенный из проекта, файл их не применит"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"сключите"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral(u"Исключить ECO файл из проекта:"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral(u"Записать ECO файл заново без этих строк"))) << refusal.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // The netlist's UST8 built as the renaming names it.
+    QStringList names;
+    for (const TParam& p : model().TblParam) names << p.Name + QLatin1Char('=') + netlistCompName(p.CompIndex);
+    EXPECT_TRUE(names.contains(QStringLiteral("UST18=UST8"))) << names.join(' ').toStdString();
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST4")))].HIGHLIM, 300);
+    // The section of the line left out goes with it.
+    QStringList left;
+    ASSERT_TRUE(readTextLines(ecoPath(), left));
+    EXPECT_FALSE(left.contains(QStringLiteral(";  UST4 ----------------------"))) << left.join('\n').toStdString();
+    EXPECT_EQ(ecoCommands(), (QStringList{file[2], file[4]}));
 }
 
 // «Отмена» at the build's setpoint-tree question stops the build before it
