@@ -1626,6 +1626,7 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
     }
     // Excluded, the schematic's netlist holds both edits on their parameter.
     expectSame(builtWithout(whole, "excluded"), withFile);
+}
 
 // A value the schematic set back after taking the file in is asked about
 // whatever else the file holds: the take-in offer names it as set back or
