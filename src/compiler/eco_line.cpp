@@ -229,6 +229,9 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
         if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
         const std::optional<std::int64_t> held = idNumber(own);
         if (held != want && (!wantNew || held != wantNew)) continue;
+        // A holder the record contradicts (the schematic gave it an ID the
+        // file freed or moved) is neither the component nor a rival.
+        if (!keepsRecordedDescriptionOrNumbers(it.value(), identity)) continue;
         if (found >= 0) return -1;
         found = it.value();
         *name = it.key();
@@ -275,6 +278,7 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
                 const QHash<QString, QList<std::pair<QString, QString>>>& records) {
     const QString& name = r.line.fields.at(0);
     const QString newId = idChanges.value(r.recordedId.trimmed());
+    r.fileId = newId;
     if (r.comp >= 0) {
         const QString own = netlistCompId(r.comp);
         if (own.isEmpty() || sameId(own, r.recordedId)) return;
@@ -288,25 +292,46 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     QString now;
     const auto record = records.constFind(r.recordedId.trimmed());
     // A holder must keep the rest of the record where its ID alone may be
-    // another component's: the new ID, or an ID the file gives another
-    // component (two IDs swapped by the file); without a record, nothing
-    // proves which component such a holder is.
+    // another component's: the new ID, the old one when the file's own ID
+    // line moved it away from the component (the schematic may have given
+    // the freed ID to another), or an ID the file gives another component
+    // (two IDs swapped by the file). A holder the record contradicts is
+    // neither the component nor a rival; without a record, nothing proves
+    // which component such a holder is: it is named, never edited.
+    std::vector<int> unproven, contradicted;
+    QHash<int, QString> names;
+    const bool hasRecord = record != records.cend();
     const auto holdersOf = [&](const QString& id, bool needRecord) {
-        if (needRecord && record == records.cend()) return;
+        std::vector<int> proven;
         for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
             if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), id)) continue;
-            if (needRecord && !keepsRecordedDescriptionOrNumbers(it.value(), *record)) continue;
-            r.idHolders.push_back(it.value());
-            now = it.key();
+            names.insert(it.value(), it.key());
+            if (!needRecord) proven.push_back(it.value());
+            else if (!hasRecord) unproven.push_back(it.value());
+            else if (keepsRecordedDescriptionOrNumbers(it.value(), *record)) proven.push_back(it.value());
+            else contradicted.push_back(it.value());
         }
+        return proven;
     };
     bool givenByFile = false;
     for (const QString& to : idChanges) givenByFile = givenByFile || sameId(to, r.recordedId);
-    holdersOf(r.recordedId, givenByFile);
-    if (r.idHolders.empty() && !newId.isEmpty())
-        holdersOf(newId, record != records.cend() || idChanges.contains(newId));
+    std::vector<int> proven = holdersOf(r.recordedId, givenByFile || !newId.isEmpty());
+    // Without a record, a holder of the old ID and one of the new ID are
+    // both named: either may be it (the ID line taken in and the freed ID
+    // given to another, or not taken in and the new ID given to another).
+    if (proven.empty() && !newId.isEmpty()) proven = holdersOf(newId, hasRecord || idChanges.contains(newId));
+    if (proven.size() == 1 && unproven.empty()) {
+        r.idHolders = proven;
+        now = names.value(proven.front());
+    } else {
+        r.idHolders = proven;
+        r.idHolders.insert(r.idHolders.end(), unproven.begin(), unproven.end());
+        r.holdersUnproven = !unproven.empty() || (proven.empty() && !contradicted.empty());
+        if (r.idHolders.empty()) r.idHolders = contradicted;
+    }
     std::sort(r.idHolders.begin(), r.idHolders.end());
-    if (r.idHolders.size() != 1) return;
+    r.idHolders.erase(std::unique(r.idHolders.begin(), r.idHolders.end()), r.idHolders.end());
+    if (r.idHolders.size() != 1 || r.holdersUnproven) return;
     r.comp = r.idHolders.front();
     r.followed = now;
     r.idHolders.clear();
@@ -470,8 +495,13 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         const EcoMark m = parseEcoMark(lines.at(k - 1));
         if (m.kind == EcoMark::Kind::Was && m.fields.size() == 3 && m.fields.at(0) == l.fields.at(0) &&
             m.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !m.fields.at(2).trimmed().isEmpty() &&
-            !sameId(m.fields.at(2), l.fields.at(2)))
+            !sameId(m.fields.at(2), l.fields.at(2))) {
             idChanges.insert(m.fields.at(2).trimmed(), l.fields.at(2).trimmed());
+            // What the ID line's record says the component is, where no
+            // renaming's record says it already.
+            if (!m.identity.isEmpty() && !records.contains(m.fields.at(2).trimmed()))
+                records.insert(m.fields.at(2).trimmed(), m.identity);
+        }
     }
     for (qsizetype k = 0; k < lines.size(); ++k) {
         EcoResolved r;

@@ -131,8 +131,14 @@ struct EcoResolved {
     // Of a renaming whose component the file itself gives another ID later
     // (an ID line recorded for the ID the renaming records): that new ID. A
     // schematic that took the file in holds it on the component.
+    // Of an attribute line recorded for an ID the file's own ID line
+    // replaces: that new ID.
     QString fileId;
     std::vector<int> idHolders;  // when the line applies to none: the components holding the ID
+    // The holders in idHolders hold the recorded ID or the file's new one,
+    // but the file's record does not prove any is the component (it records
+    // nothing else of it, or they differ from it): named, never edited.
+    bool holdersUnproven = false;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 

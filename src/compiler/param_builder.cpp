@@ -426,7 +426,13 @@ bool CheckParamIDs(const std::vector<TParam>& tbl, QStringList& messages) {
             first.insert(p.ID, i);
             continue;
         }
-        messages << paramValuePlace(p, {u"ID"}) + QStringLiteral(u"У параметров %1 и %2 одинаковый ID %3!")
+        // Where the ECO file gave the first one this ID (and the netlist the
+        // second), the fault is that line's: it is named.
+        const TParam& at = ecoSetAttribute(tbl[*it].CompIndex, QStringLiteral("ID")) &&
+                                   !ecoSetAttribute(p.CompIndex, QStringLiteral("ID"))
+                               ? tbl[*it]
+                               : p;
+        messages << paramValuePlace(at, {u"ID"}) + QStringLiteral(u"У параметров %1 и %2 одинаковый ID %3!")
                         .arg(tbl[*it].Name, p.Name)
                         .arg(p.ID);
     }

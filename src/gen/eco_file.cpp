@@ -245,10 +245,27 @@ private:
         // With the component's ID: the line follows its component, and never
         // edits another one the schematic gives this name later.
         // A component without an ID (a group, a journal) by what it is.
+        // An ID line records what else the component is (its description
+        // and numbers): once the schematic takes the new ID in, it may give
+        // the freed one to another component, which the ID alone would not
+        // tell apart.
+        const bool idLine = name.compare(u"ID", Qt::CaseInsensitive) == 0;
         lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt,
-                             name.compare(u"ID", Qt::CaseInsensitive) == 0 ? QString() : netlistCompId(compIndex),
-                             ecoComponentIdentity(compIndex));
+                             idLine ? QString() : netlistCompId(compIndex),
+                             idLine && !netlistCompId(compIndex).isEmpty() ? idLineIdentity(compIndex)
+                                                                            : ecoComponentIdentity(compIndex));
         line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
+    }
+    // What an ID line's record says of its component besides the ID: as a
+    // renaming's identity record has it.
+    static QList<std::pair<QString, QString>> idLineIdentity(int compIndex) {
+        QList<std::pair<QString, QString>> id{{QStringLiteral("VALUE"), netlistCompValue(compIndex)}};
+        for (const char* a : {"IDGR", "IDPRM"}) {
+            QString value;
+            netlistAttrLine(netlistCompAttrs(compIndex), QLatin1String(a), value);
+            id.append({QLatin1String(a), value});
+        }
+        return id;
     }
     // A line when the program's value differs from the netlist's: changed
     // when the component has the attribute, added when it has not. `absent`
@@ -792,7 +809,11 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own) || own.isEmpty()) continue;
         if (!fileId.isEmpty() && sameValue(own, fileId) && !sameValue(own, value))
             return keepsRecordedDescriptionOrNumbers(ci, identity);
-        return sameValue(own, value) && (!idGiven || keepsRecordedDescriptionOrNumbers(ci, identity));
+        // The file's own ID line moves the recorded ID away from the
+        // component (`fileId`): the schematic may have given the freed ID to
+        // another, so the ID alone proves nothing either.
+        return sameValue(own, value) &&
+               ((!idGiven && fileId.isEmpty()) || keepsRecordedDescriptionOrNumbers(ci, identity));
     }
     if (hasIdentity(ci, identity)) return true;
     const std::size_t n = netlist().TblOpisComponentAll.size();
@@ -801,17 +822,26 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
     return keepsRecordedDescriptionOrNumbers(ci, identity);
 }
 
+bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id);
+QString identityId(const QList<std::pair<QString, QString>>& identity);
+
+// Component ci is the one renaming r of the file `lines` was written for,
+// with the IDs the file's own ID lines move (away from it or to it) counted.
+bool isRenamedComponent(const std::vector<EcoResolved>& lines, int ci, const EcoResolved& r) {
+    return isComponentOf(ci, r.identity, r.fileId, idGivenByFile(lines, identityId(r.identity)));
+}
+
 // A renaming the program wrote that the schematic has taken in: it would
 // not apply as it stands, and the one component its record describes carries
 // the name the file gives it in the end. Proof that the schematic took the
 // file in, as much as a value line it holds.
-bool renamingTakenIn(const EcoResolved& r) {
+bool renamingTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
     if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) return false;
-    if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) return false;
+    if (r.comp >= 0 && !r.taken && isRenamedComponent(lines, r.comp, r)) return false;
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!isComponentOf(int(i), r.identity)) continue;
+        if (!isRenamedComponent(lines, int(i), r)) continue;
         if (holder >= 0) return false;
         holder = int(i);
     }
@@ -828,7 +858,7 @@ bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved
     for (const EcoResolved& first : lines)
         if (first.whole && first.line.kind == EcoLine::Kind::Rename && first.comp == r.comp && !first.taken)
             return !first.identity.isEmpty() && netlistCompName(r.comp) == first.line.fields.at(0) &&
-                   isComponentOf(r.comp, first.identity);
+                   isRenamedComponent(lines, r.comp, first);
     return false;
 }
 
@@ -900,6 +930,16 @@ QString componentsText(const std::vector<int>& comps) {
     return all.join(QStringLiteral(", "));
 }
 
+// Of an attribute line recorded for an ID whose holders the file's records
+// do not prove to be its component (r.holdersUnproven): "ID 104 (или данный
+// ему самим файлом ID 150) в схеме у …: тот ли это компонент, не доказать".
+QString unprovenHolders(const EcoResolved& r) {
+    return QStringLiteral(u"ID %1%2 в схеме у %3: тот ли это компонент, по записям файла не доказать")
+        .arg(r.recordedId,
+             r.fileId.isEmpty() ? QString() : QStringLiteral(u" (или данный ему самим файлом ID %1)").arg(r.fileId),
+             componentsText(r.idHolders));
+}
+
 // Of an attribute line recorded by what its component is (no ID): "«…»
 // написана для «Текущие» (NUM 2), а GRP2 в схеме — «Уставки» (NUM 1)".
 QString recordedForWhom(const EcoResolved& r) {
@@ -914,10 +954,12 @@ QString recordedForWhom(const EcoResolved& r) {
 // The file's lines as they would be resolved once the lines `drop` are gone
 // (each left as an empty line, so every line keeps its number): where each
 // remaining attribute line would land in a file written again without them.
+// A renaming's identity record stays: what it says of a component still
+// tells which holder of an ID the file moves is that component.
 std::vector<EcoResolved> resolvedWithout(const QStringList& text, const std::vector<int>& drop) {
     QStringList rest = text;
     for (int n : drop)
-        if (n >= 1 && n <= rest.size()) rest[n - 1] = QString();
+        if (n >= 1 && n <= rest.size() && parseEcoMark(rest[n - 1]).kind != EcoMark::Kind::Identity) rest[n - 1] = QString();
     return resolveEcoLines(rest);
 }
 
@@ -1173,6 +1215,9 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             out.gone << what;
             continue;
         }
+        if (r.holdersUnproven)
+            return cannot(what + QStringLiteral(u": строка написана для компонента с ID %1, а ").arg(r.recordedId) +
+                          unprovenHolders(r));
         if (!r.recordedIdentity.isEmpty())
             return cannot(what + QStringLiteral(u": строка написана для %1, а таких компонентов в схеме несколько: %2; "
                                                 u"какой из них имелся в виду, не узнать")
@@ -1211,6 +1256,9 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         if (r.comp >= 0 && netlistCompName(r.comp) != name)
             return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
                                                                                     netlistCompName(r.comp));
+        if (r.comp < 0 && r.holdersUnproven)
+            return cannot(QStringLiteral(u" (для компонента с ID %1: %2, и вносить ее в схему нельзя)")
+                              .arg(r.recordedId, unprovenHolders(r)));
         if (r.comp < 0)
             return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
                               .arg(r.recordedId,
@@ -1607,7 +1655,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         // A renaming taken in shows it as well: a file whose other value
         // lines the schematic changed since, or whose components it removed,
         // may hold no value line as the file sets it.
-        if (renamingTakenIn(r)) {
+        if (renamingTakenIn(out.lines, r)) {
             takenInLines << QString::number(r.number);
             continue;
         }
@@ -1646,7 +1694,9 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             QString why = QStringLiteral(u"«%1» написана для компонента с ID %2, ").arg(line.text, r.recordedId);
             why += r.moved >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(f[0], componentText(r.moved))
                                 : QStringLiteral(u"а компонента %1 в схеме нет").arg(f[0]);
-            if (r.idHolders.empty()) {
+            if (r.holdersUnproven) {
+                why += QStringLiteral(u"; ") + unprovenHolders(r);
+            } else if (r.idHolders.empty()) {
                 why += QStringLiteral(u"; компонента с ID %1 в схеме нет").arg(r.recordedId);
             } else {
                 QStringList holders;

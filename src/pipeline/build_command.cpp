@@ -305,6 +305,13 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
         } else if (among(check.superseded, r.number)) {
             marks[r.number] = QStringLiteral(u"в схеме значение изменено после записи файла");
             changed = true;
+        } else if (r.line.kind == EcoLine::Kind::Attribute && r.holdersUnproven) {
+            // The schematic holds its ID, or the one the file gives, but not
+            // on a component the file's records prove to be its.
+            marks[r.number] = QStringLiteral(u"в схеме есть компоненты с ее ID или с ID, который дает файл (%1), но тот "
+                                             u"ли это компонент, не доказать (названы в журнале сборки)")
+                                  .arg(r.idHolders.size());
+            several = true;
         } else if (r.line.kind == EcoLine::Kind::Attribute && !r.idHolders.empty()) {
             // The schematic holds it, but not as one component: nothing says which.
             marks[r.number] = QStringLiteral(u"в схеме несколько компонентов (%1), к которым она может относиться, и "

@@ -1318,6 +1318,33 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
     const std::vector<int> all{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const QString delayId = ecoWasMark(QStringLiteral("UST7"), QStringLiteral("ID"), QStringLiteral("105"), QString());
     const QString delayIdEdit = QStringLiteral("CompAttrModify \"UST7\" \"ID\" \"150\"");
+    // The writer's ID line of "Limit" (no renaming records it) records what
+    // else it is; an earlier version's records only the ID.
+    const QString limitIdWas = ecoWasMark(QStringLiteral("UST9"), QStringLiteral("ID"), QStringLiteral("109"), QString(),
+                                          {{QStringLiteral("VALUE"), QStringLiteral("Limit")},
+                                           {QStringLiteral("IDGR"), QStringLiteral("1")},
+                                           {QStringLiteral("IDPRM"), QStringLiteral("9")}});
+    const QString limitIdOld = ecoWasMark(QStringLiteral("UST9"), QStringLiteral("ID"), QStringLiteral("109"), QString());
+    const QString limitIdEdit = QStringLiteral("CompAttrModify \"UST9\" \"ID\" \"150\"");
+    // The schematic gives the freed ID 109 to a parameter of its own.
+    static const auto giveFreed = [](std::vector<OpisComponent_type>& c) {
+        c.push_back(c[6]);
+        c.back().compInst = QStringLiteral("UST30");
+        c.back().compValue = QStringLiteral("Other");
+        c.back().ListAttr = idAttrs("30", "109");
+    };
+    // "Limit"'s ID line taken in (ID `id`), "Limit" renamed UST19, the
+    // freed 109 given to another.
+    static const auto limitTakenIn = [](const char* id) {
+        return [id](std::vector<OpisComponent_type>& c) {
+            c[6].ListAttr = idAttrs("9", id);
+            c[6].ListAttr << QStringLiteral("\"HIGHLIM\" \"10\"");
+            c[6].compInst = QStringLiteral("UST19");
+            giveFreed(c);
+        };
+    };
+    const QString limitIdOldThen = limitIdOld + QLatin1Char('\n') + limitIdEdit + QLatin1Char('\n') + withId;
+    const QString delayHelp = delayId + QLatin1Char('\n') + delayIdEdit + QLatin1Char('\n') + onDelayId;
     const Case cases[] = {
         {"taken in, nothing since", [](auto&) {}, withId, edit, renamings, {}, "", "строка 12 «CompAttrModify", ""},
         {"renamed by the schematic, the only holder of its ID", renameDelay, withId, edit, renamings, {5, 9},
@@ -1362,7 +1389,7 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         {"an ID edit, its name given to another", [](auto& c) {
              c[6].compInst = QStringLiteral("UST19");
              c[1].compInst = QStringLiteral("UST9");
-         }, ecoWasMark(QStringLiteral("UST9"), QStringLiteral("ID"), QStringLiteral("109"), QString()),
+         }, limitIdWas,
          QStringLiteral("CompAttrModify \"UST9\" \"ID\" \"150\""), renamings, {5, 9}, "в UST9",
          "строка 12 «CompAttrModify \"UST9\" \"ID\" \"150\"» (для «Limit» (UST19, ID 109): в схеме вносите ее под "
          "именем UST19)", "CompAttrModify \"UST19\" \"ID\" \"150\""},
@@ -1390,8 +1417,12 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
              c[1].compInst = QStringLiteral("UST12");
          }, delayId, delayIdEdit, all, {5, 9}, "схема сама переименовала этот компонент («Delay», ID 150) в UST12",
          "Все его изменения уже в схеме", ""},
+        // The renamings taken in, the ID line at the ID it replaces: the
+        // schematic may have set it back, so it is asked about, not said
+        // as not taken in.
         {"an ID edit of a renamed component, not taken in", [](auto&) {}, delayId, delayIdEdit, renamings, {}, "",
-         "Схема еще не приняла его строки (1): строка 12 «CompAttrModify \"UST7\" \"ID\" \"150\"»", ""},
+         "О его строках (1) по файлу не узнать, приняла ли их схема: строка 12 «CompAttrModify \"UST7\" \"ID\" "
+         "\"150\"»", ""},
         // The file swaps the IDs of "Delay" and "Gain" and the schematic took
         // that in: each holds the other's old ID, which alone proves nothing.
         {"IDs swapped by the file, taken in", [](auto& c) {
@@ -1402,6 +1433,39 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
                 ecoWasMark(QStringLiteral("UST2"), QStringLiteral("ID"), QStringLiteral("107"), QString()),
          QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"105\""), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {}, "",
          "Все его изменения уже в схеме", ""},
+        // The schematic took "Delay"'s new ID in and gave the freed 105 to
+        // "Limit": the help line, recorded for 105, stays with "Delay" (150,
+        // its record's description and numbers); "Limit" is neither its
+        // component nor a rival.
+        {"an ID edit taken in, the freed ID given to another, renamed since", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "150");
+             c[1].compInst = QStringLiteral("UST12");
+             c[6].ListAttr = idAttrs("9", "105");
+         }, delayHelp, onDelay, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {5, 9},
+         "схема сама переименовала этот компонент («Delay», ID 150) в UST12",
+         "строка 14 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"» (для «Delay» (UST12, ID 150): в схеме вносите ее под "
+         "именем UST12)", "CompAttrModify \"UST12\" \"OFSHLP\" \"help\"", ";# was \"UST12\" \"OFSHLP\" \"ID\" \"150\""},
+        {"an ID edit and the help taken in, the freed ID given to another", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "150");
+             c[1].ListAttr << QStringLiteral("\"OFSHLP\" \"help\"");
+             c[6].ListAttr = idAttrs("9", "105");
+         }, delayHelp, onDelay, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {}, "", "Все его изменения уже в схеме", ""},
+        // "Limit"'s ID line taken in, "Limit" renamed since, the freed 109
+        // given to "Gain": with the record, the limit line is "Limit"'s;
+        // with an earlier version's record (the ID alone), which of the two
+        // is meant is not proven, nor when "Limit" was renumbered again.
+        {"an ID edit taken in, the freed ID given to another, with the record", limitTakenIn("150"),
+         limitIdWas + QLatin1Char('\n') + limitIdEdit + QLatin1Char('\n') + withId, edit,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, "",
+         "строка 14 «CompAttrModify \"UST9\" \"HIGHLIM\" \"20\"» (для «Limit» (UST19, ID 150): в схеме вносите ее под "
+         "именем UST19)", "CompAttrModify \"UST19\" \"HIGHLIM\" \"20\"", ";# was \"UST19\" \"HIGHLIM\" \"10\" \"ID\" \"150\""},
+        {"an ID edit taken in, the freed ID given to another, no record", limitTakenIn("150"), limitIdOldThen, edit, {}, {}, "",
+         "ID 109 (или данный ему самим файлом ID 150) в схеме у «Limit» (UST19, ID 150), «Other» (UST30, ID 109): тот ли "
+         "это компонент, по записям файла не доказать", ""},
+        {"an ID edit taken in, the freed ID given to another, renumbered again, no record", limitTakenIn("160"),
+         limitIdOldThen, edit, {}, {}, "",
+         "ID 109 (или данный ему самим файлом ID 150) в схеме у «Other» (UST30, ID 109): тот ли это компонент, по "
+         "записям файла не доказать", ""},
         // The file's new ID on another parameter (description and numbers
         // differ) is not the renamed component.
         {"an ID edit of a renamed component, the new ID on another", [](auto& c) {

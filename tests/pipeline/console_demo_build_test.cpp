@@ -648,7 +648,14 @@ TEST_F(ConsoleDemoBuildTest, ATreeLineStaysOnTheGroupItWasWrittenFor) {
         const QByteArray before = readAll(eco);
         ui.dialogs.clear();
         ui.sink.clear();
-        if (c.okAtOffer) ui.dialogs.queue(id::Ok);
+        // OK at the offer, and OK at the question that follows it: the
+        // schematic took the other lines in, the FLAGS line holds the value
+        // it recorded (no FLAGS), so whether it was set back is the user's
+        // to say.
+        if (c.okAtOffer) {
+            ui.dialogs.queue(id::Ok);
+            ui.dialogs.queue(id::Ok);
+        }
         N29Click();
         const QString said = messages().join(QLatin1Char('|')) + ui.sink.logLines().join(QLatin1Char('|'));
         EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
@@ -659,6 +666,10 @@ TEST_F(ConsoleDemoBuildTest, ATreeLineStaysOnTheGroupItWasWrittenFor) {
             continue;
         }
         ASSERT_TRUE(ProjectBuilt()) << said.toStdString();
+        if (c.okAtOffer)
+            EXPECT_TRUE(said.contains(QStringLiteral(u"в схеме прежнее значение, как при записи файла, в строках (1):\n"
+                                                     u"строка %1: %2").arg(at + 1).arg(flagsLine)))
+                << said.toStdString();
         EXPECT_EQ(flagsOf(setpoints), journalGroup);
         EXPECT_EQ(flagsKind(flagsOf(current)), pultkind::Journal);
     }
