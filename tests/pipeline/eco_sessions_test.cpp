@@ -1574,6 +1574,13 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
     saveEco();
     build();
     const Effective withFile = capture(true);
+    const auto highOf = [](std::int32_t id) {
+        for (const TParam& p : model().TblParam)
+            if (p.ID == id) return std::optional<decltype(p.HIGHLIM)>(p.HIGHLIM);
+        return std::optional<decltype(TParam::HIGHLIM)>();
+    };
+    const auto limitBuilt = highOf(150), speedHigh = highOf(101);
+    ASSERT_TRUE(limitBuilt && speedHigh);
     QStringList eco;
     ASSERT_TRUE(readTextLines(ecoPath(), eco));
     const int idLine = attributeLineWith(eco, QStringLiteral("\"ID\" \"150\""));
@@ -1584,16 +1591,29 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
     const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
     const QByteArray file = test::readAll(ecoPath());
     const QByteArray whole = takenIn(net, eco);
+    // The schematic, having taken the ID line in, gives the freed ID 104 to
+    // «Задание скорости» (UST1): the limit stays with «Ток ограничения»
+    // (ID 150, its record's description and numbers), and UST1 is neither
+    // its parameter nor a rival.
+    const auto freedReused = [](const QByteArray& n) {
+        QString text = fromCp1251(n);
+        setNetAttrAsEco(text, QStringLiteral("UST1"), QStringLiteral("ID"), QStringLiteral("104"));
+        return toCp1251(text);
+    };
     struct Case {
         const char* what;
         QByteArray net;
         const char* mark;  // in the offer
+        bool limitLeft = false;
     };
     const Case cases[] = {
         {"taken in whole", whole, "изменения этих строк не теряются"},
         {"taken in whole, renamed since", renamedAsTheSchematicDoes(whole, {QStringLiteral("RefdesChange \"UST2\" \"UST12\"")}),
          "схема сама переименовала этот компонент («Ток ограничения», ID 150) в UST12"},
-        {"taken in but the limit", takenIn(net, eco, limit), "перед записью сборка спросит, применить ли их"},
+        {"taken in whole, the freed ID given to another", freedReused(whole), "изменения этих строк не теряются"},
+        {"taken in but the limit", takenIn(net, eco, limit), "перед записью сборка спросит, применить ли их", true},
+        {"taken in but the limit, the freed ID given to another", freedReused(takenIn(net, eco, limit)),
+         "перед записью сборка спросит, применить ли их", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1608,7 +1628,8 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
         EXPECT_FALSE(said.contains(QStringLiteral(u"сборка не может"))) << said.toStdString();
         EXPECT_EQ(test::readAll(ecoPath()), file);
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
-        if (QByteArray(k.what) != "taken in but the limit") {
+        EXPECT_FALSE(said.contains(QStringLiteral(u"несколько"))) << said.toStdString();
+        if (!k.limitLeft) {
             // Every line is in the schematic, on its parameter whatever its name now.
             EXPECT_FALSE(said.contains(QStringLiteral(u"еще не приняла"))) << said.toStdString();
             EXPECT_FALSE(said.contains(QStringLiteral(u"(частично)"))) << said.toStdString();
@@ -1622,6 +1643,12 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
         N29Click();
         ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ecoCommands(), QStringList{eco[limit - 1]});
+        if (k.net == freedReused(takenIn(net, eco, limit))) {
+            // The limit on «Ток ограничения», none on «Задание скорости».
+            EXPECT_EQ(highOf(150), limitBuilt);
+            EXPECT_EQ(highOf(104), speedHigh);
+            continue;
+        }
         expectSame(capture(true), withFile);
     }
     // Excluded, the schematic's netlist holds both edits on their parameter.
