@@ -1234,6 +1234,11 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     return out;
 }
 
+// Said of a line whose component the schematic may have given the file's
+// new ID and then another one: it may be taken in, not just pending.
+const QString kRenumberedSince =
+    QStringLiteral(u"схема могла принять изменение ID из файла и сменить ID снова");
+
 // Which parameter an attribute line not taken in is for, where its name in
 // the schematic is not simply that parameter's: the line is put into the
 // schematic by the name the schematic gives it now, or not at all when
@@ -1259,6 +1264,24 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         if (r.comp < 0 && r.holdersUnproven)
             return cannot(QStringLiteral(u" (для компонента с ID %1: %2, и вносить ее в схему нельзя)")
                               .arg(r.recordedId, unprovenHolders(r)));
+        // No holder, but a component the file's record describes whole
+        // under another ID: the schematic may have taken the line in and
+        // renumbered it since, so "not there" would be untrue.
+        if (r.comp < 0 && r.idHolders.empty())
+            for (const EcoResolved& n : check.lines)
+                if (!n.identity.isEmpty() && sameValue(identityId(n.identity), r.recordedId))
+                    for (std::size_t i = 0; i < netlist().TblOpisComponentAll.size(); ++i)
+                        if (hasIdentity(int(i), withoutId(n.identity)))
+                            return cannot((QStringLiteral(u" (для %1: ID %2%3 в схеме нет ни у кого, а %4 — с тем же "
+                                                          u"описанием и номерами, но другим ID (") +
+                                           kRenumberedSince +
+                                           QStringLiteral(u"); тот ли это компонент, не доказать, и вносить ее в схему "
+                                                          u"нельзя)"))
+                                              .arg(identityText(n.identity), r.recordedId,
+                                                   r.fileId.isEmpty() ? QString()
+                                                                      : QStringLiteral(u" (и данного ему файлом %1)")
+                                                                            .arg(r.fileId),
+                                                   componentText(int(i))));
         if (r.comp < 0)
             return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
                               .arg(r.recordedId,
@@ -1490,7 +1513,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
             return;
         }
         if (pendingCount > 0)
-            out.verdict += QStringLiteral(u"Схема еще не приняла его строки (%1): %2. ").arg(pendingCount).arg(pendingList);
+            out.verdict += (pendingList.contains(kRenumberedSince)
+                                ? QStringLiteral(u"Схема еще не приняла его строки или, приняв, сменила ID их "
+                                                 u"компонента снова (%1): %2. ")
+                                : QStringLiteral(u"Схема еще не приняла его строки (%1): %2. "))
+                               .arg(pendingCount)
+                               .arg(pendingList);
         if (!undecided.isEmpty())
             out.verdict += QStringLiteral(u"О его строках (%1) по файлу не узнать, приняла ли их схема: %2. Без них "
                                           u"останутся значения схемы. ")

@@ -766,6 +766,10 @@ TEST_F(ParamStage, ARefusedValueFromTheEcoFileNamesItsLine) {
         {"CompAttrModify \"UST1\" \"HIGHLIM\" \"200\"",
          u"Файл demo.net: компонент UST1; файл demo.eco: строка 2 (HIGHLIM): У параметра UST1 значение по умолчанию "
          u"DEFAULTSET 300 вне пределов 0..200!"},
+        // The file gives UST1 the ID UST2 holds in the netlist: the duplicate
+        // is the file's line, whichever of the two the check meets second.
+        {"CompAttrModify \"UST1\" \"ID\" \"102\"",
+         u"Файл demo.eco: строка 2 (ID): У параметров UST1 и UST2 одинаковый ID 102!"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);

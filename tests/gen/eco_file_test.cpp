@@ -1450,6 +1450,14 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
              c[1].ListAttr << QStringLiteral("\"OFSHLP\" \"help\"");
              c[6].ListAttr = idAttrs("9", "105");
          }, delayHelp, onDelay, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {}, "", "Все его изменения уже в схеме", ""},
+        // "Delay"'s ID line taken in and renumbered by the schematic since:
+        // no holder of either ID, "Delay" as recorded under a third one. Its
+        // lines are not said plainly as not taken in, nor "Delay" as absent.
+        {"an ID edit taken in, renumbered since", [](auto& c) { c[1].ListAttr = idAttrs("5", "160"); }, delayHelp,
+         onDelay, {}, {}, "",
+         "Схема еще не приняла его строки или, приняв, сменила ID их компонента снова (2): строка 12 «CompAttrModify "
+         "\"UST7\" \"ID\" \"150\"» (для «Delay» (ID 105, IDGR 1, IDPRM 5): ID 105 (и данного ему файлом 150) в схеме нет "
+         "ни у кого, а «Delay» (UST7, ID 160) — с тем же описанием и номерами, но другим ID", ""},
         // "Limit"'s ID line taken in, "Limit" renamed since, the freed 109
         // given to "Gain": with the record, the limit line is "Limit"'s;
         // with an earlier version's record (the ID alone), which of the two
