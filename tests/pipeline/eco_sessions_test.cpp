@@ -1588,6 +1588,10 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
     ASSERT_GT(idLine, 0);
     ASSERT_GT(limit, 0);
     ASSERT_EQ(parseEcoLine(eco[idLine - 1]).fields[0], QStringLiteral("UST2"));
+    // The ID line records what else its parameter is: once the schematic
+    // takes 150 in, it may give the freed 104 to another parameter.
+    EXPECT_EQ(eco[idLine - 2], QStringLiteral(u";# was \"UST2\" \"ID\" \"104\" \"VALUE\" \"Ток ограничения\" \"IDGR\" "
+                                              u"\"1\" \"IDPRM\" \"4\""));
     const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
     const QByteArray file = test::readAll(ecoPath());
     const QByteArray whole = takenIn(net, eco);
