@@ -279,9 +279,16 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     const QString& name = r.line.fields.at(0);
     const QString newId = idChanges.value(r.recordedId.trimmed());
     r.fileId = newId;
+    const auto record = records.constFind(r.recordedId.trimmed());
     if (r.comp >= 0) {
         const QString own = netlistCompId(r.comp);
-        if (own.isEmpty() || sameId(own, r.recordedId)) return;
+        // The recorded ID under the line's name is the component, unless the
+        // file's own ID line moved that ID away and the holder is not what
+        // the file recorded (the schematic gave the freed ID, and the name,
+        // to another).
+        const bool freedToAnother = !own.isEmpty() && !newId.isEmpty() && record != records.cend() &&
+                                    !keepsRecordedDescriptionOrNumbers(r.comp, *record);
+        if (own.isEmpty() || (sameId(own, r.recordedId) && !freedToAnother)) return;
         if (!newId.isEmpty() && sameId(own, newId)) return;
         if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameId(own, *it)) return;
     }
@@ -290,7 +297,6 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     r.moved = r.comp;
     r.comp = -1;
     QString now;
-    const auto record = records.constFind(r.recordedId.trimmed());
     // A holder must keep the rest of the record where its ID alone may be
     // another component's: the new ID, the old one when the file's own ID
     // line moved it away from the component (the schematic may have given

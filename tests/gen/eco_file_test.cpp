@@ -1445,6 +1445,17 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
          "схема сама переименовала этот компонент («Delay», ID 150) в UST12",
          "строка 14 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"» (для «Delay» (UST12, ID 150): в схеме вносите ее под "
          "именем UST12)", "CompAttrModify \"UST12\" \"OFSHLP\" \"help\"", ";# was \"UST12\" \"OFSHLP\" \"ID\" \"150\""},
+        // ... and the schematic gave "Limit" Delay's name as well: the name
+        // and the freed ID together are still not "Delay".
+        {"an ID edit taken in, its name and the freed ID given to another", [](auto& c) {
+             c[1].ListAttr = idAttrs("5", "150");
+             c[1].compInst = QStringLiteral("UST12");
+             c[6].ListAttr = idAttrs("9", "105");
+             c[6].compInst = QStringLiteral("UST7");
+         }, delayHelp, onDelay, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {5, 9},
+         "схема сама переименовала этот компонент («Delay», ID 150) в UST12",
+         "строка 14 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"» (для «Delay» (UST12, ID 150): в схеме вносите ее под "
+         "именем UST12)", "CompAttrModify \"UST12\" \"OFSHLP\" \"help\"", ";# was \"UST12\" \"OFSHLP\" \"ID\" \"150\""},
         {"an ID edit and the help taken in, the freed ID given to another", [](auto& c) {
              c[1].ListAttr = idAttrs("5", "150");
              c[1].ListAttr << QStringLiteral("\"OFSHLP\" \"help\"");
