@@ -925,7 +925,7 @@ QString severalByIdentity(const EcoResolved& r) {
     QStringList held;
     for (int c : r.idHolders)
         held << QStringLiteral(u"%1 — %2").arg(netlistCompName(c), identityText(identityOf(c, r.recordedIdentity)));
-    return QStringLiteral(u"; целиком таким компонента в схеме нет, а его описание или номера (как записаны или как их "
+    return QStringLiteral(u"; целиком таким компонента в схеме нет, но его описание или номера (как записаны или как их "
                           u"задает сам файл) есть у нескольких: %1; какой из них имелся в виду, не узнать")
         .arg(held.join(QStringLiteral(", ")));
 }
@@ -1296,6 +1296,12 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
         if (has(check.superseded, r.number) && (!withAsRecorded || !has(check.asRecorded, r.number))) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
+        // One of the components it may be for holds its value: whether the
+        // schematic took it in, nothing tells (the refusal names them).
+        if (r.comp < 0 && std::any_of(r.idHolders.begin(), r.idHolders.end(), [&](int h) {
+                return netlistHolds(h, r.line.fields[1], r.line.fields[2]);
+            }))
+            continue;
         bool cannot = false;
         out[r.number] = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r, &cannot);
         if (has(check.asRecorded, r.number))

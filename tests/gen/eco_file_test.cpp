@@ -837,7 +837,7 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         // Kept by its NUM alone while GRP1 holds the NUM the file gives it.
         {"description changed", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")}, &file, 5, -1,
          QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а GRP2 в "
-                        u"схеме — «Текущие X» (NUM 2); целиком таким компонента в схеме нет, а его описание или номера "
+                        u"схеме — «Текущие X» (NUM 2); целиком таким компонента в схеме нет, но его описание или номера "
                         u"(как записаны или как их задает сам файл) есть у нескольких: GRP1 — «Уставки» (NUM 1), GRP2 — "
                         u"«Текущие X» (NUM 2)")},
         {"description changed, nothing else recorded", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")},
@@ -848,7 +848,7 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         {"description taken in, then names and NUMs swapped",
          {group("GRP2", a, "2"), group("GRP1", QStringLiteral(u"Текущие значения"), "1")}, &described, -1, -1,
          QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
-                        u"схеме — «Уставки» (NUM 2); целиком таким компонента в схеме нет, а его описание или номера (как "
+                        u"схеме — «Уставки» (NUM 2); целиком таким компонента в схеме нет, но его описание или номера (как "
                         u"записаны или как их задает сам файл) есть у нескольких: GRP2 — «Уставки» (NUM 2), GRP1 — "
                         u"«Текущие значения» (NUM 1)")},
         // Swapped, NUMs kept by name, one redescribed: only the NUM says
@@ -885,7 +885,7 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         // point at two groups.
         {"names swapped, NUMs kept", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &flags, -1, -1,
          QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
-                        u"схеме — «Уставки» (NUM 2); целиком таким компонента в схеме нет, а его описание или номера "
+                        u"схеме — «Уставки» (NUM 2); целиком таким компонента в схеме нет, но его описание или номера "
                         u"(как записаны или как их задает сам файл) есть у нескольких: GRP2 — «Уставки» (NUM 2), GRP1 — "
                         u"«Текущие» (NUM 1)")},
     };
