@@ -399,6 +399,13 @@ void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const F
         now = at;
     }
     if (whole.size() == 1 && whole.front() == r.comp) return;
+    // Several: the named one still holding all of it as recorded, the only
+    // one that does, is it (a file that swaps two groups' descriptions and
+    // NUMs gives the other one what this one records).
+    if (whole.size() > 1 && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, nullptr, true) &&
+        std::count_if(whole.begin(), whole.end(),
+                      [&](int ci) { return fitsIdentity(ci, r.recordedIdentity, nullptr, true); }) == 1)
+        return;
     if (whole.size() == 1) {
         r.moved = r.comp;
         r.comp = whole.front();

@@ -77,6 +77,7 @@ protected:
             comp("JPRM1", kind::JrnParam),
             comp("UST8", kind::Param, {}, QStringLiteral("J")),
         };
+        n.TblOpisComponentAll[6].setPinNet(1, QStringLiteral("TXT_ALARM"));  // the journal's link to its group
         n.VendorName = QStringLiteral("ACME");
         n.ProductCode = QStringLiteral("PCH");
         n.VerNumber = 37000;
@@ -230,12 +231,12 @@ QStringList expectedPlain() {
     // and version the build's own without an attribute.
     // A component without an ID is recorded by what it is: of a group its
     // description and NUM, of a journal its description and the net on its
-    // pin 1 (none here), of a journal parameter its description, journal and
-    // number, as the netlist has them.
+    // pin 1, of a journal parameter its description, journal and number, as
+    // the netlist has them.
     e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}}, S(u" \"VALUE\" \"Привод\" \"NUM\" \"\""));
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
-    e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\" \"NET1\" \"\""));
+    e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\" \"NET1\" \"TXT_ALARM\""));
     e << Sep << Sep << S(u";# id \"JPRM3\" \"VALUE\" \"Напряжение\" \"IDJRN\" \"\" \"IDPRM\" \"\"")
       << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
     e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
@@ -793,6 +794,17 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         QStringLiteral(u";# was \"GRP2\" \"FLAGS\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
         QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"27\""),
     };
+    // A tree edit that gives each group the other's description and place.
+    const QStringList traded = {
+        QStringLiteral(u";# was \"GRP1\" \"Value\" \"Уставки\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral(u"CompAttrModify \"GRP1\" \"Value\" \"Текущие\""),
+        QStringLiteral(u";# was \"GRP1\" \"NUM\" \"1\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral("CompAttrModify \"GRP1\" \"NUM\" \"2\""),
+        QStringLiteral(u";# was \"GRP2\" \"Value\" \"Текущие\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral(u"CompAttrModify \"GRP2\" \"Value\" \"Уставки\""),
+        QStringLiteral(u";# was \"GRP2\" \"NUM\" \"2\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"1\""),
+    };
     auto jprm = [](const char* inst, const QString& text, const char* idprm) {
         return comp(inst, kind::JrnParam,
                     {QStringLiteral("\"IDJRN\" \"1\""), QStringLiteral("\"IDPRM\" \"%1\"").arg(QLatin1String(idprm)),
@@ -857,6 +869,14 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
          &flags, -1, -1,
          QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
                         u"схеме — «Уставки» (NUM 2); компонента с этим описанием и номерами в схеме нет")},
+        // Each group holds what the other's lines set: the named one, as
+        // recorded, is it; taken in (or swapped after), which is meant
+        // nothing tells.
+        {"descriptions and NUMs traded, as written", {group("GRP1", a, "1"), group("GRP2", b, "2")}, &traded, 5, 5, {}},
+        {"descriptions and NUMs traded, taken in", {group("GRP1", b, "2"), group("GRP2", a, "1")}, &traded, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP1\" \"NUM\" \"2\"» написана для «Уставки» (NUM 1), а GRP1 в "
+                        u"схеме — «Текущие» (NUM 2); таких компонентов в схеме несколько: «Текущие» (GRP1), «Уставки» "
+                        u"(GRP2)")},
         {"journal parameter as written", {jprm("JPRM2", starts, "2"), jprm("JPRM1", sum, "1")}, &coefficient, 5, 5, {}},
         // The new description taken in, then put first by name and IDPRM:
         // the coefficient must not land on «Сумма при пуске».
