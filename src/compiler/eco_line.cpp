@@ -142,6 +142,20 @@ QString ecoWasMark(const QString& comp, const QString& attr, const std::optional
     return s;
 }
 
+bool isEcoJournalNetKey(const QString& key) {
+    return key.compare(QString::fromUtf16(kEcoJournalNetKey), Qt::CaseInsensitive) == 0;
+}
+
+QString ecoIdentityHeld(int ci, const QString& key) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (ci < 0 || std::size_t(ci) >= comps.size()) return QString();
+    if (isEcoValueAttr(key)) return netlistHeldValue(ci, QStringLiteral("VALUE")).value_or(netlistCompValue(ci));
+    if (isEcoJournalNetKey(key)) return comps[std::size_t(ci)].PinNet(1);
+    QString v;
+    netlistAttrLine(netlistCompAttrs(ci), key, v);
+    return v;
+}
+
 bool ecoKindRecordedByIdentity(std::uint8_t k) {
     return k == kind::Group || k == kind::MenuGroup || k == kind::Journal || k == kind::JrnParam;
 }
@@ -160,6 +174,7 @@ QList<std::pair<QString, QString>> ecoComponentIdentity(int ci) {
         out.append({QLatin1String(attr), v});
     };
     if (k == kind::Group || k == kind::MenuGroup) add("NUM");
+    if (k == kind::Journal) out.append({QString::fromUtf16(kEcoJournalNetKey), ecoIdentityHeld(ci, QString::fromUtf16(kEcoJournalNetKey))});
     if (k == kind::JrnParam) {
         add("IDJRN");
         add("IDPRM");
@@ -353,6 +368,7 @@ using FileSets = QHash<QString, QHash<QString, QStringList>>;
 bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStringList* alsoSet) {
     const auto holds = [&](const QString& v) {
         if (isEcoValueAttr(attr)) return netlistCompValue(ci) == v || netlistHeldValue(ci, attr).value_or(QString()) == v;
+        if (isEcoJournalNetKey(attr)) return ecoIdentityHeld(ci, attr) == v;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own)) return v.trimmed().isEmpty();
         return sameId(own, v);
@@ -366,14 +382,14 @@ bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStr
 
 // Component ci is the one `identity` records: all of it (`whole`, each as
 // recorded or as the file sets it), or its description or its numbers as
-// recorded, not both changed. Not as the file sets them there: a file that
-// reorders groups gives one group the NUM another one had.
+// recorded, not both changed (with `sets`, each may be as the file sets it
+// too).
 bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, const QHash<QString, QStringList>* sets,
                   bool whole) {
     bool text = true, numbers = true, anyNumber = false;
     for (const auto& [attr, value] : identity) {
         const QStringList* also = nullptr;
-        if (sets && whole)
+        if (sets)
             if (const auto it = sets->constFind(attr.toUpper()); it != sets->cend()) also = &*it;
         const bool ok = holdsRecorded(ci, attr, value, also);
         if (isEcoValueAttr(attr)) text = ok;
@@ -386,50 +402,69 @@ bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, co
 }
 
 // An attribute line recorded for a component without an ID by what that
-// component is: applied to the component holding its name when that one is
-// it; else to the one component of the same kind under any name that is it
-// whole (the schematic renamed it, or swapped its name with another's); else
-// to the named one when only its description or only its numbers changed
-// and no other one is it; else to none. A name the schematic gave another
-// group is never edited.
+// component is: applied to the one component of the same kind, under any
+// name, that is it whole (each key as recorded, or as a line of the file
+// sets it: the schematic may have taken that line in), so a name the
+// schematic gave another one is never edited; else to the named one when
+// only its description or only its numbers changed (as recorded: a file
+// that reorders groups gives one group the NUM another one had) and no other
+// one of the kind could be it by what the file recorded or sets; else to
+// none. Several that could be it are named, never guessed between.
 void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const FileSets& fileSets) {
     const QString& name = r.line.fields.at(0);
     const auto found = fileSets.constFind(name);
     const QHash<QString, QStringList>* sets = found == fileSets.cend() ? nullptr : &*found;
-    if (r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, true)) return;
     const auto& comps = netlist().TblOpisComponentAll;
     const auto want = r.comp >= 0 ? comps[std::size_t(r.comp)].KindComp : KindOfInstance(name);
+    // The components of the kind, each once (the first of a name is the one
+    // the lines reach).
+    std::vector<std::pair<int, QString>> kindComps;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        if (comps[std::size_t(it.value())].KindComp == want) kindComps.push_back({it.value(), it.key()});
+    std::sort(kindComps.begin(), kindComps.end());
     std::vector<int> whole;
     QString now;
-    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
-        if (comps[std::size_t(it.value())].KindComp != want || it.value() == r.comp ||
-            !fitsIdentity(it.value(), r.recordedIdentity, sets, true))
-            continue;
-        whole.push_back(it.value());
-        now = it.key();
+    for (const auto& [ci, at] : kindComps) {
+        if (!fitsIdentity(ci, r.recordedIdentity, sets, true)) continue;
+        whole.push_back(ci);
+        now = at;
     }
-    std::sort(whole.begin(), whole.end());
+    if (whole.size() == 1 && whole.front() == r.comp) return;
+    // Several: the named one still holding all of it as recorded, the only
+    // one that does, is it (a file that swaps two groups' descriptions and
+    // NUMs gives the other one what this one records).
+    if (whole.size() > 1 && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, nullptr, true) &&
+        std::count_if(whole.begin(), whole.end(),
+                      [&](int ci) { return fitsIdentity(ci, r.recordedIdentity, nullptr, true); }) == 1)
+        return;
     if (whole.size() == 1) {
         r.moved = r.comp;
         r.comp = whole.front();
         r.followed = now;
         return;
     }
-    if (whole.empty() && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, false)) {
-        // Kept by its numbers alone, the named one is not it when another
-        // one has the description: which of the two, nothing tells.
-        std::vector<int> described;
-        for (const auto& [attr, value] : r.recordedIdentity) {
-            if (!isEcoValueAttr(attr) || holdsRecorded(r.comp, attr, value, nullptr)) continue;
-            for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-                if (comps[std::size_t(it.value())].KindComp == want && it.value() != r.comp &&
-                    holdsRecorded(it.value(), attr, value, nullptr))
-                    described.push_back(it.value());
+    // A group's NUM and a journal parameter's IDPRM are places in an order,
+    // which any reordering gives to another one (a journal's pin-1 net goes
+    // with the wiring): kept by its numbers alone, the named one is not
+    // proved the one while there is another of its kind.
+    bool textKept = false;
+    for (const auto& [attr, value] : r.recordedIdentity)
+        if (isEcoValueAttr(attr)) textKept = r.comp >= 0 && holdsRecorded(r.comp, attr, value, nullptr);
+    const bool byPlaceAlone = !textKept && kindComps.size() > 1;
+    if (whole.empty() && r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, nullptr, false)) {
+        // Kept by its description alone (or its numbers alone, with no other
+        // one of its kind), the named one is not proved it when another one
+        // has the description or the numbers the file recorded or sets:
+        // which of them, nothing tells, and both are named.
+        std::vector<int> could{r.comp};
+        for (const auto& [ci, at] : kindComps)
+            if (ci != r.comp && fitsIdentity(ci, r.recordedIdentity, sets, false)) could.push_back(ci);
+        if (could.size() == 1 && !byPlaceAlone) return;
+        if (could.size() > 1) {
+            std::sort(could.begin(), could.end());
+            whole = could;
+            r.partly = true;
         }
-        if (described.empty()) return;
-        described.push_back(r.comp);
-        std::sort(described.begin(), described.end());
-        whole = described;
     }
     r.moved = r.comp;
     r.comp = -1;

@@ -78,10 +78,20 @@ QString ecoWasMark(const QString& comp, const QString& attr, const std::optional
                    const QString& id = QString(), const QList<std::pair<QString, QString>>& identity = {});
 // What identifies component ci of the netlist as read where it has no ID,
 // as the writer records it and the build checks it: of a group or a menu
-// group its description and NUM, of a journal record its description, of a
-// journal parameter its description, IDJRN and IDPRM. Empty for a
-// component with an ID and for any other kind.
+// group its description and NUM, of a journal record its description and
+// the net on its pin 1 (the group it is linked to: two journals of one
+// description are told apart by it), of a journal parameter its
+// description, IDJRN and IDPRM. Empty for a component with an ID and for
+// any other kind.
 QList<std::pair<QString, QString>> ecoComponentIdentity(int ci);
+// The key of a journal record's identity that holds its pin-1 net: not an
+// attribute, the schematic's wiring, which no line of a file changes.
+inline constexpr char16_t kEcoJournalNetKey[] = u"NET1";
+bool isEcoJournalNetKey(const QString& key);
+// What component ci of the netlist as read holds for one key of an
+// identity: its description whole, its pin-1 net, or the attribute's value
+// ("" when it has none).
+QString ecoIdentityHeld(int ci, const QString& key);
 // The kinds whose lines the writer records so: a line for one without the
 // record (a file of an earlier version) names its component by name alone.
 bool ecoKindRecordedByIdentity(std::uint8_t kind);
@@ -126,6 +136,7 @@ struct EcoResolved {
     // component of the same kind that is (`followed`, `moved` as above), or
     // to none (`comp` -1, `idHolders` the several that fit).
     QList<std::pair<QString, QString>> recordedIdentity;
+    bool partly = false;  // the several each hold only part of the record (none is it whole)
     // Of a renaming: the name the file's renamings give its component in the end.
     QString finalName;
     // Of a renaming whose component the file itself gives another ID later

@@ -777,8 +777,13 @@ bool alreadyTaken(const std::vector<EcoResolved>& lines) {
 // ID may be `fileId`, the one the file itself gives that component later.
 bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString()) {
     for (const auto& [attr, value] : identity) {
+        // The description as held whole or as the build keeps it (cut).
         if (isEcoValueAttr(attr)) {
-            if (netlistCompValue(ci) != value) return false;
+            if (netlistCompValue(ci) != value && ecoIdentityHeld(ci, attr) != value) return false;
+            continue;
+        }
+        if (isEcoJournalNetKey(attr)) {
+            if (ecoIdentityHeld(ci, attr) != value) return false;
             continue;
         }
         QString own;
@@ -867,19 +872,18 @@ QString identityText(const QList<std::pair<QString, QString>>& identity) {
     QStringList rest;
     for (const auto& [attr, v] : identity) {
         if (isEcoValueAttr(attr)) value = v;
+        else if (isEcoJournalNetKey(attr))
+            rest << (v.isEmpty() ? QStringLiteral(u"вывод 1 не подключен") : QStringLiteral(u"вывод 1 на цепи %1").arg(v));
         else rest << attr + QLatin1Char(' ') + (v.isEmpty() ? QStringLiteral(u"нет") : v);
     }
+    // A journal record of an earlier file is recorded by its description alone.
+    if (rest.isEmpty()) return QStringLiteral(u"«%1»").arg(value);
     return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));
 }
 
 QList<std::pair<QString, QString>> identityOf(int ci, const QList<std::pair<QString, QString>>& like) {
     QList<std::pair<QString, QString>> out;
-    for (const auto& [attr, v] : like) {
-        QString own;
-        if (isEcoValueAttr(attr)) own = netlistCompValue(ci);
-        else netlistAttrLine(netlistCompAttrs(ci), attr, own);
-        out.append({attr, own});
-    }
+    for (const auto& [attr, v] : like) out.append({attr, ecoIdentityHeld(ci, attr)});
     return out;
 }
 
@@ -949,6 +953,21 @@ QString recordedForWhom(const EcoResolved& r) {
            (there >= 0 && netlistCompName(there) == name
                 ? QStringLiteral(u"а %1 в схеме — %2").arg(name, identityText(identityOf(there, r.recordedIdentity)))
                 : QStringLiteral(u"а компонента %1 в схеме нет").arg(name));
+}
+
+// Of a line recorded by what its component is that several components of
+// the schematic may be: "; таких компонентов в схеме несколько: …", or,
+// where each holds only part of the record, what they hold of it.
+QString severalByIdentity(const EcoResolved& r) {
+    if (!r.partly)
+        return QStringLiteral(u"; таких компонентов в схеме несколько: %1, какой из них имелся в виду, не узнать")
+            .arg(componentsText(r.idHolders));
+    QStringList held;
+    for (int c : r.idHolders)
+        held << QStringLiteral(u"%1 — %2").arg(netlistCompName(c), identityText(identityOf(c, r.recordedIdentity)));
+    return QStringLiteral(u"; целиком таким компонента в схеме нет, но его описание или номера (как записаны или как их "
+                          u"задает сам файл) есть у нескольких: %1; какой из них имелся в виду, не узнать")
+        .arg(held.join(QStringLiteral(", ")));
 }
 
 // The file's lines as they would be resolved once the lines `drop` are gone
@@ -1219,9 +1238,8 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             return cannot(what + QStringLiteral(u": строка написана для компонента с ID %1, а ").arg(r.recordedId) +
                           unprovenHolders(r));
         if (!r.recordedIdentity.isEmpty())
-            return cannot(what + QStringLiteral(u": строка написана для %1, а таких компонентов в схеме несколько: %2; "
-                                                u"какой из них имелся в виду, не узнать")
-                                     .arg(identityText(r.recordedIdentity), componentsText(r.idHolders)));
+            return cannot(what + QStringLiteral(u": строка написана для %1, а%2")
+                                     .arg(identityText(r.recordedIdentity), severalByIdentity(r).mid(1)));
         return cannot(what + (r.idHolders.size() > 1
                                   ? QStringLiteral(u": ID %1 в схеме у нескольких компонентов: %2; какой из них "
                                                    u"имелся в виду, не узнать")
@@ -1292,10 +1310,14 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         if (r.comp >= 0 && netlistCompName(r.comp) != name)
             return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
                                                                                     netlistCompName(r.comp));
+        if (r.comp < 0 && r.partly)
+            return cannot(QStringLiteral(u" (для %1, а его описание или номера в схеме есть у нескольких компонентов: %2; "
+                                         u"для какого из них строка, не узнать: внести ее в схему нельзя)")
+                              .arg(identityText(r.recordedIdentity), componentsText(r.idHolders)));
         if (r.comp < 0)
-            return QStringLiteral(u" (для %1, которого в схеме %2: внести ее в схему нельзя)")
+            return cannot(QStringLiteral(u" (для %1, которого в схеме %2: внести ее в схему нельзя)")
                 .arg(identityText(r.recordedIdentity),
-                     r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько"));
+                     r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько")));
         return QString();
     }
     if (r.comp < 0) return QString();
@@ -1345,6 +1367,12 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool
         if (r.line.kind != EcoLine::Kind::Attribute || !r.whole) continue;
         if (has(check.superseded, r.number) && (!withAsRecorded || !has(check.asRecorded, r.number))) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
+        // One of the components it may be for holds its value: whether the
+        // schematic took it in, nothing tells (the refusal names them).
+        if (r.comp < 0 && std::any_of(r.idHolders.begin(), r.idHolders.end(), [&](int h) {
+                return netlistHolds(h, r.line.fields[1], r.line.fields[2]);
+            }))
+            continue;
         bool cannot = false;
         out[r.number] = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r, &cannot);
         if (has(check.asRecorded, r.number))
@@ -1449,10 +1477,13 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                             sameValue(netlistCompId(now), identityId(r.identity))
                                 ? QString()
                                 : QStringLiteral(u" (ID %1 ему дает сам файл)").arg(netlistCompId(now)));
-        else if (now >= 0)
+        else if (now >= 0 && !identityId(r.identity).isEmpty())
             why += QStringLiteral(u"; ID %1 в схеме у %2, а описание или номера у него другие: тот ли это компонент, не "
                                   u"доказать")
                        .arg(identityId(r.identity), componentText(now));
+        else if (now >= 0)
+            why += QStringLiteral(u"; в схеме %1 — %2, а описание или номера у него другие: тот ли это компонент, не доказать")
+                       .arg(netlistCompName(now), identityText(identityOf(now, r.identity)));
         if (holders.size() > 1) {
             QStringList all;
             for (int h : holders) all << componentText(h);
@@ -1742,9 +1773,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                                                   u"(схема его удалила или изменила ему описание или "
                                                                   u"номера): для какого компонента схемы строка, не "
                                                                   u"доказать")
-                                                 : QStringLiteral(u"; таких компонентов в схеме несколько: %1, какой из "
-                                                                  u"них имелся в виду, не узнать")
-                                                       .arg(componentsText(r.idHolders))));
+                                                 : severalByIdentity(r)));
             continue;
         }
         if (r.comp < 0) {

@@ -71,10 +71,13 @@ protected:
             comp("U1", kind::Function, {QStringLiteral("\"NUM\" \"3\"")}),
             comp("GRP1", kind::Group, {}, S(u"Привод")),
             comp("JRN1", kind::Journal),
-            comp("JPRM3", kind::JrnParam),
+            // Told apart by their descriptions: two journal parameters the
+            // netlist holds alike are refused as several.
+            comp("JPRM3", kind::JrnParam, {}, S(u"Напряжение")),
             comp("JPRM1", kind::JrnParam),
             comp("UST8", kind::Param, {}, QStringLiteral("J")),
         };
+        n.TblOpisComponentAll[6].setPinNet(1, QStringLiteral("TXT_ALARM"));  // the journal's link to its group
         n.VendorName = QStringLiteral("ACME");
         n.ProductCode = QStringLiteral("PCH");
         n.VerNumber = 37000;
@@ -227,13 +230,14 @@ QStringList expectedPlain() {
     // The group with a component; its name is the netlist's, its flags, help
     // and version the build's own without an attribute.
     // A component without an ID is recorded by what it is: of a group its
-    // description and NUM, of a journal its description, of a journal
-    // parameter its description, journal and number, as the netlist has them.
+    // description and NUM, of a journal its description and the net on its
+    // pin 1, of a journal parameter its description, journal and number, as
+    // the netlist has them.
     e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}}, S(u" \"VALUE\" \"Привод\" \"NUM\" \"\""));
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
-    e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\""));
-    e << Sep << Sep << line(";# id \"JPRM3\" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\"")
+    e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\" \"NET1\" \"TXT_ALARM\""));
+    e << Sep << Sep << S(u";# id \"JPRM3\" \"VALUE\" \"Напряжение\" \"IDJRN\" \"\" \"IDPRM\" \"\"")
       << line("RefdesChange \"JPRM3\" \"JPRM60003\"");
     e << Sep << Sep << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
     e << Sep;
@@ -241,9 +245,12 @@ QStringList expectedPlain() {
                         {"K", "1,000"}, {"FORMAT", "XX"}},
                 line(" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\""));
     e << Sep;
-    e << adds("JPRM2", {{"Value", S(u"Ток")}, {"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"},
-                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}},
-                line(" \"VALUE\" \"\" \"IDJRN\" \"\" \"IDPRM\" \"\""));
+    // JPRM2 is the netlist's JPRM3: the description it held is recorded.
+    const QString jprm3 = S(u" \"VALUE\" \"Напряжение\" \"IDJRN\" \"\" \"IDPRM\" \"\"");
+    e << S(u";# was \"JPRM2\" \"Value\" \"Напряжение\"") + jprm3 << S(u"CompAttrAdd \"JPRM2\" \"Value\" \"Ток\"");
+    e << adds("JPRM2", {{"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"}, {"K", "0,500"},
+                        {"FORMAT", S(u"XX_X В")}},
+              jprm3);
     e << Sep;
     // Special parameters: a code the build has as none (12771) without an
     // attribute gives no line; the work entry 12771 names no parameter.
@@ -744,11 +751,15 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
 // saying to take the file out of the project.
 // A line for a group is applied to the group its record describes
 // (description and NUM), whatever name the schematic gives it now: followed
-// to the one group that is it whole (the file's own NUM counts, as the
-// schematic may have taken that line in), kept on the named group when only
-// its description or only its NUM changed (as recorded: a reordering file
-// gives one group the NUM of another), and refused naming both otherwise. A
-// record of an earlier version, without the pairs, leaves the line on the name.
+// to the one group that is it whole (the file's own NUM and description
+// count, as the schematic may have taken those lines in); kept on the named
+// group when only its NUM changed and no other group has the description or
+// NUM the file records or sets; never kept by its NUM alone (a place in the
+// order, which a reordering gives another group); refused naming the
+// candidates otherwise. A record of an earlier version, without the pairs,
+// leaves the line on the name. Journal parameters (description, IDJRN,
+// IDPRM) and journal records (description, pin-1 net) alike: two journals of
+// one description are told apart by their net, or refused as several.
 TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
     auto group = [](const char* inst, const QString& text, const char* num) {
         OpisComponent_type c;
@@ -776,9 +787,56 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
     QStringList oldFile = file;
     oldFile[0] = QStringLiteral(";# was \"GRP1\" \"NUM\" \"1\"");
     oldFile[2] = QStringLiteral(";# was \"GRP2\" \"NUM\" \"2\"");
+    // The tree's two edits of «Текущие»: a new description and its kind.
+    const QStringList described = {
+        QStringLiteral(u";# was \"GRP2\" \"Value\" \"Текущие\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral(u"CompAttrModify \"GRP2\" \"Value\" \"Текущие значения\""),
+        QStringLiteral(u";# was \"GRP2\" \"FLAGS\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrAdd \"GRP2\" \"FLAGS\" \"27\""),
+    };
+    // A tree edit that gives each group the other's description and place.
+    const QStringList traded = {
+        QStringLiteral(u";# was \"GRP1\" \"Value\" \"Уставки\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral(u"CompAttrModify \"GRP1\" \"Value\" \"Текущие\""),
+        QStringLiteral(u";# was \"GRP1\" \"NUM\" \"1\" \"VALUE\" \"Уставки\" \"NUM\" \"1\""),
+        QStringLiteral("CompAttrModify \"GRP1\" \"NUM\" \"2\""),
+        QStringLiteral(u";# was \"GRP2\" \"Value\" \"Текущие\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral(u"CompAttrModify \"GRP2\" \"Value\" \"Уставки\""),
+        QStringLiteral(u";# was \"GRP2\" \"NUM\" \"2\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+        QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"1\""),
+    };
+    auto jprm = [](const char* inst, const QString& text, const char* idprm) {
+        return comp(inst, kind::JrnParam,
+                    {QStringLiteral("\"IDJRN\" \"1\""), QStringLiteral("\"IDPRM\" \"%1\"").arg(QLatin1String(idprm)),
+                     QStringLiteral("\"K\" \"1\"")},
+                    text);
+    };
+    const QString starts = QStringLiteral(u"Счетчик пусков"), sum = QStringLiteral(u"Сумма при пуске");
+    const QStringList coefficient = {
+        QStringLiteral(u";# was \"JPRM2\" \"Value\" \"Счетчик пусков\" \"VALUE\" \"Счетчик пусков\" \"IDJRN\" \"1\" "
+                       u"\"IDPRM\" \"2\""),
+        QStringLiteral(u"CompAttrModify \"JPRM2\" \"Value\" \"Пуски\""),
+        QStringLiteral(u";# was \"JPRM2\" \"K\" \"1\" \"VALUE\" \"Счетчик пусков\" \"IDJRN\" \"1\" \"IDPRM\" \"2\""),
+        QStringLiteral("CompAttrModify \"JPRM2\" \"K\" \"2\""),
+    };
+    auto jrn = [](const char* inst, const char* net) {
+        OpisComponent_type c = comp(inst, kind::Journal, {QStringLiteral("\"FLAGS\" \"7\"")}, QStringLiteral(u"Журнал пусков"));
+        c.setPinNet(1, QString::fromLatin1(net));
+        return c;
+    };
+    // The journal's edit as an earlier version recorded it (its description
+    // alone), then as written now (with the net of its pin 1).
+    const QStringList journal = {
+        QStringLiteral(u";# was \"JRN1\" \"FLAGS\" \"7\" \"VALUE\" \"Журнал пусков\""),
+        QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\""),
+        QStringLiteral(u";# was \"JRN1\" \"FLAGS\" \"7\" \"VALUE\" \"Журнал пусков\" \"NET1\" \"TXT_GRP2\""),
+        QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\""),
+    };
+    const QString twoJournals = QStringLiteral(u"таких компонентов в схеме несколько: «Журнал пусков» (JRN1), «Журнал "
+                                               u"пусков» (JRN2)");
     struct Case {
         const char* name;
-        std::vector<OpisComponent_type> groups;  // components 5, 6
+        std::vector<OpisComponent_type> groups;  // components 5, 6 (groups, or journals, or their parameters)
         const QStringList* lines;
         int line2, line4;  // the component each NUM line reaches (-1: refused)
         QString refusal;   // part of the refusal of line 4
@@ -788,7 +846,53 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         {"taken in", {group("GRP1", a, "2"), group("GRP2", b, "1")}, &file, 5, 6, {}},
         {"names swapped", {group("GRP2", a, "1"), group("GRP1", b, "2")}, &file, 5, 6, {}},
         {"taken in, then names swapped", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &file, 5, 6, {}},
-        {"description changed", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")}, &file, 5, 6, {}},
+        // Kept by its NUM alone while GRP1 holds the NUM the file gives it.
+        {"description changed", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")}, &file, 5, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Текущие X» (NUM 2); целиком таким компонента в схеме нет, но его описание или номера "
+                        u"(как записаны или как их задает сам файл) есть у нескольких: GRP1 — «Уставки» (NUM 1), GRP2 — "
+                        u"«Текущие X» (NUM 2)")},
+        {"description changed, nothing else recorded", {group("GRP1", a, "1"), group("GRP2", b + QStringLiteral(" X"), "2")},
+         &flags, 5, -1, QStringLiteral(u"компонента с этим описанием и номерами в схеме нет")},
+        // The schematic took in the new description, then put that group
+        // first by names and NUMs: GRP2 keeps only the NUM, GRP1 has the
+        // description the file gives.
+        {"description taken in, then names and NUMs swapped",
+         {group("GRP2", a, "2"), group("GRP1", QStringLiteral(u"Текущие значения"), "1")}, &described, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Уставки» (NUM 2); целиком таким компонента в схеме нет, но его описание или номера (как "
+                        u"записаны или как их задает сам файл) есть у нескольких: GRP2 — «Уставки» (NUM 2), GRP1 — "
+                        u"«Текущие значения» (NUM 1)")},
+        // Swapped, NUMs kept by name, one redescribed: only the NUM says
+        // GRP2, which proves nothing.
+        {"swapped, NUMs kept, one redescribed", {group("GRP2", a, "2"), group("GRP1", QStringLiteral(u"Текущие значения"), "1")},
+         &flags, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
+                        u"схеме — «Уставки» (NUM 2); компонента с этим описанием и номерами в схеме нет")},
+        // Each group holds what the other's lines set: the named one, as
+        // recorded, is it; taken in (or swapped after), which is meant
+        // nothing tells.
+        {"descriptions and NUMs traded, as written", {group("GRP1", a, "1"), group("GRP2", b, "2")}, &traded, 5, 5, {}},
+        {"descriptions and NUMs traded, taken in", {group("GRP1", b, "2"), group("GRP2", a, "1")}, &traded, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"GRP1\" \"NUM\" \"2\"» написана для «Уставки» (NUM 1), а GRP1 в "
+                        u"схеме — «Текущие» (NUM 2); таких компонентов в схеме несколько: «Текущие» (GRP1), «Уставки» "
+                        u"(GRP2)")},
+        {"journal parameter as written", {jprm("JPRM2", starts, "2"), jprm("JPRM1", sum, "1")}, &coefficient, 5, 5, {}},
+        // The new description taken in, then put first by name and IDPRM:
+        // the coefficient must not land on «Сумма при пуске».
+        {"journal parameter described, then swapped", {jprm("JPRM2", sum, "2"), jprm("JPRM1", QStringLiteral(u"Пуски"), "1")},
+         &coefficient, -1, -1,
+         QStringLiteral(u"строка 4: «CompAttrModify \"JPRM2\" \"K\" \"2\"» написана для «Счетчик пусков» (IDJRN 1, "
+                        u"IDPRM 2), а JPRM2 в схеме — «Сумма при пуске» (IDJRN 1, IDPRM 2); целиком таким компонента в "
+                        u"схеме нет")},
+        {"journal parameter renumbered by name", {jprm("JPRM2", sum, "2"), jprm("JPRM1", starts, "1")}, &coefficient, -1, -1,
+         QStringLiteral(u"целиком таким компонента в схеме нет")},
+        // Two journals of one description: the earlier record cannot tell
+        // them apart; the net of pin 1 does, and follows a swap of names.
+        {"two journals of one description", {jrn("JRN1", "TXT_GRP2"), jrn("JRN2", "TXT_GRP1")}, &journal, -1, 5,
+         twoJournals},
+        {"two journals of one description, swapped", {jrn("JRN1", "TXT_GRP1"), jrn("JRN2", "TXT_GRP2")}, &journal, -1, 6,
+         twoJournals},
         {"names swapped and one redescribed", {group("GRP2", a, "1"), group("GRP1", b + QStringLiteral(" X"), "2")},
          &file, 5, -1,
          QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а GRP2 в "
@@ -801,8 +905,9 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         // point at two groups.
         {"names swapped, NUMs kept", {group("GRP2", a, "2"), group("GRP1", b, "1")}, &flags, -1, -1,
          QStringLiteral(u"строка 4: «CompAttrAdd \"GRP2\" \"FLAGS\" \"27\"» написана для «Текущие» (NUM 2), а GRP2 в "
-                        u"схеме — «Уставки» (NUM 2); таких компонентов в схеме несколько: «Уставки» (GRP2), «Текущие» "
-                        u"(GRP1)")},
+                        u"схеме — «Уставки» (NUM 2); целиком таким компонента в схеме нет, но его описание или номера "
+                        u"(как записаны или как их задает сам файл) есть у нескольких: GRP2 — «Уставки» (NUM 2), GRP1 — "
+                        u"«Текущие» (NUM 1)")},
     };
     netlist().TblOpisComponentAll[2].compInst = QStringLiteral("GRP0");  // the fixture's own group, out of the way
     for (const Case& c : cases) {
