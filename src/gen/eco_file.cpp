@@ -1368,8 +1368,9 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool
         if (has(check.superseded, r.number) && (!withAsRecorded || !has(check.asRecorded, r.number))) continue;
         if (r.comp >= 0 && netlistHolds(r.comp, r.line.fields[1], r.line.fields[2])) continue;
         // One of the components it may be for holds its value: whether the
-        // schematic took it in, nothing tells (the refusal names them).
-        if (r.comp < 0 && std::any_of(r.idHolders.begin(), r.idHolders.end(), [&](int h) {
+        // schematic took it in, nothing tells (the refusal names them). Not
+        // an ID line: its possible components are found by the ID it sets.
+        if (r.comp < 0 && r.line.fields[1].compare(u"ID", Qt::CaseInsensitive) != 0 && std::any_of(r.idHolders.begin(), r.idHolders.end(), [&](int h) {
                 return netlistHolds(h, r.line.fields[1], r.line.fields[2]);
             }))
             continue;
