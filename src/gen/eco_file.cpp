@@ -804,10 +804,14 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
 // A renaming the program wrote that the schematic has taken in: it would
 // not apply as it stands, and the one component its record describes carries
 // the name the file gives it in the end. Proof that the schematic took the
-// file in, as much as a value line it holds.
+// file in, as much as a value line it holds. A renaming the build follows by
+// ID to a component already under that final name (its start name gone)
+// would change nothing: it is taken in all the same.
 bool renamingTakenIn(const EcoResolved& r) {
     if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) return false;
-    if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity)) return false;
+    if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity) && netlistCompName(r.comp) != r.finalName)
+        return false;
+    if (r.finalName == r.line.fields.at(0)) return false;
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
