@@ -825,14 +825,32 @@ bool renamingTakenIn(const EcoResolved& r) {
 // A renaming the schematic has not taken in: the component the first
 // renaming of its chain was written for (known by that line's record) still
 // has the name that renaming starts from, so the build would rename it. A
-// file excluded from the project no longer applies it. Without a record
-// nothing tells; a component the schematic renamed itself keeps its name.
+// file excluded from the project no longer applies it. A chain taken in
+// only in part leaves the component under a name the chain gives on the way
+// (the temporary one): the renamings from that name on are not taken in.
+// Without a record, a renaming is so only where it plainly still applies:
+// its component has the start name and no component has the name the file
+// gives it in the end. A component the schematic renamed itself keeps its name.
 bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
     if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.comp < 0 || r.taken) return false;
-    for (const EcoResolved& first : lines)
-        if (first.whole && first.line.kind == EcoLine::Kind::Rename && first.comp == r.comp && !first.taken)
-            return !first.identity.isEmpty() && netlistCompName(r.comp) == first.line.fields.at(0) &&
-                   isComponentOf(r.comp, first.identity);
+    const QString now = netlistCompName(r.comp);
+    for (const EcoResolved& first : lines) {
+        if (!first.whole || first.line.kind != EcoLine::Kind::Rename || first.comp != r.comp || first.taken) continue;
+        if (first.identity.isEmpty()) {
+            if (now != first.line.fields.at(0)) return false;
+            for (std::size_t i = 0; i < netlist().TblOpisComponentAll.size(); ++i)
+                if (netlistCompName(int(i)) == r.finalName) return false;
+            return true;
+        }
+        if (now == r.finalName || !isComponentOf(r.comp, first.identity)) return false;
+        // The chain's line that starts from the name the component has now:
+        // it and the lines after it are still to be done.
+        for (const EcoResolved& s : lines)
+            if (s.number <= r.number && s.whole && s.line.kind == EcoLine::Kind::Rename && s.comp == r.comp &&
+                s.line.fields.at(0) == now)
+                return true;
+        return false;
+    }
     return false;
 }
 

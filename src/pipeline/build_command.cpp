@@ -996,6 +996,28 @@ void initialisePlugin() {
     }
 }
 
+// A parameter still under the temporary form of the program's renumbering
+// (its letters and a number of 60000 or more): a schematic that took in the
+// first renamings of an ECO file but not the second holds it so, and a build
+// without that file would put the name into the headers with nothing said.
+// Warned, not refused: a parameter may be named so on purpose.
+void temporaryNamesWarning() {
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z_]+)(\\d+)$"));
+    for (const TParam& p : model().TblParam) {
+        const QRegularExpressionMatch m = form.match(p.Name);
+        if (!m.hasMatch() || m.captured(2).toLongLong() < 60000) continue;
+        mainSink().addLogLine(
+            QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) назван как временное имя, которое программа дает "
+                           u"параметру при перенумерации (номер 60000 и больше): если схема приняла только первые "
+                           u"переименования ECO файла, его переименования в окончательное имя в схеме нет, и в "
+                           u"заголовки записано имя %1. Внесите в схему второе переименование из ECO файла (строку "
+                           u"RefdesChange \"%1\" …) или переименуйте параметр в программе и запишите ECO файл.")
+                .arg(p.Name, p.FullName)
+                .arg(p.ID),
+            LogBlack);
+    }
+}
+
 void numberingReport() {
     const QString text = NumberingReportText();
     if (text.isEmpty()) return;
@@ -1505,6 +1527,7 @@ bool runHeldStages(BuildOutputs& outputs) {
     noteBuiltEcoValues();
     mainState().ProjectBuilt = 1;
     restoreWindowsAfterBuild();
+    temporaryNamesWarning();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     return true;
