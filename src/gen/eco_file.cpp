@@ -1899,11 +1899,10 @@ QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& fil
     return out;
 }
 
-QString ecoListCapped(const QStringList& items) {
-    QStringList shown = items.mid(0, kEcoListShown);
-    QString list = shown.join(QStringLiteral("; "));
-    if (items.size() > kEcoListShown)
-        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(items.size() - kEcoListShown);
+QString ecoListCapped(const QStringList& items, qsizetype shown) {
+    QString list = items.mid(0, shown).join(QStringLiteral("; "));
+    if (items.size() > shown)
+        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(items.size() - shown);
     return list;
 }
 
