@@ -831,6 +831,8 @@ bool renamingTakenIn(const EcoResolved& r) {
 // Without a record, a renaming is so only where it plainly still applies:
 // its component has the start name and no component has the name the file
 // gives it in the end. A component the schematic renamed itself keeps its name.
+bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id);
+QString identityId(const QList<std::pair<QString, QString>>& identity);
 bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
     if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.comp < 0 || r.taken) return false;
     const QString now = netlistCompName(r.comp);
@@ -842,7 +844,11 @@ bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved
                 if (netlistCompName(int(i)) == r.finalName) return false;
             return true;
         }
-        if (now == r.finalName || !isComponentOf(r.comp, first.identity)) return false;
+        // Known as ownFileChecks knows it: an ID the file gives another
+        // component does not tell the two apart alone.
+        if (now == r.finalName ||
+            !isComponentOf(r.comp, first.identity, first.fileId, idGivenByFile(lines, identityId(first.identity))))
+            return false;
         // The chain's line that starts from the name the component has now:
         // it and the lines after it are still to be done.
         for (const EcoResolved& s : lines)
