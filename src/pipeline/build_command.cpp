@@ -226,7 +226,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     // kOfferShown of the lines (the program's records «;#» and comments go
     // with their commands and are not shown), notable ones first; with any
     // left out, every line is in the build log before the question.
-    constexpr std::size_t kOfferShown = 12;
+    constexpr std::size_t kOfferShown = 10;
     const auto isCommand = [&](int n) { return parseEcoLine(lines.value(n - 1)).kind != EcoLine::Kind::Blank; };
     std::size_t room = kOfferShown;
     for (int n : drop)
@@ -261,7 +261,7 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         renamed << QStringLiteral(u"строка %1: %2 → %3").arg(n).arg(lines.value(n - 1).trimmed(), text.trimmed());
         if (isCommand(n)) renamedShown << renamed.last();
     }
-    constexpr qsizetype kRenamedShown = 6;
+    constexpr qsizetype kRenamedShown = 5;
     if (renamedShown.size() > kRenamedShown) {
         const qsizetype more = renamedShown.size() - kRenamedShown;
         renamedShown = renamedShown.mid(0, kRenamedShown);
