@@ -1803,6 +1803,20 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
+    // A renaming still to be done beside lines the schematic took in: not
+    // taken in, or taken in and set back (the schematic gave the old name
+    // back), which nothing in the file tells apart. Applied as a renaming not
+    // taken in is, and said so in the log.
+    if (!takenInLines.isEmpty())
+        for (const EcoResolved& r : out.lines)
+            if (r.identityLine > 0 && renamingNotTakenIn(out.lines, r))
+                out.notes << QStringLiteral(u"Файл %1: строка %2 «%3»: схема приняла другие строки этого файла, а ее "
+                                            u"компонент в схеме — %4, под именем, которое он носил при записи файла: "
+                                            u"схема это переименование не приняла или вернула прежнее имя (по файлу не "
+                                            u"узнать); переименование в %5 применено")
+                                 .arg(name)
+                                 .arg(r.number)
+                                 .arg(r.line.text, componentText(r.comp), r.finalName);
     ownFileChecks(out, lines, name);
     if (!out.verdict.isEmpty()) return out;
     // A file of another project: not one of its lines names a component of
