@@ -1749,14 +1749,10 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
     }
 }
 
-// The schematic took in only a value line of a file that also renames a
-// parameter, then changed that value: the changed-value refusal names the
-// renaming it lacks, says the file excluded would not apply it, and advises
-// no exclusion (excluded as it advised, the renaming was lost with
-// "Проект собран"). Its own way on, the file written again without the
-// changed line, keeps the renaming.
-TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvisesNoExclusion) {
-    const QStringList file = {
+// The program's file for a user's renaming of «Время наработки» to a new
+// name (UST8 → UST18 through UST60008) and a limit edit of UST4.
+QStringList userRenamingFile() {
+    return {
         ecoHeaderMark(),
         QStringLiteral(u";# id \"UST8\" \"VALUE\" \"Время наработки\" \"ID\" \"108\" \"IDGR\" \"1\" \"IDPRM\" \"10\""),
         QStringLiteral("RefdesChange \"UST8\" \"UST60008\""),
@@ -1768,6 +1764,16 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvi
         QStringLiteral("CompAttrModify \"UST4\" \"HIGHLIM\" \"250\""),
         ecoEndMark(),
     };
+}
+
+// The schematic took in only a value line of a file that also renames a
+// parameter, then changed that value: the changed-value refusal names the
+// renaming it lacks, says the file excluded would not apply it, and advises
+// no exclusion (excluded as it advised, the renaming was lost with
+// "Проект собран"). Its own way on, the file written again without the
+// changed line, keeps the renaming.
+TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvisesNoExclusion) {
+    const QStringList file = userRenamingFile();
     test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
     QString net = fromCp1251(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
@@ -1811,18 +1817,7 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvi
 // named as not taken in and no exclusion is advised; built without the file,
 // the temporary name is warned of in the log.
 TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollows) {
-    const QStringList file = {
-        ecoHeaderMark(),
-        QStringLiteral(u";# id \"UST8\" \"VALUE\" \"Время наработки\" \"ID\" \"108\" \"IDGR\" \"1\" \"IDPRM\" \"10\""),
-        QStringLiteral("RefdesChange \"UST8\" \"UST60008\""),
-        QStringLiteral(";  ----------------------"),
-        QStringLiteral("RefdesChange \"UST60008\" \"UST18\""),
-        QStringLiteral(";  ----------------------"),
-        QStringLiteral(";  UST4 ----------------------"),
-        QStringLiteral(";# was \"UST4\" \"HIGHLIM\" \"200\" \"ID\" \"104\""),
-        QStringLiteral("CompAttrModify \"UST4\" \"HIGHLIM\" \"250\""),
-        ecoEndMark(),
-    };
+    const QStringList file = userRenamingFile();
     const QByteArray bytes = toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     test::writeAll(ecoPath(), bytes);
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
