@@ -261,6 +261,8 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
         renamed << QStringLiteral(u"строка %1: %2 → %3").arg(n).arg(lines.value(n - 1).trimmed(), text.trimmed());
         if (isCommand(n)) renamedShown << renamed.last();
     }
+    // Only records and comments rewritten: those are what the box shows.
+    if (renamedShown.isEmpty()) renamedShown = renamed;
     constexpr qsizetype kRenamedShown = 5;
     if (renamedShown.size() > kRenamedShown) {
         const qsizetype more = renamedShown.size() - kRenamedShown;
