@@ -839,10 +839,14 @@ bool isRenamedComponent(const std::vector<EcoResolved>& lines, int ci, const Eco
 // A renaming the program wrote that the schematic has taken in: it would
 // not apply as it stands, and the one component its record describes carries
 // the name the file gives it in the end. Proof that the schematic took the
-// file in, as much as a value line it holds.
+// file in, as much as a value line it holds. A renaming the build follows by
+// ID to a component already under that final name (its start name gone)
+// would change nothing: it is taken in all the same.
 bool renamingTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
     if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) return false;
-    if (r.comp >= 0 && !r.taken && isRenamedComponent(lines, r.comp, r)) return false;
+    if (r.comp >= 0 && !r.taken && isRenamedComponent(lines, r.comp, r) && netlistCompName(r.comp) != r.finalName)
+        return false;
+    if (r.finalName == r.line.fields.at(0)) return false;
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -856,14 +860,34 @@ bool renamingTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r
 // A renaming the schematic has not taken in: the component the first
 // renaming of its chain was written for (known by that line's record) still
 // has the name that renaming starts from, so the build would rename it. A
-// file excluded from the project no longer applies it. Without a record
-// nothing tells; a component the schematic renamed itself keeps its name.
+// file excluded from the project no longer applies it. A chain taken in
+// only in part leaves the component under a name the chain gives on the way
+// (the temporary one): the renamings from that name on are not taken in.
+// Without a record, a renaming is so only where it plainly still applies:
+// its component has the start name and no component has the name the file
+// gives it in the end. A component the schematic renamed itself keeps its name.
 bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
     if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.comp < 0 || r.taken) return false;
-    for (const EcoResolved& first : lines)
-        if (first.whole && first.line.kind == EcoLine::Kind::Rename && first.comp == r.comp && !first.taken)
-            return !first.identity.isEmpty() && netlistCompName(r.comp) == first.line.fields.at(0) &&
-                   isRenamedComponent(lines, r.comp, first);
+    const QString now = netlistCompName(r.comp);
+    for (const EcoResolved& first : lines) {
+        if (!first.whole || first.line.kind != EcoLine::Kind::Rename || first.comp != r.comp || first.taken) continue;
+        if (first.identity.isEmpty()) {
+            if (now != first.line.fields.at(0)) return false;
+            for (std::size_t i = 0; i < netlist().TblOpisComponentAll.size(); ++i)
+                if (netlistCompName(int(i)) == r.finalName) return false;
+            return true;
+        }
+        // Known as ownFileChecks knows it: an ID the file gives another
+        // component does not tell the two apart alone.
+        if (now == r.finalName || !isRenamedComponent(lines, r.comp, first)) return false;
+        // The chain's line that starts from the name the component has now:
+        // it and the lines after it are still to be done.
+        for (const EcoResolved& s : lines)
+            if (s.number <= r.number && s.whole && s.line.kind == EcoLine::Kind::Rename && s.comp == r.comp &&
+                s.line.fields.at(0) == now)
+                return true;
+        return false;
+    }
     return false;
 }
 
@@ -1883,6 +1907,20 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
+    // A renaming still to be done beside lines the schematic took in: not
+    // taken in, or taken in and set back (the schematic gave the old name
+    // back), which nothing in the file tells apart. Applied as a renaming not
+    // taken in is, and said so in the log.
+    if (!takenInLines.isEmpty())
+        for (const EcoResolved& r : out.lines)
+            if (r.identityLine > 0 && renamingNotTakenIn(out.lines, r))
+                out.notes << QStringLiteral(u"Файл %1: строка %2 «%3»: схема приняла другие строки этого файла, а ее "
+                                            u"компонент в схеме — %4, под именем, которое он носил при записи файла: "
+                                            u"схема это переименование не приняла или вернула прежнее имя (по файлу не "
+                                            u"узнать); переименование в %5 применено")
+                                 .arg(name)
+                                 .arg(r.number)
+                                 .arg(r.line.text, componentText(r.comp), r.finalName);
     ownFileChecks(out, lines, name);
     if (!out.verdict.isEmpty()) return out;
     // A file of another project: not one of its lines names a component of
@@ -1985,11 +2023,10 @@ QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& fil
     return out;
 }
 
-QString ecoListCapped(const QStringList& items) {
-    QStringList shown = items.mid(0, kEcoListShown);
-    QString list = shown.join(QStringLiteral("; "));
-    if (items.size() > kEcoListShown)
-        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(items.size() - kEcoListShown);
+QString ecoListCapped(const QStringList& items, qsizetype shown) {
+    QString list = items.mid(0, shown).join(QStringLiteral("; "));
+    if (items.size() > shown)
+        list += QStringLiteral(u" (и еще %1, все перечислены в журнале сборки)").arg(items.size() - shown);
     return list;
 }
 

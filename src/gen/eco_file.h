@@ -131,8 +131,9 @@ QStringList ecoLinesChangedBySchematic(const EcoCheck& check, const QString& fil
 // A list of the file's lines as a question or a refusal shows it: the first
 // kEcoListShown joined by "; ", the rest counted ("и еще N, все перечислены в
 // журнале сборки": the caller logs them all), so the box fits the screen.
+// `shown` lowers the count where one box holds several lists.
 inline constexpr qsizetype kEcoListShown = 10;
-QString ecoListCapped(const QStringList& items);
+QString ecoListCapped(const QStringList& items, qsizetype shown = kEcoListShown);
 // What a refusal that would advise excluding the file must say of the
 // attribute lines the schematic does not hold (not taken in, or a value as
 // recorded), named by their text: " Значений этих его строк в схеме нет (N):

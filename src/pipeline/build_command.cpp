@@ -222,36 +222,65 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
     QString common;
     for (const auto& [mark, count] : markCount)
         if (common.isEmpty() || count > markCount[common]) common = mark;
-    std::size_t room = 20;
+    // The box must fit the screen whatever the file holds: it shows at most
+    // kOfferShown of the lines (the program's records «;#» and comments go
+    // with their commands and are not shown), notable ones first; with any
+    // left out, every line is in the build log before the question.
+    constexpr std::size_t kOfferShown = 10;
+    const auto isCommand = [&](int n) { return parseEcoLine(lines.value(n - 1)).kind != EcoLine::Kind::Blank; };
+    std::size_t room = kOfferShown;
     for (int n : drop)
-        if (const auto mark = marks.find(n); mark != marks.end() && mark->second != common && room > 0) --room;
-    QStringList listed, notables;
-    std::size_t shown = 0;
+        if (const auto mark = marks.find(n); isCommand(n) && mark != marks.end() && mark->second != common && room > 0)
+            --room;
+    QStringList listed, notables, all;
+    std::size_t shown = 0, hidden = 0, budget = kOfferShown;
     for (int n : drop) {
         const auto mark = marks.find(n);
         const bool notable = mark != marks.end() && mark->second != common;
-        if (!notable && room == 0) continue;
+        const QString line = QStringLiteral(u"строка %1: %2%3")
+                                 .arg(n)
+                                 .arg(lines.value(n - 1).trimmed(),
+                                      mark == marks.end() ? QString() : QStringLiteral(u" (%1)").arg(mark->second));
+        all << line;
+        if (notable) notables << line;
+        if (!isCommand(n)) continue;
+        if ((!notable && room == 0) || budget == 0) {
+            ++hidden;
+            continue;
+        }
         if (!notable) --room;
+        --budget;
         ++shown;
-        listed << QStringLiteral(u"строка %1: %2%3")
-                      .arg(n)
-                      .arg(lines.value(n - 1).trimmed(),
-                           mark == marks.end() ? QString() : QStringLiteral(u" (%1)").arg(mark->second));
-        if (notable) notables << listed.last();
+        listed << line;
     }
-    if (drop.size() > shown) listed << QStringLiteral(u"… и еще %1").arg(drop.size() - shown);
+    if (hidden > 0) listed << QStringLiteral(u"… и еще %1 (все перечислены в журнале сборки)").arg(hidden);
     // A kept line whose component the schematic has renamed is written
     // under its name now: the schematic applies lines by name.
-    QStringList renamed;
-    for (const auto& [n, text] : rewrites)
+    QStringList renamed, renamedShown;
+    for (const auto& [n, text] : rewrites) {
         renamed << QStringLiteral(u"строка %1: %2 → %3").arg(n).arg(lines.value(n - 1).trimmed(), text.trimmed());
+        if (isCommand(n)) renamedShown << renamed.last();
+    }
+    // Only records and comments rewritten: those are what the box shows.
+    if (renamedShown.isEmpty()) renamedShown = renamed;
+    constexpr qsizetype kRenamedShown = 5;
+    if (renamedShown.size() > kRenamedShown) {
+        const qsizetype more = renamedShown.size() - kRenamedShown;
+        renamedShown = renamedShown.mid(0, kRenamedShown);
+        renamedShown << QStringLiteral(u"… и еще %1 (все перечислены в журнале сборки)").arg(more);
+        hidden += std::size_t(more);
+    }
+    if (hidden > 0) {
+        for (const QString& line : all) mainSink().addLogLine(QStringLiteral(u"ECO файл %1: строка, которую запись заново уберет: %2").arg(name, line), LogBlack);
+        for (const QString& line : renamed) mainSink().addLogLine(QStringLiteral(u"ECO файл %1: строка, которая будет записана с нынешним именем и ID компонента: %2").arg(name, line), LogBlack);
+    }
     const QString renamedText =
         renamed.isEmpty() ? QString()
                           : QStringLiteral(u"\n\nЭти из остающихся строк будут записаны под тем именем и с тем ID, "
                                            u"которые их компонент носит в схеме теперь (схема переименовала его или "
                                            u"приняла изменение его ID из этого файла; компонент без ID узнан по "
                                            u"описанию и номерам):\n%1")
-                                .arg(renamed.join(QLatin1Char('\n')));
+                                .arg(renamedShown.join(QLatin1Char('\n')));
     // The count is of the file's changes: the program's own records (";# id",
     // ";# was") that go with them are counted apart.
     qsizetype commands = 0;
@@ -422,6 +451,9 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                 std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end())
                 undecided << QStringLiteral(u"строка %1: %2").arg(r.number).arg(r.line.text.trimmed());
         left -= undecided.size();
+        // The offer lists the lines it drops too: these lists, each logged
+        // whole, show a few lines each so the box fits the screen.
+        constexpr qsizetype kStaysShown = 3;
         QString stays = left > 0 ? QStringLiteral(u"; строки, которых схема еще не приняла (%1), останутся, и сборка "
                                                   u"применит их")
                                        .arg(left)
@@ -430,18 +462,18 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             stays += QStringLiteral(u"; строки, значения которых схема изменила после записи файла (%1), останутся, и "
                                     u"сборка спросит о них следующим вопросом: %2")
                          .arg(changed.size())
-                         .arg(ecoListCapped(changed));
+                         .arg(ecoListCapped(changed, kStaysShown));
         if (!check.takenInGone.empty())
             stays += QStringLiteral(u"; строки, компонента которых в схеме больше нет (%1), останутся, и сборка "
                                     u"спросит о них следующим вопросом: %2")
                          .arg(check.takenInGone.size())
-                         .arg(ecoListCapped(check.takenInGone));
+                         .arg(ecoListCapped(check.takenInGone, kStaysShown));
         if (!undecided.isEmpty())
             stays += QStringLiteral(u"; строки, в которых в схеме прежнее значение, как при записи файла (%1): схема их не "
                                     u"приняла или вернула значение, и какое из двух, не узнать; они останутся, и перед "
                                     u"записью сборка спросит, применить ли их: %2")
                          .arg(undecided.size())
-                         .arg(ecoListCapped(undecided));
+                         .arg(ecoListCapped(undecided, kStaysShown));
         stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty() || !undecided.isEmpty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
@@ -1003,6 +1035,28 @@ void initialisePlugin() {
     }
 }
 
+// A parameter still under the temporary form of the program's renumbering
+// (its letters and a number of 60000 or more): a schematic that took in the
+// first renamings of an ECO file but not the second holds it so, and a build
+// without that file would put the name into the headers with nothing said.
+// Warned, not refused: a parameter may be named so on purpose.
+void temporaryNamesWarning() {
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z_]+)(\\d+)$"));
+    for (const TParam& p : model().TblParam) {
+        const QRegularExpressionMatch m = form.match(p.Name);
+        if (!m.hasMatch() || m.captured(2).toLongLong() < 60000) continue;
+        mainSink().addLogLine(
+            QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) назван как временное имя, которое программа дает "
+                           u"параметру при перенумерации (номер 60000 и больше): если схема приняла только первые "
+                           u"переименования ECO файла, его переименования в окончательное имя в схеме нет, и в "
+                           u"заголовки записано имя %1. Внесите в схему второе переименование из ECO файла (строку "
+                           u"RefdesChange \"%1\" …) или переименуйте параметр в программе и запишите ECO файл.")
+                .arg(p.Name, p.FullName)
+                .arg(p.ID),
+            LogBlack);
+    }
+}
+
 void numberingReport() {
     const QString text = NumberingReportText();
     if (text.isEmpty()) return;
@@ -1512,6 +1566,7 @@ bool runHeldStages(BuildOutputs& outputs) {
     noteBuiltEcoValues();
     mainState().ProjectBuilt = 1;
     restoreWindowsAfterBuild();
+    temporaryNamesWarning();
     numberingReport();
     show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     return true;

@@ -1136,6 +1136,59 @@ TEST_F(EcoCheckTest, ARenamingFollowsItsComponentWhoseOldNameTheSchematicGaveAno
     EXPECT_TRUE(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << c.verdict.toStdString();
 }
 
+// What the schematic did with a renaming tells what the file's value lines
+// are: a renaming taken in (even one the build follows by ID, the start name
+// gone) shows the take-in, so a value as recorded is set back or not taken
+// in, never applied unasked; a renaming still to be done, in whole or from
+// the temporary name a take-in in part left (with a record, or plainly
+// without one: start name there, final name nowhere), is named among the
+// lines a file excluded would lose; one taken in is not.
+TEST_F(EcoCheckTest, WhatTheSchematicDidWithARenamingIsToldApart) {
+    auto& comps = netlist().TblOpisComponentAll;
+    const QStringList withRecord = {ecoHeaderMark(),
+                                    QStringLiteral(";# id \"UST2\" \"VALUE\" \"Speed\" \"ID\" \"102\""),
+                                    QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+                                    QStringLiteral("RefdesChange \"UST60002\" \"UST7\""),
+                                    ecoWasMark(QStringLiteral("UST5"), QStringLiteral("HIGHLIM"), QStringLiteral("200")),
+                                    QStringLiteral("CompAttrModify \"UST5\" \"HIGHLIM\" \"250\""),
+                                    ecoEndMark()};
+    QStringList noRecord = withRecord;
+    noRecord[1] = QStringLiteral(";  ----------------------");
+    const QString first = QStringLiteral("RefdesChange \"UST2\" \"UST60002\"");
+    const QString second = QStringLiteral("RefdesChange \"UST60002\" \"UST7\"");
+    struct Case {
+        const char* what;
+        const QStringList* file;
+        const char* name;   // the renamed component's name in the schematic
+        const char* limit;  // UST5 HIGHLIM in the schematic
+        bool asRecorded;    // the limit line said as set back or not taken in
+        bool firstNamed, secondNamed;
+    };
+    const Case cases[] = {
+        {"taken in whole, limit set back", &withRecord, "UST7", "200", true, false, false},
+        {"taken in whole, limit changed", &withRecord, "UST7", "300", false, false, false},
+        {"first renaming only, limit changed", &withRecord, "UST60002", "300", false, false, true},
+        {"no renaming taken in, limit changed", &withRecord, "UST2", "300", false, true, true},
+        {"no record, not taken in", &noRecord, "UST2", "300", false, true, true},
+        {"no record, first renaming only", &noRecord, "UST60002", "300", false, false, true},
+        {"no record, taken in", &noRecord, "UST7", "300", false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        comps[0].compInst = QString::fromLatin1(k.name);
+        comps[0].compValue = QStringLiteral("Speed");
+        comps[0].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"102\"")});
+        comps[1].ListAttr = AttrLines(QStringList{QStringLiteral("\"ID\" \"105\""),
+                                                  QStringLiteral("\"HIGHLIM\" \"%1\"").arg(QLatin1String(k.limit))});
+        const EcoCheck c = check(*k.file);
+        EXPECT_EQ(c.asRecorded == std::vector<int>{6}, k.asRecorded) << c.refused.join('\n').toStdString();
+        if (k.asRecorded) EXPECT_EQ(c.superseded, std::vector<int>{6});
+        const QString note = ecoNotTakenInNote(c, *k.file, QStringLiteral("/p/drive.eco"), nullptr);
+        EXPECT_EQ(note.contains(first), k.firstNamed) << note.toStdString();
+        EXPECT_EQ(note.contains(second), k.secondNamed) << note.toStdString();
+    }
+}
+
 // An attribute line after the value it replaced: the schematic holding the
 // file's value or the replaced one applies (taken in, or not yet); a third
 // value, or an attribute the schematic added or removed since, is refused

@@ -1780,14 +1780,10 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
     }
 }
 
-// The schematic took in only a value line of a file that also renames a
-// parameter, then changed that value: the changed-value refusal names the
-// renaming it lacks, says the file excluded would not apply it, and advises
-// no exclusion (excluded as it advised, the renaming was lost with
-// "Проект собран"). Its own way on, the file written again without the
-// changed line, keeps the renaming.
-TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvisesNoExclusion) {
-    const QStringList file = {
+// The program's file for a user's renaming of «Время наработки» to a new
+// name (UST8 → UST18 through UST60008) and a limit edit of UST4.
+QStringList userRenamingFile() {
+    return {
         ecoHeaderMark(),
         QStringLiteral(u";# id \"UST8\" \"VALUE\" \"Время наработки\" \"ID\" \"108\" \"IDGR\" \"1\" \"IDPRM\" \"10\""),
         QStringLiteral("RefdesChange \"UST8\" \"UST60008\""),
@@ -1799,6 +1795,16 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvi
         QStringLiteral("CompAttrModify \"UST4\" \"HIGHLIM\" \"250\""),
         ecoEndMark(),
     };
+}
+
+// The schematic took in only a value line of a file that also renames a
+// parameter, then changed that value: the changed-value refusal names the
+// renaming it lacks, says the file excluded would not apply it, and advises
+// no exclusion (excluded as it advised, the renaming was lost with
+// "Проект собран"). Its own way on, the file written again without the
+// changed line, keeps the renaming.
+TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvisesNoExclusion) {
+    const QStringList file = userRenamingFile();
     test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
     QString net = fromCp1251(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
@@ -1832,6 +1838,62 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesARenamingNotTakenInAndAdvi
     ASSERT_TRUE(readTextLines(ecoPath(), left));
     EXPECT_FALSE(left.contains(QStringLiteral(";  UST4 ----------------------"))) << left.join('\n').toStdString();
     EXPECT_EQ(ecoCommands(), (QStringList{file[2], file[4]}));
+}
+
+// A user's renaming to a new name (UST8 → UST18 through UST60008) and a
+// limit edit, as the schematic may hold them. Taken in whole, the renaming
+// (which the build follows by ID and would leave as it is) shows the take-in:
+// the limit set back is asked about, never applied over the schematic's
+// value. Taken in only up to the temporary name, the rest of the chain is
+// named as not taken in and no exclusion is advised; built without the file,
+// the temporary name is warned of in the log.
+TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollows) {
+    const QStringList file = userRenamingFile();
+    const QByteArray bytes = toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    test::writeAll(ecoPath(), bytes);
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const auto withLimit = [](const QByteArray& net, const char* limit) {
+        QString text = fromCp1251(net);
+        setNetAttrAsEco(text, QStringLiteral("UST4"), QStringLiteral("HIGHLIM"), QString::fromLatin1(limit));
+        return toCp1251(text);
+    };
+    const QByteArray setBack = withLimit(takenIn(original, file), "200");
+    const QByteArray halfTaken = withLimit(takenIn(original, file, 5), "300");
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    {
+        SCOPED_TRACE("taken in whole, the limit set back");
+        QString said;
+        EXPECT_FALSE(buildOn(setBack, true, &said)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 9: CompAttrModify \"UST4\" \"HIGHLIM\" \"250\" (в схеме прежнее "
+                                                 u"значение, как при записи файла")))
+            << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+    {
+        SCOPED_TRACE("the first renaming only, the limit changed");
+        QString said;
+        EXPECT_FALSE(buildOn(halfTaken, true, &said)) << said.toStdString();
+        const QString refusal = ui.dialogs.texts().value(ui.dialogs.texts().size() - 1);
+        EXPECT_TRUE(refusal.contains(QStringLiteral(u"Переименований этих его строк в схеме нет (1): строка 5 "
+                                                    u"«RefdesChange \"UST60008\" \"UST18\"» (переименование «Время "
+                                                    u"наработки» (UST60008, ID 108) в UST18)")))
+            << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral(u"сключите"))) << refusal.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+    {
+        SCOPED_TRACE("the first renaming only, built without the file");
+        ui.sink.clear();
+        QString said;
+        EXPECT_TRUE(buildOn(halfTaken, false, &said)) << said.toStdString();
+        EXPECT_FALSE(ui.sink.logLines().filter(QStringLiteral(u"Предупреждение: параметр UST60008 («Время наработки», "
+                                                              u"ID 108) назван как временное имя"))
+                         .isEmpty())
+            << ui.sink.logLines().join('\n').toStdString();
+    }
 }
 
 // «Отмена» at the build's setpoint-tree question stops the build before it
