@@ -1044,7 +1044,11 @@ void temporaryNamesWarning() {
     static const QRegularExpression form(QStringLiteral("^([A-Za-z_]+)(\\d+)$"));
     for (const TParam& p : model().TblParam) {
         const QRegularExpressionMatch m = form.match(p.Name);
-        if (!m.hasMatch() || m.captured(2).toLongLong() < 60000) continue;
+        std::int64_t number = 0;
+        if (!m.hasMatch() || parseField(m.captured(2), countRange(std::numeric_limits<std::int64_t>::max()), number) !=
+                                 FieldFault::None ||
+            number < 60000)
+            continue;
         mainSink().addLogLine(
             QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) назван как временное имя, которое программа дает "
                            u"параметру при перенумерации (номер 60000 и больше): если схема приняла только первые "
