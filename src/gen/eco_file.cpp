@@ -857,6 +857,43 @@ bool renamingTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r
     return holder >= 0 && netlistCompName(holder) == r.finalName;
 }
 
+// The lines that show the schematic took the file in: a value line whose
+// value it holds where the file recorded another one, or a renaming taken in
+// (a file whose other value lines the schematic changed since, or whose
+// components it removed, may hold no value line as the file sets it).
+QStringList linesShowingTakeIn(const std::vector<EcoResolved>& lines) {
+    QStringList shown;
+    for (const EcoResolved& r : lines) {
+        if (renamingTakenIn(lines, r)) {
+            shown << QString::number(r.number);
+            continue;
+        }
+        if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 || r.wasLine == 0) continue;
+        const QStringList& f = r.line.fields;
+        const std::optional<QString> held = netlistHeldValue(r.comp, f[1]);
+        if (held && sameValue(*held, f[2]) && !(r.was && sameValue(*r.was, f[2]))) shown << QString::number(r.number);
+    }
+    return shown;
+}
+
+// A renaming the build would follow by its record to a component under a
+// name of the schematic's own (neither the one the renaming starts from nor
+// one the file gives), in a file other lines show taken in: the schematic
+// renamed the component after taking the renaming in, or instead of it, and
+// nothing tells which. Applied, it would rename the component a second time.
+// Where nothing shows a take-in, following it is following a rename the
+// schematic made.
+bool renamedBySchematicSinceTakeIn(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+    if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty() || r.comp < 0 || r.taken ||
+        r.followed.isEmpty())
+        return false;
+    const QString now = netlistCompName(r.comp);
+    if (now == r.line.fields.at(0) || now == r.finalName) return false;
+    for (const EcoResolved& s : lines)
+        if (s.whole && s.line.kind == EcoLine::Kind::Rename && s.line.fields.at(1) == now) return false;
+    return isRenamedComponent(lines, r.comp, r) && !linesShowingTakeIn(lines).isEmpty();
+}
+
 // A renaming the schematic has not taken in: the component the first
 // renaming of its chain was written for (known by that line's record) still
 // has the name that renaming starts from, so the build would rename it. A
@@ -1077,6 +1114,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     QSet<QString> mootNames;        // every name the moot renamings give on the way
     QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
     QHash<QString, QList<std::pair<QString, QString>>> identityById;  // the renamings' records, by ID
+    bool renamedSince = false;      // a renaming the schematic took in, or not, and renamed its own way since
     for (const EcoResolved& r : lines)
         if (const QString id = identityId(r.identity); !id.isEmpty()) identityById.insert(id, r.identity);
     for (const EcoResolved& r : lines) {
@@ -1132,9 +1170,12 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                                            u"файла: схема приняла только часть его переименований"))
                                              .arg(now));
             const QString id = netlistCompId(holders.front());
-            moot.insert(r.finalName, QStringLiteral(u"после записи файла схема сама переименовала этот компонент "
-                                                    u"(«%1», ID %2) в %3: его имя в схеме останется")
-                                         .arg(netlistCompValue(holders.front()), id, now));
+            moot.insert(r.finalName,
+                        QStringLiteral(u"после записи файла схема сама переименовала этот компонент («%1», ID %2) в %3 "
+                                       u"— приняв перед тем переименование файла или вместо него (по файлу не "
+                                       u"узнать): его имя в схеме останется")
+                            .arg(netlistCompValue(holders.front()), id, now));
+            if (renamedBySchematicSinceTakeIn(lines, r)) renamedSince = true;
             schematicNames.insert(now);
         } else if (holders.empty() && withId.empty()) {
             // Gone only when nothing else it is known by is left either.
@@ -1165,7 +1206,9 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         }
         for (const QString& name : chain) mootNames.insert(name);
     }
-    if (done.isEmpty())
+    // Without a renaming taken in under the file's name, the file's other
+    // lines may show the take-in of one the schematic renamed since.
+    if (done.isEmpty() && !renamedSince)
         return cannot(QStringLiteral(u"ни одного переименования файла схема не приняла под именем, которое дает файл"));
     for (const EcoResolved& r : lines) {
         if (r.line.kind != EcoLine::Kind::Rename) continue;
@@ -1479,7 +1522,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
         const bool idGiven = idGivenByFile(out.lines, identityId(r.identity));
-        if (r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, idGiven)) continue;
+        // Followed by its record to a name the schematic gave, in a file
+        // shown taken in: counted with the renamings taken in (the proof is
+        // the file's other lines), not redone.
+        const bool renamedSince = renamedBySchematicSinceTakeIn(out.lines, r);
+        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, idGiven)) continue;
+        if (renamedSince) takenInProof = true;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
             if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
@@ -1492,7 +1540,10 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                           .arg(r.number)
                           .arg(r.line.text, identityText(r.identity))
                           .arg(r.identityLine);
-        why += r.comp >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(r.comp, r.identity)))
+        // A renaming followed by its record names the component holding its
+        // start name, if any.
+        const int atFrom = renamedSince ? r.moved : r.comp;
+        why += atFrom >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(atFrom, r.identity)))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
         // Known by its ID alone, the holder is said as what it is: the ID
         // does not prove it is the component the file recorded.
@@ -1565,7 +1616,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                                      .arg(done.size() - 1)
                                                : QString());
         if (pendingCount == 0 && changed.isEmpty() && undecided.isEmpty()) {
-            out.verdict += QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.");
+            out.verdict += taken.marks.empty()
+                               ? QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта.")
+                               : QStringLiteral(u"Все его изменения уже в схеме; где схема после записи файла сама "
+                                                u"переименовала или удалила компонент (сказано в журнале сборки при "
+                                                u"строке), останется то, что сделала схема. Исключите ECO файл из "
+                                                u"проекта.");
             return;
         }
         if (pendingCount > 0)
@@ -1734,21 +1790,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     QHash<QString, int> setAt;  // component|ATTRIBUTE -> the line that set it first
     // The lines the schematic has shown it took in: it holds the file's value
     // where the file recorded another one.
-    QStringList takenInLines;
-    for (const EcoResolved& r : out.lines) {
-        // A renaming taken in shows it as well: a file whose other value
-        // lines the schematic changed since, or whose components it removed,
-        // may hold no value line as the file sets it.
-        if (renamingTakenIn(out.lines, r)) {
-            takenInLines << QString::number(r.number);
-            continue;
-        }
-        if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 || r.wasLine == 0) continue;
-        const QStringList& f = r.line.fields;
-        const std::optional<QString> held = netlistHeldValue(r.comp, f[1]);
-        if (held && sameValue(*held, f[2]) && !(r.was && sameValue(*r.was, f[2])))
-            takenInLines << QString::number(r.number);
-    }
+    const QStringList takenInLines = linesShowingTakeIn(out.lines);
     for (const EcoResolved& r : out.lines) {
         const int n = r.number;
         const EcoLine& line = r.line;

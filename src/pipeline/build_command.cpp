@@ -477,6 +477,10 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty() || !undecided.isEmpty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
+        // A renaming the schematic may have replaced by its own is not in it.
+        if (!check.takenInMarks.empty())
+            stays += QStringLiteral(u"; где схема сама переименовала или удалила компонент (сказано при строке), "
+                                    u"останется то, что сделала схема");
         bool undecidedDeclined = false;
         const auto applyUndecided = [&] {
             if (undecided.isEmpty()) return true;

@@ -1894,6 +1894,46 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
                          .isEmpty())
             << ui.sink.logLines().join('\n').toStdString();
     }
+    // The schematic renamed the parameter itself: after taking the file in
+    // whole (the limit shows it) the build does not rename it a second time;
+    // with nothing taken in it follows the schematic's rename by the ID.
+    const auto renamed = [](const QByteArray& net, const char* from) {
+        return takenIn(net, {QStringLiteral("RefdesChange \"%1\" \"UST28\"").arg(QLatin1String(from))});
+    };
+    const auto builtName = [&] {
+        const QByteArray nvram = generatedFiles(dir.path())[QStringLiteral("demo_NVRAM.h")];
+        return nvram.contains("UST28;") ? "UST28" : nvram.contains("UST18;") ? "UST18" : "none";
+    };
+    {
+        SCOPED_TRACE("taken in whole, renamed since");
+        test::writeAll(ecoPath(), bytes);
+        QString said;
+        const std::map<QString, QByteArray> built = generatedFiles(dir.path());
+        EXPECT_FALSE(buildOn(renamed(takenIn(original, file), "UST18"), true, &said)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 3: RefdesChange \"UST8\" \"UST60008\" (после записи файла схема "
+                                                 u"сама переименовала этот компонент («Время наработки», ID 108) в UST28 "
+                                                 u"— приняв перед тем переименование файла или вместо него (по файлу не "
+                                                 u"узнать): его имя в схеме останется)")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"останется то, что сделала схема"))) << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        EXPECT_TRUE(generatedFiles(dir.path()) == built);
+        EXPECT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join('|').toStdString();
+        EXPECT_TRUE(ecoCommands().isEmpty()) << ecoCommands().join('\n').toStdString();
+        EXPECT_STREQ(builtName(), "UST28");
+    }
+    {
+        SCOPED_TRACE("nothing taken in, the schematic renamed it");
+        test::writeAll(ecoPath(), bytes);
+        QString said;
+        EXPECT_TRUE(buildOn(renamed(original, "UST8"), true, &said)) << said.toStdString();
+        EXPECT_FALSE(ui.sink.logLines()
+                         .filter(QStringLiteral(u"теперь называется UST28: переименование применено к нему"))
+                         .isEmpty())
+            << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_STREQ(builtName(), "UST18");
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
 }
 
 // «Отмена» at the build's setpoint-tree question stops the build before it
