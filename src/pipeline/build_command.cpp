@@ -1046,7 +1046,14 @@ void initialisePlugin() {
 // Warned, not refused: a parameter may be named so on purpose.
 void temporaryNamesWarning() {
     static const QRegularExpression form(QStringLiteral("^([A-Za-z_]+)(\\d+)$"));
+    // A 32-bit parameter's second word is a row of its own, under the same
+    // name and without the description: one warning per parameter, said with
+    // the row that has it.
+    QSet<QString> warned, described;
+    for (const TParam& p : model().TblParam)
+        if (!p.FullName.isEmpty()) described.insert(p.Name);
     for (const TParam& p : model().TblParam) {
+        if (warned.contains(p.Name) || (p.FullName.isEmpty() && described.contains(p.Name))) continue;
         const QRegularExpressionMatch m = form.match(p.Name);
         std::int64_t number = 0;
         if (!m.hasMatch() || parseField(m.captured(2), countRange(std::numeric_limits<std::int64_t>::max()), number) !=
@@ -1062,6 +1069,7 @@ void temporaryNamesWarning() {
                 .arg(p.Name, p.FullName)
                 .arg(p.ID),
             LogBlack);
+        warned.insert(p.Name);
     }
 }
 

@@ -1936,6 +1936,21 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
     }
 }
 
+// A 32-bit parameter left at a temporary name: its second word is a row of
+// its own without the description, and the warning is still one, with it.
+TEST_F(EcoSchematicValues, ATemporaryNameIsWarnedOncePerParameterWithItsDescription) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))),
+                                   {QStringLiteral("RefdesChange \"TEK3\" \"TEK60003\"")});
+    QString said;
+    EXPECT_TRUE(buildOn(net, false, &said)) << said.toStdString();
+    const QStringList warned = ui.sink.logLines().filter(QStringLiteral(u"Предупреждение: параметр TEK60003"));
+    ASSERT_EQ(warned.size(), 1) << warned.join('\n').toStdString();
+    EXPECT_TRUE(warned.front().startsWith(
+        QStringLiteral(u"Предупреждение: параметр TEK60003 («Выход регулятора», ID 203) назван как временное имя")))
+        << warned.front().toStdString();
+}
+
 // «Отмена» at the build's setpoint-tree question stops the build before it
 // sets the last one's product aside, as the grid's question does: no failed
 // build is told, the table stays that build's, the tree's edit saveable.
