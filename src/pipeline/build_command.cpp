@@ -358,10 +358,22 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
     if (asRecorded)
         why << QStringLiteral(u"схема держит значения, которые строки заменяли при записи файла, хотя приняла другие "
                               u"строки этого файла");
-    return offerEcoWithout(lines, path, drop, marks, why.join(QStringLiteral("; ")),
-                           changed || asRecorded
-                               ? QStringLiteral(u"; изменения этих строк будут потеряны, а значения схемы останутся")
-                               : QStringLiteral(u"; изменения этих строк будут потеряны"));
+    QString stays = changed || asRecorded
+                        ? QStringLiteral(u"; изменения этих строк будут потеряны, а значения схемы останутся")
+                        : QStringLiteral(u"; изменения этих строк будут потеряны");
+    // A renaming that stays and that the build follows by its record to a
+    // name the schematic gave: what it will do is said, since nothing in the
+    // file tells whether the schematic took it in before renaming.
+    for (const EcoResolved& r : check.lines)
+        if (r.line.kind == EcoLine::Kind::Rename && r.whole && r.comp >= 0 && !r.followed.isEmpty() && !r.taken &&
+            !std::binary_search(drop.begin(), drop.end(), r.number))
+            stays += QStringLiteral(u"; строка %1 «%2» останется, и сборка применит ее к компоненту, который схема "
+                                    u"после записи файла назвала %3 (тот же ID): он будет переименован в %4 — если "
+                                    u"схема приняла это переименование и затем сама переименовала компонент, удалите "
+                                    u"переименования из ECO файла, чтобы имя схемы осталось")
+                         .arg(r.number)
+                         .arg(r.line.text, r.followed, r.finalName);
+    return offerEcoWithout(lines, path, drop, marks, why.join(QStringLiteral("; ")), stays);
 }
 
 // Where a refusal advises excluding the ECO file: where that is done in the

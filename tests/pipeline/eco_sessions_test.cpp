@@ -1923,6 +1923,20 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
         EXPECT_STREQ(builtName(), "UST28");
     }
     {
+        // Nothing proves the take-in once the limit changed: the offer for
+        // the changed line says the renaming it keeps will be redone.
+        SCOPED_TRACE("taken in whole, renamed since, the limit changed");
+        test::writeAll(ecoPath(), bytes);
+        QString said;
+        EXPECT_FALSE(buildOn(withLimit(renamed(takenIn(original, file), "UST18"), "300"), true, &said))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 3 «RefdesChange \"UST8\" \"UST60008\"» останется, и сборка "
+                                                 u"применит ее к компоненту, который схема после записи файла назвала "
+                                                 u"UST28 (тот же ID): он будет переименован в UST18")))
+            << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
+    {
         SCOPED_TRACE("nothing taken in, the schematic renamed it");
         test::writeAll(ecoPath(), bytes);
         QString said;
