@@ -425,6 +425,12 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
     std::vector<int> described;
     for (const auto& [ci, at] : journals)
         if (text.isEmpty() || fitsIdentity(ci, text, sets, true)) described.push_back(ci);
+    // The named journal as the file recorded it whole, description and net:
+    // nothing the schematic did shows, and the program's own lines for one
+    // of two journals of one description stay applicable.
+    if (r.comp >= 0 && hasNet && std::find(described.begin(), described.end(), r.comp) != described.end() &&
+        ecoIdentityHeld(r.comp, QString::fromUtf16(kEcoJournalNetKey)) == net)
+        return;
     if (described.size() == 1 && described.front() == r.comp) {
         r.journalNetUnproven = hasNet && ecoIdentityHeld(r.comp, QString::fromUtf16(kEcoJournalNetKey)) != net;
         return;

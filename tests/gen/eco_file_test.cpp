@@ -888,10 +888,13 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
                         u"схеме нет")},
         {"journal parameter renumbered by name", {jprm("JPRM2", sum, "2"), jprm("JPRM1", starts, "1")}, &coefficient, -1, -1,
          QStringLiteral(u"целиком таким компонента в схеме нет")},
-        // Two journals of one description: neither record tells them apart,
-        // since the schematic renames nets at will (the net of pin 1 moving
-        // to the other journal's name must not move the edit there).
-        {"two journals of one description", {jrn("JRN1", "TXT_GRP2"), jrn("JRN2", "TXT_GRP1")}, &journal, -1, -1,
+        // Two journals of one description: the named one as the file
+        // recorded it, net and all, keeps the line (the program's own line
+        // for one of them, nothing changed; an earlier record without the
+        // net is refused); otherwise neither record tells
+        // them apart, since the schematic renames nets at will (the net of
+        // pin 1 moving to the other journal's name must not move the edit).
+        {"two journals of one description", {jrn("JRN1", "TXT_GRP2"), jrn("JRN2", "TXT_GRP1")}, &journal, -1, 5,
          twoJournals},
         {"two journals of one description, swapped", {jrn("JRN1", "TXT_GRP1"), jrn("JRN2", "TXT_GRP2")}, &journal, -1, -1,
          twoJournals},
