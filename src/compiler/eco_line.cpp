@@ -401,6 +401,54 @@ bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, co
     return whole ? text && numbers : text || (anyNumber && numbers);
 }
 
+// A journal line: the net on pin 1 is a label the schematic renames at will
+// (re-annotation shifts net names), so it never moves a line to another
+// journal by itself nor chooses between journals of one description. The
+// line goes to the named journal when it is the only one of the recorded
+// description (as recorded or as the file sets it); a net that is not the
+// recorded one is then told. It follows to another journal only when that
+// one is the only one of the description and holds the recorded net too
+// (the named one gone or described otherwise: renamed by the schematic).
+// Else it goes to none, naming the journals of the description.
+void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& journals,
+                   const QHash<QString, QStringList>* sets) {
+    QList<std::pair<QString, QString>> text;
+    QString net;
+    bool hasNet = false;
+    for (const auto& [attr, value] : r.recordedIdentity) {
+        if (isEcoValueAttr(attr)) text.append({attr, value});
+        if (isEcoJournalNetKey(attr)) {
+            net = value;
+            hasNet = true;
+        }
+    }
+    std::vector<int> described;
+    for (const auto& [ci, at] : journals)
+        if (text.isEmpty() || fitsIdentity(ci, text, sets, true)) described.push_back(ci);
+    // The named journal as the file recorded it whole, description and net:
+    // nothing the schematic did shows, and the program's own lines for one
+    // of two journals of one description stay applicable.
+    if (r.comp >= 0 && hasNet && std::find(described.begin(), described.end(), r.comp) != described.end() &&
+        ecoIdentityHeld(r.comp, QString::fromUtf16(kEcoJournalNetKey)) == net)
+        return;
+    if (described.size() == 1 && described.front() == r.comp) {
+        r.journalNetUnproven = hasNet && ecoIdentityHeld(r.comp, QString::fromUtf16(kEcoJournalNetKey)) != net;
+        return;
+    }
+    if (described.size() == 1 && hasNet && ecoIdentityHeld(described.front(), QString::fromUtf16(kEcoJournalNetKey)) == net)
+        for (const auto& [ci, at] : journals)
+            if (ci == described.front()) {
+                r.moved = r.comp;
+                r.comp = ci;
+                r.followed = at;
+                return;
+            }
+    r.moved = r.comp;
+    r.comp = -1;
+    r.idHolders = described;
+    r.journalNetUnproven = true;
+}
+
 // An attribute line recorded for a component without an ID by what that
 // component is: applied to the one component of the same kind, under any
 // name, that is it whole (each key as recorded, or as a line of the file
@@ -422,6 +470,10 @@ void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const F
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         if (comps[std::size_t(it.value())].KindComp == want) kindComps.push_back({it.value(), it.key()});
     std::sort(kindComps.begin(), kindComps.end());
+    if (want == kind::Journal) {
+        followJournal(r, kindComps, sets);
+        return;
+    }
     std::vector<int> whole;
     QString now;
     for (const auto& [ci, at] : kindComps) {

@@ -150,6 +150,12 @@ struct EcoResolved {
     // but the file's record does not prove any is the component (it records
     // nothing else of it, or they differ from it): named, never edited.
     bool holdersUnproven = false;
+    // Of a journal line: the schematic renames nets freely, so the name of
+    // the net on pin 1 the record gives proves nothing. Set where that name
+    // is not the one the journal the line reaches holds (kept: the only
+    // journal of its description) or where the line reaches none for it
+    // (idHolders: the journals of the description, none or several).
+    bool journalNetUnproven = false;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 

@@ -1031,6 +1031,22 @@ QString severalByIdentity(const EcoResolved& r) {
         .arg(held.join(QStringLiteral(", ")));
 }
 
+// Of a journal line that reaches no journal by its record
+// (r.journalNetUnproven): what the schematic holds of its description, and
+// why the net of pin 1 does not tell.
+QString journalByNetText(const EcoResolved& r) {
+    static const QString net = QStringLiteral(u"имя цепи вывода 1 схема меняет свободно (например, при перенумерации)");
+    if (r.idHolders.empty())
+        return QStringLiteral(u"; журнала с этим описанием в схеме нет, а %1, и по нему журнал не узнать").arg(net);
+    if (r.idHolders.size() == 1)
+        return QStringLiteral(u"; журнал с этим описанием в схеме один — %1, но %2, и по нему одному не доказать, что "
+                              u"строка для него")
+            .arg(componentsText(r.idHolders), net);
+    return QStringLiteral(u"; журналов с этим описанием в схеме несколько: %1, а %2, и по нему какой из них имелся в "
+                          u"виду, не узнать")
+        .arg(componentsText(r.idHolders), net);
+}
+
 // The file's lines as they would be resolved once the lines `drop` are gone
 // (each left as an empty line, so every line keeps its number): where each
 // remaining attribute line would land in a file written again without them.
@@ -1377,6 +1393,11 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         if (r.comp >= 0 && netlistCompName(r.comp) != name)
             return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
                                                                                     netlistCompName(r.comp));
+        if (r.comp < 0 && r.journalNetUnproven)
+            return cannot(QStringLiteral(u" (для %1, а журналов с этим описанием в схеме %2, и по имени цепи вывода 1 "
+                                         u"журнал не узнать: внести ее в схему нельзя)")
+                              .arg(identityText(r.recordedIdentity),
+                                   r.idHolders.empty() ? QStringLiteral(u"нет") : componentsText(r.idHolders)));
         if (r.comp < 0 && r.partly)
             return cannot(QStringLiteral(u" (для %1, а его описание или номера в схеме есть у нескольких компонентов: %2; "
                                          u"для какого из них строка, не узнать: внести ее в схему нельзя)")
@@ -1834,6 +1855,10 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             refuse(n, why);
             continue;
         }
+        if (r.comp < 0 && r.journalNetUnproven) {
+            refuse(n, recordedForWhom(r) + journalByNetText(r));
+            continue;
+        }
         if (r.comp < 0 && !r.recordedIdentity.isEmpty()) {
             refuse(n, recordedForWhom(r) + (r.idHolders.empty()
                                                  ? QStringLiteral(u"; компонента с этим описанием и номерами в схеме нет "
@@ -1859,6 +1884,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                              .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
                                                : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
                                   identityText(r.identity), r.followed);
+        if (r.journalNetUnproven && line.kind == EcoLine::Kind::Attribute)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; другого журнала с этим описанием в схеме нет, а цепь "
+                                        u"вывода 1 схема могла переименовать: строка применена к %4, проверьте, тот ли "
+                                        u"это журнал")
+                             .arg(name)
+                             .arg(n)
+                             .arg(recordedForWhom(r), netlistCompName(r.comp));
         if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute && !r.recordedIdentity.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; этот компонент теперь называется %4: строка "
                                         u"применена к нему")

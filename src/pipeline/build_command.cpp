@@ -341,6 +341,13 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
                                              u"ли это компонент, не доказать (названы в журнале сборки)")
                                   .arg(r.idHolders.size());
             several = true;
+        } else if (r.line.kind == EcoLine::Kind::Attribute && r.journalNetUnproven && r.idHolders.size() == 1) {
+            // The one journal of its description is another one, on another
+            // net: the net's name alone does not make it the one.
+            marks[r.number] = QStringLiteral(u"в схеме с ее описанием один журнал, %1, но тот ли это журнал, не "
+                                             u"доказать (назван в журнале сборки)")
+                                  .arg(netlistCompName(r.idHolders.front()));
+            several = true;
         } else if (r.line.kind == EcoLine::Kind::Attribute && !r.idHolders.empty()) {
             // The schematic holds it, but not as one component: nothing says which.
             marks[r.number] = QStringLiteral(u"в схеме несколько компонентов (%1), к которым она может относиться, и "

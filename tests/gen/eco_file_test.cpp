@@ -832,14 +832,15 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         QStringLiteral(u";# was \"JRN1\" \"FLAGS\" \"7\" \"VALUE\" \"Журнал пусков\" \"NET1\" \"TXT_GRP2\""),
         QStringLiteral("CompAttrModify \"JRN1\" \"FLAGS\" \"6\""),
     };
-    const QString twoJournals = QStringLiteral(u"таких компонентов в схеме несколько: «Журнал пусков» (JRN1), «Журнал "
-                                               u"пусков» (JRN2)");
+    const QString twoJournals = QStringLiteral(u"журналов с этим описанием в схеме несколько: «Журнал пусков» (JRN1), "
+                                               u"«Журнал пусков» (JRN2), а имя цепи вывода 1 схема меняет свободно");
     struct Case {
         const char* name;
         std::vector<OpisComponent_type> groups;  // components 5, 6 (groups, or journals, or their parameters)
         const QStringList* lines;
         int line2, line4;  // the component each NUM line reaches (-1: refused)
         QString refusal;   // part of the refusal of line 4
+        QString note = {};  // part of the notes (none: no note)
     };
     const Case cases[] = {
         {"as written", {group("GRP1", a, "1"), group("GRP2", b, "2")}, &file, 5, 6, {}},
@@ -887,12 +888,35 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
                         u"схеме нет")},
         {"journal parameter renumbered by name", {jprm("JPRM2", sum, "2"), jprm("JPRM1", starts, "1")}, &coefficient, -1, -1,
          QStringLiteral(u"целиком таким компонента в схеме нет")},
-        // Two journals of one description: the earlier record cannot tell
-        // them apart; the net of pin 1 does, and follows a swap of names.
+        // Two journals of one description: the named one as the file
+        // recorded it, net and all, keeps the line (the program's own line
+        // for one of them, nothing changed; an earlier record without the
+        // net is refused); otherwise neither record tells
+        // them apart, since the schematic renames nets at will (the net of
+        // pin 1 moving to the other journal's name must not move the edit).
         {"two journals of one description", {jrn("JRN1", "TXT_GRP2"), jrn("JRN2", "TXT_GRP1")}, &journal, -1, 5,
          twoJournals},
-        {"two journals of one description, swapped", {jrn("JRN1", "TXT_GRP1"), jrn("JRN2", "TXT_GRP2")}, &journal, -1, 6,
+        {"two journals of one description, swapped", {jrn("JRN1", "TXT_GRP1"), jrn("JRN2", "TXT_GRP2")}, &journal, -1, -1,
          twoJournals},
+        {"two journals of one description, nets renamed", {jrn("JRN1", "TXT_GRP3"), jrn("JRN2", "TXT_GRP2")}, &journal, -1,
+         -1, twoJournals},
+        // One journal of the description: a renamed net keeps it, told; the
+        // same holds where the schematic deleted the journal the file was
+        // written for and gave its name to another one, which the note
+        // names.
+        {"one journal, net renamed", {jrn("JRN1", "TXT_GRP1"), group("GRP2", b, "2")}, &journal, 5, 5, {},
+         QStringLiteral(u"строка 4: «CompAttrModify \"JRN1\" \"FLAGS\" \"6\"» написана для «Журнал пусков» (вывод 1 на "
+                        u"цепи TXT_GRP2), а JRN1 в схеме — «Журнал пусков» (вывод 1 на цепи TXT_GRP1); другого журнала с "
+                        u"этим описанием в схеме нет")},
+        // The named journal gone: the one left of the description is it
+        // only on the recorded net too.
+        // (The earlier record, with no net, does not follow.)
+        {"journal renamed", {jrn("JRN2", "TXT_GRP2"), group("GRP2", b, "2")}, &journal, -1, 5,
+         QStringLiteral(u"строка 2: «CompAttrModify \"JRN1\" \"FLAGS\" \"6\"» написана для «Журнал пусков», а "
+                        u"компонента JRN1 в схеме нет; журнал с этим описанием в схеме один — «Журнал пусков» (JRN2)"),
+         QStringLiteral(u"а компонента JRN1 в схеме нет; этот компонент теперь называется JRN2")},
+        {"journal removed, another on another net", {jrn("JRN2", "TXT_GRP1"), group("GRP2", b, "2")}, &journal, -1, -1,
+         QStringLiteral(u"а компонента JRN1 в схеме нет; журнал с этим описанием в схеме один — «Журнал пусков» (JRN2)")},
         {"names swapped and one redescribed", {group("GRP2", a, "1"), group("GRP1", b + QStringLiteral(" X"), "2")},
          &file, 5, -1,
          QStringLiteral(u"строка 4: «CompAttrModify \"GRP2\" \"NUM\" \"1\"» написана для «Текущие» (NUM 2), а GRP2 в "
@@ -921,6 +945,9 @@ TEST_F(EcoCheckTest, AGroupLineGoesToTheGroupItsRecordDescribes) {
         const QString refused = got.refused.join(QLatin1Char('\n'));
         if (c.refusal.isEmpty()) EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
         else EXPECT_TRUE(refused.contains(c.refusal)) << refused.toStdString();
+        const QString notes = got.notes.join(QLatin1Char('\n'));
+        if (c.note.isEmpty()) EXPECT_FALSE(notes.contains(QStringLiteral(u"журнал"))) << notes.toStdString();
+        else EXPECT_TRUE(notes.contains(c.note)) << notes.toStdString();
     }
 }
 
