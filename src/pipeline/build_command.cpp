@@ -399,6 +399,61 @@ QString ecoRewriteHow(const QString& without) {
         .arg(without);
 }
 
+// A line whose candidates are several because the netlist itself holds
+// two groups (or two menu groups) with one NUM: a netlist the build refuses
+// on its own, whatever the file. Said first, as the netlist's fault, with
+// the lines it leaves undecided: offering to drop them would lose the
+// user's edits for nothing, since the build stops at the NUMs next, and
+// once the NUMs differ the record names one group again. Empty: none such.
+QString ecoSeveralByDuplicateNum(const EcoCheck& check, const QString& path) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto numOf = [&](int ci) -> std::optional<int> {
+        if (ci < 0 || std::size_t(ci) >= comps.size()) return std::nullopt;
+        const std::uint8_t k = comps[std::size_t(ci)].KindComp;
+        if (k != kind::Group && k != kind::MenuGroup) return std::nullopt;
+        QString v;
+        if (!netlistAttrLine(netlistCompAttrs(ci), QStringLiteral("NUM"), v)) return std::nullopt;
+        std::int64_t n = 0;
+        if (parseField(v, kFieldU16, n) != FieldFault::None) return std::nullopt;
+        return std::optional<int>(int(n));
+    };
+    QStringList pairs, undecided;
+    for (const EcoResolved& r : check.lines) {
+        if (r.line.kind != EcoLine::Kind::Attribute || r.comp >= 0 || r.idHolders.size() < 2) continue;
+        bool tied = false;
+        for (std::size_t a = 0; a < r.idHolders.size(); ++a)
+            for (std::size_t b = a + 1; b < r.idHolders.size(); ++b) {
+                const int ca = r.idHolders[a], cb = r.idHolders[b];
+                const std::optional<int> na = numOf(ca), nb = numOf(cb);
+                if (!na || !nb || *na != *nb || comps[std::size_t(ca)].KindComp != comps[std::size_t(cb)].KindComp) continue;
+                tied = true;
+                const QString pair = QStringLiteral(u"Группы %1 и %2 имеют одинаковый порядковый номер NUM = %3 (в схеме): "
+                                                    u"их порядок в дереве уставок не определен.")
+                                         .arg(netlistCompName(ca), netlistCompName(cb))
+                                         .arg(*na);
+                if (!pairs.contains(pair)) pairs << pair;
+            }
+        if (!tied) continue;
+        QString record;
+        for (const auto& [attr, value] : r.recordedIdentity)
+            record += QStringLiteral(u"%1%2 «%3»")
+                          .arg(record.isEmpty() ? QString() : QStringLiteral(u", "),
+                               attr == QLatin1String("VALUE") ? QStringLiteral(u"описание") : attr, value);
+        undecided << QStringLiteral(u"строка %1: %2%3")
+                         .arg(r.number)
+                         .arg(r.line.text.trimmed(),
+                              record.isEmpty() ? QString() : QStringLiteral(u" (записана для группы: %1)").arg(record));
+    }
+    if (pairs.isEmpty()) return {};
+    return QStringLiteral(u"%1 Задайте им разные NUM в схеме. К которой из них относятся строки ECO файла %2, поэтому не "
+                          u"узнать (%3):\n%4\nКогда NUM в схеме станут разными, сборка проверит эти строки снова: группе, "
+                          u"которую называет их запись (описание и NUM), они будут применены; оставьте записанный NUM той "
+                          u"группе, для которой строки. ECO файл не изменен.")
+        .arg(pairs.join(QLatin1Char(' ')), QFileInfo(path).fileName())
+        .arg(undecided.size())
+        .arg(ecoListCapped(undecided));
+}
+
 bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded);
 
 // The ECO file written again, read and checked anew.
@@ -439,6 +494,11 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
     }
     sink.showLogPanel();
     const QString name = QFileInfo(path).fileName();
+    if (const QString tied = ecoSeveralByDuplicateNum(check, path); !tied.isEmpty()) {
+        for (const QString& line : check.refused) sink.addLogLine(line, LogBlack);
+        message(tied);
+        return false;
+    }
     // A file the schematic has taken in, whole or in part: the way forward
     // that keeps what the schematic still lacks is the file again without
     // what it took in, then checked anew.

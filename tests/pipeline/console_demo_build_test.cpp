@@ -567,6 +567,18 @@ QByteArray groupsSwapped(QByteArray net) {
     net = renamedInNetlist(net, "GRP2", "GRP1");
     return renamedInNetlist(net, "GRPX", "GRP2");
 }
+// The schematic adds a copy of GRP1 («Уставки», NUM 1) as GRP3.
+QByteArray groupCopied(QByteArray net) {
+    const QByteArray eol = net.contains("\r\n") ? "\r\n" : "\n";
+    net.replace("  (compInst \"GRP2\"", "  (compInst \"GRP3\"" + eol + "    (compRef \"GRP3\")" + eol +
+                                           "    (originalName \"GRP\")" + eol +
+                                           "    (compValue \"\xd3\xf1\xf2\xe0\xe2\xea\xe8\")" + eol +
+                                           "    (attr \"NUM\" \"1\" (isVisible False))" + eol + "  )" + eol +
+                                           "  (compInst \"GRP2\"");
+    net.replace("  (net \"TXT_GRP2\"", "  (net \"TXT_GRP3\"" + eol + "    (node \"GRP3\" \"2\")" + eol + "  )" + eol +
+                                          "  (net \"TXT_GRP2\"");
+    return net;
+}
 
 // A setpoint-tree line is written for its group as the group is (its
 // description and NUM, in the record the schematic skips), not for the name
@@ -673,6 +685,27 @@ TEST_F(ConsoleDemoBuildTest, ATreeLineStaysOnTheGroupItWasWrittenFor) {
         EXPECT_EQ(flagsOf(setpoints), journalGroup);
         EXPECT_EQ(flagsKind(flagsOf(current)), pultkind::Journal);
     }
+
+    // Two groups that fit the record only because the schematic gave both
+    // its NUM: the build refuses such a netlist on its own, so the line is
+    // not offered for dropping; the duplicate is named, the file kept.
+    const QByteArray copied = groupCopied(net);
+    ASSERT_NE(copied, net);
+    writeAll(file("demo_console.net"), copied);
+    ASSERT_TRUE(writeTextLines(eco, written));
+    const Snapshot before = folder();
+    ui.dialogs.clear();
+    ui.sink.clear();
+    ui.dialogs.queue(id::Ok);  // were the drop offered, it would be taken
+    N29Click();
+    const QString said = messages().join(QLatin1Char('|'));
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_TRUE(changed(before, folder()).isEmpty()) << changed(before, folder()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"Записать ECO файл заново"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"Группы GRP1 и GRP3 имеют одинаковый порядковый номер NUM = 1 (в схеме)")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1: %2").arg(at + 1).arg(flagsLine))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл не изменен"))) << said.toStdString();
 }
 
 }  // namespace
