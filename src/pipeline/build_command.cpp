@@ -405,6 +405,7 @@ QString ecoRewriteHow(const QString& without) {
 // the lines it leaves undecided: offering to drop them would lose the
 // user's edits for nothing, since the build stops at the NUMs next, and
 // once the NUMs differ the record names one group again. Empty: none such.
+// (Two such groups the file's lines do not number refuse the same way.)
 QString ecoSeveralByDuplicateNum(const EcoCheck& check, const QString& path) {
     const auto& comps = netlist().TblOpisComponentAll;
     const auto numOf = [&](int ci) -> std::optional<int> {
@@ -444,7 +445,34 @@ QString ecoSeveralByDuplicateNum(const EcoCheck& check, const QString& path) {
                          .arg(r.line.text.trimmed(),
                               record.isEmpty() ? QString() : QStringLiteral(u" (записана для группы: %1)").arg(record));
     }
-    if (pairs.isEmpty()) return {};
+    // Two groups with one NUM that no line of the file gives another NUM:
+    // refused whatever the file's other lines are, so none of them is
+    // offered for dropping before it.
+    if (pairs.isEmpty()) {
+        const auto numberedByFile = [&](int ci) {
+            for (const EcoResolved& r : check.lines)
+                if (r.line.kind == EcoLine::Kind::Attribute && r.line.fields.size() > 1 &&
+                    r.line.fields[1].compare(QLatin1String("NUM"), Qt::CaseInsensitive) == 0 &&
+                    (r.comp == ci || std::find(r.idHolders.begin(), r.idHolders.end(), ci) != r.idHolders.end()))
+                    return true;
+            return false;
+        };
+        for (std::size_t a = 0; a < comps.size(); ++a)
+            for (std::size_t b = a + 1; b < comps.size(); ++b) {
+                const std::optional<int> na = numOf(int(a)), nb = numOf(int(b));
+                if (!na || !nb || *na != *nb || comps[a].KindComp != comps[b].KindComp || numberedByFile(int(a)) ||
+                    numberedByFile(int(b)))
+                    continue;
+                pairs << QStringLiteral(u"Группы %1 и %2 имеют одинаковый порядковый номер NUM = %3 (в схеме): их порядок "
+                                        u"в дереве уставок не определен.")
+                             .arg(netlistCompName(int(a)), netlistCompName(int(b)))
+                             .arg(*na);
+            }
+        if (pairs.isEmpty()) return {};
+        return QStringLiteral(u"%1 Задайте им разные NUM в схеме. ECO файл %2 не изменен: его строки сборка проверит, когда "
+                              u"NUM в схеме станут разными.")
+            .arg(pairs.join(QLatin1Char(' ')), QFileInfo(path).fileName());
+    }
     return QStringLiteral(u"%1 Задайте им разные NUM в схеме. К которой из них относятся строки ECO файла %2, поэтому не "
                           u"узнать (%3):\n%4\nКогда NUM в схеме станут разными, сборка проверит эти строки снова: группе, "
                           u"которую называет их запись (описание и NUM), они будут применены; оставьте записанный NUM той "

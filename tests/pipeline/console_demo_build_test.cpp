@@ -567,13 +567,14 @@ QByteArray groupsSwapped(QByteArray net) {
     net = renamedInNetlist(net, "GRP2", "GRP1");
     return renamedInNetlist(net, "GRPX", "GRP2");
 }
-// The schematic adds a copy of GRP1 («Уставки», NUM 1) as GRP3.
-QByteArray groupCopied(QByteArray net) {
+// The schematic adds a group GRP3, by default a copy of GRP1 («Уставки», NUM 1).
+QByteArray groupCopied(QByteArray net, const QByteArray& value = "\xd3\xf1\xf2\xe0\xe2\xea\xe8",
+                       const QByteArray& num = "1") {
     const QByteArray eol = net.contains("\r\n") ? "\r\n" : "\n";
     net.replace("  (compInst \"GRP2\"", "  (compInst \"GRP3\"" + eol + "    (compRef \"GRP3\")" + eol +
                                            "    (originalName \"GRP\")" + eol +
-                                           "    (compValue \"\xd3\xf1\xf2\xe0\xe2\xea\xe8\")" + eol +
-                                           "    (attr \"NUM\" \"1\" (isVisible False))" + eol + "  )" + eol +
+                                           "    (compValue \"" + value + "\")" + eol + "    (attr \"NUM\" \"" + num +
+                                           "\" (isVisible False))" + eol + "  )" + eol +
                                            "  (compInst \"GRP2\"");
     net.replace("  (net \"TXT_GRP2\"", "  (net \"TXT_GRP3\"" + eol + "    (node \"GRP3\" \"2\")" + eol + "  )" + eol +
                                           "  (net \"TXT_GRP2\"");
@@ -687,25 +688,41 @@ TEST_F(ConsoleDemoBuildTest, ATreeLineStaysOnTheGroupItWasWrittenFor) {
     }
 
     // Two groups that fit the record only because the schematic gave both
-    // its NUM: the build refuses such a netlist on its own, so the line is
-    // not offered for dropping; the duplicate is named, the file kept.
-    const QByteArray copied = groupCopied(net);
-    ASSERT_NE(copied, net);
-    writeAll(file("demo_console.net"), copied);
-    ASSERT_TRUE(writeTextLines(eco, written));
-    const Snapshot before = folder();
-    ui.dialogs.clear();
-    ui.sink.clear();
-    ui.dialogs.queue(id::Ok);  // were the drop offered, it would be taken
-    N29Click();
-    const QString said = messages().join(QLatin1Char('|'));
-    EXPECT_FALSE(ProjectBuilt());
-    EXPECT_TRUE(changed(before, folder()).isEmpty()) << changed(before, folder()).join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral(u"Записать ECO файл заново"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(u"Группы GRP1 и GRP3 имеют одинаковый порядковый номер NUM = 1 (в схеме)")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(u"строка %1: %2").arg(at + 1).arg(flagsLine))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(u"ECO файл не изменен"))) << said.toStdString();
+    // its NUM, or a line whose group is gone beside two groups sharing a
+    // NUM: the build refuses such a netlist on its own, so no line is
+    // offered for dropping; the duplicate is named, the file kept.
+    const QByteArray redescribed = groupsSwapped(net).replace("(compValue \"\xd3\xf1\xf2\xe0\xe2\xea\xe8\")",
+                                                              "(compValue \"\xd3\xf1\xf2\xe0\xe2\xea\xe8 2\")");
+    const struct {
+        const char* name;
+        QByteArray net;
+        QString said;
+        QString undecided;  // the line the duplicate leaves undecided, if any
+    } duplicates[] = {
+        {"a copy of the group", groupCopied(net),
+         QStringLiteral(u"Группы GRP1 и GRP3 имеют одинаковый порядковый номер NUM = 1 (в схеме)"),
+         QStringLiteral(u"строка %1: %2").arg(at + 1).arg(flagsLine)},
+        {"the line's group gone, another pair sharing a NUM", groupCopied(redescribed, "Xy", "2"),
+         QStringLiteral(u"Группы GRP3 и GRP1 имеют одинаковый порядковый номер NUM = 2 (в схеме)"), QString()},
+    };
+    for (const auto& c : duplicates) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.net, net);
+        writeAll(file("demo_console.net"), c.net);
+        ASSERT_TRUE(writeTextLines(eco, written));
+        const Snapshot before = folder();
+        ui.dialogs.clear();
+        ui.sink.clear();
+        ui.dialogs.queue(id::Ok);  // were the drop offered, it would be taken
+        N29Click();
+        const QString said = messages().join(QLatin1Char('|'));
+        EXPECT_FALSE(ProjectBuilt());
+        EXPECT_TRUE(changed(before, folder()).isEmpty()) << changed(before, folder()).join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(u"Записать ECO файл заново"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.undecided)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"не изменен"))) << said.toStdString();
+    }
 }
 
 }  // namespace
