@@ -1508,6 +1508,19 @@ TEST_F(EcoSchematicValues, TheChangedValueRefusalNamesALineNotTakenInAndAdvisesN
     EXPECT_TRUE(refusal.contains(QStringLiteral(u"Записать ECO файл заново без этих строк"))) << refusal.toStdString();
 }
 
+// The take-in offer names `line` as one whose value the schematic holds as
+// the file recorded it (never as one the build applies), and the question
+// after it asks whether to take the file's value.
+void expectSetBackAsked(const QStringList& asked, const QString& line) {
+    EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи файла "
+                                                 u"(1): схема их не приняла или вернула значение")))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(line)) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?"))) << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].contains(line)) << asked[1].toStdString();
+}
+
 // The schematic took the file in whole and then set a value back to the one
 // the file recorded: taken in and set back, or never taken in, nothing
 // tells. The offer says so, and after its "OK" the build asks before the
@@ -1535,14 +1548,7 @@ TEST_F(EcoSchematicValues, AValueSetBackAfterAWholeTakeInIsAskedAboutNotAppliedS
         N29Click();
         const QStringList asked = ui.dialogs.texts();
         ASSERT_GE(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи файла "
-                                                     u"(1): схема их не приняла или вернула значение")))
-            << asked[0].toStdString();
-        EXPECT_TRUE(asked[0].contains(line)) << asked[0].toStdString();
-        EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
-        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")))
-            << asked[1].toStdString();
-        EXPECT_TRUE(asked[1].contains(line)) << asked[1].toStdString();
+        expectSetBackAsked(asked, line);
         if (!apply) {
             EXPECT_FALSE(ProjectBuilt());
             ASSERT_EQ(asked.size(), 3);
@@ -1751,14 +1757,7 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
                 continue;
             }
             ASSERT_GE(asked.size(), 2) << all.toStdString();
-            EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи "
-                                                         u"файла (1): схема их не приняла или вернула значение")))
-                << asked[0].toStdString();
-            EXPECT_TRUE(asked[0].contains(backLine)) << asked[0].toStdString();
-            EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
-            EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения файла вместо значений схемы?")))
-                << asked[1].toStdString();
-            EXPECT_TRUE(asked[1].contains(backLine)) << asked[1].toStdString();
+            expectSetBackAsked(asked, backLine);
             if (!apply) {
                 EXPECT_FALSE(ProjectBuilt());
                 ASSERT_EQ(asked.size(), 3) << all.toStdString();
