@@ -847,10 +847,12 @@ bool renamingTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r
     if (r.comp >= 0 && !r.taken && isRenamedComponent(lines, r.comp, r) && netlistCompName(r.comp) != r.finalName)
         return false;
     if (r.finalName == r.line.fields.at(0)) return false;
+    // Asked once, not for each component: the answer is the file's.
+    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!isRenamedComponent(lines, int(i), r)) continue;
+        if (!isComponentOf(int(i), r.identity, r.fileId, idGiven)) continue;
         if (holder >= 0) return false;
         holder = int(i);
     }
@@ -1136,9 +1138,9 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
+        const bool idGiven = idGivenByFile(lines, identityId(r.identity));
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId, idGivenByFile(lines, identityId(r.identity))))
-                holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
             continue;
