@@ -878,9 +878,42 @@ QStringList linesShowingTakeIn(const std::vector<EcoResolved>& lines) {
     return shown;
 }
 
+// The names the file's renamings give the component of renaming r, from the
+// one r starts from, in order.
+QStringList renamingChain(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+    QStringList chain{r.line.fields.at(0)};
+    for (const EcoResolved& s : lines)
+        if (s.number >= r.number && s.whole && s.line.kind == EcoLine::Kind::Rename &&
+            s.line.fields.at(0) == chain.last())
+            chain << s.line.fields.at(1);
+    return chain;
+}
+
+// A renaming the program wrote whose chain the schematic took in only in
+// part: the one component its record describes carries a name the chain
+// gives on the way (the temporary one), not the one it gives in the end.
+// Proof that the schematic took the file's renamings in, not its values: a
+// value line beside it may still be to do.
+bool renamingTakenInPart(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+    if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) return false;
+    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
+    int holder = -1;
+    const std::size_t n = netlist().TblOpisComponentAll.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!isComponentOf(int(i), r.identity, r.fileId, idGiven)) continue;
+        if (holder >= 0) return false;
+        holder = int(i);
+    }
+    if (holder < 0) return false;
+    const QStringList chain = renamingChain(lines, r);
+    const qsizetype at = chain.indexOf(netlistCompName(holder));
+    return at > 0 && at < chain.size() - 1;
+}
+
 // A renaming the build would follow by its record to a component under a
 // name of the schematic's own (neither the one the renaming starts from nor
-// one the file gives), in a file other lines show taken in: the schematic
+// one the file gives), in a file other lines show taken in (or whose first
+// renamings, to the temporary names, the schematic took in): the schematic
 // renamed the component after taking the renaming in, or instead of it, and
 // nothing tells which. Applied, it would rename the component a second time.
 // Where nothing shows a take-in, following it is following a rename the
@@ -893,7 +926,12 @@ bool renamedBySchematicSinceTakeIn(const std::vector<EcoResolved>& lines, const 
     if (now == r.line.fields.at(0) || now == r.finalName) return false;
     for (const EcoResolved& s : lines)
         if (s.whole && s.line.kind == EcoLine::Kind::Rename && s.line.fields.at(1) == now) return false;
-    return isRenamedComponent(lines, r.comp, r) && !linesShowingTakeIn(lines).isEmpty();
+    if (!isRenamedComponent(lines, r.comp, r)) return false;
+    if (!linesShowingTakeIn(lines).isEmpty()) return true;
+    // The file's first renamings taken in (other components under its
+    // temporary names): this renaming's own was taken in with them.
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const EcoResolved& s) { return &s != &r && renamingTakenInPart(lines, s); });
 }
 
 // A renaming the schematic has not taken in: the component the first
@@ -1133,6 +1171,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
     QHash<QString, QList<std::pair<QString, QString>>> identityById;  // the renamings' records, by ID
     bool renamedSince = false;      // a renaming the schematic took in, or not, and renamed its own way since
+    QSet<QString> partial;          // the final names of the chains taken in up to a name on the way: kept
     for (const EcoResolved& r : lines)
         if (const QString id = identityId(r.identity); !id.isEmpty()) identityById.insert(id, r.identity);
     for (const EcoResolved& r : lines) {
@@ -1146,11 +1185,14 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             continue;
         }
         // The names the file gives this component, from the one it had.
-        QStringList chain{r.line.fields.at(0)};
-        for (const EcoResolved& s : lines)
-            if (s.number >= r.number && s.whole && s.line.kind == EcoLine::Kind::Rename &&
-                s.line.fields.at(0) == chain.last())
-                chain << s.line.fields.at(1);
+        const QStringList chain = renamingChain(lines, r);
+        // Its chain taken in only up to a name on the way: the whole chain
+        // stays, and applied it reaches the component under that name (its
+        // record followed) and gives it the rest.
+        if (renamingTakenInPart(lines, r)) {
+            partial.insert(r.finalName);
+            continue;
+        }
         const QString what = QStringLiteral(u"строка %1 «%2» написана для %3")
                                  .arg(r.number)
                                  .arg(r.line.text, identityText(r.identity));
@@ -1230,6 +1272,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         return cannot(QStringLiteral(u"ни одного переименования файла схема не приняла под именем, которое дает файл"));
     for (const EcoResolved& r : lines) {
         if (r.line.kind != EcoLine::Kind::Rename) continue;
+        if (r.whole && partial.contains(r.finalName)) continue;
         const bool settled = r.whole && (done.contains(r.finalName) || moot.contains(r.finalName));
         if (!settled)
             return cannot(QStringLiteral(u"строка %1 «%2»: для какого компонента написано это переименование, в "
@@ -1549,7 +1592,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // shown taken in: counted with the renamings taken in (the proof is
         // the file's other lines), not redone.
         const bool renamedSince = renamedBySchematicSinceTakeIn(out.lines, r);
-        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, idGiven)) continue;
+        // A renaming whose component already carries the name the file gives
+        // it in the end is taken in, however the build reaches it: counted,
+        // not applied as if still to be done.
+        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, idGiven) &&
+            !renamingTakenIn(out.lines, r))
+            continue;
         if (renamedSince) takenInProof = true;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
@@ -1563,9 +1611,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                           .arg(r.number)
                           .arg(r.line.text, identityText(r.identity))
                           .arg(r.identityLine);
-        // A renaming followed by its record names the component holding its
-        // start name, if any.
-        const int atFrom = renamedSince ? r.moved : r.comp;
+        // The component holding the start name in the schematic, if any: a
+        // renaming followed by its record, or one the file's earlier lines
+        // reach, has its component under another name.
+        int atFrom = -1;
+        for (std::size_t i = 0; i < comps.size() && atFrom < 0; ++i)
+            if (netlistCompName(int(i)) == from) atFrom = int(i);
         why += atFrom >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(atFrom, r.identity)))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
         // Known by its ID alone, the holder is said as what it is: the ID

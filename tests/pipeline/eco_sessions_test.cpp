@@ -1864,8 +1864,12 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
         SCOPED_TRACE("taken in whole, the limit set back");
         QString said;
         EXPECT_FALSE(buildOn(setBack, true, &said)) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 9: CompAttrModify \"UST4\" \"HIGHLIM\" \"250\" (в схеме прежнее "
-                                                 u"значение, как при записи файла")))
+        // The renamings the schematic holds are the take-in's proof: the
+        // take-in offer, naming the line as set back.
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строки, в которых в схеме прежнее значение, как при записи файла (1): "
+                                                 u"схема их не приняла или вернула значение, и какое из двух, не узнать; "
+                                                 u"они останутся, и перед записью сборка спросит, применить ли их: "
+                                                 u"строка 9: CompAttrModify \"UST4\" \"HIGHLIM\" \"250\"")))
             << said.toStdString();
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
@@ -1946,6 +1950,103 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
             << ui.sink.logLines().join('\n').toStdString();
         EXPECT_STREQ(builtName(), "UST18");
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
+}
+
+// The program's renumbering of two parameters (UST4 → UST14, UST8 → UST18),
+// each through its temporary name, as the schematic took it in: its first
+// renamings only, whole, or in part, and then renamed one parameter its own
+// way. The renamings to the temporary names show the schematic took the
+// renamings in; they prove nothing of values.
+QStringList renumberingFile() {
+    return {
+        ecoHeaderMark(),
+        QStringLiteral(u";# id \"UST4\" \"VALUE\" \"Ток ограничения\" \"ID\" \"104\" \"IDGR\" \"1\" \"IDPRM\" \"4\""),
+        QStringLiteral("RefdesChange \"UST4\" \"UST60004\""),
+        QStringLiteral(u";# id \"UST8\" \"VALUE\" \"Время наработки\" \"ID\" \"108\" \"IDGR\" \"1\" \"IDPRM\" \"10\""),
+        QStringLiteral("RefdesChange \"UST8\" \"UST60008\""),
+        QStringLiteral(";  ----------------------"),
+        QStringLiteral("RefdesChange \"UST60004\" \"UST14\""),
+        QStringLiteral("RefdesChange \"UST60008\" \"UST18\""),
+        QStringLiteral(";  ----------------------"),
+        ecoEndMark(),
+    };
+}
+
+TEST_F(EcoSchematicValues, ARenumberingTakenInPartIsToldAndNeverRenamesTwice) {
+    const QStringList file = renumberingFile();
+    const QByteArray bytes = toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    // The netlist after the schematic took in the file's lines numbered so.
+    const auto took = [&](std::initializer_list<int> numbers) {
+        QStringList some;
+        for (int n : numbers) some << file.at(n - 1);
+        return takenIn(original, some);
+    };
+    const auto nvram = [&] { return generatedFiles(dir.path())[QStringLiteral("demo_NVRAM.h")]; };
+    {
+        // Nothing renamed since: the file finishes what the schematic began.
+        SCOPED_TRACE("the first renamings only");
+        test::writeAll(ecoPath(), bytes);
+        QString said;
+        EXPECT_TRUE(buildOn(took({3, 5}), true, &said)) << said.toStdString();
+        EXPECT_TRUE(nvram().contains("UST14;") && nvram().contains("UST18;")) << nvram().toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
+    struct Row {
+        const char* what;
+        QStringList took;          // the lines the schematic took in, then its own renamings
+        QStringList said;          // in the offer and the refusal
+        QStringList left;          // the file's commands after «OK»
+        QList<QByteArray> built;   // names in demo_NVRAM.h after «OK»
+    };
+    const Row rows[] = {
+        {"the first renamings only, one parameter renamed since",
+         {file.at(2), file.at(4), QStringLiteral("RefdesChange \"UST60008\" \"UST9\"")},
+         {QStringLiteral(u"строка 5: RefdesChange \"UST8\" \"UST60008\" (после записи файла схема сама переименовала "
+                         u"этот компонент («Время наработки», ID 108) в UST9"),
+          QStringLiteral(u"схема уже приняла этот ECO файл (частично)"),
+          QStringLiteral(u"строка 7 «RefdesChange \"UST60004\" \"UST14\"»"),
+          QStringLiteral(u"а компонента UST8 в схеме нет; «Время наработки» (ID 108, IDGR 1, IDPRM 10) в схеме называется "
+                         u"UST9")},
+         {file.at(2), file.at(6)},
+         {"UST9;", "UST14;"}},
+        {"one chain taken in whole, the other at its temporary name",
+         {file.at(2), file.at(4), file.at(6)},
+         {QStringLiteral(u"строка 3: RefdesChange \"UST4\" \"UST60004\" (схема уже приняла)"),
+          QStringLiteral(u"схема уже приняла этот ECO файл (частично)"),
+          QStringLiteral(u"строка 8 «RefdesChange \"UST60008\" \"UST18\"»")},
+         {file.at(4), file.at(7)},
+         {"UST14;", "UST18;"}},
+        {"taken in whole",
+         {file.at(2), file.at(4), file.at(6), file.at(7)},
+         {QStringLiteral(u"строка 8: RefdesChange \"UST60008\" \"UST18\" (схема уже приняла)"),
+          QStringLiteral(u"схема уже приняла этот ECO файл: "), QStringLiteral(u"Все его изменения уже в схеме"),
+          QStringLiteral(u"а компонента UST4 в схеме нет; «Ток ограничения» (ID 104, IDGR 1, IDPRM 4) в схеме называется "
+                         u"UST14")},
+         {},
+         {"UST14;", "UST18;"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::writeAll(ecoPath(), bytes);
+        const QByteArray net = takenIn(original, row.took);
+        ui.sink.clear();
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        QString said;
+        EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
+        said += QLatin1Char('|') + ui.sink.logLines().join(QLatin1Char('|'));
+        for (const QString& text : row.said) EXPECT_TRUE(said.contains(text)) << text.toStdString() << "\n" << said.toStdString();
+        // Never the text of a component the schematic does not hold.
+        EXPECT_FALSE(said.contains(QStringLiteral(u"а UST8 в схеме —"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(u"а UST4 в схеме —"))) << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        EXPECT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(ecoCommands(), row.left) << ecoCommands().join('\n').toStdString();
+        for (const QByteArray& name : row.built) EXPECT_TRUE(nvram().contains(name)) << name.toStdString();
+        EXPECT_FALSE(nvram().contains("UST6000")) << nvram().toStdString();
     }
 }
 
