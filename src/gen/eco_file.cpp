@@ -2034,22 +2034,35 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
-    // A renaming still to be done beside lines the schematic took in: not
-    // taken in, or taken in and set back (the schematic gave the old name
-    // back), which nothing in the file tells apart. Applied as a renaming not
-    // taken in is, and said so in the log.
-    if (!takenInLines.isEmpty())
-        for (const EcoResolved& r : out.lines)
-            if (r.identityLine > 0 && renamingNotTakenIn(out.lines, r))
-                out.notes << QStringLiteral(u"Файл %1: строка %2 «%3»: схема приняла другие строки этого файла, а ее "
-                                            u"компонент в схеме — %4, под именем, которое он носил при записи файла: "
-                                            u"схема это переименование не приняла или вернула прежнее имя (по файлу не "
-                                            u"узнать); переименование в %5 применено")
-                                 .arg(name)
-                                 .arg(r.number)
-                                 .arg(r.line.text, componentText(r.comp), r.finalName);
     ownFileChecks(out, lines, name);
     if (!out.verdict.isEmpty()) return out;
+    // A renaming still to be done beside lines the schematic took in: not
+    // taken in, or taken in and set back (the schematic gave the old name
+    // back), which nothing in the file tells apart. Applied, it would undo
+    // what the schematic did: it goes with the values as the file recorded
+    // them, each line of its chain named, and is never applied unasked.
+    if (!takenInLines.isEmpty())
+        for (const EcoResolved& r : out.lines) {
+            if (r.identityLine == 0 || !renamingNotTakenIn(out.lines, r)) continue;
+            refuse(r.number,
+                   QStringLiteral(u"«%1»: схема приняла другие строки этого файла (%2), а компонент этой строки в "
+                                  u"схеме — %3, под именем, которое он носил при записи файла: схема это переименование "
+                                  u"не приняла или вернула прежнее имя (по файлу не узнать); примененное, оно заменило "
+                                  u"бы имя схемы именем файла %4")
+                       .arg(r.line.text, takenInLines.join(QStringLiteral(", ")), componentText(r.comp), r.finalName));
+            out.superseded.push_back(r.number);
+            out.asRecorded.push_back(r.number);
+            for (const EcoResolved& s : out.lines) {
+                if (s.number <= r.number || !s.whole || s.line.kind != EcoLine::Kind::Rename || s.comp != r.comp || s.taken)
+                    continue;
+                refuse(s.number, QStringLiteral(u"«%1»: продолжение переименования строки %2, о котором по файлу не "
+                                                u"узнать, приняла ли его схема")
+                                     .arg(s.line.text)
+                                     .arg(r.number));
+                out.superseded.push_back(s.number);
+                out.asRecorded.push_back(s.number);
+            }
+        }
     // A file of another project: not one of its lines names a component of
     // this netlist. Said once, naming the file, rather than line by line.
     int whole = 0, found = 0;
@@ -2124,10 +2137,11 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
         } else if (!rename && lost.contains(f[0])) {
             drop.push_back(r.number);
         } else if (std::find(check.superseded.begin(), check.superseded.end(), r.number) != check.superseded.end()) {
-            // Without it the schematic's later value stands.
+            // Without it the schematic's later value (or name) stands.
             ++refusedLines;
             drop.push_back(r.number);
             if (r.wasLine > 0) drop.push_back(r.wasLine);
+            if (r.identityLine > 0) drop.push_back(r.identityLine);
         }
     }
     // Another refusal (a value given twice, an unknown command) is the

@@ -328,8 +328,11 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
     for (const EcoResolved& r : check.lines) {
         if (!std::binary_search(drop.begin(), drop.end(), r.number) || r.line.kind == EcoLine::Kind::Blank) continue;
         if (among(check.asRecorded, r.number)) {
-            marks[r.number] = QStringLiteral(u"в схеме прежнее значение, как при записи файла: схема эту строку не "
-                                             u"приняла или вернула значение");
+            marks[r.number] = r.line.kind == EcoLine::Kind::Rename
+                                  ? QStringLiteral(u"в схеме прежнее имя, как при записи файла: схема это переименование "
+                                                   u"не приняла или вернула имя")
+                                  : QStringLiteral(u"в схеме прежнее значение, как при записи файла: схема эту строку не "
+                                                   u"приняла или вернула значение");
             asRecorded = true;
         } else if (among(check.superseded, r.number)) {
             marks[r.number] = QStringLiteral(u"в схеме значение изменено после записи файла");
@@ -363,8 +366,8 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
     if (several) why << QStringLiteral(u"к какому компоненту схемы относятся строки, не узнать");
     if (changed) why << QStringLiteral(u"схема изменила значения, которые задают строки, после того как файл был записан");
     if (asRecorded)
-        why << QStringLiteral(u"схема держит значения, которые строки заменяли при записи файла, хотя приняла другие "
-                              u"строки этого файла");
+        why << QStringLiteral(u"схема держит значения (или имена), которые строки заменяли при записи файла, хотя "
+                              u"приняла другие строки этого файла");
     QString stays = changed || asRecorded
                         ? QStringLiteral(u"; изменения этих строк будут потеряны, а значения схемы останутся")
                         : QStringLiteral(u"; изменения этих строк будут потеряны");
@@ -676,9 +679,9 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                                        u"(строк: %1)")
                             .arg(changed);
             if (asRecorded > 0)
-                what << QStringLiteral(u"схема приняла одни строки этого файла, а в других держит значения, которые они "
-                                       u"заменяли при записи файла: эти строки схема не приняла или вернула их значения "
-                                       u"(строк: %1)")
+                what << QStringLiteral(u"схема приняла одни строки этого файла, а в других держит значения (или имена), "
+                                       u"которые они заменяли при записи файла: эти строки схема не приняла или вернула "
+                                       u"их значения (имена) (строк: %1)")
                             .arg(asRecorded);
             // Excluding the file is advised only where it loses nothing: a
             // line the schematic does not hold is named, and what exclusion

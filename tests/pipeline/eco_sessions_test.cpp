@@ -1940,6 +1940,30 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
     }
     {
+        // The schematic gave the parameter its old name back after taking
+        // the file in (the limit shows it): set back or never taken in,
+        // nothing tells; asked about as a value so, never applied unasked.
+        SCOPED_TRACE("taken in whole, the old name given back");
+        test::writeAll(ecoPath(), bytes);
+        QString said;
+        const std::map<QString, QByteArray> built = generatedFiles(dir.path());
+        EXPECT_FALSE(buildOn(takenIn(takenIn(original, file), {QStringLiteral("RefdesChange \"UST18\" \"UST8\"")}),
+                             true, &said))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 3: RefdesChange \"UST8\" \"UST60008\" (в схеме прежнее имя, "
+                                                 u"как при записи файла: схема это переименование не приняла или "
+                                                 u"вернула имя)")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 5: RefdesChange \"UST60008\" \"UST18\" (в схеме прежнее имя")))
+            << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        EXPECT_TRUE(generatedFiles(dir.path()) == built);
+        EXPECT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(ecoCommands(), QStringList{file.at(8)}) << ecoCommands().join('\n').toStdString();
+        const QByteArray nvram = generatedFiles(dir.path())[QStringLiteral("demo_NVRAM.h")];
+        EXPECT_TRUE(nvram.contains("UST8;") && !nvram.contains("UST18;")) << nvram.toStdString();
+    }
+    {
         SCOPED_TRACE("nothing taken in, the schematic renamed it");
         test::writeAll(ecoPath(), bytes);
         QString said;
