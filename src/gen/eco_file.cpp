@@ -836,6 +836,21 @@ bool isRenamedComponent(const std::vector<EcoResolved>& lines, int ci, const Eco
     return isComponentOf(ci, r.identity, r.fileId, idGivenByFile(lines, identityId(r.identity)));
 }
 
+// The one component of the netlist as read that renaming r was written for
+// (-1: none, or several).
+int onlyComponentOf(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+    // Asked once, not for each component: the answer is the file's.
+    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
+    int holder = -1;
+    const std::size_t n = netlist().TblOpisComponentAll.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!isComponentOf(int(i), r.identity, r.fileId, idGiven)) continue;
+        if (holder >= 0) return -1;
+        holder = int(i);
+    }
+    return holder;
+}
+
 // A renaming the program wrote that the schematic has taken in: it would
 // not apply as it stands, and the one component its record describes carries
 // the name the file gives it in the end. Proof that the schematic took the
@@ -847,15 +862,7 @@ bool renamingTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved& r
     if (r.comp >= 0 && !r.taken && isRenamedComponent(lines, r.comp, r) && netlistCompName(r.comp) != r.finalName)
         return false;
     if (r.finalName == r.line.fields.at(0)) return false;
-    // Asked once, not for each component: the answer is the file's.
-    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
-    int holder = -1;
-    const std::size_t n = netlist().TblOpisComponentAll.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!isComponentOf(int(i), r.identity, r.fileId, idGiven)) continue;
-        if (holder >= 0) return false;
-        holder = int(i);
-    }
+    const int holder = onlyComponentOf(lines, r);
     return holder >= 0 && netlistCompName(holder) == r.finalName;
 }
 
@@ -896,14 +903,7 @@ QStringList renamingChain(const std::vector<EcoResolved>& lines, const EcoResolv
 // value line beside it may still be to do.
 bool renamingTakenInPart(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
     if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) return false;
-    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
-    int holder = -1;
-    const std::size_t n = netlist().TblOpisComponentAll.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!isComponentOf(int(i), r.identity, r.fileId, idGiven)) continue;
-        if (holder >= 0) return false;
-        holder = int(i);
-    }
+    const int holder = onlyComponentOf(lines, r);
     if (holder < 0) return false;
     const QStringList chain = renamingChain(lines, r);
     const qsizetype at = chain.indexOf(netlistCompName(holder));
