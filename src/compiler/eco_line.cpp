@@ -486,9 +486,10 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
 // A function block's line (its call number, from the function order) by
 // what the block is: its function, its NUM when the file was written (or as
 // the file sets it: the schematic may have taken the line in) and the nets on
-// its pins. The named block keeps the line when it is that block whole; else
-// the line follows to the one block that is (a schematic that swapped two
-// blocks' names); else it goes to none, naming the several that fit.
+// its pins. The named block keeps the line when its function and nets are
+// as recorded; else the line follows to the one block that is the record
+// whole (a schematic that swapped two blocks' names); else it goes to none,
+// naming the several that fit.
 // `blocks` is filled on first use: the blocks by function and nets, since a
 // file may number thousands of blocks of a large netlist.
 using BlockIndex = QHash<QString, std::vector<int>>;
@@ -503,7 +504,13 @@ void followBlock(EcoResolved& r, const QHash<QString, int>& byName, const FileSe
                  std::optional<BlockIndex>& blocks) {
     const auto found = fileSets.constFind(r.line.fields.at(0));
     const QHash<QString, QStringList>* sets = found == fileSets.cend() ? nullptr : &*found;
-    if (r.comp >= 0 && fitsIdentity(r.comp, r.recordedIdentity, sets, true)) return;
+    // The named block is it when its function and nets are as recorded: its
+    // NUM is the value the line sets, which the schematic may have changed
+    // since (told as such, as any value the schematic changed).
+    QList<std::pair<QString, QString>> what;
+    for (const auto& pair : r.recordedIdentity)
+        if (isEcoBlockNameKey(pair.first) || ecoPinNetKey(pair.first)) what.append(pair);
+    if (r.comp >= 0 && fitsIdentity(r.comp, what, nullptr, true)) return;
     const auto& comps = netlist().TblOpisComponentAll;
     if (!blocks) {
         blocks.emplace();

@@ -254,8 +254,7 @@ private:
         lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt,
                              idLine ? QString() : netlistCompId(compIndex),
                              idLine && !netlistCompId(compIndex).isEmpty() ? idLineIdentity(compIndex)
-                             : netlistCompId(compIndex).isEmpty() && compIndex >= 0 &&
-                                     netlist().TblOpisComponentAll[std::size_t(compIndex)].KindComp == kind::Function
+                             : netlistCompId(compIndex).isEmpty() && !ecoBlockIdentity(compIndex).isEmpty()
                                  ? ecoBlockIdentity(compIndex)
                                  : ecoComponentIdentity(compIndex));
         line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
@@ -625,7 +624,9 @@ private:
         std::map<int, std::vector<Item>> siblings;
         for (std::size_t i = 0; i < groups.size(); ++i) {
             const TGroup& g = groups[i];
-            if (g.CompIndex < 0 || (!g.HasComp && !g.IsMenu)) continue;
+            if (g.CompIndex < 0 || std::size_t(g.CompIndex) >= netlist().TblOpisComponentAll.size() ||
+                (!g.HasComp && !g.IsMenu))
+                continue;
             QString text;
             std::int64_t own = kNoNum;
             std::int64_t n = 0;
