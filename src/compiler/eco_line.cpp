@@ -148,9 +148,8 @@ bool isEcoJournalNetKey(const QString& key) {
 
 int ecoPinNetKey(const QString& key) {
     if (!key.startsWith(QLatin1String("NET"), Qt::CaseInsensitive)) return 0;
-    bool ok = false;
-    const int pin = key.mid(3).toInt(&ok);
-    return ok && pin >= 1 && pin <= 1023 ? pin : 0;
+    std::int64_t pin = 0;
+    return parseField(QStringView(key).mid(3), FieldRange{1, 1023}, pin) == FieldFault::None ? int(pin) : 0;
 }
 
 bool isEcoBlockNameKey(const QString& key) {
