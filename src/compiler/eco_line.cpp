@@ -146,11 +146,22 @@ bool isEcoJournalNetKey(const QString& key) {
     return key.compare(QString::fromUtf16(kEcoJournalNetKey), Qt::CaseInsensitive) == 0;
 }
 
+int ecoPinNetKey(const QString& key) {
+    if (!key.startsWith(QLatin1String("NET"), Qt::CaseInsensitive)) return 0;
+    std::int64_t pin = 0;
+    return parseField(QStringView(key).mid(3), FieldRange{1, 1023}, pin) == FieldFault::None ? int(pin) : 0;
+}
+
+bool isEcoBlockNameKey(const QString& key) {
+    return key.compare(QString::fromUtf16(kEcoBlockNameKey), Qt::CaseInsensitive) == 0;
+}
+
 QString ecoIdentityHeld(int ci, const QString& key) {
     const auto& comps = netlist().TblOpisComponentAll;
     if (ci < 0 || std::size_t(ci) >= comps.size()) return QString();
     if (isEcoValueAttr(key)) return netlistHeldValue(ci, QStringLiteral("VALUE")).value_or(netlistCompValue(ci));
-    if (isEcoJournalNetKey(key)) return comps[std::size_t(ci)].PinNet(1);
+    if (const int pin = ecoPinNetKey(key)) return comps[std::size_t(ci)].PinNet(pin);
+    if (isEcoBlockNameKey(key)) return comps[std::size_t(ci)].originalName.text();
     QString v;
     netlistAttrLine(netlistCompAttrs(ci), key, v);
     return v;
@@ -179,6 +190,19 @@ QList<std::pair<QString, QString>> ecoComponentIdentity(int ci) {
         add("IDJRN");
         add("IDPRM");
     }
+    return out;
+}
+
+QList<std::pair<QString, QString>> ecoBlockIdentity(int ci) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (ci < 0 || std::size_t(ci) >= comps.size() || comps[std::size_t(ci)].KindComp != kind::Function) return {};
+    const OpisComponent_type& c = comps[std::size_t(ci)];
+    QList<std::pair<QString, QString>> out{{QString::fromUtf16(kEcoBlockNameKey), c.originalName.text()}};
+    QString num;
+    netlistAttrLine(netlistCompAttrs(ci), QStringLiteral("NUM"), num);
+    out.append({QStringLiteral("NUM"), num});
+    for (const ComponentPin& p : c.pins())
+        if (!p.net.isEmpty()) out.append({QStringLiteral("NET%1").arg(p.pin), QString(p.net)});
     return out;
 }
 
@@ -368,7 +392,7 @@ using FileSets = QHash<QString, QHash<QString, QStringList>>;
 bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStringList* alsoSet) {
     const auto holds = [&](const QString& v) {
         if (isEcoValueAttr(attr)) return netlistCompValue(ci) == v || netlistHeldValue(ci, attr).value_or(QString()) == v;
-        if (isEcoJournalNetKey(attr)) return ecoIdentityHeld(ci, attr) == v;
+        if (ecoPinNetKey(attr) || isEcoBlockNameKey(attr)) return ecoIdentityHeld(ci, attr) == v;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own)) return v.trimmed().isEmpty();
         return sameId(own, v);
@@ -458,6 +482,55 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
 // that reorders groups gives one group the NUM another one had) and no other
 // one of the kind could be it by what the file recorded or sets; else to
 // none. Several that could be it are named, never guessed between.
+// A function block's line (its call number, from the function order) by
+// what the block is: its function, its NUM when the file was written (or as
+// the file sets it: the schematic may have taken the line in) and the nets on
+// its pins. The named block keeps the line when its function and nets are
+// as recorded; else the line follows to the one block that is the record
+// whole (a schematic that swapped two blocks' names); else it goes to none,
+// naming the several that fit.
+// `blocks` is filled on first use: the blocks by function and nets, since a
+// file may number thousands of blocks of a large netlist.
+using BlockIndex = QHash<QString, std::vector<int>>;
+QString blockKey(const QList<std::pair<QString, QString>>& identity) {
+    QStringList parts;
+    for (const auto& [key, value] : identity)
+        if (isEcoBlockNameKey(key) || ecoPinNetKey(key)) parts << key.toUpper() + QLatin1Char('=') + value;
+    parts.sort();
+    return parts.join(QLatin1Char('\x1f'));
+}
+void followBlock(EcoResolved& r, const QHash<QString, int>& byName, const FileSets& fileSets,
+                 std::optional<BlockIndex>& blocks) {
+    const auto found = fileSets.constFind(r.line.fields.at(0));
+    const QHash<QString, QStringList>* sets = found == fileSets.cend() ? nullptr : &*found;
+    // The named block is it when its function and nets are as recorded: its
+    // NUM is the value the line sets, which the schematic may have changed
+    // since (told as such, as any value the schematic changed).
+    QList<std::pair<QString, QString>> what;
+    for (const auto& pair : r.recordedIdentity)
+        if (isEcoBlockNameKey(pair.first) || ecoPinNetKey(pair.first)) what.append(pair);
+    if (r.comp >= 0 && fitsIdentity(r.comp, what, nullptr, true)) return;
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (!blocks) {
+        blocks.emplace();
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].KindComp == kind::Function)
+                (*blocks)[blockKey(ecoBlockIdentity(int(i)))].push_back(int(i));
+    }
+    std::vector<int> fit;
+    for (int ci : blocks->value(blockKey(r.recordedIdentity)))
+        if (byName.value(comps[std::size_t(ci)].compInst, -1) == ci && fitsIdentity(ci, r.recordedIdentity, sets, true))
+            fit.push_back(ci);
+    r.moved = r.comp;
+    if (fit.size() == 1) {
+        r.comp = fit.front();
+        r.followed = comps[std::size_t(fit.front())].compInst;
+        return;
+    }
+    r.comp = -1;
+    r.idHolders = fit;
+}
+
 void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const FileSets& fileSets) {
     const QString& name = r.line.fields.at(0);
     const auto found = fileSets.constFind(name);
@@ -564,6 +637,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     QHash<QString, QString> idChanges;
     QHash<QString, QList<std::pair<QString, QString>>> records;
     FileSets fileSets;
+    std::optional<BlockIndex> blocks;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const EcoLine& l = parsed[std::size_t(k)];
         if (l.kind == EcoLine::Kind::Blank) {
@@ -580,7 +654,9 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         if (l.kind != EcoLine::Kind::Attribute || l.fields.size() < 3) continue;
         // Only what a record of a component without an ID holds: a file of
         // a large netlist numbers every block.
-        if (ecoKindRecordedByIdentity(KindOfInstance(l.fields.at(0))))
+        if (ecoKindRecordedByIdentity(KindOfInstance(l.fields.at(0))) ||
+            (KindOfInstance(l.fields.at(0)) == kind::Function && k > 0 &&
+             parseEcoMark(lines.at(k - 1)).kind == EcoMark::Kind::Was))
             fileSets[l.fields.at(0)][l.fields.at(1).toUpper()] << l.fields.at(2);
         if (l.fields.at(1).compare(u"ID", Qt::CaseInsensitive) != 0) continue;
         fileIds.insert(l.fields.at(0), l.fields.at(2).trimmed());
@@ -644,6 +720,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     if (r.comp >= 0) r.retargeted = f[0];
                 }
                 if (!rename && !r.recordedId.isEmpty()) followById(r, byName, fileIds, idChanges, records);
+                else if (!rename && !r.recordedIdentity.isEmpty() && isBlockRecord(r.recordedIdentity))
+                    followBlock(r, byName, fileSets, blocks);
                 else if (!rename && !r.recordedIdentity.isEmpty()) followByIdentity(r, byName, fileSets);
                 QString from = f[0];
                 if (rename) r.finalName = finalName(k);

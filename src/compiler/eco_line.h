@@ -84,6 +84,24 @@ QString ecoWasMark(const QString& comp, const QString& attr, const std::optional
 // description, IDJRN and IDPRM. Empty for a component with an ID and for
 // any other kind.
 QList<std::pair<QString, QString>> ecoComponentIdentity(int ci);
+// What identifies a function block (it has neither ID nor description): its
+// function (the netlist's originalName, key ORIGINALNAME), its NUM and the
+// net on each connected pin (keys NET1, NET2, …), as the writer records it
+// before the block's NUM line (the function order):
+//   ;# was "U1" "NUM" "1" "ORIGINALNAME" "PI" "NUM" "1" "NET1" "N_ERR" "NET2" "N_OUT"
+// A schematic that swaps two blocks' names moves the line to the block it
+// was written for. Empty for any other kind.
+QList<std::pair<QString, QString>> ecoBlockIdentity(int ci);
+inline constexpr char16_t kEcoBlockNameKey[] = u"ORIGINALNAME";
+bool isEcoBlockNameKey(const QString& key);
+// The pin of an identity key NET<pin> (0: not such a key).
+int ecoPinNetKey(const QString& key);
+// A record of a function block (it names the block's function).
+inline bool isBlockRecord(const QList<std::pair<QString, QString>>& identity) {
+    for (const auto& [key, value] : identity)
+        if (isEcoBlockNameKey(key)) return true;
+    return false;
+}
 // The key of a journal record's identity that holds its pin-1 net: not an
 // attribute, the schematic's wiring, which no line of a file changes.
 inline constexpr char16_t kEcoJournalNetKey[] = u"NET1";

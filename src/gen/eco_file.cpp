@@ -11,6 +11,7 @@
 #include <utility>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "compiler/attr_spelling.h"
@@ -253,7 +254,9 @@ private:
         lines_ << ecoWasMark(comp, name, compIndex >= 0 ? netlistHeldValue(compIndex, name) : std::nullopt,
                              idLine ? QString() : netlistCompId(compIndex),
                              idLine && !netlistCompId(compIndex).isEmpty() ? idLineIdentity(compIndex)
-                                                                            : ecoComponentIdentity(compIndex));
+                             : netlistCompId(compIndex).isEmpty() && !ecoBlockIdentity(compIndex).isEmpty()
+                                 ? ecoBlockIdentity(compIndex)
+                                 : ecoComponentIdentity(compIndex));
         line(listed ? QStringLiteral("CompAttrModify") : QStringLiteral("CompAttrAdd"), comp, name, value);
     }
     // What an ID line's record says of its component besides the ID: as a
@@ -270,8 +273,10 @@ private:
     // A line when the program's value differs from the netlist's: changed
     // when the component has the attribute, added when it has not. `absent`
     // is the value the build takes when the netlist gives none.
+    // `asBuilt` false: the value is not compared with what the last build
+    // made (a group's NUM the writer works out from the netlist's own).
     void attr(const QString& comp, const QString& name, const QString& value, int compIndex,
-              const std::optional<QString>& absent = std::nullopt) {
+              const std::optional<QString>& absent = std::nullopt, bool asBuilt = true) {
         if (collect_) {
             collect_->setText(compIndex, name, value);
             return;
@@ -279,7 +284,7 @@ private:
         EcoValueError::check(comp, QString(), comp);
         EcoValueError::check(comp, name, value);
         // As the build made it from the netlist, and not from the ECO file: no edit.
-        if (builtValues().holds(compIndex, name, value) && !ecoSetAttribute(compIndex, name)) return;
+        if (asBuilt && builtValues().holds(compIndex, name, value) && !ecoSetAttribute(compIndex, name)) return;
         QString own;
         bool has = false;
         if (isEcoValueAttr(name)) {
@@ -596,8 +601,150 @@ private:
         atr(QStringLiteral("SubVersion"), ecoIntText(std::uint32_t(id.VerSubNumber)), QStringLiteral("0"));
     }
 
+    // The NUM lines the groups' order needs, by position in the group table:
+    // the order the table has now (the setpoint tree's, once saved) given
+    // with as few of the netlist's own NUMs changed as can be. A group whose
+    // place among its siblings the user left keeps the schematic's NUM and
+    // gets no line: a save of an untouched tree writes none, and a schematic
+    // that renumbers such a group later meets no stale line of the file. Only
+    // the order among the children of one parent (and among the top-level
+    // ones) is the tree's; the build sorts by NUM, then the group number, a
+    // group before a menu group.
+    static std::map<std::size_t, std::uint32_t> groupNumbers() {
+        const auto& groups = model().TblGroup;
+        constexpr std::int64_t kNoNum = std::int64_t(1) << 40;  // after every NUM, as the build puts it
+        constexpr std::int64_t kTop = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+        struct Item {
+            std::size_t at;
+            std::int64_t own;
+            int gr;
+            int menu;
+            bool operator<(const Item& o) const { return std::tie(own, gr, menu) < std::tie(o.own, o.gr, o.menu); }
+        };
+        std::map<int, std::vector<Item>> siblings;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const TGroup& g = groups[i];
+            if (g.CompIndex < 0 || std::size_t(g.CompIndex) >= netlist().TblOpisComponentAll.size() ||
+                (!g.HasComp && !g.IsMenu))
+                continue;
+            QString text;
+            std::int64_t own = kNoNum;
+            std::int64_t n = 0;
+            if (netlistAttrLine(netlistCompAttrs(g.CompIndex), QStringLiteral("NUM"), text) &&
+                parseField(text.trimmed(), kAnyInteger, n) == FieldFault::None && n >= 0 && n < kTop)
+                own = n;
+            siblings[g.Parent].push_back({i, own, g.Gr, g.IsMenu ? 1 : 0});
+        }
+        // Of each list, a longest run already in the netlist's order keeps
+        // its NUMs: the first such run or the last, whichever leaves fewer
+        // lines once the others are placed (the first where as few).
+        QSet<qint64> used[2];  // the NUMs of the groups that keep theirs, by kind: no two groups of a kind share one
+        for (const auto& [parent, list] : siblings)
+            for (const Item& item : list)
+                if (item.own != kNoNum) used[item.menu].insert(item.own);
+        std::map<std::size_t, std::uint32_t> out;
+        for (const auto& [parent, list] : siblings) {
+            const std::size_t n = list.size();
+            std::vector<int> from(n, 1), to(n, 1);  // the longest run from, and to, each
+            for (std::size_t i = n; i-- > 0;)
+                for (std::size_t j = i + 1; j < n; ++j)
+                    if (list[i] < list[j]) from[i] = std::max(from[i], from[j] + 1);
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (list[j] < list[i]) to[i] = std::max(to[i], to[j] + 1);
+            std::vector<bool> first(n, false), last(n, false);
+            if (n > 0) {
+                std::size_t at = std::size_t(std::max_element(from.begin(), from.end()) - from.begin());
+                for (;;) {
+                    first[at] = true;
+                    std::size_t next = n;
+                    for (std::size_t j = at + 1; j < n && next == n; ++j)
+                        if (list[at] < list[j] && from[j] == from[at] - 1) next = j;
+                    if (next == n) break;
+                    at = next;
+                }
+                const int most = *std::max_element(to.begin(), to.end());
+                at = n;
+                while (to[--at] != most) {}
+                for (;;) {
+                    last[at] = true;
+                    std::size_t prev = n;
+                    for (std::size_t j = at; j-- > 0 && prev == n;)
+                        if (list[j] < list[at] && to[j] == to[at] - 1) prev = j;
+                    if (prev == n) break;
+                    at = prev;
+                }
+            }
+            // Every other one of the list is placed: NUMs free in its kind
+            // between those of the kept ones around it; where there are not
+            // enough, a kept neighbour is placed too.
+            const auto place = [&](std::vector<bool> keep) {
+                QSet<qint64> free[2] = {used[0], used[1]};
+                for (std::size_t k = 0; k < n; ++k)
+                    if (!keep[k] && list[k].own != kNoNum) free[list[k].menu].remove(list[k].own);
+                for (;;) {
+                    std::map<std::size_t, std::uint32_t> given;
+                    QSet<qint64> taken[2] = {free[0], free[1]};
+                    std::size_t start = 0;  // the first of the run
+                    std::optional<std::size_t> blocked;
+                    for (std::size_t k = 0; k <= n && !blocked; ++k) {
+                        if (k < n && !keep[k]) continue;
+                        std::vector<std::int64_t> values;
+                        if (k > start) {
+                            const std::int64_t lo = start > 0 ? list[start - 1].own : -1;
+                            const std::int64_t hi = k < n ? std::min(list[k].own, kTop) : kTop;
+                            if (start == 0 && k < n) {
+                                // Before the first kept one: the NUMs just below it.
+                                std::int64_t v = hi;
+                                for (std::size_t item = k; item-- > start;) {
+                                    do --v;
+                                    while (v >= 0 && taken[list[item].menu].contains(v));
+                                    if (v < 0) break;
+                                    values.insert(values.begin(), v);
+                                }
+                            } else if (lo < kNoNum) {
+                                std::int64_t v = lo;
+                                for (std::size_t item = start; item < k; ++item) {
+                                    do ++v;
+                                    while (v < hi && taken[list[item].menu].contains(v));
+                                    if (v >= hi) break;
+                                    values.push_back(v);
+                                }
+                            }
+                            if (values.size() != k - start) {
+                                // Room enough always after the last of the list
+                                // once nothing before it is kept.
+                                if (start == 0 && k == n) return given;
+                                blocked = k < n && lo < kNoNum ? k : start - 1;
+                                break;
+                            }
+                        }
+                        for (std::size_t item = start; item < k; ++item) {
+                            given[item] = std::uint32_t(values[item - start]);
+                            taken[list[item].menu].insert(values[item - start]);
+                        }
+                        start = k + 1;
+                    }
+                    if (!blocked) return given;
+                    keep[*blocked] = false;
+                    if (list[*blocked].own != kNoNum) free[list[*blocked].menu].remove(list[*blocked].own);
+                }
+            };
+            auto given = place(first);
+            if (last != first)
+                if (auto other = place(last); other.size() < given.size()) given = std::move(other);
+            for (const auto& [item, v] : given) {
+                if (list[item].own != kNoNum) used[list[item].menu].remove(list[item].own);
+                used[list[item].menu].insert(v);
+                out[list[item].at] = v;
+            }
+        }
+        return out;
+    }
+
     // Groups and menu groups that have a component of their own.
     void groups() {
+        const auto numbers = collect_ ? std::map<std::size_t, std::uint32_t>{} : groupNumbers();
         for (const TGroup& g : model().TblGroup) {
             if (!g.HasComp && !g.IsMenu) continue;
             const QString c = (g.IsMenu ? QStringLiteral("MGRP") : QStringLiteral("GRP")) + QString::number(g.Gr);
@@ -608,7 +755,13 @@ private:
             attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex, QString());
             attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex, QStringLiteral("0"));
             attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex, QStringLiteral("0"));
-            attrInt(c, QStringLiteral("NUM"), std::uint32_t(g.Order), g.CompIndex);
+            if (collect_) {
+                collect_->setNumber(g.CompIndex, QStringLiteral("NUM"), std::uint32_t(g.Order));
+                continue;
+            }
+            const auto num = numbers.find(std::size_t(&g - model().TblGroup.data()));
+            if (num != numbers.end())
+                attr(c, QStringLiteral("NUM"), ecoIntText(num->second), g.CompIndex, std::nullopt, false);
         }
     }
 
@@ -767,7 +920,11 @@ bool alreadyTaken(const std::vector<EcoResolved>& lines) {
         if (r.line.kind != EcoLine::Kind::Attribute) continue;
         const QStringList& f = r.line.fields;
         any = true;
-        if (!netlistHolds(byName.value(f[0], -1), f[1], f[2])) return false;
+        // A function block's line holds by the block its record names: a
+        // schematic that swaps two blocks' names gives each the other's
+        // call number by name, nothing taken in.
+        const bool block = isBlockRecord(r.recordedIdentity);
+        if (!netlistHolds(block ? r.comp : byName.value(f[0], -1), f[1], f[2])) return false;
         if (!netlistHolds(r.comp, f[1], f[2])) moves = true;
     }
     return renames && any && moves;
@@ -969,14 +1126,18 @@ bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved
 }
 
 QString identityText(const QList<std::pair<QString, QString>>& identity) {
-    QString value;
+    QString value, block;
     QStringList rest;
     for (const auto& [attr, v] : identity) {
         if (isEcoValueAttr(attr)) value = v;
-        else if (isEcoJournalNetKey(attr))
-            rest << (v.isEmpty() ? QStringLiteral(u"вывод 1 не подключен") : QStringLiteral(u"вывод 1 на цепи %1").arg(v));
+        else if (isEcoBlockNameKey(attr)) block = v;
+        else if (const int pin = ecoPinNetKey(attr))
+            rest << (v.isEmpty() ? QStringLiteral(u"вывод %1 не подключен").arg(pin)
+                                 : QStringLiteral(u"вывод %1 на цепи %2").arg(pin).arg(v));
         else rest << attr + QLatin1Char(' ') + (v.isEmpty() ? QStringLiteral(u"нет") : v);
     }
+    // A function block has no description: its function names it.
+    if (!block.isNull()) return QStringLiteral(u"блока %1 (%2)").arg(block, rest.join(QStringLiteral(", ")));
     // A journal record of an earlier file is recorded by its description alone.
     if (rest.isEmpty()) return QStringLiteral(u"«%1»").arg(value);
     return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));
@@ -991,6 +1152,10 @@ QList<std::pair<QString, QString>> identityOf(int ci, const QList<std::pair<QStr
 // Component ci as the schematic holds it: «description» (UST7, ID 101).
 QString componentText(int ci) {
     const QString id = netlistCompId(ci);
+    // A function block has no description: its function names it.
+    if (const auto& comps = netlist().TblOpisComponentAll;
+        ci >= 0 && std::size_t(ci) < comps.size() && comps[std::size_t(ci)].KindComp == kind::Function && id.isEmpty())
+        return QStringLiteral(u"блок %1 (%2)").arg(comps[std::size_t(ci)].originalName.text(), netlistCompName(ci));
     return QStringLiteral(u"«%1» (%2%3)")
         .arg(netlistCompValue(ci), netlistCompName(ci),
              id.isEmpty() ? QString() : QStringLiteral(u", ID %1").arg(id));

@@ -224,16 +224,18 @@ QStringList expectedPlain() {
                        {"VER", "0"}, {"FORMAT", "XX %"}, {"BASE", ""}, {"FUNC", "Func0"}});
     e << Sep;
     // Function numbers.
-    e << Sep << Sep << line(";# was \"U1\" \"NUM\" \"3\"") << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
+    e << Sep << Sep << line(";# was \"U1\" \"NUM\" \"3\" \"ORIGINALNAME\" \"\" \"NUM\" \"3\"")
+      << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
     // Bases and identity (Producer and Version unchanged).
     e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
     // The group with a component; its name is the netlist's, its flags, help
     // and version the build's own without an attribute.
+    // The group alone in its list keeps its place: no NUM line.
     // A component without an ID is recorded by what it is: of a group its
     // description and NUM, of a journal its description and the net on its
     // pin 1, of a journal parameter its description, journal and number, as
     // the netlist has them.
-    e << adds("GRP1", {{"NUMFILE", "3"}, {"NUM", "0"}}, S(u" \"VALUE\" \"Привод\" \"NUM\" \"\""));
+    e << adds("GRP1", {{"NUMFILE", "3"}}, S(u" \"VALUE\" \"Привод\" \"NUM\" \"\""));
     // The journal, the journal parameters' renames (sorted positions; JPRM1
     // keeps its name), then their attributes under the final names.
     e << adds("JRN1", {{"Value", S(u"Аварии")}}, line(" \"VALUE\" \"\" \"NET1\" \"TXT_ALARM\""));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/eco_line.h"
+#include "compiler/func_order.h"
 #include "compiler/netlist_events.h"
 #include "console/pult_tree.h"
 #include "consoleimage/spo_data.h"
@@ -723,6 +724,198 @@ TEST_F(ConsoleDemoBuildTest, ATreeLineStaysOnTheGroupItWasWrittenFor) {
         EXPECT_TRUE(said.contains(c.undecided)) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral(u"не изменен"))) << said.toStdString();
     }
+}
+
+// The NUM lines of a setpoint-tree save are those the dragged order needs
+// and no more: a group whose place among its siblings the user left keeps
+// the schematic's NUM and gets no line (the schematic may renumber it later),
+// and the build of the file gives the order the tree was saved in. The demo's
+// MGRP1 (NUM 1) holds GRP1 «Уставки» (NUM 1) and GRP2 «Текущие» (NUM 2); a
+// third child GRP3 «Резерв» (NUM 3) is added for the reversal.
+TEST_F(ConsoleDemoBuildTest, ATreeSaveWritesNumLinesOnlyForTheGroupsTheDragMoved) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    QByteArray net = readAll(file("demo_console.net"));
+    const QByteArray eol = net.contains("\r\n") ? "\r\n" : "\n";
+    net = groupCopied(net, "\xd0\xe5\xe7\xe5\xf0\xe2", "3");  // «Резерв»
+    net.replace("    (node \"GRP2\" \"1\")", "    (node \"GRP2\" \"1\")" + eol + "    (node \"GRP3\" \"1\")");
+    // UST8 goes into group 3, which a group needs to be built.
+    const qsizetype ust8 = net.indexOf("(compInst \"UST8\"");
+    ASSERT_GE(ust8, 0);
+    const QByteArray group1 = "(attr \"IDGR\" \"1\"";
+    net.replace(net.indexOf(group1, ust8), group1.size(), "(attr \"IDGR\" \"3\"");
+    const QString setpoints = QStringLiteral(u"Уставки"), current = QStringLiteral(u"Текущие"),
+                  reserve = QStringLiteral(u"Резерв");
+    const auto wasLine = [](const char* comp, const QString& value, int num) {
+        return QStringLiteral(u";# was \"%1\" \"NUM\" \"%2\" \"VALUE\" \"%3\" \"NUM\" \"%2\"")
+            .arg(QLatin1String(comp)).arg(num).arg(value);
+    };
+    const struct {
+        const char* name;
+        QStringList order;     // MGRP1's children after the drags
+        QStringList numLines;  // worked out by hand
+    } cases[] = {
+        {"no change", {setpoints, current, reserve}, {}},
+        // GRP2 dragged onto GRP1: GRP2, GRP1, GRP3. Kept in order are GRP2
+        // and GRP3 (GRP1 between them would find no NUM free between 2 and
+        // 3: two lines), or GRP1 and GRP3, with GRP2 just below 1: one line.
+        {"one drag back", {current, setpoints, reserve},
+         {wasLine("GRP2", current, 2), QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"0\"")}},
+        // GRP1 dragged onto GRP3: GRP2, GRP3, GRP1: only GRP1 moves, after 3.
+        {"one drag forward", {current, reserve, setpoints},
+         {wasLine("GRP1", setpoints, 1), QStringLiteral("CompAttrModify \"GRP1\" \"NUM\" \"4\"")}},
+        // Reversed: GRP3 keeps 3, GRP2 and GRP1 follow it as 4 and 5.
+        {"reversed", {reserve, current, setpoints},
+         {wasLine("GRP2", current, 2), QStringLiteral("CompAttrModify \"GRP2\" \"NUM\" \"4\""),
+          wasLine("GRP1", setpoints, 1), QStringLiteral("CompAttrModify \"GRP1\" \"NUM\" \"5\"")}},
+    };
+    const QString eco = file("demo_console.eco");
+    const QString pjk = file("demo_console.pjk");
+    const QByteArray project = readAll(pjk);
+    // The children of the first megagroup, in the tree the program builds.
+    const auto children = [] {
+        std::vector<PultTreeNode> roots;
+        EXPECT_TRUE(BuildPultTree(roots));
+        QStringList out;
+        for (const PultTreeNode& r : roots)
+            for (const PultTreeNode& c : r.children)
+                if (c.stateIndex == -1) out << model().TblGroup[std::size_t(c.imageIndex)].Name;
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(file("demo_console.net"), net);
+        writeAll(pjk, project);
+        QFile::remove(eco);
+        resetBuiltProject();
+        ASSERT_TRUE(OpenProjectFile(pjk));
+        ui.dialogs.clear();
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << (messages() + ui.sink.logLines()).join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(children(), (QStringList{setpoints, current, reserve}));
+        // The tree's save, as the window walks its nodes after the drags.
+        std::vector<PultTreeNode> roots;
+        ASSERT_TRUE(BuildPultTree(roots));
+        std::vector<int> walk;
+        for (const PultTreeNode& r : roots) {
+            walk.push_back(r.imageIndex);
+            for (const QString& name : c.order)
+                for (const PultTreeNode& ch : r.children)
+                    if (ch.stateIndex == -1 && model().TblGroup[std::size_t(ch.imageIndex)].Name == name)
+                        walk.push_back(ch.imageIndex);
+        }
+        SavePultTreeOrder(walk);
+        ASSERT_EQ(children(), c.order);
+        PultTreeChanged() = true;
+        ASSERT_TRUE(writeProjectEcoFileTo(eco));
+        PultTreeChanged() = false;
+        QStringList written, nums;
+        ASSERT_TRUE(readTextLines(eco, written));
+        for (qsizetype k = 0; k < written.size(); ++k) {
+            const EcoLine l = parseEcoLine(written[k]);
+            if (l.kind == EcoLine::Kind::Attribute && l.fields.value(0).startsWith(QLatin1String("GRP")) &&
+                l.fields.value(1) == QLatin1String("NUM"))
+                nums << written[k - 1] << written[k];
+        }
+        EXPECT_EQ(nums, c.numLines) << written.join(QLatin1Char('\n')).toStdString();
+        // Built with the file, the tree has the order it was saved in.
+        writeAll(pjk, project + "demo_console.eco\r\n");
+        ASSERT_TRUE(OpenProjectFile(pjk));
+        ui.dialogs.clear();
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(children(), c.order);
+    }
+}
+
+// A function block's NUM line (the function order) is written for the block
+// as it is: its function, its NUM and the nets on its pins, in the record
+// the schematic skips. A schematic that swaps two blocks' names does not
+// move the call numbers onto the other block; a block the schematic no
+// longer has is named, the build refused; a line without the record (an
+// earlier version's file) applies by name as it always did. The demo's U1 is
+// ADD (NUM 0; pins 1, 2, 3 on N_SPEED_REF, N_OFFSET, N_SUM), U2 is CMP_GT
+// (NUM 1; N_SUM, N_FRM, N_GT).
+TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    // The call number of the block of function `proto`.
+    const auto callOf = [](const char* proto) {
+        const auto& order = funcOrder().ListFuncNum;
+        const auto& comps = netlist().TblOpisComponentAll;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] >= 0 && comps[std::size_t(order[i])].originalName.text() == QLatin1String(proto)) return int(i);
+        return -1;
+    };
+    ASSERT_EQ(callOf("ADD"), 0);
+    ASSERT_EQ(callOf("CMP_GT"), 1);
+    auto& order = funcOrder().ListFuncNum;
+    std::swap(order[0], order[1]);
+    const QString eco = file("demo_console.eco");
+    ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    QStringList written;
+    ASSERT_TRUE(readTextLines(eco, written));
+    // In call order: U2 first.
+    const QStringList lines{
+        QStringLiteral(";# was \"U2\" \"NUM\" \"1\" \"ORIGINALNAME\" \"CMP_GT\" \"NUM\" \"1\" \"NET1\" \"N_SUM\" "
+                       "\"NET2\" \"N_FRM\" \"NET3\" \"N_GT\""),
+        QStringLiteral("CompAttrModify \"U2\" \"NUM\" \"0\""),
+        QStringLiteral(";# was \"U1\" \"NUM\" \"0\" \"ORIGINALNAME\" \"ADD\" \"NUM\" \"0\" \"NET1\" \"N_SPEED_REF\" "
+                       "\"NET2\" \"N_OFFSET\" \"NET3\" \"N_SUM\""),
+        QStringLiteral("CompAttrModify \"U1\" \"NUM\" \"1\""),
+    };
+    const qsizetype at = written.indexOf(lines[0]);
+    ASSERT_GE(at, 0) << written.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(written.mid(at, 4), lines);
+    QStringList oldFile = written;  // as an earlier version wrote it
+    oldFile[at] = QStringLiteral(";# was \"U2\" \"NUM\" \"1\"");
+    oldFile[at + 2] = QStringLiteral(";# was \"U1\" \"NUM\" \"0\"");
+
+    const QByteArray net = readAll(file("demo_console.net"));
+    const auto swapped = [](QByteArray n) {
+        n = renamedInNetlist(n, "U1", "UX");
+        n = renamedInNetlist(n, "U2", "U1");
+        return renamedInNetlist(n, "UX", "U2");
+    };
+    // The schematic puts a NOT block in place of ADD: the same name and nets.
+    QByteArray replaced = net;
+    replaced.replace("(originalName \"ADD\")", "(originalName \"SUB\")");
+    ASSERT_NE(replaced, net);
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+    const struct {
+        const char* name;
+        QByteArray net;
+        const QStringList* file;
+        int add, cmp;   // the call numbers built, -1: refused
+        QString said;   // part of the refusal
+    } cases[] = {
+        {"as written", net, &written, 1, 0, QString()},
+        {"names swapped", swapped(net), &written, 1, 0, QString()},
+        {"old record, names swapped: by name", swapped(net), &oldFile, 0, 1, QString()},
+        {"the block replaced", replaced, &written, -1, -1,
+         QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"» написана для блока ADD (NUM 0, вывод 1 на цепи "
+                        u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(file("demo_console.net"), c.net);
+        ASSERT_TRUE(writeTextLines(eco, *c.file));
+        const Snapshot before = folder();
+        ui.dialogs.clear();
+        ui.sink.clear();
+        N29Click();
+        const QString said = messages().join(QLatin1Char('|')) + ui.sink.logLines().join(QLatin1Char('|'));
+        if (c.add < 0) {
+            EXPECT_FALSE(ProjectBuilt());
+            EXPECT_TRUE(changed(before, folder()).isEmpty()) << changed(before, folder()).join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(ProjectBuilt()) << said.toStdString();
+        EXPECT_EQ(callOf("ADD"), c.add);
+        EXPECT_EQ(callOf("CMP_GT"), c.cmp);
+    }
+    members[2].clear();
 }
 
 }  // namespace

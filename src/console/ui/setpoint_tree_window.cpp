@@ -454,8 +454,14 @@ void PultTreeWindow::N2Click() {
     SelectVerDialog* d = startupDialog("TFormSelectVer", own, this);
     d->setWord(model().TblGroup[std::size_t(g)].VERPO);
     if (runDialog(*d) != QDialog::Accepted) return;
-    model().TblGroup[std::size_t(g)].VERPO = d->word();
-    if (CopyGroupVerpo(g)) PultTreeChanged() = true;
+    std::uint16_t& verpo = model().TblGroup[std::size_t(g)].VERPO;
+    const std::uint16_t before = verpo;
+    verpo = d->word();
+    // The group's own word is an edit the ECO file carries (its VERPO line)
+    // even where no parameter's copy changes with it (a group without
+    // parameters): unmarked, closing would not ask about it and the next
+    // build would drop it.
+    if (CopyGroupVerpo(g) || verpo != before) PultTreeChanged() = true;
 }
 
 void PultTreeWindow::N3Click() {

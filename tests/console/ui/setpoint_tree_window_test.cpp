@@ -327,6 +327,17 @@ TEST_F(PultTreeWindowTest, FileNumberAndFunctionalDialogs) {
         if (ok) break;
         model().TblGroup[2].VERPO = 1;
     }
+    // A group without parameters: its own word changed is the edit, asked
+    // about at close like any other.
+    model().TblParam.erase(model().TblParam.begin());  // group 1's only one
+    model().TblParamRes = model().TblParam;
+    w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
+    model().TblGroup[0].VERPO = 1;
+    PultTreeChanged() = false;
+    answer([](QDialog& dlg) { static_cast<SelectVerDialog&>(dlg).box(1)->setChecked(true); }, true);
+    w.N2Click();
+    EXPECT_EQ(model().TblGroup[0].VERPO, 2 | 1);
+    EXPECT_TRUE(PultTreeChanged());
 }
 
 TEST_F(PultTreeWindowTest, DragsAmongSiblingsAndRefusedDrags) {
