@@ -862,9 +862,14 @@ bool assemble() {
         }
     }
 
-    // The ECO list; without an ".eco" member it stays as it was.
+    // The ECO list is the project's ECO member as it is on disk now: a file
+    // excluded from the project since the last build applies nothing, so a
+    // project without one builds with none (the list of an earlier build
+    // would put edits the user took out back into the outputs).
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int eco = firstMemberWithExt(members, {".eco"});
+    b.EcoList.clear();
+    b.EcoListLoaded = false;
     // The build reads one ECO file, its extension written ".eco" as the other
     // members' are compared: another one listed, or one written otherwise,
     // would be a change the user listed and the image lacks.
@@ -894,7 +899,6 @@ bool assemble() {
         mainSink().showProgress(QStringLiteral(u"Чтение файла *.eco"), 1, 1);
         const QString path = GetFullFileName(projectPath, members.at(eco));
         QStringList lines;
-        b.EcoList.clear();
         b.EcoListLoaded = true;
         // An ECO file that cannot be read would silently drop its changes; one
         // saved in another encoding would carry garbled names.

@@ -2081,6 +2081,74 @@ TEST_F(EcoSessions, ASecondEcoMemberOrOneSpelledOtherwiseIsRefusedNamingIt) {
     EXPECT_TRUE(said.contains(QStringLiteral(u"файл проекта demo.ECO не прочитан как ECO файл"))) << said.toStdString();
 }
 
+// The build applies the ECO file the project lists when it builds, as it is
+// on disk then: taken out of the project, the file applies nothing (its
+// lines from the build before are not kept); another member, or the same one
+// changed on disk, applies what it says now; the project opened again reads
+// its own member or none.
+TEST_F(EcoSessions, ABuildAppliesOnlyTheEcoFileTheProjectListsNow) {
+    // The headers and images the build writes, by name.
+    const auto outputs = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList({QStringLiteral("*.h"), QStringLiteral("*.mem")}, QDir::Files))
+            out[f.fileName()] = test::readAll(f.filePath());
+        return out;
+    };
+    const auto plain = outputs();
+    ASSERT_FALSE(plain.empty());
+    // The outputs that differ from those of the netlist alone.
+    const auto differing = [&] {
+        QStringList out;
+        for (const auto& [name, bytes] : outputs())
+            if (!plain.count(name) || plain.at(name) != bytes) out << name;
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    const auto withLimit = [&](const char* limit) {
+        typeInto("UST5", PgMax, QString::fromLatin1(limit));
+        return capture();
+    };
+    const Effective e900 = withLimit("900");
+    saveEco();
+    build();
+    expectSame(capture(), e900);
+    ASSERT_NE(differing(), "");
+
+    // Excluded: the build is the netlist's alone.
+    projectFileState().ProjectFileList[2].clear();
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(differing(), "");
+    // So after opening the project again (the build saved it without the file).
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(differing(), "");
+
+    // Another member in its place: its own value.
+    const QByteArray file = test::readAll(ecoPath());
+    ASSERT_TRUE(file.contains("\"HIGHLIM\" \"900\"")) << file.toStdString();
+    test::writeAll(dir.filePath(QStringLiteral("other.eco")), QByteArray(file).replace("\"HIGHLIM\" \"900\"", "\"HIGHLIM\" \"880\""));
+    const Effective e880 = withLimit("880");
+    projectFileState().ProjectFileList[2] = QStringLiteral("other.eco");
+    build();
+    expectSame(capture(), e880);
+    // The first member back, changed on disk since it was written.
+    test::writeAll(ecoPath(), QByteArray(file).replace("\"HIGHLIM\" \"900\"", "\"HIGHLIM\" \"870\""));
+    const Effective e870 = withLimit("870");
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    build();
+    expectSame(capture(), e870);
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    build();
+    expectSame(capture(), e870);
+    // Excluded once more, after a member that changed.
+    projectFileState().ProjectFileList[2].clear();
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(differing(), "");
+}
+
 // The engineer's book, exported before the numbering of a build renames the
 // parameters and imported in a later session: its row lands on the parameter
 // it was exported from, and the build keeps it there.
