@@ -1150,13 +1150,29 @@ void initialisePlugin() {
     }
 }
 
-// A parameter still under the temporary form of the program's renumbering
-// (its letters and a number of 60000 or more): a schematic that took in the
-// first renamings of an ECO file but not the second holds it so, and a build
-// without that file would put the name into the headers with nothing said.
-// Warned, not refused: a parameter may be named so on purpose.
-void temporaryNamesWarning() {
+// A name of the temporary form of the program's renumbering: its letters
+// and a number of 60000 or more.
+bool temporaryForm(const QString& name) {
     static const QRegularExpression form(QStringLiteral("^([A-Za-z_]+)(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(name);
+    std::int64_t number = 0;
+    return m.hasMatch() &&
+           parseField(m.captured(2), countRange(std::numeric_limits<std::int64_t>::max()), number) == FieldFault::None &&
+           number >= 60000;
+}
+
+// A parameter or journal parameter still under the temporary form of the
+// program's renumbering: a schematic that took in the first renamings of an
+// ECO file but not the second holds it so, and a build without that file
+// would put the name into the headers (a journal parameter's into the
+// console's journal) with nothing said. Warned, not refused: a component may
+// be named so on purpose.
+void temporaryNamesWarning() {
+    const QString rest = QStringLiteral(
+        u"назван как временное имя, которое программа дает при перенумерации (номер 60000 и больше): если схема "
+        u"приняла только первые переименования ECO файла, его переименования в окончательное имя в схеме нет, и в "
+        u"заголовки записано имя %1. Внесите в схему второе переименование из ECO файла (строку RefdesChange \"%1\" …) "
+        u"или переименуйте %2 в программе и запишите ECO файл.");
     // A 32-bit parameter's second word is a row of its own, under the same
     // name and without the description: one warning per parameter, said with
     // the row that has it.
@@ -1164,23 +1180,25 @@ void temporaryNamesWarning() {
     for (const TParam& p : model().TblParam)
         if (!p.FullName.isEmpty()) described.insert(p.Name);
     for (const TParam& p : model().TblParam) {
-        if (warned.contains(p.Name) || (p.FullName.isEmpty() && described.contains(p.Name))) continue;
-        const QRegularExpressionMatch m = form.match(p.Name);
-        std::int64_t number = 0;
-        if (!m.hasMatch() || parseField(m.captured(2), countRange(std::numeric_limits<std::int64_t>::max()), number) !=
-                                 FieldFault::None ||
-            number < 60000)
+        if (warned.contains(p.Name) || (p.FullName.isEmpty() && described.contains(p.Name)) || !temporaryForm(p.Name))
             continue;
-        mainSink().addLogLine(
-            QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) назван как временное имя, которое программа дает "
-                           u"параметру при перенумерации (номер 60000 и больше): если схема приняла только первые "
-                           u"переименования ECO файла, его переименования в окончательное имя в схеме нет, и в "
-                           u"заголовки записано имя %1. Внесите в схему второе переименование из ECO файла (строку "
-                           u"RefdesChange \"%1\" …) или переименуйте параметр в программе и запишите ECO файл.")
-                .arg(p.Name, p.FullName)
-                .arg(p.ID),
-            LogBlack);
+        mainSink().addLogLine(QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) ").arg(p.Name, p.FullName).arg(p.ID) +
+                                  rest.arg(p.Name, QStringLiteral(u"параметр")),
+                              LogBlack);
         warned.insert(p.Name);
+    }
+    // Journal parameters: the table of the project's kind, each once.
+    QSet<QString> journalWarned;
+    const ProjectModel& m = model();
+    for (const TJrnPrm& p : m.ProjectNastr.YesPoliLang ? m.TblJrnPrmN : m.TblJrnPrm) {
+        if (journalWarned.contains(p.Name) || !temporaryForm(p.Name)) continue;
+        mainSink().addLogLine(QStringLiteral(u"Предупреждение: параметр журнала %1 («%2», IDJRN %3, IDPRM %4) ")
+                                      .arg(p.Name, p.FullName)
+                                      .arg(p.IDJRN)
+                                      .arg(p.IDPRM) +
+                                  rest.arg(p.Name, QStringLiteral(u"параметр журнала")),
+                              LogBlack);
+        journalWarned.insert(p.Name);
     }
 }
 

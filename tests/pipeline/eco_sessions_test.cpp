@@ -1954,7 +1954,8 @@ TEST_F(EcoSchematicValues, ARenamingToANewNameIsToldTakenInWhateverTheBuildFollo
 TEST_F(EcoSchematicValues, ATemporaryNameIsWarnedOncePerParameterWithItsDescription) {
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
     const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))),
-                                   {QStringLiteral("RefdesChange \"TEK3\" \"TEK60003\"")});
+                                   {QStringLiteral("RefdesChange \"TEK3\" \"TEK60003\""),
+                                    QStringLiteral("RefdesChange \"JPRM1\" \"JPRM60001\"")});
     QString said;
     EXPECT_TRUE(buildOn(net, false, &said)) << said.toStdString();
     const QStringList warned = ui.sink.logLines().filter(QStringLiteral(u"Предупреждение: параметр TEK60003"));
@@ -1962,6 +1963,12 @@ TEST_F(EcoSchematicValues, ATemporaryNameIsWarnedOncePerParameterWithItsDescript
     EXPECT_TRUE(warned.front().startsWith(
         QStringLiteral(u"Предупреждение: параметр TEK60003 («Выход регулятора», ID 203) назван как временное имя")))
         << warned.front().toStdString();
+    // A journal parameter left so is warned too, once, with what it is.
+    const QStringList journal = ui.sink.logLines().filter(QStringLiteral(u"Предупреждение: параметр журнала JPRM60001"));
+    ASSERT_EQ(journal.size(), 1) << ui.sink.logLines().join('\n').toStdString();
+    EXPECT_TRUE(journal.front().startsWith(QStringLiteral(
+        u"Предупреждение: параметр журнала JPRM60001 («Сумма при пуске», IDJRN 1, IDPRM 1) назван как временное имя")))
+        << journal.front().toStdString();
 }
 
 // «Отмена» at the build's setpoint-tree question stops the build before it
