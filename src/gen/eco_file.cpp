@@ -2001,7 +2001,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     if (!out.verdict.isEmpty()) return out;
     // A file of another project: not one of its lines names a component of
     // this netlist. Said once, naming the file, rather than line by line.
-    int whole = 0, found = 0;
+    int whole = 0, found = 0, recordedFor = 0;
     for (const EcoResolved& r : out.lines) {
         if (!r.whole || (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute)) continue;
         // The attribute component is this schematic's whatever its name:
@@ -2011,8 +2011,14 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         // A line whose name or recorded ID is on a component here is this
         // schematic's, even when it cannot be applied.
         if (r.comp >= 0 || r.moved >= 0 || !r.idHolders.empty()) ++found;
+        if (!r.recordedIdentity.isEmpty() || !r.recordedId.isEmpty() || !r.identity.isEmpty()) ++recordedFor;
     }
-    if (whole > 0 && found == 0) {
+    // Every line carries the program's record of the component it was
+    // written for (a group, a journal, a parameter): the schematic removed
+    // those components. Each line is named with what its record says the
+    // component was, as a line for a removed component is beside others;
+    // called another project's, the file would be excluded unread.
+    if (whole > 0 && found == 0 && recordedFor < whole) {
         // A line recorded for an ID no component holds may be this
         // project's, for a component the schematic has since removed:
         // said as the other possibility, with the lines, so the edit is

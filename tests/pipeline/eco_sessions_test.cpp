@@ -935,23 +935,63 @@ TEST_F(EcoSchematicValues, AValueTheSchematicChangedAfterTakingTheFileInIsRefuse
 // A file of another project names no component of this netlist: refused
 // once, naming the file, and nothing of it is applied.
 TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
-    test::writeAll(ecoPath(), QByteArray("RefdesChange \"PAR7\" \"PAR60007\"\r\n"
-                                         "CompAttrModify \"PAR60007\" \"HIGHLIM\" \"10\"\r\n"
-                                         "CompAttrAdd \"OTHER1\" \"VALUE\" \"x\"\r\n"));
+    // Files whose every line names a component the schematic lacks. Lines
+    // that carry the program's record of their component (a group, a
+    // journal, a journal parameter, a parameter by its ID) are this
+    // project's, for components the schematic removed: each is named with
+    // what its record says, never the file called another project's.
+    struct Case {
+        const char* name;
+        const char* file;
+        const char16_t* named;  // "" for a file of another project
+    };
+    const Case cases[] = {
+        {"another project",
+         "RefdesChange \"PAR7\" \"PAR60007\"\r\n"
+         "CompAttrModify \"PAR60007\" \"HIGHLIM\" \"10\"\r\n"
+         "CompAttrAdd \"OTHER1\" \"VALUE\" \"x\"\r\n",
+         u""},
+        {"a removed group",
+         ";# was \"GRP7\" \"HELP\" \"VALUE\" \"Alarms\" \"NUM\" \"7\"\r\nCompAttrAdd \"GRP7\" \"HELP\" \"x\"\r\n",
+         u"«CompAttrAdd \"GRP7\" \"HELP\" \"x\"» написана для «Alarms» (NUM 7), а компонента GRP7 в схеме нет"},
+        {"a removed journal",
+         ";# was \"JRN4\" \"HELP\" \"VALUE\" \"Stops\"\r\nCompAttrAdd \"JRN4\" \"HELP\" \"y\"\r\n",
+         u"«CompAttrAdd \"JRN4\" \"HELP\" \"y\"» написана для «Stops», а компонента JRN4 в схеме нет"},
+        {"a removed journal parameter",
+         ";# was \"JPRM5\" \"K\" \"VALUE\" \"Start current\" \"IDJRN\" \"1\" \"IDPRM\" \"5\"\r\n"
+         "CompAttrAdd \"JPRM5\" \"K\" \"2\"\r\n",
+         u"«CompAttrAdd \"JPRM5\" \"K\" \"2\"» написана для «Start current» (IDJRN 1, IDPRM 5), а компонента JPRM5 в "
+         u"схеме нет"},
+        {"a removed parameter",
+         ";# was \"UST9\" \"HIGHLIM\" \"1000\" \"ID\" \"109\"\r\nCompAttrModify \"UST9\" \"HIGHLIM\" \"900\"\r\n",
+         u"CompAttrModify \"UST9\" \"HIGHLIM\" \"900\""},
+    };
     projectFileState().ProjectFileList << QString() << QString();
     projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
-    ui.dialogs.clear();
-    N29Click();
-    EXPECT_FALSE(ProjectBuilt());
-    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
-    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: ни одна из его строк (3) не называет компонент этой "
-                                               u"схемы: это ECO файл другого проекта")))
-        << logged.toStdString();
-    EXPECT_FALSE(logged.contains(QStringLiteral(u"не найден"))) << logged.toStdString();
-    // The message says it of the file, not of a count of lines.
-    const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
-    EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeAll(ecoPath(), QByteArray(c.file));
+        ui.dialogs.clear();
+        ui.sink.clear();
+        N29Click();
+        EXPECT_FALSE(ProjectBuilt());
+        const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+        const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+        const QString named = QString::fromUtf16(c.named);
+        if (named.isEmpty()) {
+            EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: ни одна из его строк (3) не называет компонент "
+                                                       u"этой схемы: это ECO файл другого проекта")))
+                << logged.toStdString();
+            EXPECT_FALSE(logged.contains(QStringLiteral(u"не найден"))) << logged.toStdString();
+            // The message says it of the file, not of a count of lines.
+            EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+            continue;
+        }
+        EXPECT_FALSE((logged + said).contains(QStringLiteral(u"другого проекта"))) << (logged + said).toStdString();
+        EXPECT_TRUE(logged.contains(named)) << logged.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"в схеме нет"))) << said.toStdString();
+    }
 }
 
 // A fault an ECO line causes is named at the ECO file's line, not in the
