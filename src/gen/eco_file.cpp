@@ -1879,13 +1879,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             continue;
         }
         if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
-            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 с тем же ID теперь называется %5: переименование "
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 %5 теперь называется %6: переименование "
                                         u"применено к нему")
                              .arg(name)
                              .arg(n)
                              .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
                                                : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
-                                  identityText(r.identity), r.followed);
+                                  identityText(r.identity),
+                                  // A journal parameter is known by its record whole: it has no ID.
+                                  identityId(r.identity).isEmpty() ? QStringLiteral(u"с теми же описанием и номерами")
+                                                                   : QStringLiteral(u"с тем же ID"),
+                                  r.followed);
         if (r.journalNetUnproven && line.kind == EcoLine::Kind::Attribute)
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; другого журнала с этим описанием в схеме нет, а цепь "
                                         u"вывода 1 схема могла переименовать: строка применена к %4, проверьте, тот ли "

@@ -1170,9 +1170,9 @@ bool temporaryForm(const QString& name) {
 void temporaryNamesWarning() {
     const QString rest = QStringLiteral(
         u"назван как временное имя, которое программа дает при перенумерации (номер 60000 и больше): если схема "
-        u"приняла только первые переименования ECO файла, его переименования в окончательное имя в схеме нет, и в "
-        u"заголовки записано имя %1. Внесите в схему второе переименование из ECO файла (строку RefdesChange \"%1\" …) "
-        u"или переименуйте %2 в программе и запишите ECO файл.");
+        u"приняла только первые переименования ECO файла, его переименования в окончательное имя в схеме нет, и %3. "
+        u"Внесите в схему второе переименование из ECO файла (строку RefdesChange \"%1\" …) или переименуйте %2 в "
+        u"программе и запишите ECO файл.");
     // A 32-bit parameter's second word is a row of its own, under the same
     // name and without the description: one warning per parameter, said with
     // the row that has it.
@@ -1183,7 +1183,8 @@ void temporaryNamesWarning() {
         if (warned.contains(p.Name) || (p.FullName.isEmpty() && described.contains(p.Name)) || !temporaryForm(p.Name))
             continue;
         mainSink().addLogLine(QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) ").arg(p.Name, p.FullName).arg(p.ID) +
-                                  rest.arg(p.Name, QStringLiteral(u"параметр")),
+                                  rest.arg(p.Name, QStringLiteral(u"параметр"),
+                                           QStringLiteral(u"в заголовки записано имя %1").arg(p.Name)),
                               LogBlack);
         warned.insert(p.Name);
     }
@@ -1196,7 +1197,8 @@ void temporaryNamesWarning() {
                                       .arg(p.Name, p.FullName)
                                       .arg(p.IDJRN)
                                       .arg(p.IDPRM) +
-                                  rest.arg(p.Name, QStringLiteral(u"параметр журнала")),
+                                  rest.arg(p.Name, QStringLiteral(u"параметр журнала"),
+                                           QStringLiteral(u"он так и остается под этим именем")),
                               LogBlack);
         journalWarned.insert(p.Name);
     }
