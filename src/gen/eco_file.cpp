@@ -1878,7 +1878,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                           : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
-        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
+        // Followed to a component the schematic already gave the name this
+        // line gives (it took the line in): nothing is renamed, and the log
+        // says so rather than a renaming.
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename && r.followed == f[1])
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 в схеме уже называется %5, как "
+                                        u"его называет эта строка (схема приняла это переименование): строка ничего не "
+                                        u"меняет")
+                             .arg(name)
+                             .arg(n)
+                             .arg(f[0], identityText(r.identity), f[1]);
+        else if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 %5 теперь называется %6: переименование "
                                         u"применено к нему")
                              .arg(name)

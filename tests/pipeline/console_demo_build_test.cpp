@@ -579,12 +579,15 @@ TEST_F(ConsoleDemoBuildTest, AJournalParameterRenumberingTakenInIsFollowedByItsR
     ASSERT_TRUE(build()) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(names(), numbered);
     EXPECT_FLOAT_EQ(model().TblJrnPrm[1].K, 2.5f);
-    // The log says how: by the record, which holds no ID.
+    // The log says what happened: the schematic gave the first names, and
+    // the file's first renamings change nothing.
     const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
-    EXPECT_TRUE(logged.contains(QStringLiteral(u"компонента JPRM3 в схеме нет; «Сумма при пуске» (IDJRN 1, IDPRM 1) с "
-                                               u"теми же описанием и номерами теперь называется JPRM60003")))
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"строка %1: компонента JPRM3 в схеме нет; «Сумма при пуске» (IDJRN 1, "
+                                               u"IDPRM 1) в схеме уже называется JPRM60003, как его называет эта строка "
+                                               u"(схема приняла это переименование): строка ничего не меняет")
+                                    .arg(lines.indexOf(renames[0]) + 1)))
         << logged.toStdString();
-    EXPECT_FALSE(logged.contains(QStringLiteral(u"ID теперь называется"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"переименование применено к нему"))) << logged.toStdString();
 
     // The same with the edit taken in: the file's value is the schematic's.
     takeIn(net, {renames[0], renames[1], edit});
