@@ -425,6 +425,40 @@ bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, co
     return whole ? text && numbers : text || (anyNumber && numbers);
 }
 
+// The component a renaming was written for, found by the record the file
+// keeps of it when its start name no longer reaches it (the schematic took
+// the first renamings in, or renamed it since): by its recorded ID where the
+// record has one (a parameter); else (a journal parameter, recorded by its
+// description and numbers) the one component of the renamed kind, under a
+// name the file has not moved, that holds the whole record. -1 when none or
+// several, or when it already has `finalName`; *name gets its name now.
+int componentByRecord(const QList<std::pair<QString, QString>>& identity, std::uint8_t kindOf,
+                      const QHash<QString, int>& byName, const QSet<int>& moved, QString* name, const QString& fileId,
+                      const QString& finalName) {
+    bool hasId = false, hasNumbers = false;
+    for (const auto& [attr, value] : identity) {
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) hasId = true;
+        else if (!isEcoValueAttr(attr)) hasNumbers = true;
+    }
+    if (hasId) return componentByRecordedId(identity, byName, moved, name, fileId);
+    // A description alone tells no component from another of its kind.
+    if (!hasNumbers) return -1;
+    const auto& comps = netlist().TblOpisComponentAll;
+    int found = -1;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (moved.contains(it.value()) || comps[std::size_t(it.value())].KindComp != kindOf ||
+            !fitsIdentity(it.value(), identity, nullptr, true))
+            continue;
+        if (found >= 0) return -1;
+        found = it.value();
+        *name = it.key();
+    }
+    // Already under the name the file gives it in the end: the schematic
+    // took the renamings in, which the check tells; followed, it would be
+    // renamed through the file's names once more.
+    return found >= 0 && *name == finalName ? -1 : found;
+}
+
 // A journal line: the net on pin 1 is a label the schematic renames at will
 // (re-annotation shifts net names), so it never moves a line to another
 // journal by itself nor chooses between journals of one description. The
@@ -726,7 +760,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 QString from = f[0];
                 if (rename) r.finalName = finalName(k);
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {
-                    r.comp = componentByRecordedId(r.identity, byName, moved, &from, r.fileId);
+                    r.comp = componentByRecord(r.identity, KindOfInstance(f[0]), byName, moved, &from, r.fileId,
+                                               r.finalName);
                     if (r.comp >= 0) r.followed = from;
                 } else if (rename && !r.identity.isEmpty() && !moved.contains(r.comp)) {
                     // The name is on another component now (the schematic

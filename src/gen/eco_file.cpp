@@ -2094,14 +2094,28 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                           : QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
-        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
-            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 с тем же ID теперь называется %5: переименование "
+        // Followed to a component the schematic already gave the name this
+        // line gives (it took the line in): nothing is renamed, and the log
+        // says so rather than a renaming.
+        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename && r.followed == f[1])
+            out.notes << QStringLiteral(u"Файл %1: строка %2: компонента %3 в схеме нет; %4 в схеме уже называется %5, как "
+                                        u"его называет эта строка (схема приняла это переименование): строка ничего не "
+                                        u"меняет")
+                             .arg(name)
+                             .arg(n)
+                             .arg(f[0], identityText(r.identity), f[1]);
+        else if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 %5 теперь называется %6: переименование "
                                         u"применено к нему")
                              .arg(name)
                              .arg(n)
                              .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
                                                : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
-                                  identityText(r.identity), r.followed);
+                                  identityText(r.identity),
+                                  // A journal parameter is known by its record whole: it has no ID.
+                                  identityId(r.identity).isEmpty() ? QStringLiteral(u"с теми же описанием и номерами")
+                                                                   : QStringLiteral(u"с тем же ID"),
+                                  r.followed);
         if (r.journalNetUnproven && line.kind == EcoLine::Kind::Attribute)
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; другого журнала с этим описанием в схеме нет, а цепь "
                                         u"вывода 1 схема могла переименовать: строка применена к %4, проверьте, тот ли "
@@ -2230,7 +2244,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
     // A file of another project: not one of its lines names a component of
     // this netlist. Said once, naming the file, rather than line by line.
-    int whole = 0, found = 0;
+    int whole = 0, found = 0, recordedFor = 0;
     for (const EcoResolved& r : out.lines) {
         if (!r.whole || (r.line.kind != EcoLine::Kind::Rename && r.line.kind != EcoLine::Kind::Attribute)) continue;
         // The attribute component is this schematic's whatever its name:
@@ -2240,8 +2254,14 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         // A line whose name or recorded ID is on a component here is this
         // schematic's, even when it cannot be applied.
         if (r.comp >= 0 || r.moved >= 0 || !r.idHolders.empty()) ++found;
+        if (!r.recordedIdentity.isEmpty() || !r.recordedId.isEmpty() || !r.identity.isEmpty()) ++recordedFor;
     }
-    if (whole > 0 && found == 0) {
+    // Every line carries the program's record of the component it was
+    // written for (a group, a journal, a parameter): the schematic removed
+    // those components. Each line is named with what its record says the
+    // component was, as a line for a removed component is beside others;
+    // called another project's, the file would be excluded unread.
+    if (whole > 0 && found == 0 && recordedFor < whole) {
         // A line recorded for an ID no component holds may be this
         // project's, for a component the schematic has since removed:
         // said as the other possibility, with the lines, so the edit is

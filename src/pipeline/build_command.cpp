@@ -865,9 +865,14 @@ bool assemble() {
         }
     }
 
-    // The ECO list; without an ".eco" member it stays as it was.
+    // The ECO list is the project's ECO member as it is on disk now: a file
+    // excluded from the project since the last build applies nothing, so a
+    // project without one builds with none (the list of an earlier build
+    // would put edits the user took out back into the outputs).
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int eco = firstMemberWithExt(members, {".eco"});
+    b.EcoList.clear();
+    b.EcoListLoaded = false;
     // The build reads one ECO file, its extension written ".eco" as the other
     // members' are compared: another one listed, or one written otherwise,
     // would be a change the user listed and the image lacks.
@@ -897,7 +902,6 @@ bool assemble() {
         mainSink().showProgress(QStringLiteral(u"Чтение файла *.eco"), 1, 1);
         const QString path = GetFullFileName(projectPath, members.at(eco));
         QStringList lines;
-        b.EcoList.clear();
         b.EcoListLoaded = true;
         // An ECO file that cannot be read would silently drop its changes; one
         // saved in another encoding would carry garbled names.
@@ -1149,13 +1153,29 @@ void initialisePlugin() {
     }
 }
 
-// A parameter still under the temporary form of the program's renumbering
-// (its letters and a number of 60000 or more): a schematic that took in the
-// first renamings of an ECO file but not the second holds it so, and a build
-// without that file would put the name into the headers with nothing said.
-// Warned, not refused: a parameter may be named so on purpose.
-void temporaryNamesWarning() {
+// A name of the temporary form of the program's renumbering: its letters
+// and a number of 60000 or more.
+bool temporaryForm(const QString& name) {
     static const QRegularExpression form(QStringLiteral("^([A-Za-z_]+)(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(name);
+    std::int64_t number = 0;
+    return m.hasMatch() &&
+           parseField(m.captured(2), countRange(std::numeric_limits<std::int64_t>::max()), number) == FieldFault::None &&
+           number >= 60000;
+}
+
+// A parameter or journal parameter still under the temporary form of the
+// program's renumbering: a schematic that took in the first renamings of an
+// ECO file but not the second holds it so, and a build without that file
+// would put the name into the headers (a journal parameter's into the
+// console's journal) with nothing said. Warned, not refused: a component may
+// be named so on purpose.
+void temporaryNamesWarning() {
+    const QString rest = QStringLiteral(
+        u"назван как временное имя, которое программа дает при перенумерации (номер 60000 и больше): если схема "
+        u"приняла только первые переименования ECO файла, его переименования в окончательное имя в схеме нет, и %3. "
+        u"Внесите в схему второе переименование из ECO файла (строку RefdesChange \"%1\" …) или переименуйте %2 в "
+        u"программе и запишите ECO файл.");
     // A 32-bit parameter's second word is a row of its own, under the same
     // name and without the description: one warning per parameter, said with
     // the row that has it.
@@ -1163,23 +1183,27 @@ void temporaryNamesWarning() {
     for (const TParam& p : model().TblParam)
         if (!p.FullName.isEmpty()) described.insert(p.Name);
     for (const TParam& p : model().TblParam) {
-        if (warned.contains(p.Name) || (p.FullName.isEmpty() && described.contains(p.Name))) continue;
-        const QRegularExpressionMatch m = form.match(p.Name);
-        std::int64_t number = 0;
-        if (!m.hasMatch() || parseField(m.captured(2), countRange(std::numeric_limits<std::int64_t>::max()), number) !=
-                                 FieldFault::None ||
-            number < 60000)
+        if (warned.contains(p.Name) || (p.FullName.isEmpty() && described.contains(p.Name)) || !temporaryForm(p.Name))
             continue;
-        mainSink().addLogLine(
-            QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) назван как временное имя, которое программа дает "
-                           u"параметру при перенумерации (номер 60000 и больше): если схема приняла только первые "
-                           u"переименования ECO файла, его переименования в окончательное имя в схеме нет, и в "
-                           u"заголовки записано имя %1. Внесите в схему второе переименование из ECO файла (строку "
-                           u"RefdesChange \"%1\" …) или переименуйте параметр в программе и запишите ECO файл.")
-                .arg(p.Name, p.FullName)
-                .arg(p.ID),
-            LogBlack);
+        mainSink().addLogLine(QStringLiteral(u"Предупреждение: параметр %1 («%2», ID %3) ").arg(p.Name, p.FullName).arg(p.ID) +
+                                  rest.arg(p.Name, QStringLiteral(u"параметр"),
+                                           QStringLiteral(u"в заголовки записано имя %1").arg(p.Name)),
+                              LogBlack);
         warned.insert(p.Name);
+    }
+    // Journal parameters: the table of the project's kind, each once.
+    QSet<QString> journalWarned;
+    const ProjectModel& m = model();
+    for (const TJrnPrm& p : m.ProjectNastr.YesPoliLang ? m.TblJrnPrmN : m.TblJrnPrm) {
+        if (journalWarned.contains(p.Name) || !temporaryForm(p.Name)) continue;
+        mainSink().addLogLine(QStringLiteral(u"Предупреждение: параметр журнала %1 («%2», IDJRN %3, IDPRM %4) ")
+                                      .arg(p.Name, p.FullName)
+                                      .arg(p.IDJRN)
+                                      .arg(p.IDPRM) +
+                                  rest.arg(p.Name, QStringLiteral(u"параметр журнала"),
+                                           QStringLiteral(u"он так и остается под этим именем")),
+                              LogBlack);
+        journalWarned.insert(p.Name);
     }
 }
 

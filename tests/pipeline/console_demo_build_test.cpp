@@ -22,6 +22,7 @@
 #include "gen/eco_file.h"
 #include "params/extra_flags.h"
 #include "core/project_file.h"
+#include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 #include "console_demo_project.h"
@@ -483,6 +484,133 @@ TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsAndKeepsTheAlarmEvents) {
     ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString() << "\n"
                                 << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(alarmEvents(), before);
+}
+
+// The program's renumbering of journal parameters, each renaming with the
+// record of its journal parameter (description, IDJRN, IDPRM), is followed
+// by that record as a parameters' renumbering is by the ID: taken in for its
+// first renamings only (the journal parameters under the program's
+// temporary names), the rest applies; with a value the file sets taken in
+// too, the verdict is a partial take-in naming what the schematic lacks; a
+// whole take-in is told as taken in.
+TEST_F(ConsoleDemoBuildTest, AJournalParameterRenumberingTakenInIsFollowedByItsRecord) {
+    const QString pjk = copyDemo();
+    // Two journal parameters under names the numbering changes: JPRM3 and
+    // JPRM5 become JPRM1 and JPRM2.
+    const QString netPath = file("demo_console.net");
+    QString net = fromCp1251(readAll(netPath));
+    net.replace(QStringLiteral("\"JPRM1\""), QStringLiteral("\"JPRM3\""));
+    net.insert(net.indexOf(QStringLiteral("  (compInst \"ATR1\"")),
+               QStringLiteral("  (compInst \"JPRM5\"\r\n    (compRef \"JPRM5\")\r\n    (originalName \"JPRM\")\r\n"
+                              "    (compValue \"Current\")\r\n    (attr \"IDJRN\" \"1\" (isVisible False))\r\n"
+                              "    (attr \"IDPRM\" \"2\" (isVisible False))\r\n    (attr \"K\" \"1\" (isVisible False))\r\n  )\r\n"));
+    net.replace(QStringLiteral("(node \"JPRM3\" \"1\")"), QStringLiteral("(node \"JPRM3\" \"1\")\r\n    (node \"JPRM5\" \"1\")"));
+    writeAll(netPath, toCp1251(net));
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+
+    const QString eco = file("demo_console.eco");
+    QStringList lines;
+    const auto writeEco = [&] {
+        ASSERT_TRUE(writeProjectEcoFileTo(eco));
+        ASSERT_TRUE(readTextLines(eco, lines));
+    };
+    // The schematic takes lines in as its editor does: a renaming renames
+    // the component, its reference and its pins; K is set on the component.
+    const auto takeIn = [&](const QString& from, const QStringList& take) {
+        QString held = from;
+        for (const QString& l : take) {
+            const EcoLine e = parseEcoLine(l);
+            if (e.kind == EcoLine::Kind::Attribute) {
+                const QString block = QStringLiteral("(compInst \"%1\"").arg(e.fields[0]);
+                const qsizetype at = held.indexOf(QStringLiteral("(attr \"K\" \"1\""), held.indexOf(block));
+                held.replace(at, 14, QStringLiteral("(attr \"K\" \"%1\"").arg(e.fields[2]));
+                continue;
+            }
+            for (const char* form : {"(compInst \"%1\"", "(compRef \"%1\")", "(node \"%1\" "})
+                held.replace(QString::fromLatin1(form).arg(e.fields[0]), QString::fromLatin1(form).arg(e.fields[1]));
+        }
+        writeAll(netPath, toCp1251(held));
+        return held;
+    };
+    // The demo's parameters are renumbered too: the schematic has taken
+    // that in first, so the file renumbers only the journal parameters.
+    writeEco();
+    QStringList renames, others;
+    for (const QString& l : lines)
+        if (parseEcoLine(l).kind == EcoLine::Kind::Rename && !l.contains(QLatin1String("JPRM"))) others << l;
+    net = takeIn(net, others);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+    // And one edit of a journal parameter.
+    for (TJrnPrm& p : model().TblJrnPrm)
+        if (p.FullName == QStringLiteral("Current")) p.K = 2.5f;
+    writeEco();
+    QString edit;
+    for (const QString& l : lines) {
+        if (parseEcoLine(l).kind == EcoLine::Kind::Rename) renames << l;
+        if (parseEcoLine(l).kind == EcoLine::Kind::Attribute) edit = l;
+    }
+    ASSERT_EQ(renames, (QStringList{QStringLiteral("RefdesChange \"JPRM3\" \"JPRM60003\""),
+                                    QStringLiteral("RefdesChange \"JPRM5\" \"JPRM60005\""),
+                                    QStringLiteral("RefdesChange \"JPRM60003\" \"JPRM1\""),
+                                    QStringLiteral("RefdesChange \"JPRM60005\" \"JPRM2\"")}))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(edit.startsWith(QStringLiteral("CompAttrModify \"JPRM2\" \"K\""))) << edit.toStdString();
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+    const auto build = [&] {
+        ui.dialogs.clear();
+        ui.sink.clear();
+        N29Click();
+        return ProjectBuilt();
+    };
+    const auto names = [] {
+        QStringList out;
+        for (const TJrnPrm& p : model().TblJrnPrm) out << p.Name + QLatin1Char(' ') + p.FullName;
+        return out;
+    };
+    const QStringList numbered{QStringLiteral("JPRM1 Сумма при пуске"), QStringLiteral("JPRM2 Current")};
+
+    // The first renamings taken in: the journal parameters are JPRM60003
+    // and JPRM60005; the file renames them on to their numbers.
+    takeIn(net, {renames[0], renames[1]});
+    ASSERT_TRUE(build()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(names(), numbered);
+    EXPECT_FLOAT_EQ(model().TblJrnPrm[1].K, 2.5f);
+    // The log says what happened: the schematic gave the first names, and
+    // the file's first renamings change nothing.
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"строка %1: компонента JPRM3 в схеме нет; «Сумма при пуске» (IDJRN 1, "
+                                               u"IDPRM 1) в схеме уже называется JPRM60003, как его называет эта строка "
+                                               u"(схема приняла это переименование): строка ничего не меняет")
+                                    .arg(lines.indexOf(renames[0]) + 1)))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral(u"переименование применено к нему"))) << logged.toStdString();
+
+    // The same with the edit taken in: the file's value is the schematic's.
+    takeIn(net, {renames[0], renames[1], edit});
+    ASSERT_TRUE(build()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(names(), numbered);
+
+    // One journal parameter's renamings taken in whole, the other's not: a
+    // partial take-in, the other's renamings named as what the schematic
+    // lacks.
+    takeIn(net, {renames[0], renames[2]});
+    EXPECT_FALSE(build());
+    QString said = messages().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"«RefdesChange \"JPRM5\" \"JPRM60005\"»"))) << said.toStdString();
+
+    // Whole: told as taken in.
+    takeIn(net, renames + QStringList{edit});
+    EXPECT_FALSE(build());
+    said = messages().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"Все его изменения уже в схеме"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"написаны для других компонентов"))) << said.toStdString();
 }
 
 // A group's element kind set in the setpoint tree ("Группа журналов (JRN)")

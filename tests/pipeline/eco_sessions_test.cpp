@@ -935,23 +935,63 @@ TEST_F(EcoSchematicValues, AValueTheSchematicChangedAfterTakingTheFileInIsRefuse
 // A file of another project names no component of this netlist: refused
 // once, naming the file, and nothing of it is applied.
 TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
-    test::writeAll(ecoPath(), QByteArray("RefdesChange \"PAR7\" \"PAR60007\"\r\n"
-                                         "CompAttrModify \"PAR60007\" \"HIGHLIM\" \"10\"\r\n"
-                                         "CompAttrAdd \"OTHER1\" \"VALUE\" \"x\"\r\n"));
+    // Files whose every line names a component the schematic lacks. Lines
+    // that carry the program's record of their component (a group, a
+    // journal, a journal parameter, a parameter by its ID) are this
+    // project's, for components the schematic removed: each is named with
+    // what its record says, never the file called another project's.
+    struct Case {
+        const char* name;
+        const char* file;
+        const char16_t* named;  // "" for a file of another project
+    };
+    const Case cases[] = {
+        {"another project",
+         "RefdesChange \"PAR7\" \"PAR60007\"\r\n"
+         "CompAttrModify \"PAR60007\" \"HIGHLIM\" \"10\"\r\n"
+         "CompAttrAdd \"OTHER1\" \"VALUE\" \"x\"\r\n",
+         u""},
+        {"a removed group",
+         ";# was \"GRP7\" \"HELP\" \"VALUE\" \"Alarms\" \"NUM\" \"7\"\r\nCompAttrAdd \"GRP7\" \"HELP\" \"x\"\r\n",
+         u"«CompAttrAdd \"GRP7\" \"HELP\" \"x\"» написана для «Alarms» (NUM 7), а компонента GRP7 в схеме нет"},
+        {"a removed journal",
+         ";# was \"JRN4\" \"HELP\" \"VALUE\" \"Stops\"\r\nCompAttrAdd \"JRN4\" \"HELP\" \"y\"\r\n",
+         u"«CompAttrAdd \"JRN4\" \"HELP\" \"y\"» написана для «Stops», а компонента JRN4 в схеме нет"},
+        {"a removed journal parameter",
+         ";# was \"JPRM5\" \"K\" \"VALUE\" \"Start current\" \"IDJRN\" \"1\" \"IDPRM\" \"5\"\r\n"
+         "CompAttrAdd \"JPRM5\" \"K\" \"2\"\r\n",
+         u"«CompAttrAdd \"JPRM5\" \"K\" \"2\"» написана для «Start current» (IDJRN 1, IDPRM 5), а компонента JPRM5 в "
+         u"схеме нет"},
+        {"a removed parameter",
+         ";# was \"UST9\" \"HIGHLIM\" \"1000\" \"ID\" \"109\"\r\nCompAttrModify \"UST9\" \"HIGHLIM\" \"900\"\r\n",
+         u"CompAttrModify \"UST9\" \"HIGHLIM\" \"900\""},
+    };
     projectFileState().ProjectFileList << QString() << QString();
     projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
-    ui.dialogs.clear();
-    N29Click();
-    EXPECT_FALSE(ProjectBuilt());
-    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
-    EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: ни одна из его строк (3) не называет компонент этой "
-                                               u"схемы: это ECO файл другого проекта")))
-        << logged.toStdString();
-    EXPECT_FALSE(logged.contains(QStringLiteral(u"не найден"))) << logged.toStdString();
-    // The message says it of the file, not of a count of lines.
-    const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
-    EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeAll(ecoPath(), QByteArray(c.file));
+        ui.dialogs.clear();
+        ui.sink.clear();
+        N29Click();
+        EXPECT_FALSE(ProjectBuilt());
+        const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+        const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+        const QString named = QString::fromUtf16(c.named);
+        if (named.isEmpty()) {
+            EXPECT_TRUE(logged.contains(QStringLiteral(u"Файл demo.eco: ни одна из его строк (3) не называет компонент "
+                                                       u"этой схемы: это ECO файл другого проекта")))
+                << logged.toStdString();
+            EXPECT_FALSE(logged.contains(QStringLiteral(u"не найден"))) << logged.toStdString();
+            // The message says it of the file, not of a count of lines.
+            EXPECT_TRUE(said.contains(QStringLiteral(u"это ECO файл другого проекта"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
+            continue;
+        }
+        EXPECT_FALSE((logged + said).contains(QStringLiteral(u"другого проекта"))) << (logged + said).toStdString();
+        EXPECT_TRUE(logged.contains(named)) << logged.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"в схеме нет"))) << said.toStdString();
+    }
 }
 
 // A fault an ECO line causes is named at the ECO file's line, not in the
@@ -2079,7 +2119,8 @@ TEST_F(EcoSchematicValues, ARenumberingTakenInPartIsToldAndNeverRenamesTwice) {
 TEST_F(EcoSchematicValues, ATemporaryNameIsWarnedOncePerParameterWithItsDescription) {
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
     const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))),
-                                   {QStringLiteral("RefdesChange \"TEK3\" \"TEK60003\"")});
+                                   {QStringLiteral("RefdesChange \"TEK3\" \"TEK60003\""),
+                                    QStringLiteral("RefdesChange \"JPRM1\" \"JPRM60001\"")});
     QString said;
     EXPECT_TRUE(buildOn(net, false, &said)) << said.toStdString();
     const QStringList warned = ui.sink.logLines().filter(QStringLiteral(u"Предупреждение: параметр TEK60003"));
@@ -2087,6 +2128,12 @@ TEST_F(EcoSchematicValues, ATemporaryNameIsWarnedOncePerParameterWithItsDescript
     EXPECT_TRUE(warned.front().startsWith(
         QStringLiteral(u"Предупреждение: параметр TEK60003 («Выход регулятора», ID 203) назван как временное имя")))
         << warned.front().toStdString();
+    // A journal parameter left so is warned too, once, with what it is.
+    const QStringList journal = ui.sink.logLines().filter(QStringLiteral(u"Предупреждение: параметр журнала JPRM60001"));
+    ASSERT_EQ(journal.size(), 1) << ui.sink.logLines().join('\n').toStdString();
+    EXPECT_TRUE(journal.front().startsWith(QStringLiteral(
+        u"Предупреждение: параметр журнала JPRM60001 («Сумма при пуске», IDJRN 1, IDPRM 1) назван как временное имя")))
+        << journal.front().toStdString();
 }
 
 // «Отмена» at the build's setpoint-tree question stops the build before it
@@ -2204,6 +2251,74 @@ TEST_F(EcoSessions, ASecondEcoMemberOrOneSpelledOtherwiseIsRefusedNamingIt) {
     EXPECT_FALSE(ProjectBuilt());
     said = ui.dialogs.texts().join(QLatin1Char('|'));
     EXPECT_TRUE(said.contains(QStringLiteral(u"файл проекта demo.ECO не прочитан как ECO файл"))) << said.toStdString();
+}
+
+// The build applies the ECO file the project lists when it builds, as it is
+// on disk then: taken out of the project, the file applies nothing (its
+// lines from the build before are not kept); another member, or the same one
+// changed on disk, applies what it says now; the project opened again reads
+// its own member or none.
+TEST_F(EcoSessions, ABuildAppliesOnlyTheEcoFileTheProjectListsNow) {
+    // The headers and images the build writes, by name.
+    const auto outputs = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList({QStringLiteral("*.h"), QStringLiteral("*.mem")}, QDir::Files))
+            out[f.fileName()] = test::readAll(f.filePath());
+        return out;
+    };
+    const auto plain = outputs();
+    ASSERT_FALSE(plain.empty());
+    // The outputs that differ from those of the netlist alone.
+    const auto differing = [&] {
+        QStringList out;
+        for (const auto& [name, bytes] : outputs())
+            if (!plain.count(name) || plain.at(name) != bytes) out << name;
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    const auto withLimit = [&](const char* limit) {
+        typeInto("UST5", PgMax, QString::fromLatin1(limit));
+        return capture();
+    };
+    const Effective e900 = withLimit("900");
+    saveEco();
+    build();
+    expectSame(capture(), e900);
+    ASSERT_NE(differing(), "");
+
+    // Excluded: the build is the netlist's alone.
+    projectFileState().ProjectFileList[2].clear();
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(differing(), "");
+    // So after opening the project again (the build saved it without the file).
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(differing(), "");
+
+    // Another member in its place: its own value.
+    const QByteArray file = test::readAll(ecoPath());
+    ASSERT_TRUE(file.contains("\"HIGHLIM\" \"900\"")) << file.toStdString();
+    test::writeAll(dir.filePath(QStringLiteral("other.eco")), QByteArray(file).replace("\"HIGHLIM\" \"900\"", "\"HIGHLIM\" \"880\""));
+    const Effective e880 = withLimit("880");
+    projectFileState().ProjectFileList[2] = QStringLiteral("other.eco");
+    build();
+    expectSame(capture(), e880);
+    // The first member back, changed on disk since it was written.
+    test::writeAll(ecoPath(), QByteArray(file).replace("\"HIGHLIM\" \"900\"", "\"HIGHLIM\" \"870\""));
+    const Effective e870 = withLimit("870");
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    build();
+    expectSame(capture(), e870);
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    build();
+    expectSame(capture(), e870);
+    // Excluded once more, after a member that changed.
+    projectFileState().ProjectFileList[2].clear();
+    build();
+    expectSame(capture(), original);
+    EXPECT_EQ(differing(), "");
 }
 
 // The engineer's book, exported before the numbering of a build renames the
