@@ -960,7 +960,7 @@ TEST_F(ConsoleDemoBuildTest, ATreeSaveWritesNumLinesOnlyForTheGroupsTheDragMoved
 // the schematic skips. A schematic that swaps two blocks' names does not
 // move the call numbers onto the other block; a block the schematic no
 // longer has is named, the build refused; a line without the record (an
-// earlier version's file) applies by name as it always did. The demo's U1 is
+// earlier version's file) reads by name as it always did. The demo's U1 is
 // ADD (NUM 0; pins 1, 2, 3 on N_SPEED_REF, N_OFFSET, N_SUM), U2 is CMP_GT
 // (NUM 1; N_SUM, N_FRM, N_GT).
 TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
@@ -1019,7 +1019,14 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
     } cases[] = {
         {"as written", net, &written, 1, 0, QString()},
         {"names swapped", swapped(net), &written, 1, 0, QString()},
-        {"old record, names swapped: by name", swapped(net), &oldFile, 0, 1, QString()},
+        {"old record, as written: by name", net, &oldFile, 1, 0, QString()},
+        // Without the record nothing tells the swap from a schematic that
+        // took the NUM lines in and not the file's renamings: the renamings
+        // are asked about, never applied unasked, and the call numbers are
+        // not put on the other block with success told.
+        {"old record, names swapped: undecidable", swapped(net), &oldFile, -1, -1,
+         QStringLiteral(u"схема держит значения (или имена), которые строки заменяли при записи файла, хотя приняла "
+                        u"другие строки этого файла")},
         {"the block replaced", replaced, &written, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"» написана для блока ADD (NUM 0, вывод 1 на цепи "
                         u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM)")},
