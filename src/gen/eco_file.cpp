@@ -2266,6 +2266,8 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         // project's, for a component the schematic has since removed:
         // said as the other possibility, with the lines, so the edit is
         // not taken for another project's.
+        // Said without ": строка" after the file's name, which marks a
+        // refusal by lines: this one is of the whole file.
         QStringList recorded;
         for (const EcoResolved& r : out.lines)
             if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty())
@@ -2277,7 +2279,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                            .arg(recorded.isEmpty()
                                     ? QString()
                                     : QStringLiteral(u", или схема удалила компоненты, для которых написаны его строки "
-                                                     u"(компонентов с их ID в схеме нет): %1; их изменения останутся "
+                                                     u"(компонентов с их ID в схеме нет) — %1; их изменения останутся "
                                                      u"только в файле на диске")
                                           .arg(recorded.mid(0, 10).join(QStringLiteral("; "))))};
         return out;

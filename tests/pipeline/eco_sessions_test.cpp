@@ -992,6 +992,21 @@ TEST_F(EcoSessions, AFileOfAnotherProjectIsRefusedNamingIt) {
         EXPECT_TRUE(logged.contains(named)) << logged.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral(u"в схеме нет"))) << said.toStdString();
     }
+    // A line recorded for a removed parameter beside a line for nothing: the
+    // file is judged whole (either another project's or its components
+    // removed), both lines counted, not "1 line" of a refusal by lines.
+    test::writeAll(ecoPath(), QByteArray(";# was \"UST9\" \"HIGHLIM\" \"1000\" \"ID\" \"109\"\r\n"
+                                         "CompAttrModify \"UST9\" \"HIGHLIM\" \"900\"\r\n"
+                                         "CompAttrModify \"UST99\" \"HIGHLIM\" \"5\"\r\n"));
+    ui.dialogs.clear();
+    ui.sink.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QString said = ui.dialogs.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ни одна из его строк (2) не называет компонент этой схемы"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"строка 2 «CompAttrModify \"UST9\" \"HIGHLIM\" \"900\"» (ID 109)")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"строк не применимы"))) << said.toStdString();
 }
 
 // A fault an ECO line causes is named at the ECO file's line, not in the
