@@ -1125,7 +1125,12 @@ bool renamingNotTakenIn(const std::vector<EcoResolved>& lines, const EcoResolved
     return false;
 }
 
-QString identityText(const QList<std::pair<QString, QString>>& identity) {
+// How a component's text stands in a sentence: as its subject («а U2 в
+// схеме — блок ADD») or after «для», «у», «переименование» («для блока
+// ADD»). Only a function block's text changes: a description is quoted.
+enum class Said { Who, Whose };
+
+QString identityText(const QList<std::pair<QString, QString>>& identity, Said said = Said::Whose) {
     QString value, block;
     QStringList rest;
     for (const auto& [attr, v] : identity) {
@@ -1137,7 +1142,9 @@ QString identityText(const QList<std::pair<QString, QString>>& identity) {
         else rest << attr + QLatin1Char(' ') + (v.isEmpty() ? QStringLiteral(u"нет") : v);
     }
     // A function block has no description: its function names it.
-    if (!block.isNull()) return QStringLiteral(u"блока %1 (%2)").arg(block, rest.join(QStringLiteral(", ")));
+    if (!block.isNull())
+        return (said == Said::Who ? QStringLiteral(u"блок %1 (%2)") : QStringLiteral(u"блока %1 (%2)"))
+            .arg(block, rest.join(QStringLiteral(", ")));
     // A journal record of an earlier file is recorded by its description alone.
     if (rest.isEmpty()) return QStringLiteral(u"«%1»").arg(value);
     return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));
@@ -1150,12 +1157,13 @@ QList<std::pair<QString, QString>> identityOf(int ci, const QList<std::pair<QStr
 }
 
 // Component ci as the schematic holds it: «description» (UST7, ID 101).
-QString componentText(int ci) {
+QString componentText(int ci, Said said = Said::Who) {
     const QString id = netlistCompId(ci);
     // A function block has no description: its function names it.
     if (const auto& comps = netlist().TblOpisComponentAll;
         ci >= 0 && std::size_t(ci) < comps.size() && comps[std::size_t(ci)].KindComp == kind::Function && id.isEmpty())
-        return QStringLiteral(u"блок %1 (%2)").arg(comps[std::size_t(ci)].originalName.text(), netlistCompName(ci));
+        return (said == Said::Who ? QStringLiteral(u"блок %1 (%2)") : QStringLiteral(u"блока %1 (%2)"))
+            .arg(comps[std::size_t(ci)].originalName.text(), netlistCompName(ci));
     return QStringLiteral(u"«%1» (%2%3)")
         .arg(netlistCompValue(ci), netlistCompName(ci),
              id.isEmpty() ? QString() : QStringLiteral(u", ID %1").arg(id));
@@ -1194,9 +1202,9 @@ bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id) {
     return false;
 }
 
-QString componentsText(const std::vector<int>& comps) {
+QString componentsText(const std::vector<int>& comps, Said said = Said::Who) {
     QStringList all;
-    for (int c : comps) all << componentText(c);
+    for (int c : comps) all << componentText(c, said);
     return all.join(QStringLiteral(", "));
 }
 
@@ -1207,7 +1215,7 @@ QString unprovenHolders(const EcoResolved& r) {
     return QStringLiteral(u"ID %1%2 в схеме у %3: тот ли это компонент, по записям файла не доказать")
         .arg(r.recordedId,
              r.fileId.isEmpty() ? QString() : QStringLiteral(u" (или данный ему самим файлом ID %1)").arg(r.fileId),
-             componentsText(r.idHolders));
+             componentsText(r.idHolders, Said::Whose));
 }
 
 // Of an attribute line recorded by what its component is (no ID): "«…»
@@ -1217,7 +1225,7 @@ QString recordedForWhom(const EcoResolved& r) {
     const int there = r.moved >= 0 ? r.moved : r.comp;
     return QStringLiteral(u"«%1» написана для %2, ").arg(r.line.text, identityText(r.recordedIdentity)) +
            (there >= 0 && netlistCompName(there) == name
-                ? QStringLiteral(u"а %1 в схеме — %2").arg(name, identityText(identityOf(there, r.recordedIdentity)))
+                ? QStringLiteral(u"а %1 в схеме — %2").arg(name, identityText(identityOf(there, r.recordedIdentity), Said::Who))
                 : QStringLiteral(u"а компонента %1 в схеме нет").arg(name));
 }
 
@@ -1230,7 +1238,7 @@ QString severalByIdentity(const EcoResolved& r) {
             .arg(componentsText(r.idHolders));
     QStringList held;
     for (int c : r.idHolders)
-        held << QStringLiteral(u"%1 — %2").arg(netlistCompName(c), identityText(identityOf(c, r.recordedIdentity)));
+        held << QStringLiteral(u"%1 — %2").arg(netlistCompName(c), identityText(identityOf(c, r.recordedIdentity), Said::Who));
     return QStringLiteral(u"; целиком таким компонента в схеме нет, но его описание или номера (как записаны или как их "
                           u"задает сам файл) есть у нескольких: %1; какой из них имелся в виду, не узнать")
         .arg(held.join(QStringLiteral(", ")));
@@ -1283,6 +1291,7 @@ struct TakenIn {
     std::map<int, QString> marks;   // what else is true of a dropped line than "taken in"
     std::map<int, QString> rewrite; // a kept line written under its component's name in the schematic now
     QStringList gone;               // a kept line whose component the schematic removed
+    std::vector<int> kept;          // a kept renaming the schematic took in (its chain taken in part)
     QString cannot;                 // when nothing is offered: why
 };
 
@@ -1322,7 +1331,10 @@ QList<std::pair<QString, QString>> withoutId(const QList<std::pair<QString, QStr
 // known: by its recorded ID, or, without one, by a name no renamed or
 // removed component had in the file. Otherwise nothing is offered (`cannot`
 // says why): which component such a line is for is not the build's guess.
-TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& text) {
+// A chain whose first line is among `setBack` (its component under the name
+// it had when the file was written, see checkEcoLines) stays whole: whether
+// it is applied is asked.
+TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& text, const std::vector<int>& setBack) {
     const auto& comps = netlist().TblOpisComponentAll;
     const auto cannot = [](const QString& why) {
         TakenIn t;
@@ -1354,7 +1366,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         // Its chain taken in only up to a name on the way: the whole chain
         // stays, and applied it reaches the component under that name (its
         // record followed) and gives it the rest.
-        if (renamingTakenInPart(lines, r)) {
+        if (renamingTakenInPart(lines, r) || std::find(setBack.begin(), setBack.end(), r.number) != setBack.end()) {
             partial.insert(r.finalName);
             continue;
         }
@@ -1419,7 +1431,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                                 u"компонент, не доказать")
                                      .arg(r.fileId.isEmpty() ? id : id + QStringLiteral(u" (или данный ему файлом ") +
                                                                         r.fileId + QLatin1Char(')'),
-                                          componentsText(withId)));
+                                          componentsText(withId, Said::Whose)));
         } else {
             std::vector<int> all = holders;
             for (int c : withId)
@@ -1437,7 +1449,11 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         return cannot(QStringLiteral(u"ни одного переименования файла схема не приняла под именем, которое дает файл"));
     for (const EcoResolved& r : lines) {
         if (r.line.kind != EcoLine::Kind::Rename) continue;
-        if (r.whole && partial.contains(r.finalName)) continue;
+        if (r.whole && partial.contains(r.finalName)) {
+            if (!renamingNotTakenIn(lines, r) && std::find(setBack.begin(), setBack.end(), r.number) == setBack.end())
+                out.kept.push_back(r.number);
+            continue;
+        }
         const bool settled = r.whole && (done.contains(r.finalName) || moot.contains(r.finalName));
         if (!settled)
             return cannot(QStringLiteral(u"строка %1 «%2»: для какого компонента написано это переименование, в "
@@ -1477,7 +1493,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                 known != identityById.cend() && !hasIdentity(r.comp, withoutId(*known)))
                 return cannot(what + QStringLiteral(u": строка написана для %1, а ID %2 в схеме у %3; тот ли это "
                                                     u"компонент, не доказать")
-                                         .arg(identityText(*known), r.recordedId, componentText(r.comp)));
+                                         .arg(identityText(*known), r.recordedId, componentText(r.comp, Said::Whose)));
             // Kept under the name the schematic gives its component now: the
             // schematic applies a line by its name.
             const QString now = netlistCompName(r.comp);
@@ -1568,9 +1584,9 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
                 !hasIdentity(r.comp, withoutId(n.identity)))
                 return cannot(QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не "
                                              u"доказать, и вносить ее в схему нельзя)")
-                                  .arg(identityText(n.identity), r.recordedId, componentText(r.comp)));
+                                  .arg(identityText(n.identity), r.recordedId, componentText(r.comp, Said::Whose)));
         if (r.comp >= 0 && netlistCompName(r.comp) != name)
-            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
+            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp, Said::Whose),
                                                                                     netlistCompName(r.comp));
         if (r.comp < 0 && r.holdersUnproven)
             return cannot(QStringLiteral(u" (для компонента с ID %1: %2, и вносить ее в схему нельзя)")
@@ -1601,7 +1617,7 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
     }
     if (!r.recordedIdentity.isEmpty()) {
         if (r.comp >= 0 && netlistCompName(r.comp) != name)
-            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp),
+            return QStringLiteral(u" (для %1: в схеме вносите ее под именем %2)").arg(componentText(r.comp, Said::Whose),
                                                                                     netlistCompName(r.comp));
         if (r.comp < 0 && r.journalNetUnproven)
             return cannot(QStringLiteral(u" (для %1, а журналов с этим описанием в схеме %2, и по имени цепи вывода 1 "
@@ -1631,7 +1647,7 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         return cannot(QStringLiteral(u" (имя %1 в схеме теперь у %2, который файл называет %3, а ID компонента в "
                                      u"строке не записан: для какого параметра строка, не узнать, и вносить ее в схему "
                                      u"под этим именем нельзя)")
-                          .arg(name, componentText(r.comp), n.finalName));
+                          .arg(name, componentText(r.comp, Said::Whose), n.finalName));
     }
     return QString();
 }
@@ -1656,9 +1672,14 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool
     std::map<int, QString> out;
     for (const EcoResolved& r : check.lines) {
         if (!renamingNotTakenIn(check.lines, r)) continue;
+        const bool setBack = has(check.asRecorded, r.number);
+        if (setBack && !withAsRecorded) continue;
         out[r.number] = QStringLiteral(u"строка %1 «%2» (переименование %3 в %4)")
                             .arg(r.number)
-                            .arg(r.line.text, componentText(r.comp), r.finalName);
+                            .arg(r.line.text, componentText(r.comp, Said::Whose), r.finalName);
+        if (setBack)
+            out[r.number] += QStringLiteral(u" (в схеме прежнее имя, как при записи файла: схема это переименование не "
+                                            u"приняла или вернула имя)");
         if (renames) ++*renames;
     }
     for (const EcoResolved& r : resolvedWithout(text, renamings)) {
@@ -1782,23 +1803,23 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         int atFrom = -1;
         for (std::size_t i = 0; i < comps.size() && atFrom < 0; ++i)
             if (netlistCompName(int(i)) == from) atFrom = int(i);
-        why += atFrom >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(atFrom, r.identity)))
+        why += atFrom >= 0 ? QStringLiteral(u"а %1 в схеме — %2").arg(from, identityText(identityOf(atFrom, r.identity), Said::Who))
                            : QStringLiteral(u"а компонента %1 в схеме нет").arg(from);
         // Known by its ID alone, the holder is said as what it is: the ID
         // does not prove it is the component the file recorded.
         if (now >= 0 && hasIdentity(now, r.identity, r.fileId))
             why += QStringLiteral(u"; %1 в схеме называется %2%3")
-                       .arg(identityText(r.identity), netlistCompName(now),
+                       .arg(identityText(r.identity, Said::Who), netlistCompName(now),
                             sameValue(netlistCompId(now), identityId(r.identity))
                                 ? QString()
                                 : QStringLiteral(u" (ID %1 ему дает сам файл)").arg(netlistCompId(now)));
         else if (now >= 0 && !identityId(r.identity).isEmpty())
             why += QStringLiteral(u"; ID %1 в схеме у %2, а описание или номера у него другие: тот ли это компонент, не "
                                   u"доказать")
-                       .arg(identityId(r.identity), componentText(now));
+                       .arg(identityId(r.identity), componentText(now, Said::Whose));
         else if (now >= 0)
             why += QStringLiteral(u"; в схеме %1 — %2, а описание или номера у него другие: тот ли это компонент, не доказать")
-                       .arg(netlistCompName(now), identityText(identityOf(now, r.identity)));
+                       .arg(netlistCompName(now), identityText(identityOf(now, r.identity), Said::Who));
         if (holders.size() > 1) {
             QStringList all;
             for (int h : holders) all << componentText(h);
@@ -1843,11 +1864,12 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
             out.verdict += notTakenInNote(pendingCount, pendingList, pendingRenames);
             return;
         }
-        const TakenIn taken = linesTakenIn(out.lines, lines);
+        const TakenIn taken = linesTakenIn(out.lines, lines, out.asRecorded);
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
         out.takenInRewrites = taken.rewrite;
         out.takenInGone = taken.gone;
+        out.takenInKept = taken.kept;
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pendingCount == 0 ? QString() : QStringLiteral(u" (частично)"), done.front(),
@@ -1872,9 +1894,17 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                                .arg(pendingList);
         if (!undecided.isEmpty())
             out.verdict += QStringLiteral(u"О его строках (%1) по файлу не узнать, приняла ли их схема: %2. Без них "
-                                          u"останутся значения схемы. ")
+                                          u"останутся %3 схемы. ")
                                .arg(undecided.size())
-                               .arg(ecoListCapped(undecided));
+                               .arg(ecoListCapped(undecided),
+                                    std::any_of(out.lines.begin(), out.lines.end(),
+                                                [&](const EcoResolved& r) {
+                                                    return r.line.kind == EcoLine::Kind::Rename &&
+                                                           std::find(out.asRecorded.begin(), out.asRecorded.end(),
+                                                                     r.number) != out.asRecorded.end();
+                                                })
+                                        ? QStringLiteral(u"значения и имена")
+                                        : QStringLiteral(u"значения"));
         if (!changed.isEmpty())
             out.verdict += QStringLiteral(u"Схема изменила значения его строк после записи файла (строк: %1): %2. "
                                           u"Без этих строк останутся значения схемы; чтобы оставить значения файла, "
@@ -2103,7 +2133,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                         u"меняет")
                              .arg(name)
                              .arg(n)
-                             .arg(f[0], identityText(r.identity), f[1]);
+                             .arg(f[0], identityText(r.identity, Said::Who), f[1]);
         else if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Rename)
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; %4 %5 теперь называется %6: переименование "
                                         u"применено к нему")
@@ -2111,7 +2141,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                              .arg(n)
                              .arg(r.moved >= 0 ? QStringLiteral(u"%1 в схеме — %2").arg(f[0], componentText(r.moved))
                                                : QStringLiteral(u"компонента %1 в схеме нет").arg(f[0]),
-                                  identityText(r.identity),
+                                  identityText(r.identity, Said::Who),
                                   // A journal parameter is known by its record whole: it has no ID.
                                   identityId(r.identity).isEmpty() ? QStringLiteral(u"с теми же описанием и номерами")
                                                                    : QStringLiteral(u"с тем же ID"),
@@ -2213,13 +2243,14 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
-    ownFileChecks(out, lines, name);
-    if (!out.verdict.isEmpty()) return out;
     // A renaming still to be done beside lines the schematic took in: not
     // taken in, or taken in and set back (the schematic gave the old name
     // back), which nothing in the file tells apart. Applied, it would undo
     // what the schematic did: it goes with the values as the file recorded
-    // them, each line of its chain named, and is never applied unasked.
+    // them, each line of its chain named, and is never applied unasked. Known
+    // before the file's own checks, which say the take-in: the offer they
+    // lead to asks about it with the values. Refused after them, in order.
+    const qsizetype refusedBefore = out.refused.size();
     if (!takenInLines.isEmpty())
         for (const EcoResolved& r : out.lines) {
             if (r.identityLine == 0 || !renamingNotTakenIn(out.lines, r)) continue;
@@ -2242,6 +2273,11 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 out.asRecorded.push_back(s.number);
             }
         }
+    QStringList setBackRefusals = out.refused.mid(refusedBefore);
+    out.refused.resize(refusedBefore);
+    ownFileChecks(out, lines, name);
+    out.refused << setBackRefusals;
+    if (!out.verdict.isEmpty()) return out;
     // A file of another project: not one of its lines names a component of
     // this netlist. Said once, naming the file, rather than line by line.
     int whole = 0, found = 0, recordedFor = 0;
@@ -2288,11 +2324,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // file sets, under the names the file gives, and applying the renamings
     // again would move the values to other components.
     if (out.refused.isEmpty() && alreadyTaken(out.lines)) {
-        const TakenIn taken = linesTakenIn(out.lines, lines);
+        const TakenIn taken = linesTakenIn(out.lines, lines, out.asRecorded);
         out.takenIn = taken.drop;
         out.takenInMarks = taken.marks;
         out.takenInRewrites = taken.rewrite;
         out.takenInGone = taken.gone;
+        out.takenInKept = taken.kept;
         // Excluded, the file no longer applies what the schematic lacks:
         // exclusion is advised only where that is nothing.
         qsizetype pendingCount = 0, pendingRenames = 0;
@@ -2365,6 +2402,11 @@ QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const
     const QString list = notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count, true, &renames);
     if (log) *log = scratch.refused.mid(logged);
     return notTakenInNote(count, list, renames);
+}
+
+QString ecoFollowedBy(const EcoResolved& r) {
+    if (!identityId(r.identity).isEmpty()) return QStringLiteral(u"тот же ID");
+    return QStringLiteral(u"те же описание и номера: %1").arg(identityText(r.identity, Said::Who));
 }
 
 bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {

@@ -109,6 +109,11 @@ struct EcoCheck {
     // schematic has removed: "строка N «…»", for the question to say the
     // build asks about them next, not that it applies them.
     QStringList takenInGone;
+    // Of the lines that stay, renamings the schematic took in, kept with the
+    // rest of their chain taken in part (the first, to the temporary name):
+    // applied again they change nothing, so they are not among the lines
+    // the schematic has yet to take in.
+    std::vector<int> takenInKept;
 };
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 // The lines (numbers from 1) a file written again without what the netlist
@@ -140,6 +145,11 @@ QString ecoListCapped(const QStringList& items, qsizetype shown = kEcoListShown)
 // …; исключенный из проекта, файл их не применит…", empty when there are
 // none. *log gets the lines a long list leaves to the build log.
 QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const QString& file, QStringList* log);
+// How the build knows the component a renaming it follows by its record
+// (`followed` set) is the one the file was written for: "тот же ID", or, for
+// a component recorded without an ID (a journal parameter), what the record
+// matched: "те же описание и номера: «Current» (IDJRN 1, IDPRM 2)".
+QString ecoFollowedBy(const EcoResolved& r);
 
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
 // *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.

@@ -378,11 +378,11 @@ bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, c
         if (r.line.kind == EcoLine::Kind::Rename && r.whole && r.comp >= 0 && !r.followed.isEmpty() && !r.taken &&
             !std::binary_search(drop.begin(), drop.end(), r.number))
             stays += QStringLiteral(u"; строка %1 «%2» останется, и сборка применит ее к компоненту, который схема "
-                                    u"после записи файла назвала %3 (тот же ID): он будет переименован в %4 — если "
+                                    u"после записи файла назвала %3 (%5): он будет переименован в %4 — если "
                                     u"схема приняла это переименование и затем сама переименовала компонент, удалите "
                                     u"переименования из ECO файла, чтобы имя схемы осталось")
                          .arg(r.number)
-                         .arg(r.line.text, r.followed, r.finalName);
+                         .arg(r.line.text, r.followed, r.finalName, ecoFollowedBy(r));
     return offerEcoWithout(lines, path, drop, marks, why.join(QStringLiteral("; ")), stays);
 }
 
@@ -542,7 +542,9 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
             if (std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number))
                 marks[r.number] = check.takenInMarks.count(r.number) ? check.takenInMarks.at(r.number)
                                                                      : QStringLiteral(u"схема уже приняла");
-            else
+            // A renaming taken in, kept with the rest of its chain, is not
+            // one the schematic has yet to take in.
+            else if (std::find(check.takenInKept.begin(), check.takenInKept.end(), r.number) == check.takenInKept.end())
                 ++left;
         }
         // A value the schematic changed since stays too, but is not applied
@@ -554,13 +556,22 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // it: not taken in, or taken in and set back, which nothing tells
         // apart. Applied, it would replace the schematic's value: the user
         // says which is meant before the file loses the lines that show it.
+        // A renaming whose component has the name it had when the file was
+        // written is such a line too (a name set back, or not taken in).
         QStringList undecided;
+        bool values = false, names = false;
         for (const EcoResolved& r : check.lines)
-            if (r.line.kind == EcoLine::Kind::Attribute &&
+            if ((r.line.kind == EcoLine::Kind::Attribute || r.line.kind == EcoLine::Kind::Rename) &&
                 !std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number) &&
-                std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end())
+                std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end()) {
                 undecided << QStringLiteral(u"строка %1: %2").arg(r.number).arg(r.line.text.trimmed());
+                (r.line.kind == EcoLine::Kind::Rename ? names : values) = true;
+            }
         left -= undecided.size();
+        // Said of values, of names, or of both: what the lines hold.
+        const auto valuesOr = [&](const char16_t* value, const char16_t* name, const char16_t* both) {
+            return QString::fromUtf16(names ? (values ? both : name) : value);
+        };
         // The offer lists the lines it drops too: these lists, each logged
         // whole, show a few lines each so the box fits the screen.
         constexpr qsizetype kStaysShown = 3;
@@ -579,11 +590,13 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                          .arg(check.takenInGone.size())
                          .arg(ecoListCapped(check.takenInGone, kStaysShown));
         if (!undecided.isEmpty())
-            stays += QStringLiteral(u"; строки, в которых в схеме прежнее значение, как при записи файла (%1): схема их не "
-                                    u"приняла или вернула значение, и какое из двух, не узнать; они останутся, и перед "
-                                    u"записью сборка спросит, применить ли их: %2")
+            stays += QStringLiteral(u"; строки, в которых в схеме %3, как при записи файла (%1): схема их не приняла или "
+                                    u"вернула %4, и какое из двух, не узнать; они останутся, и перед записью сборка "
+                                    u"спросит, применить ли их: %2")
                          .arg(undecided.size())
-                         .arg(ecoListCapped(undecided, kStaysShown));
+                         .arg(ecoListCapped(undecided, kStaysShown))
+                         .arg(valuesOr(u"прежнее значение", u"прежнее имя", u"прежнее значение или имя"),
+                              valuesOr(u"значение", u"имя", u"значение (имя)"));
         stays += left > 0 || !changed.isEmpty() || !check.takenInGone.empty() || !undecided.isEmpty()
                      ? QStringLiteral(u". Изменения принятых строк не теряются: они уже в схеме")
                      : QStringLiteral(u"; изменения этих строк не теряются: они уже в схеме");
@@ -595,14 +608,19 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         const auto applyUndecided = [&] {
             if (undecided.isEmpty()) return true;
             const int answer = dialogs().messageBox(
-                QStringLiteral(u"ECO файл %1: в схеме прежнее значение, как при записи файла, в строках (%2):\n%3\n\n"
-                               u"Схема их не приняла или вернула значение: какое из двух, по файлу не узнать. "
-                               u"Примененные, они заменят значения схемы значениями файла.\n\nВзять значения файла "
-                               u"вместо значений схемы? «Отмена»: файл не будет записан заново, проект не будет "
-                               u"собран, значения схемы останутся.")
+                QStringLiteral(u"ECO файл %1: в схеме %4, как при записи файла, в строках (%2):\n%3\n\n"
+                               u"Схема их не приняла или вернула %5: какое из двух, по файлу не узнать. "
+                               u"Примененные, они заменят %6 схемы %7 файла.\n\nВзять %6 файла "
+                               u"вместо %8 схемы? «Отмена»: файл не будет записан заново, проект не будет "
+                               u"собран, %6 схемы останутся.")
                     .arg(name)
                     .arg(undecided.size())
-                    .arg(ecoListCapped(undecided)),
+                    .arg(ecoListCapped(undecided))
+                    .arg(valuesOr(u"прежнее значение", u"прежнее имя", u"прежнее значение или имя"),
+                         valuesOr(u"значение", u"имя", u"значение (имя)"),
+                         valuesOr(u"значения", u"имена", u"значения и имена"),
+                         valuesOr(u"значениями", u"именами", u"значениями и именами"),
+                         valuesOr(u"значений", u"имен", u"значений и имен")),
                 projectCaption(), mb::OkCancel | mb::IconQuestion | mb::DefButton2);
             undecidedDeclined = answer != id::Ok;
             return !undecidedDeclined;
@@ -616,13 +634,16 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         if (!offerEcoWithout(lines, path, check.takenIn, marks, why, stays,
                              check.takenInRewrites, applyUndecided)) {
             if (!undecidedDeclined) return std::nullopt;
-            message(QStringLiteral(u"ECO файл %1 не изменен, проект не собран: в схеме прежние значения строк (%2): %3. "
-                                   u"Чтобы оставить значения схемы, удалите эти строки из ECO файла; чтобы применить "
-                                   u"значения файла, соберите проект снова (Проект → «Собрать все», Ctrl+R) и ответьте "
-                                   u"«OK» на вопрос о записи файла заново и на вопрос о прежних значениях.")
+            message(QStringLiteral(u"ECO файл %1 не изменен, проект не собран: в схеме прежние %4 строк (%2): %3. "
+                                   u"Чтобы оставить %4 схемы, удалите эти строки из ECO файла%6; чтобы применить "
+                                   u"%4 файла, соберите проект снова (Проект → «Собрать все», Ctrl+R) и ответьте "
+                                   u"«OK» на вопрос о записи файла заново и на вопрос о прежних %5.")
                         .arg(name)
                         .arg(undecided.size())
-                        .arg(ecoListCapped(undecided)));
+                        .arg(ecoListCapped(undecided))
+                        .arg(valuesOr(u"значения", u"имена", u"значения и имена"),
+                             valuesOr(u"значениях", u"именах", u"значениях и именах"),
+                             names ? QStringLiteral(u" (переименование — с записью «;# id» перед ним)") : QString()));
             return false;
         }
         return applyEcoAsWritten(path);

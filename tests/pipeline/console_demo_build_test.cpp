@@ -595,14 +595,16 @@ TEST_F(ConsoleDemoBuildTest, AJournalParameterRenumberingTakenInIsFollowedByItsR
     ASSERT_TRUE(build()) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(names(), numbered);
 
-    // One journal parameter's renamings taken in whole, the other's not: a
-    // partial take-in, the other's renamings named as what the schematic
-    // lacks.
+    // One journal parameter's renamings taken in whole, the other's not:
+    // not taken in, or its old name given back, nothing tells; the other's
+    // renamings are named as such, to be asked about, never applied unasked.
     takeIn(net, {renames[0], renames[2]});
     EXPECT_FALSE(build());
     QString said = messages().join(QLatin1Char('|'));
-    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла этот ECO файл (частично)"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral(u"«RefdesChange \"JPRM5\" \"JPRM60005\"»"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"«RefdesChange \"JPRM5\" \"JPRM60005\"» (переименование «Current» (JPRM5) "
+                                             u"в JPRM2) (в схеме прежнее имя")))
+        << said.toStdString();
 
     // Whole: told as taken in.
     takeIn(net, renames + QStringList{edit});
@@ -611,6 +613,17 @@ TEST_F(ConsoleDemoBuildTest, AJournalParameterRenumberingTakenInIsFollowedByItsR
     EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral(u"Все его изменения уже в схеме"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral(u"написаны для других компонентов"))) << said.toStdString();
+
+    // Nothing taken in; the schematic renamed a journal parameter itself and
+    // changed the edited value: the offer to drop the changed line says the
+    // renaming that stays reaches it by what its record matched (a journal
+    // parameter has no ID).
+    takeIn(net, {QStringLiteral("RefdesChange \"JPRM5\" \"JPRM9\""), QStringLiteral("CompAttrModify \"JPRM9\" \"K\" \"3\"")});
+    EXPECT_FALSE(build());
+    said = messages().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"после записи файла назвала JPRM9 (те же описание и номера: «Current» (")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"(тот же ID)"))) << said.toStdString();
 }
 
 // A group's element kind set in the setpoint tree ("Группа журналов (JRN)")
@@ -1029,7 +1042,7 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
                         u"другие строки этого файла")},
         {"the block replaced", replaced, &written, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"» написана для блока ADD (NUM 0, вывод 1 на цепи "
-                        u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM)")},
+                        u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM), а U1 в схеме — блок SUB (NUM 0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

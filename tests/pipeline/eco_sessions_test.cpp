@@ -1726,9 +1726,9 @@ TEST_F(EcoSchematicValues, AnIdEditOfARenumberedParameterIsSeenTakenIn) {
 // before anything is written; "Отмена" writes and applies nothing, "OK"
 // applies the file's value and the rest goes on as before. The renamings
 // the schematic took in show the take-in where no value line does (the
-// edit changed since, or its parameter removed). Where the schematic did not
-// take in every renaming nothing is offered: the refusal names the
-// renamings it lacks as not taken in and the set-back value apart.
+// edit changed since, or its parameter removed). A renaming whose parameter
+// has its name before the file beside them (not taken in, or its old name
+// given back) is asked about with the value, never applied unasked.
 TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
     typeInto("UST1", PgDefault, QStringLiteral("301"));
     typeInto("UST8", PgHelp, QStringLiteral("help six"));  // a parameter the schematic may remove
@@ -1772,7 +1772,7 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
     struct Case {
         const char* what;
         QByteArray net;
-        int followUps;  // questions after the set-back one that "OK" answers
+        int followUps;  // questions after the set-back one that "OK" answers (-1: names asked too)
         int editHigh;   // the edit's limit once built
         bool removed;   // the help's parameter gone
     };
@@ -1780,7 +1780,7 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
         {"nothing else", toCp1251(whole), 0, 900, false},
         {"a value the schematic changed", toCp1251(changed), 1, 901, false},
         {"an edited parameter removed", withoutComponent(toCp1251(editChanged), helpComp.toLatin1()), 1, 901, true},
-        {"a renaming not taken in", toCp1251(setBack(takenIn(original, noTek))), -1, 0, false},
+        {"a renaming not taken in", toCp1251(setBack(takenIn(original, noTek))), -1, 900, false},
     };
     for (const Case& k : cases) {
         for (const bool apply : {false, true}) {
@@ -1796,23 +1796,19 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
             const QStringList asked = ui.dialogs.texts();
             const QString all = asked.join(QLatin1Char('|'));
             ASSERT_FALSE(asked.isEmpty());
-            if (k.followUps < 0) {
-                EXPECT_FALSE(ProjectBuilt());
-                ASSERT_EQ(asked.size(), 1) << all.toStdString();
-                EXPECT_FALSE(all.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << all.toStdString();
-                const qsizetype lacks = all.indexOf(QStringLiteral(u"Схема еще не приняла его строки ("));
-                const qsizetype unsure = all.indexOf(QStringLiteral(u"по файлу не узнать, приняла ли их схема: "));
-                ASSERT_GE(lacks, 0) << all.toStdString();
-                ASSERT_GT(unsure, lacks) << all.toStdString();
-                EXPECT_TRUE(all.mid(lacks, unsure - lacks).contains(tekRename)) << all.toStdString();
-                EXPECT_FALSE(all.mid(lacks, unsure - lacks).contains(QStringLiteral("\"301\""))) << all.toStdString();
-                EXPECT_TRUE(all.mid(unsure).contains(QStringLiteral("\"301\""))) << all.toStdString();
-                EXPECT_EQ(test::readAll(ecoPath()), file);
-                EXPECT_TRUE(generatedFiles(dir.path()) == before);
-                continue;
-            }
             ASSERT_GE(asked.size(), 2) << all.toStdString();
-            expectSetBackAsked(asked, backLine);
+            if (k.followUps < 0) {
+                EXPECT_TRUE(asked[0].contains(QStringLiteral(u"строки, в которых в схеме прежнее значение или имя, как при "
+                                                             u"записи файла (")))
+                    << asked[0].toStdString();
+                EXPECT_TRUE(asked[0].contains(tekRename)) << asked[0].toStdString();
+                EXPECT_FALSE(asked[0].contains(QStringLiteral(u"сборка применит"))) << asked[0].toStdString();
+                EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять значения и имена файла вместо значений и имен схемы?")))
+                    << asked[1].toStdString();
+                EXPECT_TRUE(asked[1].contains(tekRename)) << asked[1].toStdString();
+            } else {
+                expectSetBackAsked(asked, backLine);
+            }
             if (!apply) {
                 EXPECT_FALSE(ProjectBuilt());
                 ASSERT_EQ(asked.size(), 3) << all.toStdString();
@@ -1824,7 +1820,7 @@ TEST_F(EcoSchematicValues, AValueSetBackIsAskedAboutWhateverElseTheFileHolds) {
             }
             ASSERT_TRUE(ProjectBuilt()) << all.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
             // (A parameter removed leaves a gap in the numbering: told after the build.)
-            if (!k.removed) EXPECT_EQ(asked.size(), 2 + k.followUps) << all.toStdString();
+            if (!k.removed) EXPECT_EQ(asked.size(), 2 + std::max(k.followUps, 0)) << all.toStdString();
             EXPECT_EQ(model().TblParam[std::size_t(rowOf(backComp))].DEFAULTSET, 301);
             EXPECT_EQ(model().TblParam[std::size_t(rowOf(editComp))].HIGHLIM, k.editHigh);
             const bool hasHelp = std::any_of(model().TblParam.begin(), model().TblParam.end(),
@@ -2088,14 +2084,17 @@ TEST_F(EcoSchematicValues, ARenumberingTakenInPartIsToldAndNeverRenamesTwice) {
           QStringLiteral(u"схема уже приняла этот ECO файл (частично)"),
           QStringLiteral(u"строка 7 «RefdesChange \"UST60004\" \"UST14\"»"),
           QStringLiteral(u"а компонента UST8 в схеме нет; «Время наработки» (ID 108, IDGR 1, IDPRM 10) в схеме называется "
-                         u"UST9")},
+                         u"UST9"),
+          // The kept chain's first renaming is taken in: only line 7 is to do.
+          QStringLiteral(u"строки, которых схема еще не приняла (1), останутся")},
          {file.at(2), file.at(6)},
          {"UST9;", "UST14;"}},
         {"one chain taken in whole, the other at its temporary name",
          {file.at(2), file.at(4), file.at(6)},
          {QStringLiteral(u"строка 3: RefdesChange \"UST4\" \"UST60004\" (схема уже приняла)"),
           QStringLiteral(u"схема уже приняла этот ECO файл (частично)"),
-          QStringLiteral(u"строка 8 «RefdesChange \"UST60008\" \"UST18\"»")},
+          QStringLiteral(u"строка 8 «RefdesChange \"UST60008\" \"UST18\"»"),
+          QStringLiteral(u"строки, которых схема еще не приняла (1), останутся")},
          {file.at(4), file.at(7)},
          {"UST14;", "UST18;"}},
         {"taken in whole",
@@ -2126,6 +2125,57 @@ TEST_F(EcoSchematicValues, ARenumberingTakenInPartIsToldAndNeverRenamesTwice) {
         EXPECT_EQ(ecoCommands(), row.left) << ecoCommands().join('\n').toStdString();
         for (const QByteArray& name : row.built) EXPECT_TRUE(nvram().contains(name)) << name.toStdString();
         EXPECT_FALSE(nvram().contains("UST6000")) << nvram().toStdString();
+    }
+}
+
+// The program's renumbering with one chain taken in (UST4 → UST14) and the
+// other's parameter under its name before the file (UST8): the schematic
+// did not take that chain in, or gave the old name back, and nothing tells
+// which. The take-in offer names it as set back, never as a line the build
+// applies; after «OK» the build asks with the values: «Отмена» writes and
+// builds nothing, «OK» applies the file's names on the user's word.
+TEST_F(EcoSchematicValues, ANameSetBackBesideARenamingTakenInIsAskedAboutNotApplied) {
+    const QStringList file = renumberingFile();
+    const QByteArray bytes = toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), {file.at(2), file.at(6)});
+    const auto nvram = [&] { return generatedFiles(dir.path())[QStringLiteral("demo_NVRAM.h")]; };
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "applied" : "declined");
+        test::writeAll(ecoPath(), bytes);
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        QString said;
+        EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строки, в которых в схеме прежнее имя, как при записи файла (2): "
+                                                 u"схема их не приняла или вернула имя")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(u"строка 5: RefdesChange \"UST8\" \"UST60008\""))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(u"сборка применит"))) << said.toStdString();
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);  // the take-in offer
+        ui.dialogs.queue(apply ? id::Ok : id::Cancel);
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        N29Click();
+        const QStringList asked = ui.dialogs.texts();
+        ASSERT_GE(asked.size(), 2) << asked.join('|').toStdString();
+        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"Взять имена файла вместо имен схемы?"))) << asked[1].toStdString();
+        EXPECT_TRUE(asked[1].contains(QStringLiteral(u"строка 5: RefdesChange \"UST8\" \"UST60008\"")))
+            << asked[1].toStdString();
+        if (!apply) {
+            EXPECT_FALSE(ProjectBuilt());
+            ASSERT_EQ(asked.size(), 3) << asked.join('|').toStdString();
+            EXPECT_TRUE(asked[2].startsWith(QStringLiteral(u"ECO файл demo.eco не изменен, проект не собран")))
+                << asked[2].toStdString();
+            EXPECT_EQ(test::readAll(ecoPath()), bytes);
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+            continue;
+        }
+        ASSERT_TRUE(ProjectBuilt()) << asked.join('|').toStdString();
+        EXPECT_EQ(ecoCommands(), (QStringList{file.at(4), file.at(7)})) << ecoCommands().join('\n').toStdString();
+        EXPECT_TRUE(nvram().contains("UST14;") && nvram().contains("UST18;")) << nvram().toStdString();
     }
 }
 
