@@ -322,6 +322,17 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
 // those lines, each said for what it is.
 bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, const EcoCheck& check,
                                 const std::vector<int>& drop) {
+    // Half of a reorder written alone would clash in the next build and
+    // lose the user's order: no such file is offered.
+    if (const QString clash = ecoBlockNumbersCollideWithout(check, drop); !clash.isEmpty()) {
+        const QString name = QFileInfo(path).fileName();
+        message(QStringLiteral(u"ECO файл %1: записать его заново без строк, которые не применимы к схеме, нельзя: "
+                               u"остальные строки порядка функций остались бы без них, и %2 — порядок функций был бы "
+                               u"потерян, а сборка отказала бы снова. Внесите порядок функций в схему или задайте его "
+                               u"в программе заново.")
+                    .arg(name, clash));
+        return false;
+    }
     const auto among = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
     std::map<int, QString> marks;
     bool gone = false, changed = false, asRecorded = false, several = false;

@@ -611,6 +611,22 @@ TEST_F(ConsoleDemoBuildTest, AJournalParameterRenumberingTakenInIsFollowedByItsR
     EXPECT_TRUE(said.contains(QStringLiteral(u"схема уже приняла"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral(u"Все его изменения уже в схеме"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral(u"написаны для других компонентов"))) << said.toStdString();
+
+    // The renamings alone, one chain taken in whole and the other renamed
+    // by the schematic to a name of its own: the schematic's name stays,
+    // said as such, with the way to write the file again.
+    QStringList renamesOnly = lines;
+    const qsizetype e = renamesOnly.indexOf(edit);
+    ASSERT_GT(e, 0);
+    renamesOnly.removeAt(e);
+    if (renamesOnly[e - 1].startsWith(QStringLiteral(";# was"))) renamesOnly.removeAt(e - 1);
+    ASSERT_TRUE(writeTextLines(eco, renamesOnly));
+    takeIn(net, {renames[0], renames[2], renames[1], QStringLiteral("RefdesChange \"JPRM60005\" \"JPRM9\"")});
+    EXPECT_FALSE(build());
+    said = messages().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"где схема после записи файла сама переименовала или удалила компонент")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ответьте «OK» на вопрос сборки"))) << said.toStdString();
 }
 
 // A group's element kind set in the setpoint tree ("Группа журналов (JRN)")
@@ -1003,6 +1019,13 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         n = renamedInNetlist(n, "U2", "U1");
         return renamedInNetlist(n, "UX", "U2");
     };
+    // The function order alone, as an earlier version wrote it.
+    const QStringList oldNumbers{QStringLiteral(";# Movra ECO"), oldFile[at], oldFile[at + 1], oldFile[at + 2],
+                                 oldFile[at + 3], QStringLiteral(";# end")};
+    // The schematic renames a net on ADD's pin 2: ADD is still U1.
+    QByteArray netRenamed = net;
+    netRenamed.replace("\"N_OFFSET\"", "\"N_OFFS\"");
+    ASSERT_NE(netRenamed, net);
     // The schematic puts a NOT block in place of ADD: the same name and nets.
     QByteArray replaced = net;
     replaced.replace("(originalName \"ADD\")", "(originalName \"SUB\")");
@@ -1027,6 +1050,17 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         {"old record, names swapped: undecidable", swapped(net), &oldFile, -1, -1,
          QStringLiteral(u"схема держит значения (или имена), которые строки заменяли при записи файла, хотя приняла "
                         u"другие строки этого файла")},
+        {"a net renamed on the block's pin: kept on it, told", netRenamed, &written, 1, 0,
+         QStringLiteral(u"а U1 в схеме — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 "
+                        u"на цепи N_SUM); цепи схема могла переименовать")},
+        {"old numbers only, as written: built", net, &oldNumbers, 1, 0, QString()},
+        // Each number is then as the schematic holds it by name: a swap and
+        // a take-in look alike, and building would lose the order unsaid.
+        {"old numbers only, names swapped: said, not built", swapped(net), &oldNumbers, -1, -1,
+         QStringLiteral(u"перестановку имен блоков от принятия файла не отличить")},
+        // Dropping U1's line alone would leave U2 on U1's number.
+        {"the block replaced: half the order is not offered", replaced, &written, -1, -1,
+         QStringLiteral(u"функции U1, U2 получили бы одинаковый номер 0 (строка")},
         {"the block replaced", replaced, &written, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"» написана для блока ADD (NUM 0, вывод 1 на цепи "
                         u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM)")},
@@ -1047,6 +1081,7 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
             continue;
         }
         ASSERT_TRUE(ProjectBuilt()) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         EXPECT_EQ(callOf("ADD"), c.add);
         EXPECT_EQ(callOf("CMP_GT"), c.cmp);
     }
