@@ -2332,8 +2332,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // silence. Without the record the two look alike: said, not built.
     if (out.refused.isEmpty()) {
         QStringList held;
-        bool anyRecordless = false, allHeld = true;
+        bool anyRecordless = false, allHeld = true, othersChange = false;
         for (const EcoResolved& r : out.lines) {
+            if (r.whole && r.line.kind == EcoLine::Kind::Rename) othersChange = true;
+            if (r.whole && r.line.kind == EcoLine::Kind::Attribute &&
+                (r.comp < 0 || !netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))))
+                othersChange = true;
             if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 ||
                 netlist().TblOpisComponentAll[std::size_t(r.comp)].KindComp != kind::Function ||
                 r.line.fields.at(1).compare(u"NUM", Qt::CaseInsensitive) != 0)
@@ -2342,7 +2346,15 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             if (!netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))) allHeld = false;
             held << QStringLiteral(u"%1 «%2»").arg(r.number).arg(r.line.text);
         }
-        if (anyRecordless && allHeld)
+        // With other lines that change the schematic the file is applied
+        // as before (an earlier version's file wins), and the doubt is told.
+        if (anyRecordless && allHeld && othersChange)
+            out.notes << QStringLiteral(u"Файл %1: номера функций в его строках (%2) в схеме уже такие, как он задает; "
+                                        u"без записи о функции блока (файл записан прежней версией программы) не "
+                                        u"узнать, приняла ли их схема или переставила имена блоков (тогда заданный "
+                                        u"порядок вызова функций потерян): проверьте порядок функций")
+                             .arg(name, held.join(QStringLiteral("; ")));
+        if (anyRecordless && allHeld && !othersChange)
             out.refused.prepend(
                 QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл или переставила имена блоков, которые он "
                                u"нумерует: номера функций в его строках (%2) в схеме уже такие, как он задает. Без записи "

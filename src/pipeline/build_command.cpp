@@ -674,6 +674,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // without the lines that no longer apply, then checked anew.
         const std::vector<int> drop = ecoLinesNotApplying(check);
         if (!drop.empty() && offerEcoWithoutNotApplying(lines, path, check, drop)) return applyEcoAsWritten(path);
+        // No offer where half a reorder would stay: none to take again.
+        const bool offered = !drop.empty() && ecoBlockNumbersCollideWithout(check, drop).isEmpty();
         // A value the schematic changed since the file was written: which
         // of the two is meant is the user's to say, not the build's.
         if (!check.superseded.empty()) {
@@ -714,8 +716,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                              : QString(),
                          pending);
             message(refusal + ecoExclusionHow(refusal) +
-                    (drop.empty() ? QString()
-                                  : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
+                    (!offered ? QString()
+                              : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
             return false;
         }
         // Excluding the file is advised only where it loses nothing: a line
@@ -734,7 +736,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // Where an offer to write the file again without such lines was
         // made and declined, how to have it again.
         message(refusal + ecoExclusionHow(refusal) +
-                (drop.empty() ? QString() : ecoRewriteHow(QStringLiteral(u"строк, которые не применимы к схеме"))));
+                (!offered ? QString() : ecoRewriteHow(QStringLiteral(u"строк, которые не применимы к схеме"))));
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);

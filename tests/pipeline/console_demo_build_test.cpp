@@ -1039,6 +1039,7 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         const QStringList* file;
         int add, cmp;   // the call numbers built, -1: refused
         QString said;   // part of the refusal
+        QString notSaid = QStringLiteral("\x01");
     } cases[] = {
         {"as written", net, &written, 1, 0, QString()},
         {"names swapped", swapped(net), &written, 1, 0, QString()},
@@ -1060,7 +1061,8 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
          QStringLiteral(u"перестановку имен блоков от принятия файла не отличить")},
         // Dropping U1's line alone would leave U2 on U1's number.
         {"the block replaced: half the order is not offered", replaced, &written, -1, -1,
-         QStringLiteral(u"функции U1, U2 получили бы одинаковый номер 0 (строка")},
+         QStringLiteral(u"функции U1, U2 получили бы одинаковый номер 0 (строка"),
+         QStringLiteral(u"ответьте «OK» на вопрос сборки")},
         {"the block replaced", replaced, &written, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"» написана для блока ADD (NUM 0, вывод 1 на цепи "
                         u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM)")},
@@ -1078,6 +1080,7 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
             EXPECT_FALSE(ProjectBuilt());
             EXPECT_TRUE(changed(before, folder()).isEmpty()) << changed(before, folder()).join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+            EXPECT_FALSE(said.contains(c.notSaid)) << said.toStdString();
             continue;
         }
         ASSERT_TRUE(ProjectBuilt()) << said.toStdString();
