@@ -1026,6 +1026,11 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
     QByteArray netRenamed = net;
     netRenamed.replace("\"N_OFFSET\"", "\"N_OFFS\"");
     ASSERT_NE(netRenamed, net);
+    // Two ADD blocks whose names the schematic swapped, and a net renamed:
+    // the named one is ADD but on none of the recorded nets, the other
+    // keeps two of them. Which is meant, nothing tells.
+    QByteArray twoAdds = swapped(netRenamed);
+    twoAdds.replace("(originalName \"CMP_GT\")", "(originalName \"ADD\")");
     // The schematic puts a NOT block in place of ADD: the same name and nets.
     QByteArray replaced = net;
     replaced.replace("(originalName \"ADD\")", "(originalName \"SUB\")");
@@ -1054,6 +1059,10 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         {"a net renamed on the block's pin: kept on it, told", netRenamed, &written, 1, 0,
          QStringLiteral(u"а U1 в схеме — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 "
                         u"на цепи N_SUM); цепи схема могла переименовать")},
+        {"two blocks of the function, a net renamed: both named", twoAdds, &written, -1, -1,
+         QStringLiteral(u"U1 — блока ADD (NUM 1, вывод 1 на цепи N_SUM, вывод 2 на цепи N_FRM, вывод 3 на цепи N_GT), "
+                        u"U2 — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 на цепи "
+                        u"N_SUM); какой из них имелся в виду, не узнать")},
         {"old numbers only, as written: built", net, &oldNumbers, 1, 0, QString()},
         // Each number is then as the schematic holds it by name: a swap and
         // a take-in look alike, and building would lose the order unsaid.
