@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "compiler/attr_spelling.h"
 #include "compiler/component_model.h"
@@ -459,6 +460,14 @@ int componentByRecord(const QList<std::pair<QString, QString>>& identity, std::u
     return found >= 0 && *name == finalName ? -1 : found;
 }
 
+// The line reaches no component: the one under its name is kept as the one
+// it was written for not being, and `holders` are the ones it may be.
+void reachesNone(EcoResolved& r, std::vector<int> holders) {
+    r.moved = r.comp;
+    r.comp = -1;
+    r.idHolders = std::move(holders);
+}
+
 // A journal line: the net on pin 1 is a label the schematic renames at will
 // (re-annotation shifts net names), so it never moves a line to another
 // journal by itself nor chooses between journals of one description. The
@@ -501,9 +510,7 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
                 r.followed = at;
                 return;
             }
-    r.moved = r.comp;
-    r.comp = -1;
-    r.idHolders = described;
+    reachesNone(r, described);
     r.journalNetUnproven = true;
 }
 
@@ -583,10 +590,8 @@ void followBlock(EcoResolved& r, const QHash<QString, int>& byName, const FileSe
                 r.blockNetsRenamed = true;
                 return;
             }
-            r.moved = r.comp;
-            r.comp = -1;
+            reachesNone(r, rivals);
             r.partly = true;
-            r.idHolders = rivals;
             return;
         }
     }
