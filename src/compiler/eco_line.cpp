@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "compiler/attr_spelling.h"
 #include "compiler/component_model.h"
@@ -459,6 +460,14 @@ int componentByRecord(const QList<std::pair<QString, QString>>& identity, std::u
     return found >= 0 && *name == finalName ? -1 : found;
 }
 
+// The line reaches no component: the one under its name is kept as the one
+// it was written for not being, and `holders` are the ones it may be.
+void reachesNone(EcoResolved& r, std::vector<int> holders) {
+    r.moved = r.comp;
+    r.comp = -1;
+    r.idHolders = std::move(holders);
+}
+
 // A journal line: the net on pin 1 is a label the schematic renames at will
 // (re-annotation shifts net names), so it never moves a line to another
 // journal by itself nor chooses between journals of one description. The
@@ -501,9 +510,7 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
                 r.followed = at;
                 return;
             }
-    r.moved = r.comp;
-    r.comp = -1;
-    r.idHolders = described;
+    reachesNone(r, described);
     r.journalNetUnproven = true;
 }
 
@@ -521,7 +528,9 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
 // the file sets it: the schematic may have taken the line in) and the nets on
 // its pins. The named block keeps the line when its function and nets are
 // as recorded; else the line follows to the one block that is the record
-// whole (a schematic that swapped two blocks' names); else it goes to none,
+// whole (a schematic that swapped two blocks' names); else, its nets renamed
+// by the schematic, the named block of the recorded function keeps it when
+// no other block of the function is nearer the record; else it goes to none,
 // naming the several that fit.
 // `blocks` is filled on first use: the blocks by function and nets, since a
 // file may number thousands of blocks of a large netlist.
@@ -555,6 +564,37 @@ void followBlock(EcoResolved& r, const QHash<QString, int>& byName, const FileSe
     for (int ci : blocks->value(blockKey(r.recordedIdentity)))
         if (byName.value(comps[std::size_t(ci)].compInst, -1) == ci && fitsIdentity(ci, r.recordedIdentity, sets, true))
             fit.push_back(ci);
+    if (fit.empty() && r.comp >= 0) {
+        // Net names are labels the schematic renames at will: the named
+        // block with the recorded function is the one while no block is the
+        // record whole and no other block of the function keeps as many of
+        // the recorded nets on their pins (then which one, nothing tells).
+        QList<std::pair<QString, QString>> function, nets;
+        for (const auto& pair : what) (isEcoBlockNameKey(pair.first) ? function : nets).append(pair);
+        const auto kept = [&](int ci) {
+            int n = 0;
+            for (const auto& [key, value] : nets)
+                if (ecoIdentityHeld(ci, key) == value) ++n;
+            return n;
+        };
+        if (!function.isEmpty() && fitsIdentity(r.comp, function, nullptr, true)) {
+            const int own = kept(r.comp);
+            std::vector<int> rivals{r.comp};
+            for (std::size_t i = 0; i < comps.size(); ++i)
+                if (int(i) != r.comp && comps[i].KindComp == kind::Function &&
+                    byName.value(comps[i].compInst, -1) == int(i) && fitsIdentity(int(i), function, nullptr, true)) {
+                    const int other = kept(int(i));
+                    if (other > 0 && other >= own) rivals.push_back(int(i));
+                }
+            if (rivals.size() == 1) {
+                r.blockNetsRenamed = true;
+                return;
+            }
+            reachesNone(r, rivals);
+            r.partly = true;
+            return;
+        }
+    }
     r.moved = r.comp;
     if (fit.size() == 1) {
         r.comp = fit.front();

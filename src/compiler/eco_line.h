@@ -174,6 +174,10 @@ struct EcoResolved {
     // journal of its description) or where the line reaches none for it
     // (idHolders: the journals of the description, none or several).
     bool journalNetUnproven = false;
+    // Of a function block's line kept on the named block of the recorded
+    // function whose nets are not all as recorded (renamed by the schematic):
+    // the log names the recorded nets and the present ones.
+    bool blockNetsRenamed = false;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 

@@ -1374,6 +1374,22 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
                                  .arg(r.number)
                                  .arg(r.line.text, identityText(r.identity));
         const QString id = identityId(r.identity);
+        // A journal parameter (recorded by description and numbers, no ID):
+        // the one component that is its record whole, under a name of the
+        // schematic's own, is it renamed by the schematic (its name stays).
+        if (id.isEmpty() && holders.size() == 1 && hasIdentity(holders.front(), r.identity) &&
+            !chain.contains(netlistCompName(holders.front()))) {
+            const QString now = netlistCompName(holders.front());
+            moot.insert(r.finalName,
+                        QStringLiteral(u"после записи файла схема сама переименовала этот компонент (%1) в %2 — приняв "
+                                       u"перед тем переименование файла или вместо него (по файлу не узнать): его имя в "
+                                       u"схеме останется")
+                            .arg(identityText(r.identity), now));
+            if (renamedBySchematicSinceTakeIn(lines, r)) renamedSince = true;
+            schematicNames.insert(now);
+            for (const QString& name : chain) mootNames.insert(name);
+            continue;
+        }
         if (id.isEmpty())
             return cannot(what + QStringLiteral(u", а в схеме компонента с таким именем и описанием нет; ID компонента "
                                                 u"в файле не записан, и переименовал ли его схема или удалила, не "
@@ -2153,6 +2169,13 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                              .arg(name)
                              .arg(n)
                              .arg(recordedForWhom(r), netlistCompName(r.comp));
+        if (r.blockNetsRenamed && line.kind == EcoLine::Kind::Attribute)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: %3; цепи схема могла переименовать, а другого блока %4, "
+                                        u"который больше похож на записанный, в схеме нет: строка применена к %5")
+                             .arg(name)
+                             .arg(n)
+                             .arg(recordedForWhom(r), netlist().TblOpisComponentAll[std::size_t(r.comp)].originalName.text(),
+                                  netlistCompName(r.comp));
         if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute && !r.recordedIdentity.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; этот компонент теперь называется %4: строка "
                                         u"применена к нему")
@@ -2339,7 +2362,93 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                            .arg(name, pendingCount == 0 ? QStringLiteral(u" Исключите ECO файл из проекта.")
                                                         : notTakenInNote(pendingCount, pendingList, pendingRenames)));
     }
+    // Call numbers of an earlier version's file (no record of the block's
+    // function), every one already as the file sets it: the schematic took
+    // them in, or swapped the names of the blocks they reorder, and then
+    // each name holds the other's number and the user's order is lost in
+    // silence. Without the record the two look alike: said, not built.
+    if (out.refused.isEmpty()) {
+        QStringList held;
+        bool anyRecordless = false, allHeld = true, othersChange = false;
+        for (const EcoResolved& r : out.lines) {
+            if (r.whole && r.line.kind == EcoLine::Kind::Rename) othersChange = true;
+            if (r.whole && r.line.kind == EcoLine::Kind::Attribute &&
+                (r.comp < 0 || !netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))))
+                othersChange = true;
+            if (!r.whole || r.line.kind != EcoLine::Kind::Attribute || r.comp < 0 ||
+                netlist().TblOpisComponentAll[std::size_t(r.comp)].KindComp != kind::Function ||
+                r.line.fields.at(1).compare(u"NUM", Qt::CaseInsensitive) != 0)
+                continue;
+            if (!isBlockRecord(r.recordedIdentity)) anyRecordless = true;
+            if (!netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))) allHeld = false;
+            held << QStringLiteral(u"%1 «%2»").arg(r.number).arg(r.line.text);
+        }
+        // With other lines that change the schematic the file is applied
+        // as before (an earlier version's file wins), and the doubt is told.
+        if (anyRecordless && allHeld && othersChange)
+            out.notes << QStringLiteral(u"Файл %1: номера функций в его строках (%2) в схеме уже такие, как он задает; "
+                                        u"без записи о функции блока (файл записан прежней версией программы) не "
+                                        u"узнать, приняла ли их схема или переставила имена блоков (тогда заданный "
+                                        u"порядок вызова функций потерян): проверьте порядок функций")
+                             .arg(name, held.join(QStringLiteral("; ")));
+        if (anyRecordless && allHeld && !othersChange)
+            out.refused.prepend(
+                QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл или переставила имена блоков, которые он "
+                               u"нумерует: номера функций в его строках (%2) в схеме уже такие, как он задает. Без записи "
+                               u"о функции блока («;# was» с ORIGINALNAME; файл записан прежней версией программы) "
+                               u"перестановку имен блоков от принятия файла не отличить, и собранный так проект мог бы "
+                               u"молча потерять заданный порядок вызова функций. Если схема приняла файл, исключите ECO "
+                               u"файл из проекта; если схема переставила имена блоков, задайте порядок функций в "
+                               u"программе заново («Создать ECO файл» запишет его строки с записью о функции).")
+                    .arg(name, held.join(QStringLiteral("; "))));
+    }
     return out;
+}
+
+QString ecoBlockNumbersCollideWithout(const EcoCheck& check, const std::vector<int>& drop) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto isBlockNum = [&](const EcoResolved& r) {
+        return r.whole && r.line.kind == EcoLine::Kind::Attribute && r.comp >= 0 &&
+               comps[std::size_t(r.comp)].KindComp == kind::Function &&
+               r.line.fields.at(1).compare(u"NUM", Qt::CaseInsensitive) == 0;
+    };
+    const auto dropped = [&](int n) { return std::binary_search(drop.begin(), drop.end(), n); };
+    bool anyDropped = false;
+    // A dropped line reaches no block (that is why it goes): its record
+    // or the block under its name says it was one.
+    for (const EcoResolved& r : check.lines)
+        if (dropped(r.number) && r.line.kind == EcoLine::Kind::Attribute && r.whole &&
+            r.line.fields.at(1).compare(u"NUM", Qt::CaseInsensitive) == 0 &&
+            (isBlockRecord(r.recordedIdentity) || isBlockNum(r) ||
+             (r.moved >= 0 && comps[std::size_t(r.moved)].KindComp == kind::Function)))
+            anyDropped = true;
+    if (!anyDropped) return QString();
+    // Each block's number: the netlist's, or the one a kept line gives it.
+    std::map<int, std::pair<QString, int>> numbers;  // block -> (number, kept line or 0)
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        if (comps[i].KindComp != kind::Function) continue;
+        QString own;
+        if (netlistAttrLine(netlistCompAttrs(int(i)), QStringLiteral("NUM"), own)) numbers[int(i)] = {own.trimmed(), 0};
+    }
+    for (const EcoResolved& r : check.lines)
+        if (isBlockNum(r) && !dropped(r.number)) numbers[r.comp] = {r.line.fields.at(2).trimmed(), r.number};
+    QMap<QString, std::vector<int>> byNumber;
+    for (const auto& [ci, number] : numbers) byNumber[number.first].push_back(ci);
+    QStringList out;
+    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
+        if (it->size() < 2) continue;
+        QStringList names, kept;
+        for (int ci : *it) {
+            names << netlistCompName(ci);
+            if (const int n = numbers[ci].second) kept << QString::number(n);
+        }
+        // Only where a kept line makes the clash: the netlist's own is the
+        // build's to refuse, whatever the file.
+        if (kept.isEmpty()) continue;
+        out << QStringLiteral(u"функции %1 получили бы одинаковый номер %2 (строка %3)")
+                   .arg(names.join(QStringLiteral(", ")), it.key(), kept.join(QStringLiteral(", ")));
+    }
+    return out.join(QStringLiteral("; "));
 }
 
 std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {

@@ -125,6 +125,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
 // their recorded values): without them the schematic's value stands.
 // Empty when the check refused anything else, or the file as a whole.
 std::vector<int> ecoLinesNotApplying(const EcoCheck& check);
+// Of a file written again without the lines `drop`: the function blocks
+// that its remaining call-number (NUM) lines would leave with one number,
+// "функции U1, U2 получили бы одинаковый номер 0 (строка 3)". Half of a
+// reorder dropped loses the order and ends in the next build's refusal.
+// Empty: none.
+QString ecoBlockNumbersCollideWithout(const EcoCheck& check, const std::vector<int>& drop);
 // The lines whose value the schematic changed after the file was written
 // (`superseded` less `asRecorded`: a third value, whether or not the
 // schematic took the line in first), each as the check refused it: "строка

@@ -322,6 +322,17 @@ bool offerEcoWithout(const QStringList& lines, const QString& path, const std::v
 // those lines, each said for what it is.
 bool offerEcoWithoutNotApplying(const QStringList& lines, const QString& path, const EcoCheck& check,
                                 const std::vector<int>& drop) {
+    // Half of a reorder written alone would clash in the next build and
+    // lose the user's order: no such file is offered.
+    if (const QString clash = ecoBlockNumbersCollideWithout(check, drop); !clash.isEmpty()) {
+        const QString name = QFileInfo(path).fileName();
+        message(QStringLiteral(u"ECO файл %1: записать его заново без строк, которые не применимы к схеме, нельзя: "
+                               u"остальные строки порядка функций остались бы без них, и %2 — порядок функций был бы "
+                               u"потерян, а сборка отказала бы снова. Внесите порядок функций в схему или задайте его "
+                               u"в программе заново.")
+                    .arg(name, clash));
+        return false;
+    }
     const auto among = [](const std::vector<int>& v, int n) { return std::find(v.begin(), v.end(), n) != v.end(); };
     std::map<int, QString> marks;
     bool gone = false, changed = false, asRecorded = false, several = false;
@@ -684,6 +695,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // without the lines that no longer apply, then checked anew.
         const std::vector<int> drop = ecoLinesNotApplying(check);
         if (!drop.empty() && offerEcoWithoutNotApplying(lines, path, check, drop)) return applyEcoAsWritten(path);
+        // No offer where half a reorder would stay: none to take again.
+        const bool offered = !drop.empty() && ecoBlockNumbersCollideWithout(check, drop).isEmpty();
         // A value the schematic changed since the file was written: which
         // of the two is meant is the user's to say, not the build's.
         if (!check.superseded.empty()) {
@@ -724,8 +737,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                              : QString(),
                          pending);
             message(refusal + ecoExclusionHow(refusal) +
-                    (drop.empty() ? QString()
-                                  : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
+                    (!offered ? QString()
+                              : ecoRewriteHow(QStringLiteral(u"этих строк (останутся значения схемы)"))));
             return false;
         }
         // Excluding the file is advised only where it loses nothing: a line
@@ -744,7 +757,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // Where an offer to write the file again without such lines was
         // made and declined, how to have it again.
         message(refusal + ecoExclusionHow(refusal) +
-                (drop.empty() ? QString() : ecoRewriteHow(QStringLiteral(u"строк, которые не применимы к схеме"))));
+                (!offered ? QString() : ecoRewriteHow(QStringLiteral(u"строк, которые не применимы к схеме"))));
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);

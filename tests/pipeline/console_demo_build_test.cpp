@@ -624,6 +624,22 @@ TEST_F(ConsoleDemoBuildTest, AJournalParameterRenumberingTakenInIsFollowedByItsR
     EXPECT_TRUE(said.contains(QStringLiteral(u"после записи файла назвала JPRM9 (те же описание и номера: «Current» (")))
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral(u"(тот же ID)"))) << said.toStdString();
+
+    // The renamings alone, one chain taken in whole and the other renamed
+    // by the schematic to a name of its own: the schematic's name stays,
+    // said as such, with the way to write the file again.
+    QStringList renamesOnly = lines;
+    const qsizetype e = renamesOnly.indexOf(edit);
+    ASSERT_GT(e, 0);
+    renamesOnly.removeAt(e);
+    if (renamesOnly[e - 1].startsWith(QStringLiteral(";# was"))) renamesOnly.removeAt(e - 1);
+    ASSERT_TRUE(writeTextLines(eco, renamesOnly));
+    takeIn(net, {renames[0], renames[2], renames[1], QStringLiteral("RefdesChange \"JPRM60005\" \"JPRM9\"")});
+    EXPECT_FALSE(build());
+    said = messages().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"где схема после записи файла сама переименовала или удалила компонент")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"ответьте «OK» на вопрос сборки"))) << said.toStdString();
 }
 
 // A group's element kind set in the setpoint tree ("Группа журналов (JRN)")
@@ -1016,6 +1032,18 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         n = renamedInNetlist(n, "U2", "U1");
         return renamedInNetlist(n, "UX", "U2");
     };
+    // The function order alone, as an earlier version wrote it.
+    const QStringList oldNumbers{QStringLiteral(";# Movra ECO"), oldFile[at], oldFile[at + 1], oldFile[at + 2],
+                                 oldFile[at + 3], QStringLiteral(";# end")};
+    // The schematic renames a net on ADD's pin 2: ADD is still U1.
+    QByteArray netRenamed = net;
+    netRenamed.replace("\"N_OFFSET\"", "\"N_OFFS\"");
+    ASSERT_NE(netRenamed, net);
+    // Two ADD blocks whose names the schematic swapped, and a net renamed:
+    // the named one is ADD but on none of the recorded nets, the other
+    // keeps two of them. Which is meant, nothing tells.
+    QByteArray twoAdds = swapped(netRenamed);
+    twoAdds.replace("(originalName \"CMP_GT\")", "(originalName \"ADD\")");
     // The schematic puts a NOT block in place of ADD: the same name and nets.
     QByteArray replaced = net;
     replaced.replace("(originalName \"ADD\")", "(originalName \"SUB\")");
@@ -1029,6 +1057,7 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         const QStringList* file;
         int add, cmp;   // the call numbers built, -1: refused
         QString said;   // part of the refusal
+        QString notSaid = QStringLiteral("\x01");
     } cases[] = {
         {"as written", net, &written, 1, 0, QString()},
         {"names swapped", swapped(net), &written, 1, 0, QString()},
@@ -1040,6 +1069,22 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         {"old record, names swapped: undecidable", swapped(net), &oldFile, -1, -1,
          QStringLiteral(u"схема держит значения (или имена), которые строки заменяли при записи файла, хотя приняла "
                         u"другие строки этого файла")},
+        {"a net renamed on the block's pin: kept on it, told", netRenamed, &written, 1, 0,
+         QStringLiteral(u"а U1 в схеме — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 "
+                        u"на цепи N_SUM); цепи схема могла переименовать")},
+        {"two blocks of the function, a net renamed: both named", twoAdds, &written, -1, -1,
+         QStringLiteral(u"U1 — блока ADD (NUM 1, вывод 1 на цепи N_SUM, вывод 2 на цепи N_FRM, вывод 3 на цепи N_GT), "
+                        u"U2 — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 на цепи "
+                        u"N_SUM); какой из них имелся в виду, не узнать")},
+        {"old numbers only, as written: built", net, &oldNumbers, 1, 0, QString()},
+        // Each number is then as the schematic holds it by name: a swap and
+        // a take-in look alike, and building would lose the order unsaid.
+        {"old numbers only, names swapped: said, not built", swapped(net), &oldNumbers, -1, -1,
+         QStringLiteral(u"перестановку имен блоков от принятия файла не отличить")},
+        // Dropping U1's line alone would leave U2 on U1's number.
+        {"the block replaced: half the order is not offered", replaced, &written, -1, -1,
+         QStringLiteral(u"функции U1, U2 получили бы одинаковый номер 0 (строка"),
+         QStringLiteral(u"ответьте «OK» на вопрос сборки")},
         {"the block replaced", replaced, &written, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"» написана для блока ADD (NUM 0, вывод 1 на цепи "
                         u"N_SPEED_REF, вывод 2 на цепи N_OFFSET, вывод 3 на цепи N_SUM), а U1 в схеме — блок SUB (NUM 0")},
@@ -1057,9 +1102,11 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
             EXPECT_FALSE(ProjectBuilt());
             EXPECT_TRUE(changed(before, folder()).isEmpty()) << changed(before, folder()).join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+            EXPECT_FALSE(said.contains(c.notSaid)) << said.toStdString();
             continue;
         }
         ASSERT_TRUE(ProjectBuilt()) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         EXPECT_EQ(callOf("ADD"), c.add);
         EXPECT_EQ(callOf("CMP_GT"), c.cmp);
     }
