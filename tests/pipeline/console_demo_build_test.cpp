@@ -1070,11 +1070,11 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
          QStringLiteral(u"схема держит значения (или имена), которые строки заменяли при записи файла, хотя приняла "
                         u"другие строки этого файла")},
         {"a net renamed on the block's pin: kept on it, told", netRenamed, &written, 1, 0,
-         QStringLiteral(u"а U1 в схеме — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 "
+         QStringLiteral(u"а U1 в схеме — блок ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 "
                         u"на цепи N_SUM); цепи схема могла переименовать")},
         {"two blocks of the function, a net renamed: both named", twoAdds, &written, -1, -1,
-         QStringLiteral(u"U1 — блока ADD (NUM 1, вывод 1 на цепи N_SUM, вывод 2 на цепи N_FRM, вывод 3 на цепи N_GT), "
-                        u"U2 — блока ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 на цепи "
+         QStringLiteral(u"U1 — блок ADD (NUM 1, вывод 1 на цепи N_SUM, вывод 2 на цепи N_FRM, вывод 3 на цепи N_GT), "
+                        u"U2 — блок ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 на цепи "
                         u"N_SUM); какой из них имелся в виду, не узнать")},
         {"old numbers only, as written: built", net, &oldNumbers, 1, 0, QString()},
         // Each number is then as the schematic holds it by name: a swap and
