@@ -188,6 +188,8 @@ bool CreateReserveTables() {
     int step = 0;
     try {
         m.TblParamRes.clear();
+        // A file written from the table before is no measure of this one.
+        m.forgetEcoWritten();
         step = 1;
         m.TblPrmUnitPow.clear();
         step = 2;

@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "core/build_state.h"
+#include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 namespace {
@@ -80,8 +82,16 @@ QString ecoEditsWhereNote() {
 CloseChanges detectCloseChanges(const ProjectModel& m) {
     CloseChanges c;
     c.setpoints = setpointsChanged(m.TblParam, m.TblParamRes);
-    c.params = paramSystemChanged(m.TblParam, m.TblParamRes);
-    c.journal = journalParamsChanged(m.TblJrnPrm, m.TblJrnPrmRes, m.TblJrnPrmN, m.TblJrnPrmNRes);
+    // Once an ECO file was written from the table, what it holds is saved:
+    // only what differs from it since is changed (an edit undone after the
+    // write too, since the file still holds it).
+    if (m.EcoWritten) {
+        c.params = paramSystemChanged(m.TblParam, m.TblParamWritten);
+        c.journal = journalParamsChanged(m.TblJrnPrm, m.TblJrnPrmWritten, m.TblJrnPrmN, m.TblJrnPrmNWritten);
+    } else {
+        c.params = paramSystemChanged(m.TblParam, m.TblParamRes);
+        c.journal = journalParamsChanged(m.TblJrnPrm, m.TblJrnPrmRes, m.TblJrnPrmN, m.TblJrnPrmNRes);
+    }
     const ShellServices& sv = shellServices();
     c.bases = sv.BaseValuesChanged && sv.BaseValuesChanged();
     c.funcOrder = sv.FuncOrderUnsaved && sv.FuncOrderUnsaved();
@@ -140,6 +150,49 @@ bool offerToSaveParamChanges(const CloseChanges& asked, const QString& title, bo
     }
     if (changes.journal && !ask(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")))
         return false;
+    return true;
+}
+
+void markEcoEditsWritten() {
+    ProjectModel& m = model();
+    m.EcoWritten = true;
+    m.TblParamWritten = m.TblParam;
+    m.TblJrnPrmWritten = m.TblJrnPrm;
+    m.TblJrnPrmNWritten = m.TblJrnPrmN;
+}
+
+bool offerToSaveTableEdits(const QString& title, const std::function<void(const char*)>& step) {
+    const auto mark = [&](const char* m) {
+        if (step) step(m);
+    };
+    const CloseChanges changes = detectCloseChanges(model());
+    if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
+    mark("4");
+    if (!offerToSaveParamChanges({changes.params, false, false, changes.bases, changes.funcOrder}, title, true))
+        return false;
+    mark("5");
+    return offerToSaveParamChanges({false, false, changes.journal}, title, true);
+}
+
+bool builtTableHeld() { return ProjectBuilt() || !model().TblParam.empty(); }
+
+bool leaveBuildForEcoMemberChange() {
+    if (BuildBusy()) return false;
+    if (!builtTableHeld()) return true;
+    // The questions come while the windows showing the edits are still open,
+    // so «Отмена» keeps them and the member list as they were.
+    if (!offerToSaveTableEdits(QStringLiteral(u"Предупреждение"), nullptr)) return false;
+    const ShellServices& sv = shellServices();
+    if (sv.DropBuild) {
+        if (!sv.DropBuild()) return false;
+    } else {
+        model().clearBuildTables();
+        mainState().ProjectBuilt = 0;
+    }
+    mainSink().addLogLine(QStringLiteral(u"ECO файл проекта изменен: таблица параметров прежней сборки (с ее ECO "
+                                         u"файлом) закрыта. Соберите проект (Проект → «Собрать все», Ctrl+R): "
+                                         u"таблица и «Создать ECO файл» будут от сборки с нынешним ECO файлом."),
+                          LogColor(0xFF0000FF));
     return true;
 }
 

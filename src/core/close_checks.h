@@ -3,6 +3,7 @@
 // ask whether changes should be saved.
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "core/project_model.h"
@@ -59,6 +60,33 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
 // With canCancel the question offers Cancel, and false means the caller
 // stops (Cancel, or a Yes that wrote nothing).
 bool offerToSaveSetpoints(const QString& title, bool canCancel);
+
+// An ECO file was written from the tables in memory: their edits so far are
+// saved (detectCloseChanges measures later ones against what it holds).
+void markEcoEditsWritten();
+
+// The questions of the exit and of another project for what the build's
+// tables hold: the setpoint values, the parameter system (with the bases and
+// the function order) and the journal parameters, each with Cancel. False
+// when the caller must stop (Cancel, or a Yes that saved nothing). `step`
+// marks the points between them ("4", "5").
+bool offerToSaveTableEdits(const QString& title, const std::function<void(const char*)>& step);
+
+// A build's tables are in memory (built, or left by a build that failed).
+bool builtTableHeld();
+
+// The project's ECO member is about to change (excluded, another listed in
+// its place, another added, one listed where there was none). The table in
+// memory was built with the old member's lines: an ECO file written from it
+// would carry them into whatever file is saved, and drop the new member's.
+// So, as opening the project again would, the built project is let go
+// (ShellServices::DropBuild): the grid says the project is not built and
+// «Создать ECO файл» is grey until the next build. Edits not yet written to
+// an ECO file are asked about first, with the exit's questions: «Да» writes
+// them into the file they were made against, «Нет» lets them go, «Отмена»
+// (or a window that will not close) returns false and the caller leaves the
+// member list as it was. True at once when nothing is built.
+bool leaveBuildForEcoMemberChange();
 
 // Where unanswered questions keep their edits on a stop signal: all
 // setpoint values in a .dtu, the parameter system in an ECO file.

@@ -1,4 +1,6 @@
 #include "core/project_file.h"
+
+#include "core/close_checks.h"
 #include "core/project_session.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/build_stamp.h"
+#include "core/close_checks.h"
 #include "core/console_tables.h"
 #include "core/ini_section_update.h"
 #include "core/project_lock.h"
@@ -1133,6 +1136,32 @@ bool requireProjectWindow(const ProjectWindowSelection* window) {
 }
 }  // namespace
 
+namespace {
+// The ECO files a member list names, as the build would find them (any
+// letter case of the extension: the build refuses a second one, or one
+// spelled otherwise, rather than ignore it).
+QStringList ecoMembers(const QStringList& list) {
+    const QString project = projectFileState().ProjectPath;
+    QStringList out;
+    for (const QString& m : list)
+        if (!m.trimmed().isEmpty() && fileExt(m).compare(QLatin1String(".eco"), Qt::CaseInsensitive) == 0)
+            out << QFileInfo(GetFullFileName(project, m)).absoluteFilePath();
+    return out;
+}
+
+// The member list becomes `next`. A change of its ECO member first lets go
+// of the build made with the old one (after asking about its edits); false
+// when the user kept things as they were.
+bool takeMemberList(const QStringList& next) {
+    auto& st = projectFileState();
+    if (ecoMembers(st.ProjectFileList) != ecoMembers(next) && !leaveBuildForEcoMemberChange()) return false;
+    st.ProjectFileList = next;
+    reopenProjectWindow();
+    setProjectChanged(true);
+    return true;
+}
+}  // namespace
+
 bool AddMemberFile(const ProjectWindowSelection* window) {
     if (!requireProjectWindow(window)) return false;
     auto& st = projectFileState();
@@ -1155,6 +1184,7 @@ bool AddMemberFile(const ProjectWindowSelection* window) {
         dialogs().messageBox(nonCp1251Message(member), kErrorTitle, mb::IconError);
         return false;
     }
+    QStringList next = st.ProjectFileList;
     if (ext == QStringLiteral(".lng")) {
         // The same file under another spelling is the same language: listed
         // twice, the project would no longer open.
@@ -1167,25 +1197,21 @@ bool AddMemberFile(const ProjectWindowSelection* window) {
                 QStringLiteral(u"В проект файл с расширением ") + ext + QStringLiteral(u" уже включен. Хотите заменить?"),
                 QStringLiteral(u"Предупреждение"), mb::OkCancel | mb::IconWarning);
             if (answer != id::Ok) return false;
-            st.ProjectFileList.removeAt(at);
+            next.removeAt(at);
         }
     }
     const int row = std::max(0, window->row);
-    while (st.ProjectFileList.size() <= row) st.ProjectFileList << QString();
-    st.ProjectFileList[row] = member;
-    reopenProjectWindow();
-    setProjectChanged(true);
-    return true;
+    while (next.size() <= row) next << QString();
+    next[row] = member;
+    return takeMemberList(next);
 }
 
 bool RemoveMemberFile(const ProjectWindowSelection* window) {
     if (!requireProjectWindow(window)) return false;
-    auto& st = projectFileState();
-    const int at = st.ProjectFileList.indexOf(window->text);
-    if (at >= 0) st.ProjectFileList[at].clear();
-    reopenProjectWindow();
-    setProjectChanged(true);
-    return true;
+    QStringList next = projectFileState().ProjectFileList;
+    const int at = next.indexOf(window->text);
+    if (at >= 0) next[at].clear();
+    return takeMemberList(next);
 }
 
 bool ProjectFileMessage(std::intptr_t wParam, std::intptr_t lParam, const ProjectWindowSelection* window) {

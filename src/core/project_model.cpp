@@ -75,9 +75,17 @@ void resetSpezPrm(TSpezPrmRV57& s) {
 
 void ProjectModel::reset() { *this = ProjectModel{}; }
 
+void ProjectModel::forgetEcoWritten() {
+    EcoWritten = false;
+    TblParamWritten.clear();
+    TblJrnPrmWritten.clear();
+    TblJrnPrmNWritten.clear();
+}
+
 void ProjectModel::clearBuildTables() {
     TblParam.clear();
     TblParamRes.clear();
+    forgetEcoWritten();
     TblPrmUnitPow.clear();
     TblPrmUnitPowRes.clear();
     TblGroup.clear();

@@ -384,6 +384,13 @@ struct ProjectModel {
     // The table as it stood when the last "Собрать все" asked about its
     // edits (written to the ECO file or declined then).
     std::vector<TParam> TblParamAsked;
+    // The parameter and journal-parameter tables as the last ECO file
+    // written from this build's table held them (EcoWritten): edits made
+    // before that write are in a file and are no longer unsaved.
+    bool EcoWritten = false;
+    std::vector<TParam> TblParamWritten;
+    std::vector<TJrnPrm> TblJrnPrmWritten;
+    std::vector<TJrnPrmN> TblJrnPrmNWritten;
     std::vector<TPrmUnitPow> TblPrmUnitPow;
     std::vector<TPrmUnitPow> TblPrmUnitPowRes;
     std::vector<TGroup> TblGroup;
@@ -410,6 +417,9 @@ struct ProjectModel {
     // reserve copies, units, and the bases. Settings, journal records, special
     // parameters and base slots stay.
     void clearBuildTables();
+    // No ECO file written from the tables in memory (a build takes new
+    // reserve copies; a reset empties them).
+    void forgetEcoWritten();
 };
 
 // The project model of the process.

@@ -36,6 +36,7 @@ HookList hookList(const ShellServices& s) {
         requiredHook("RestoreKeyboardLayouts", s.RestoreKeyboardLayouts),
         optionalHook("ReleaseLangNamesExcluded", s.ReleaseLangNamesExcluded),  // released at close; the memory goes with the process
         requiredHook("ResetProject", s.ResetProject),
+        requiredHook("DropBuild", s.DropBuild),
         requiredHook("WriteUstImage", s.WriteUstImage),
         optionalHook("SetpointRecovery", s.SetpointRecovery),  // without the file editor the .dtu is written
         requiredHook("WriteEcoFile", s.WriteEcoFile),

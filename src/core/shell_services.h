@@ -68,6 +68,11 @@ struct ShellServices {
     // --- build, plug-in and generators ---
     // ResetProject(newProject). Missing: the shell empties what it owns only.
     std::function<void(bool newProject)> ResetProject;
+    // Lets the built project go while the project stays open, as opening it
+    // again would: its windows close, its tables and firmware are released,
+    // the commands that need a build are greyed. False when a window refused
+    // to close (or a build is running): nothing was let go.
+    std::function<bool()> DropBuild;
     // Writes the setpoint image of all setpoints to a .dtu file. Missing: false.
     std::function<bool(const QString& fileName)> WriteUstImage;
     // What a stop keeps of the setpoint values (the file editor's known

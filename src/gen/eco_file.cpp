@@ -2598,6 +2598,11 @@ std::optional<QStringList> ParamRenamesNeeded() {
 
 QString proposedEcoPath() {
     const ProjectFileState& st = projectFileState();
+    // The file the build read: the table, its edits included, was built with
+    // it (a change of the member lets that build go), so it is the file they
+    // belong in.
+    for (const QString& member : st.ProjectFileList)
+        if (fileExt(member) == QLatin1String(".eco")) return GetFullFileName(st.ProjectPath, member);
     QString name = QStringLiteral("Test.eco");
     for (const QString& member : st.ProjectFileList)
         if (fileExt(member) == QLatin1String(".net")) {
@@ -2666,7 +2671,10 @@ bool WriteEcoFile(bool multilingual) {
     if (!renamed.isEmpty())
         mainSink().addLogLine(renamedNote(renamed), LogBlack);
     PultTreeChanged() = false;
-    // The bases and the function order it carries are no longer unsaved edits.
+    // The grid's and the journal parameters' edits, the bases and the
+    // function order it carries are no longer unsaved edits: a build or the
+    // exit asks only about what changes after this.
+    markEcoEditsWritten();
     markBaseValuesSaved();
     funcOrder().OrderUnsavedProject.clear();
     const QString note = ecoWrittenNote(path);

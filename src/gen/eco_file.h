@@ -188,8 +188,10 @@ QString renamedNote(const QStringList& renamed);
 QString ecoIntText(std::uint32_t v);
 QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits);
 
-// The file name the save dialog proposes: the first ".net" member (extension
-// compared exactly) with ".eco", or "Test.eco", in the project's folder.
+// The file name the save dialog proposes: the project's ECO member (the
+// file the table was built with); without one, the first ".net" member
+// (extension compared exactly) with ".eco", or "Test.eco", in the project's
+// folder.
 QString proposedEcoPath();
 
 // Asks for the file name and writes the file. False when nothing was written

@@ -1139,6 +1139,19 @@ bool resetProjectChecked(bool newProject) {
 
 void resetProjectNoCheck(bool newProject) { resetProjectChecked(newProject); }
 
+// The built project let go, the project itself kept (its member list, its
+// settings): as after opening it, nothing of the last build is shown or
+// written until the next one, and no failure of that build is told as the
+// reason the table is missing.
+bool dropBuiltProject() {
+    if (BuildBusy()) return false;
+    if (!closeAllChildren()) return false;
+    ResetProjectModel();
+    buildState().LastBuildFailed = false;
+    disableOnReset();
+    return true;
+}
+
 // The work memory the simulated firmware runs in, sized by the image's
 // layout. False when the image gives no usable layout.
 bool allocateWorkMemory() {
@@ -1815,6 +1828,7 @@ void installBuildServices() {
         if (!BuildBusy()) ResetProjectModel();
     };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
+    shellServices().DropBuild = dropBuiltProject;
     ShellServices& sv = shellServices();
     sv.WriteEcoFile = [] { return CreateProjectEcoFile(); };
     sv.WriteEcoFileTo = [](const QString& path) { return writeProjectEcoFileTo(path); };

@@ -111,11 +111,12 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
     // for the file again.
     ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kRoundtripSimFw, QStringLiteral("p.eco")})));
     ui.dialogs.clear();
-    // The edits are in the ECO file already: no need to save them again
-    // when the build asks.
-    ui.dialogs.queue(id::No);
     N29Click();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // The edits are in the ECO file already: the build does not ask to save
+    // them again.
+    EXPECT_FALSE(ui.dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral(u"Хотите сохранить изменения")))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ui.dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral(u"Пропуски в нумерации")))
         << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     const TParam* speed = param(QStringLiteral("UST2"));

@@ -752,6 +752,9 @@ std::intptr_t MainWindow::handleMessage(int msg, std::intptr_t wParam, std::intp
                             msg, wParam, lParam);
         break;
     case WM_ProjectFile: {
+        // A change of the ECO member lets the build go and asks about its
+        // edits first: a text still open in a cell editor is one of them.
+        if (!commitOpenEdits()) break;
         ProjectWindowSelection sel;
         const ProjectWindowSelection* selPtr = nullptr;
         if (auto* pw = qobject_cast<ProjectWindow*>(childWindow(QStringLiteral("Form4")))) {
@@ -1557,14 +1560,7 @@ bool MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
 
     mark("3");
     saveOpenWindowList(openWindows);
-    const CloseChanges changes = detectCloseChanges(model());
-    if (changes.setpoints && !offerToSaveSetpoints(warningTitle(), true)) return false;
-
-    mark("4");
-    if (!offerToSaveParamChanges({changes.params, false, false, changes.bases, changes.funcOrder}, warningTitle(), true))
-        return false;
-    mark("5");
-    if (!offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), true)) return false;
+    if (!offerToSaveTableEdits(warningTitle(), step)) return false;
     // The Base ID list an editor changed and no save wrote yet.
     const ShellServices& sv = shellServices();
     return !sv.OfferToSaveBaseID || sv.OfferToSaveBaseID();
