@@ -664,9 +664,22 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         if (check.takenIn.empty()) return QString();
         QString how = ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
         // The offer is followed by the question about values as recorded.
-        if (!check.asRecorded.empty())
-            how += QStringLiteral(u" Затем сборка спросит о строках, где в схеме прежнее значение: «OK» возьмет значения "
-                                  u"файла, «Отмена» не запишет ничего.");
+        if (!check.asRecorded.empty()) {
+            // Said of what the lines hold: values, names (renamings set back) or both.
+            bool names = false, values = false;
+            for (const EcoResolved& r : check.lines)
+                if (std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end())
+                    (r.line.kind == EcoLine::Kind::Rename ? names : values) = true;
+            const QString held = names && values ? QStringLiteral(u"прежние значение или имя")
+                                 : names         ? QStringLiteral(u"прежнее имя")
+                                                 : QStringLiteral(u"прежнее значение");
+            const QString taken = names && values ? QStringLiteral(u"значения и имена")
+                                  : names         ? QStringLiteral(u"имена")
+                                                  : QStringLiteral(u"значения");
+            how += QStringLiteral(u" Затем сборка спросит о строках, где в схеме %1: «OK» возьмет %2 файла, «Отмена» не "
+                                  u"запишет ничего.")
+                       .arg(held, taken);
+        }
         return how;
     };
     if (!check.verdict.isEmpty()) {

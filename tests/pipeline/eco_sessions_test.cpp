@@ -2151,6 +2151,8 @@ TEST_F(EcoSchematicValues, ANameSetBackBesideARenamingTakenInIsAskedAboutNotAppl
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral(u"строка 5: RefdesChange \"UST8\" \"UST60008\""))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral(u"сборка применит"))) << said.toStdString();
+        // How to have the offer again says what the next question is about: names.
+        EXPECT_TRUE(said.contains(QStringLiteral(u"где в схеме прежнее имя: «OK» возьмет имена файла"))) << said.toStdString();
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
 
