@@ -2368,7 +2368,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // each name holds the other's number and the user's order is lost in
     // silence. Without the record the two look alike: said, not built.
     if (out.refused.isEmpty()) {
-        QStringList held;
+        QStringList held, changedSince;
         bool anyRecordless = false, allHeld = true, othersChange = false;
         for (const EcoResolved& r : out.lines) {
             if (r.whole && r.line.kind == EcoLine::Kind::Rename) othersChange = true;
@@ -2380,9 +2380,28 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 r.line.fields.at(1).compare(u"NUM", Qt::CaseInsensitive) != 0)
                 continue;
             if (!isBlockRecord(r.recordedIdentity)) anyRecordless = true;
-            if (!netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))) allHeld = false;
-            held << QStringLiteral(u"%1 «%2»").arg(r.number).arg(r.line.text);
+            if (netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))) {
+                held << QStringLiteral(u"%1 «%2»").arg(r.number).arg(r.line.text);
+                continue;
+            }
+            allHeld = false;
+            // No value recorded for the line: whether the schematic changed
+            // the number after taking the file in, the line cannot tell.
+            if (r.wasLine == 0 && !isBlockRecord(r.recordedIdentity))
+                changedSince << QStringLiteral(u"%1 «%2»: в файле «%3», в схеме «%4»")
+                                    .arg(r.number)
+                                    .arg(r.line.text, r.line.fields.at(2),
+                                         netlistHeldValue(r.comp, r.line.fields.at(1)).value_or(QStringLiteral(u"нет")));
         }
+        // Some numbers already as the file sets them and others not: the
+        // schematic may have taken the file in and then moved a block, and
+        // the file's number, applied as before, replaces the schematic's.
+        if (!held.isEmpty() && !changedSince.isEmpty())
+            out.notes << QStringLiteral(u"Файл %1: номера функций в строках (%2) в схеме уже такие, как он задает, а в "
+                                        u"строках (%3) — нет: если схема приняла этот файл и затем изменила номера, "
+                                        u"номера файла заменят номера схемы; без записи прежнего значения (файл записан "
+                                        u"прежней версией программы) этого не узнать: проверьте порядок функций")
+                             .arg(name, held.join(QStringLiteral("; ")), changedSince.join(QStringLiteral("; ")));
         // With other lines that change the schematic the file is applied
         // as before (an earlier version's file wins), and the doubt is told.
         if (anyRecordless && allHeld && othersChange)

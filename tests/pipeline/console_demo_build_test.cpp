@@ -1048,6 +1048,17 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
     QByteArray replaced = net;
     replaced.replace("(originalName \"ADD\")", "(originalName \"SUB\")");
     ASSERT_NE(replaced, net);
+    // The call numbers the schematic holds: taken in, then U1 moved to 11.
+    const auto numbered = [](QByteArray n, const QByteArray& u1, const QByteArray& u2) {
+        for (const auto& [comp, num] : {std::pair{QByteArray("U1"), u1}, std::pair{QByteArray("U2"), u2}}) {
+            const qsizetype from = n.indexOf("(attr \"NUM\" \"", n.indexOf("(compInst \"" + comp + "\"")) + 13;
+            n.replace(from, n.indexOf('"', from) - from, num);
+        }
+        return n;
+    };
+    const QByteArray movedAfter = numbered(net, "11", "0");
+    // An even older file: no value recorded for the lines.
+    const QStringList noRecord{QStringLiteral(";# Movra ECO"), oldFile[at + 1], oldFile[at + 3], QStringLiteral(";# end")};
     QStringList& members = projectFileState().ProjectFileList;
     while (members.size() < 3) members << QString();
     members[2] = QStringLiteral("demo_console.eco");
@@ -1077,6 +1088,17 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
                         u"U2 — блок ADD (NUM 0, вывод 1 на цепи N_SPEED_REF, вывод 2 на цепи N_OFFS, вывод 3 на цепи "
                         u"N_SUM); какой из них имелся в виду, не узнать")},
         {"old numbers only, as written: built", net, &oldNumbers, 1, 0, QString()},
+        // Taken in (U2 holds the file's number), then the schematic moved U1:
+        // neither the file's number nor the recorded one.
+        {"old numbers only, taken in, then a block moved: refused, all named", movedAfter, &oldNumbers, -1, -1,
+         QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"»: схема изменила NUM компонента U1 после того, как "
+                        u"файл был записан: в файле «1», в схеме «11» (при записи файла в схеме было «0»)")},
+        // No value recorded: the file's number wins as for any older line,
+        // and the doubt is told with both numbers.
+        {"no values recorded, taken in, then a block moved: built, told", movedAfter, &noRecord, 1, 0,
+         QStringLiteral(u"номера функций в строках (2 «CompAttrModify \"U2\" \"NUM\" \"0\"») в схеме уже такие, как "
+                        u"он задает, а в строках (3 «CompAttrModify \"U1\" \"NUM\" \"1\"»: в файле «1», в схеме "
+                        u"«11») — нет")},
         // Each number is then as the schematic holds it by name: a swap and
         // a take-in look alike, and building would lose the order unsaid.
         {"old numbers only, names swapped: said, not built", swapped(net), &oldNumbers, -1, -1,
