@@ -514,15 +514,6 @@ void followJournal(EcoResolved& r, const std::vector<std::pair<int, QString>>& j
     r.journalNetUnproven = true;
 }
 
-// An attribute line recorded for a component without an ID by what that
-// component is: applied to the one component of the same kind, under any
-// name, that is it whole (each key as recorded, or as a line of the file
-// sets it: the schematic may have taken that line in), so a name the
-// schematic gave another one is never edited; else to the named one when
-// only its description or only its numbers changed (as recorded: a file
-// that reorders groups gives one group the NUM another one had) and no other
-// one of the kind could be it by what the file recorded or sets; else to
-// none. Several that could be it are named, never guessed between.
 // A function block's line (its call number, from the function order) by
 // what the block is: its function, its NUM when the file was written (or as
 // the file sets it: the schematic may have taken the line in) and the nets on
@@ -595,16 +586,21 @@ void followBlock(EcoResolved& r, const QHash<QString, int>& byName, const FileSe
             return;
         }
     }
+    if (fit.size() != 1) return reachesNone(r, fit);
     r.moved = r.comp;
-    if (fit.size() == 1) {
-        r.comp = fit.front();
-        r.followed = comps[std::size_t(fit.front())].compInst;
-        return;
-    }
-    r.comp = -1;
-    r.idHolders = fit;
+    r.comp = fit.front();
+    r.followed = comps[std::size_t(fit.front())].compInst;
 }
 
+// An attribute line recorded for a component without an ID by what that
+// component is: applied to the one component of the same kind, under any
+// name, that is it whole (each key as recorded, or as a line of the file
+// sets it: the schematic may have taken that line in), so a name the
+// schematic gave another one is never edited; else to the named one when
+// only its description or only its numbers changed (as recorded: a file
+// that reorders groups gives one group the NUM another one had) and no other
+// one of the kind could be it by what the file recorded or sets; else to
+// none. Several that could be it are named, never guessed between.
 void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const FileSets& fileSets) {
     const QString& name = r.line.fields.at(0);
     const auto found = fileSets.constFind(name);

@@ -517,6 +517,29 @@ bool applyEcoAsWritten(const QString& path) {
 // no file); a line cut short or a value that does not fit its field stops
 // the build too, the first twenty named and the rest counted. Applied, the file's lines are
 // in the netlist's records, as the schematic would have them.
+// The lines whose component the schematic holds as the file recorded it
+// (a value or a name set back, or never taken in: nothing tells which),
+// leaving out those it took in, and whether they are values, names or
+// both: the questions and advice about them say it in those words.
+struct AsRecorded {
+    QStringList lines;
+    bool values = false, names = false;
+    QString say(const char16_t* value, const char16_t* name, const char16_t* both) const {
+        return QString::fromUtf16(names ? (values ? both : name) : value);
+    }
+};
+AsRecorded asRecordedLines(const EcoCheck& check) {
+    AsRecorded out;
+    for (const EcoResolved& r : check.lines)
+        if ((r.line.kind == EcoLine::Kind::Attribute || r.line.kind == EcoLine::Kind::Rename) &&
+            !std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number) &&
+            std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end()) {
+            out.lines << QStringLiteral(u"строка %1: %2").arg(r.number).arg(r.line.text.trimmed());
+            (r.line.kind == EcoLine::Kind::Rename ? out.names : out.values) = true;
+        }
+    return out;
+}
+
 bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLineEnded) {
     const EcoCheck check = checkEcoLines(lines, path, lastLineEnded);
     MainSink& sink = mainSink();
@@ -569,19 +592,12 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         // says which is meant before the file loses the lines that show it.
         // A renaming whose component has the name it had when the file was
         // written is such a line too (a name set back, or not taken in).
-        QStringList undecided;
-        bool values = false, names = false;
-        for (const EcoResolved& r : check.lines)
-            if ((r.line.kind == EcoLine::Kind::Attribute || r.line.kind == EcoLine::Kind::Rename) &&
-                !std::binary_search(check.takenIn.begin(), check.takenIn.end(), r.number) &&
-                std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end()) {
-                undecided << QStringLiteral(u"строка %1: %2").arg(r.number).arg(r.line.text.trimmed());
-                (r.line.kind == EcoLine::Kind::Rename ? names : values) = true;
-            }
+        const AsRecorded held = asRecordedLines(check);
+        const QStringList& undecided = held.lines;
         left -= undecided.size();
         // Said of values, of names, or of both: what the lines hold.
         const auto valuesOr = [&](const char16_t* value, const char16_t* name, const char16_t* both) {
-            return QString::fromUtf16(names ? (values ? both : name) : value);
+            return held.say(value, name, both);
         };
         // The offer lists the lines it drops too: these lists, each logged
         // whole, show a few lines each so the box fits the screen.
@@ -654,7 +670,7 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
                         .arg(ecoListCapped(undecided))
                         .arg(valuesOr(u"значения", u"имена", u"значения и имена"),
                              valuesOr(u"значениях", u"именах", u"значениях и именах"),
-                             names ? QStringLiteral(u" (переименование — с записью «;# id» перед ним)") : QString()));
+                             held.names ? QStringLiteral(u" (переименование — с записью «;# id» перед ним)") : QString()));
             return false;
         }
         return applyEcoAsWritten(path);
@@ -665,20 +681,11 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         QString how = ecoRewriteHow(QStringLiteral(u"строк, которые схема уже приняла (остальные останутся)"));
         // The offer is followed by the question about values as recorded.
         if (!check.asRecorded.empty()) {
-            // Said of what the lines hold: values, names (renamings set back) or both.
-            bool names = false, values = false;
-            for (const EcoResolved& r : check.lines)
-                if (std::find(check.asRecorded.begin(), check.asRecorded.end(), r.number) != check.asRecorded.end())
-                    (r.line.kind == EcoLine::Kind::Rename ? names : values) = true;
-            const QString held = names && values ? QStringLiteral(u"прежние значение или имя")
-                                 : names         ? QStringLiteral(u"прежнее имя")
-                                                 : QStringLiteral(u"прежнее значение");
-            const QString taken = names && values ? QStringLiteral(u"значения и имена")
-                                  : names         ? QStringLiteral(u"имена")
-                                                  : QStringLiteral(u"значения");
+            const AsRecorded held = asRecordedLines(check);
             how += QStringLiteral(u" Затем сборка спросит о строках, где в схеме %1: «OK» возьмет %2 файла, «Отмена» не "
                                   u"запишет ничего.")
-                       .arg(held, taken);
+                       .arg(held.say(u"прежнее значение", u"прежнее имя", u"прежнее значение или имя"),
+                            held.say(u"значения", u"имена", u"значения и имена"));
         }
         return how;
     };
