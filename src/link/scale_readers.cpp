@@ -259,7 +259,12 @@ void WaitReadVariableParams() { scaleState().powersReader.wait(); }
 void StopReadVariableParams() { scaleState().powersReader.stop(); }
 bool variableParamsReaderRegistered() { return scaleState().powersReader.registered(); }
 
+void overrideDriveBaseAnswer(const std::optional<std::array<std::uint16_t, kBaseCount>>& bases) {
+    scaleState().basesAnswerOverride = bases;
+}
+
 std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* failure) {
+    if (const auto& o = scaleState().basesAnswerOverride) return o;
     TThread_ReadBase reader;
     reader.Start();
     // The caller's window waits for the answer: its clicks wait too.

@@ -124,6 +124,8 @@ struct ScaleState {
     std::uint32_t driveBasesWrites = 0;
     // Why the last read of the table failed (empty after a complete one).
     QString driveBasesFailure;
+    // Tests without a drive: the table ReadDriveBases then gives without a request.
+    std::optional<std::array<std::uint16_t, kBaseCount>> basesAnswerOverride;
 };
 // Every hook of ScaleState by name, for the start-up check.
 HookList hookList(const ScaleState& s);
@@ -141,6 +143,8 @@ bool variableParamsReaderRegistered();
 // keeps its messages flowing meanwhile): the 15 bases, or nothing when no
 // complete answer came. Only the caller learns them; nothing else changes.
 std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* failure = nullptr);
+// Tests without a drive: the base table a drive would answer (none: read it).
+void overrideDriveBaseAnswer(const std::optional<std::array<std::uint16_t, kBaseCount>>& bases);
 
 // The drive's base table, when it was read from the drive reached now (in
 // this link session) and the read was complete; none before the first read,

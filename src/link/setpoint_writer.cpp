@@ -144,6 +144,14 @@ void TThreadWriteUstToControl::Execute() {
         const Outcome wrote = exchange(write, nullptr);
         if (wrote != Outcome::Answered) {
             if (wrote == Outcome::NoAnswer) Unconfirmed.push_back(value);
+            // The drive's "wrong data" alone does not say which value, nor
+            // the likely cause: a value past the limits the drive holds.
+            if (wrote == Outcome::Refused && ResultText == writeExceptionText(3))
+                ResultText += QStringLiteral(u": привод не принял значение %1 уставки %2 (вне ее пределов в приводе?)")
+                                  .arg(pair ? QString::number((w << 16) | v) : QString::number(v),
+                                       tbl[static_cast<std::size_t>(i)].Name.isEmpty()
+                                           ? QStringLiteral(u"№%1").arg(i)
+                                           : tbl[static_cast<std::size_t>(i)].Name);
             break;
         }
         clock().sleepFor(Millis(10));

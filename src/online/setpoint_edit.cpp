@@ -414,14 +414,112 @@ UstTypedWrite ustTypedWrite(int index, const QString& text) {
     }
     w.ok = true;
     w.lo = std::uint16_t(r);
+    // The word stands for a value of the base's resolution: said when it is
+    // not the value typed (1,5 % of a base of 100 is 2,0 %).
+    double back = 0;
+    int dec = 0;
+    QString unit;
+    switch (view) {
+    case BaseViewPercent: back = double(r) * 100.0 / b, dec = 1, unit = QStringLiteral(" %"); break;
+    case BaseViewRaw: back = double(r) * 4096.0 / b; break;
+    default: dec = decimalsOf(index), back = double(r) / std::pow(10.0, dec); break;
+    }
+    if (std::fabs(back - x) > 1e-9 * std::max(1.0, std::fabs(x))) {
+        const double shownUnits = view == BaseViewRaw ? double(Round(back)) : back * std::pow(10.0, dec);
+        w.written = fixedText(shownUnits, dec) + unit;
+    }
     return w;
 }
 
+QString ustWrittenNote(const QString& typed, const UstTypedWrite& w) {
+    if (!w.ok || w.written.isEmpty()) return {};
+    return QStringLiteral(u"записано %1 вместо введенного «%2»: ближайшее значение, которое хранит привод при своей базе")
+        .arg(w.written, typed.trimmed());
+}
+
+bool ustRefreshDriveBases(QString* why) {
+    QString failure;
+    const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases(&failure);
+    if (!bases) {
+        if (why) *why = failure.isEmpty() ? QStringLiteral(u"нет полного ответа привода") : failure;
+        return false;
+    }
+    takeFreshDriveBases(*bases);
+    return true;
+}
+
+QString ustOwnUnitText(int index) {
+    const ProjectModel& m = model();
+    if (!validIndex(index) || flgFormat(m.TblParam[std::size_t(index)].FLGPRM) < 1) return {};
+    const int u = std::size_t(index) < m.TblPrmUnitPow.size() ? m.TblPrmUnitPow[std::size_t(index)].Unit : -1;
+    return u >= 0 && std::size_t(u) < m.TblEdIzm.size() ? m.TblEdIzm[std::size_t(u)].Text : QString();
+}
+
+bool ustDriveBasesKnown() { return driveBaseTable().has_value(); }
+
+bool ustWindowCellByUnreadBase(int index, bool limit) {
+    if (FirmwareOff() || !basedRegister(index) || driveBaseTable()) return false;
+    // The register shows by its base in "Проценты" and "Без пересчета", a
+    // limit (an image word) in "по Base".
+    const int view = model().BaseViewMode;
+    return limit ? view != BaseViewPercent && view != BaseViewRaw : view == BaseViewPercent || view == BaseViewRaw;
+}
+
+bool ustImageCellByUnreadBase(int index) {
+    if (FirmwareOff() || !validIndex(index) || driveBaseTable()) return false;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    const int view = model().BaseViewMode;
+    return flgFormat(p.FLGPRM) == int16Frmt && flgBase(p.FLGPRM) >= 1 && view != BaseViewPercent && view != BaseViewRaw;
+}
+
+QString ustUnreadBaseMark() { return QStringLiteral(u" (база не прочитана)"); }
+
+QString ustUnreadBaseReason() {
+    return QStringLiteral(u"Показано по базе, не прочитанной из привода в этой связи: ") + driveBaseTableMissingText();
+}
+
+namespace {
+std::vector<std::uint8_t>& ownFileValues();
+}  // namespace
+
+void takeFreshDriveBases(const std::array<std::uint16_t, kBaseCount>& bases) {
+    const std::optional<std::array<std::uint16_t, kBaseCount>> before = driveBaseTable();
+    const std::array<std::uint16_t, BaseSlotCount> shownBefore = model().BaseSpoValue;
+    takeDriveBaseTable(bases);
+    if (before == bases && shownBefore == model().BaseSpoValue) return;
+    // The file values the drive gave are its registers by its bases: they
+    // follow the bases it holds now. A value the file itself holds is an
+    // image word, whatever the bases, and stays.
+    const std::vector<std::uint8_t>& own = ownFileValues();
+    auto& tbl = model().TblParam;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (i < own.size() && own[i]) continue;
+        if (const std::optional<std::uint16_t> v = zavSetImage(tbl[i], tbl[i].ValDrive)) tbl[i].ValFile = *v;
+    }
+}
+
 UstTypedWrite ustTypedWriteReadingBases(int index, const QString& text) {
-    UstTypedWrite w = ustTypedWrite(index, text);
-    if (w.ok || !w.baseMissing) return w;
-    // The drive's base table first, then the same text by it.
-    readDriveBaseTable();
+    if (!basedRegister(index)) return ustTypedWrite(index, text);
+    // A text that is no value, or a negative one, is refused before anything
+    // is asked of the drive.
+    double x = 0;
+    if (!typedNumber(text.trimmed(), x) || x < 0) return ustTypedWrite(index, text);
+    // The base the value is converted by is the one the drive holds now: a
+    // table read earlier in this session may be stale (another master, the
+    // drive's panel, a commissioning engineer setting a rated value), so it
+    // is read again, in one request, right before the value goes out.
+    QString why;
+    const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases(&why);
+    if (!bases) {
+        UstTypedWrite w;
+        w.baseMissing = true;
+        w.refusal = QStringLiteral(u"Значение «%1» не записано: базы привода не прочитаны перед записью (%2); уставка с "
+                                   u"базой пересчитывается только по базе, которую привод держит сейчас (вид «%3»)")
+                        .arg(text.trimmed(), why.isEmpty() ? QStringLiteral(u"нет полного ответа привода") : why,
+                             viewName(model().BaseViewMode));
+        return w;
+    }
+    takeFreshDriveBases(*bases);
     return ustTypedWrite(index, text);
 }
 
@@ -524,7 +622,12 @@ QString ustFileValueUnknown(int index, bool ignoreOwn) {
     if (setpointValueState(index, &why) != DriveValueState::Fresh) return why;
     // Read, but the file value is not the one the read gives: its base was
     // not read, so it was never rescaled.
-    const QString notRescaled = QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода");
+    // (A setpoint without a base has no base to blame: its value is simply
+    // not the one read.)
+    const QString notRescaled =
+        flgBase(p.FLGPRM) == 0 && !hasHighRecord(index)
+            ? QStringLiteral(u"Значение не взято из прочитанного: чтение уставок из привода не завершено")
+            : QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода");
     if (zavSetImage(p, p.ValDrive) != std::optional<std::uint16_t>(p.ValFile)) return notRescaled;
     // A pair's high word too: a float whose low word happens to match (10.0
     // has a low word of 0) is still not the drive's.
@@ -552,16 +655,28 @@ QString ustFileRecoveryText(QStringList* leftOut) {
     for (int i = 0; i < rows; ++i) {
         const TParam& p = tbl[std::size_t(i)];
         if (!isUstRecord(p) || flgFormat(p.FLGPRM) == 0) continue;  // a pair's high record goes with its low one
-        if (const QString why = ustFileValueUnknown(i); !why.isEmpty()) {
+        QString why = ustFileValueUnknown(i);
+        // A based value the drive gave is its register by the drive's base;
+        // by a base not read in this link session it may stand for another.
+        const auto& own = ownFileValues();
+        const bool isOwn = std::size_t(i) < own.size() && own[std::size_t(i)];
+        if (why.isEmpty() && !isOwn && !FirmwareOff() && flgBase(p.FLGPRM) != 0 && !hasHighRecord(i) && !driveBaseTable())
+            why = QStringLiteral(u"Значение пересчитано по базе, не прочитанной из привода в этой связи");
+        if (!why.isEmpty()) {
             unknown << p.Name + QStringLiteral(u" — ") + why;
             if (leftOut) *leftOut << p.Name;
             continue;
         }
         const std::uint16_t hi = hasHighRecord(i) ? tbl[std::size_t(i) + 1].ValFile : 0;
-        known << p.Name + QStringLiteral(" = ") + ustImageValueText(i, p.ValFile, hi).trimmed();
+        // With its unit as the editor shows it: "%" in "Проценты", none in
+        // "Без пересчета" for a based value, else the parameter's own.
+        const QString unit = ustImageUnit(i, ustOwnUnitText(i));
+        known << p.Name + QStringLiteral(" = ") + ustImageValueText(i, p.ValFile, hi).trimmed() +
+                     (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
     }
     QString text = QStringLiteral(u"Значения уставок редактора файла уставок, известные при остановке программы\n"
-                                  u"(значения файла и подтверждённые приводом):\n");
+                                  u"(значения файла и подтверждённые приводом; значения с базой — в виде «%1»):\n")
+                       .arg(viewName(model().BaseViewMode));
     text += known.join(QLatin1Char('\n')) + QLatin1Char('\n');
     if (!unknown.isEmpty())
         text += QStringLiteral(u"\nНе сохранены: значения не известны (%1):\n").arg(unknown.size()) +
@@ -603,6 +718,7 @@ UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget
         }
         markTypedWrite(index, w);
         r.changed = true;
+        r.written = ustWrittenNote(text, w);
         return r;
     }
     // The text goes back through the view, bases and decimals it is shown

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 
 #include "core/recovery_file.h"
@@ -83,11 +84,42 @@ struct UstTypedWrite {
     // Refused as outside the setpoint's field (negative, or past it).
     bool pastField = false;
     QString refusal;  // why not, to be said where the value was typed
+    // A based value the drive's base cannot hold as typed: the value the
+    // word sent stands for, as the view shows it ("2,0 %" for 1,5 % typed
+    // with a base of 100); empty when it is the value typed.
+    QString written;
 };
+// What a window says beside the writer's result when the value written
+// differs from the value typed (empty when it does not).
+QString ustWrittenNote(const QString& typed, const UstTypedWrite& w);
+// Reads the drive's base table (one request) and takes it for this session
+// (takeFreshDriveBases); false, with `why` set, when no complete table came.
+bool ustRefreshDriveBases(QString* why = nullptr);
+// The text of the parameter's own unit (the unit and power table's), empty
+// for format 0 or a unit past the units table.
+QString ustOwnUnitText(int index);
+// The drive's base table was read completely in this link session (and not
+// written since by this program).
+bool ustDriveBasesKnown();
+// Whether the read/write window's cell of a record (the value, or a limit
+// when `limit`) is shown by a base that was not read from the drive in this
+// link session: a based setpoint whose cell the view converts by its base.
+bool ustWindowCellByUnreadBase(int index, bool limit);
+// The same for the file editor's value, limits and default (image words
+// shown by the base in "по Base"); never while the firmware is off.
+bool ustImageCellByUnreadBase(int index);
+// The mark such a cell carries beside its value, and why.
+QString ustUnreadBaseMark();
+QString ustUnreadBaseReason();
 UstTypedWrite ustTypedWrite(int index, const QString& text);
-// ustTypedWrite; a value refused only for want of the drive's base reads the
-// drive's base table first (once) and is converted by it, or stays refused.
+// ustTypedWrite for a value about to be written: a based setpoint's value is
+// converted by the base the drive holds now, its base table read in one
+// request right before; a table that cannot be read refuses the value, named.
 UstTypedWrite ustTypedWriteReadingBases(int index, const QString& text);
+// Takes a complete base table just read from the drive for this session: the
+// drive's bases (BaseSpoValue), and, when they changed, the file values the
+// drive gave rescaled by them (the file's own values stay).
+void takeFreshDriveBases(const std::array<std::uint16_t, 15>& bases);
 // Marks an accepted write for the setpoint writer: ValNew (the pair's high
 // word in the next record) and the mark.
 void markTypedWrite(int index, const UstTypedWrite& w);
@@ -126,6 +158,9 @@ struct UstFileEditResult {
     bool rangeError = false; // an offline conversion did not fit 16 bits
     // Online by Enter: the value refused for the drive (ustTypedWrite), and why.
     QString refusal;
+    // Online by Enter: what the value sent differs by from the value typed
+    // (ustWrittenNote), to be said with the writer's result.
+    QString written;
 };
 // Text editor commit of the file editor: the text goes back through the view
 // it is shown with (ustImageValueFromText) into the image value; the text

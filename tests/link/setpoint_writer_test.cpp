@@ -141,7 +141,9 @@ TEST_F(SetpointWriterTest, AProjectResetKeepsTheWindowsHook) {
     mark(3, 5);
     drive.exceptionCode = 3;
     EXPECT_FALSE(StartWriteUstToControl(0));
-    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral(u"Неверные данные")}));
+    // Which value the drive refused, and the likely cause.
+    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral(u"Неверные данные: привод не принял значение 5 уставки №3 (вне ее "
+                                                          u"пределов в приводе?)")}));
 }
 
 TEST_F(SetpointWriterTest, GroupAddressingInTheSetpointWindowOnly) {
@@ -205,7 +207,10 @@ TEST_F(SetpointWriterTest, RefusalsAndFailuresStopTheWriteWithTheirText) {
         // A failed write says so to its caller, which then reads nothing after it.
         EXPECT_FALSE(StartWriteUstToControl(0));
         EXPECT_FALSE(setpointWriter().thread);
-        EXPECT_EQ(setpointWriter().LastResultText, QString::fromUtf8(c.text));
+        if (c.exceptionCode == 3)  // with the value refused named
+            EXPECT_TRUE(setpointWriter().LastResultText.startsWith(QString::fromUtf8(c.text) + QStringLiteral(u": привод не принял")));
+        else
+            EXPECT_EQ(setpointWriter().LastResultText, QString::fromUtf8(c.text));
         EXPECT_EQ(static_cast<int>(drive.frames().size()), c.framesSent);
         // Nothing counts as written; the marks are gone all the same.
         EXPECT_EQ(model().TblParam[3].ValDrive, c.valueAfter);
@@ -251,7 +256,7 @@ TEST_F(SetpointWriterTest, ExceptionOverModbusTcpIsSaidByItsCode) {
     linkState().LinkUp = 0;
     linkState().TipProtocolConect = 0;
     EXPECT_FALSE(started);
-    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверные данные"));
+    EXPECT_TRUE(setpointWriter().LastResultText.startsWith(QStringLiteral(u"Неверные данные: привод не принял значение")));
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x06}));
     EXPECT_EQ(model().TblParam[3].ValDrive, 33);
 }

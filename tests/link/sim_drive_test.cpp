@@ -214,7 +214,9 @@ TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
         tbl[3].Changed = 1;
         tbl[3].ValNew = 20001;
         EXPECT_FALSE(StartWriteUstToControl(0));
-        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверные данные"));
+        EXPECT_EQ(setpointWriter().LastResultText,
+                  QStringLiteral(u"Неверные данные: привод не принял значение 20001 уставки %1 (вне ее пределов в приводе?)")
+                      .arg(tbl[3].Name.isEmpty() ? QStringLiteral(u"№3") : tbl[3].Name));
         EXPECT_EQ(words[6] | words[7] << 8, 4000);
         tbl[3].Changed = 0;
     }

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         overrideUstFirmwareIdent(std::nullopt);
+        overrideDriveBaseAnswer(std::nullopt);
         resetProjectSession();
     }
     // Appends a record; returns its index.
@@ -73,11 +74,13 @@ protected:
     }
     static void setCount(std::uint32_t count) { overrideUstFirmwareIdent(UstFirmwareIdent{0x0102, count}); }
     // The drive's base table as a read from the drive leaves it: base 1 is
-    // `b1`, the others 0 (BaseSpoValue follows).
+    // `b1`, the others 0 (BaseSpoValue follows); and the table the drive
+    // answers when it is read again, right before a based value is written.
     static void driveBases(std::uint16_t b1) {
         std::array<std::uint16_t, kBaseCount> bases{};
         bases[0] = b1;
         takeDriveBaseTable(bases);
+        overrideDriveBaseAnswer(bases);
     }
 
     ScopedUi ui;

@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
 #include "platform/main_sink.h"
+#include "platform/modbus_crc.h"
 
 using namespace movra;
 using namespace movra::drivesim;
@@ -63,6 +64,13 @@ const char* kHelp =
     "  --repeat MS         send every answer a second time MS after it\n"
     "  --faults-on-signal  the fault switches above start off; SIGUSR1 turns them\n"
     "                      on, SIGUSR2 off again\n"
+    "Drive state from outside:\n"
+    "  --base-file PATH    the drive's 15 base values (its file 14), decimal, separated\n"
+    "                      by blanks, commas or lines: read at start and again before\n"
+    "                      every request, so rewriting it changes the bases as the\n"
+    "                      drive's panel or another master would; a missing file\n"
+    "                      leaves the bases as they are, a damaged one is named on\n"
+    "                      stderr and leaves them too\n"
     "  --help              this text\n"
     "Registers: 0x4000 + i is parameter i of the image (setpoints first, then\n"
     "current values); below 0x4000, group * 128 + number in group; a 32-bit value\n"
@@ -97,11 +105,69 @@ bool exceptionSwitchValid(const std::string& v) {
 
 void note(const QString& text) { std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(text)); }
 
+// The 15 bases of a base file: decimal 0..65535 each, separated by blanks,
+// commas or line ends; anything else, or another count, is refused.
+bool parseBaseFile(const QByteArray& bytes, std::vector<std::uint16_t>& bases, QString& why) {
+    bases.clear();
+    QByteArray t = bytes;
+    t.replace(',', ' ');
+    for (const QByteArray& word : t.simplified().split(' ')) {
+        if (word.isEmpty()) continue;
+        bool ok = false;
+        const uint v = word.toUInt(&ok);
+        if (!ok || v > 65535) {
+            why = QStringLiteral("\"%1\" is not a base value 0..65535").arg(QString::fromLatin1(word));
+            return false;
+        }
+        bases.push_back(std::uint16_t(v));
+    }
+    if (bases.size() != 15) {
+        why = QStringLiteral("%1 values, 15 wanted").arg(bases.size());
+        return false;
+    }
+    return true;
+}
+
+// Keeps the drive's base table (file 14, word 0 unused, bases 1..15 high
+// byte first) as the base file says, through the firmware's own file write.
+class BaseFileWatch {
+public:
+    explicit BaseFileWatch(QString path, std::uint8_t unit) : path_(std::move(path)), unit_(unit) {}
+    void apply() {
+        if (path_.isEmpty()) return;
+        QByteArray bytes;
+        QString why;
+        const ReadOutcome o = movra::readUserFile(path_, bytes, &why, 4096);
+        if (o == ReadOutcome::Absent || (o == ReadOutcome::Read && bytes == applied_)) return;
+        applied_ = bytes;
+        std::vector<std::uint16_t> bases;
+        if (o != ReadOutcome::Read || !parseBaseFile(bytes, bases, why)) {
+            note(QStringLiteral("base file %1 not taken: %2").arg(path_, why));
+            return;
+        }
+        std::uint8_t f[256] = {unit_, 0x69, 14, 0, 0, 0, 1, 15};
+        for (int i = 0; i < 15; ++i) {
+            f[8 + 2 * i] = std::uint8_t(bases[std::size_t(i)] >> 8);
+            f[9 + 2 * i] = std::uint8_t(bases[std::size_t(i)] & 0xFF);
+        }
+        appendModbusCRC(f, 38);
+        QString error;
+        const int n = pluginExchange(f, 40, unit_, &error);
+        if (n < 3 || f[1] != 0x69) note(QStringLiteral("base file %1 not taken by the firmware %2").arg(path_, error));
+        else note(QStringLiteral("bases from %1 taken").arg(path_));
+    }
+
+private:
+    QString path_;
+    std::uint8_t unit_;
+    QByteArray applied_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString project, library, imagePath, portFile, ptyPath;
+    QString project, library, imagePath, portFile, ptyPath, baseFile;
     long tcpPort = -1, rtuPort = -1, unit = 1, cycleMs = 10;
     Faults faults;
     std::string exceptionSwitch;
@@ -135,6 +201,8 @@ int main(int argc, char** argv) {
             if (!toInt(value("--cycle"), 0, 60000, cycleMs)) return usage("bad --cycle");
         } else if (a == "--port-file") {
             portFile = QString::fromLocal8Bit(value("--port-file"));
+        } else if (a == "--base-file") {
+            baseFile = QString::fromLocal8Bit(value("--base-file"));
         } else if (a == "--check-outputs") {
             checkOnly = true;
         } else if (a == "--silence") {
@@ -279,8 +347,12 @@ int main(int argc, char** argv) {
     FirmwareCycle firmwareCycle(pp, std::uint32_t(image.size()), [](const QString& text) { note(text); });
     cycle = &firmwareCycle;
 
+    BaseFileWatch bases(baseFile, static_cast<std::uint8_t>(unit));
+    bases.apply();
     DriveServer server(
-        [unit, exceptionSwitch, faults](std::uint8_t* buf, std::uint8_t len) {
+        [unit, exceptionSwitch, faults, &bases](std::uint8_t* buf, std::uint8_t len) {
+            // The bases as the base file holds them now, before the request sees them.
+            bases.apply();
             // The firmware reads its exception switch at every request: it is
             // there only while the faults are on.
             if (!exceptionSwitch.empty() && faults.on()) setenv("MOVRA_SIMFW_EXCEPTION", exceptionSwitch.c_str(), 1);

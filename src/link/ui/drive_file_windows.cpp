@@ -65,6 +65,16 @@ bool editNumber(const QLineEdit* e, std::uint32_t& out) {
 
 void errorBox(const QString& text) { dialogs().messageBox(text, drivefiletext::errorTitle(), mb::IconError); }
 
+// A field of the user-file header (32 bits): an empty field is 0, a number
+// past the field is refused where it is typed, never cut to another.
+bool headerNumber(QLineEdit* e, const QString& name, std::uint32_t& out) {
+    out = 0;
+    if (e->text().trimmed().isEmpty() || editNumber(e, out)) return true;
+    errorBox(QStringLiteral(u"%1 «%2» не годится: нужно число 0…4294967295").arg(name, e->text().trimmed()));
+    e->setFocus();
+    return false;
+}
+
 // Runs a main-window command when it is there and enabled.
 void runCommand(const QString& handler) {
     MainWindow* w = MainWindow::instance();
@@ -586,9 +596,18 @@ bool DriveFileWriteWindow::setFile(const QString& path, int fileNo) {
 bool DriveFileWriteWindow::startWrite() {
     if (driveFileThreads().Tread_WriteFile) return false;
     std::uint32_t fileNo = 0, version = 0, signature = 0;
-    if (!editNumber(fileNo_, fileNo) || fileNo > 255) fileNo = 0;
-    if (!editNumber(version_, version)) version = 0;
-    if (!editNumber(signature_, signature)) signature = 0;
+    // A number typed is the number sent, or nothing is sent: a file number
+    // past the drive's files, or none, once went out as file 0, and a drive
+    // with a file 0 would have taken the bytes there.
+    if (!editNumber(fileNo_, fileNo) || fileNo < 1 || fileNo > 255) {
+        errorBox(QStringLiteral(u"Файл в привод не записан: номер файла «%1» не годится (номер файла 1…255)")
+                     .arg(fileNo_->text().trimmed()));
+        fileNo_->setFocus();
+        return false;
+    }
+    if (!headerNumber(version_, QStringLiteral(u"Версия ПО"), version) ||
+        !headerNumber(signature_, QStringLiteral(u"Сигнатура"), signature))
+        return false;
     if (!loaded_) {
         writeDone(-1);
         return false;
@@ -624,8 +643,9 @@ void DriveFileWriteWindow::writeDone(int status, const QString& why) {
 bool DriveFileWriteWindow::saveScp() {
     if (!loaded_) return false;
     std::uint32_t version = 0, signature = 0;
-    if (!editNumber(version_, version)) version = 0;
-    if (!editNumber(signature_, signature)) signature = 0;
+    if (!headerNumber(version_, QStringLiteral(u"Версия ПО"), version) ||
+        !headerNumber(signature_, QStringLiteral(u"Сигнатура"), signature))
+        return false;
     const QFileInfo fi(path_);
     const QString target = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".SCP");
     QString error;

@@ -1,6 +1,9 @@
 #include "online/ui/setpoint_base_params_window.h"
 
 #include <QPointer>
+
+#include <utility>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -65,7 +68,7 @@ void SetpointBaseParamsWindow::ShowStringGrid1() {
                 const QColor bg = c == 3 ? QColor() : ustFileCellBackground(rows[std::size_t(r)], c, r == grid_->currentRow());
                 if (bg.isValid()) it->setBackground(bg);
                 // A value the drive has not given is greyed and says why, as in the file editor.
-                if (c == 3) markUnknownValueCell(it, ustFileValueUnknown(rows[std::size_t(r)]), palette());
+                if (c == 3 || c == 5 || c == 6 || c == 9) markUnreadBaseCell(it, rows[std::size_t(r)], c, palette());
             }
             grid_->setItem(r, c, it);
         }
@@ -110,6 +113,7 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
     case UstEditor::Text: {
         const UstFileEditResult r = fileTextEdit(p, editors_->text(), UstFileEditTarget::Drive);
         marked = r.changed;
+        writtenNote_ = r.written;
         if (!r.refusal.isEmpty()) {
             status_->setText(r.refusal);
             status_->show();
@@ -141,9 +145,16 @@ void SetpointBaseParamsWindow::StartWriteUst() {
     // The write waits for the drive with the events handled: whatever closed
     // this window meanwhile, nothing of it is touched after.
     const QPointer<SetpointBaseParamsWindow> self(this);
+    const QString note = std::exchange(writtenNote_, QString());
     const bool written = StartWriteUstToControl(1);
     if (!self) return;
     if (written) {
+        // A value the drive's base holds otherwise than typed is told here,
+        // where it was typed.
+        if (!note.isEmpty()) {
+            status_->setText(QStringLiteral(u"Значение записано в привод; ") + note);
+            status_->show();
+        }
         ustStartMicroProgAndRead(false);
         if (self) ShowStringGrid1();
         return;

@@ -39,6 +39,8 @@ private:
     QTableWidget* grid_ = nullptr;
     UstCellEditors* editors_ = nullptr;
     QLabel* status_ = nullptr;
+    // What the value being written differs by from the value typed.
+    QString writtenNote_;
 };
 
 using TFormSetParams = SetpointBaseParamsWindow;

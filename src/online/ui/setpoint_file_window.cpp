@@ -1,6 +1,9 @@
 #include "online/ui/setpoint_file_window.h"
 
 #include <QPointer>
+
+#include <utility>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
@@ -96,12 +99,7 @@ QString ustFileCellText(int p, int column) {
     case 1: return r->Name;
     case 2: return r->FullName;
     case 3: return ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile));
-    case 4: {
-        if (flgFormat(r->FLGPRM) < 1) return {};
-        const int u = unitOf(model().TblPrmUnitPow, p);
-        const auto& ed = model().TblEdIzm;
-        return ustImageUnit(p, u >= 0 && std::size_t(u) < ed.size() ? ed[std::size_t(u)].Text : QString());
-    }
+    case 4: return flgFormat(r->FLGPRM) < 1 ? QString() : ustImageUnit(p, ustOwnUnitText(p));
     case 5: return limitText(p, &TParam::LOWLIM);
     case 6: return limitText(p, &TParam::HIGHLIM);
     case 7: return QString::number(r->IDGR);
@@ -286,7 +284,7 @@ void SetpointFileWindow::refreshGrid() {
             QTableWidgetItem* it = setCellText(grid_, r, c, r < setpointRows() ? cellText(r, c) : QString());
             const QColor bg = r < setpointRows() ? ustFileCellBackground(r, c, r == current) : QColor();
             it->setBackground(bg.isValid() ? QBrush(bg) : QBrush());
-            if (c == 3) markUnknownValueCell(it, r < setpointRows() ? ustFileValueUnknown(r) : QString(), palette());
+            if (c == 3 || c == 5 || c == 6 || c == 9) markUnreadBaseCell(it, r < setpointRows() ? r : -1, c, palette());
         }
 }
 
@@ -398,6 +396,7 @@ void SetpointFileWindow::endEdit(int kindValue, int howValue) {
         if (r.rangeError)
             dialogs().messageBox(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."),
                                  QStringLiteral(u"Ошибка"), mb::IconError);
+        writtenNote_ = r.written;
         break;
     }
     case UstEditor::Mask: fileMaskEdit(p, editors_->text(), target); break;
@@ -420,7 +419,14 @@ void SetpointFileWindow::send() {
     // The write waits for the drive with the events handled: whatever closed
     // this window meanwhile, nothing of it is touched after.
     const QPointer<SetpointFileWindow> self(this);
-    if (StartWriteUstToControl(1)) ustStartMicroProgAndRead(false);
+    const QString note = std::exchange(writtenNote_, QString());
+    if (StartWriteUstToControl(1)) {
+        // A value the drive's base holds otherwise than typed is told beside the success.
+        if (self && !note.isEmpty())
+            status_->setText((status_->text().isEmpty() ? QStringLiteral(u"Значение записано в привод") : status_->text()) +
+                             QStringLiteral(u"; ") + note);
+        ustStartMicroProgAndRead(false);
+    }
     if (self) refreshGrid();
 }
 

@@ -97,6 +97,8 @@ private:
     QTextEdit* info_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool shownOnce_ = false;
+    // What the value being written differs by from the value typed.
+    QString writtenNote_;
 };
 
 using TFormCreateFileUst = SetpointFileWindow;

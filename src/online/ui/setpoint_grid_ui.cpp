@@ -1,4 +1,5 @@
 #include "online/ui/setpoint_grid_ui.h"
+#include "online/setpoint_edit.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -55,6 +56,15 @@ void markUnknownValueCell(QTableWidgetItem* it, const QString& why, const QPalet
         it->setFont(f);
     }
     if (it->toolTip() != why) it->setToolTip(why);
+}
+
+void markUnreadBaseCell(QTableWidgetItem* it, int record, int column, const QPalette& palette) {
+    QString why = record >= 0 && column == 3 ? ustFileValueUnknown(record) : QString();
+    if (record >= 0 && ustImageCellByUnreadBase(record)) {
+        if (!it->text().endsWith(ustUnreadBaseMark())) it->setText(it->text() + ustUnreadBaseMark());
+        if (why.isEmpty()) why = ustUnreadBaseReason();
+    }
+    markUnknownValueCell(it, why, palette);
 }
 
 QToolButton* makeSetpointButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {

@@ -33,6 +33,12 @@ QTableWidgetItem* setCellText(QTableWidget* grid, int row, int column, const QSt
 // A value cell whose value is not known (`why` says why; empty: it is) is
 // greyed and italic, with the reason as its hint; otherwise drawn plainly.
 void markUnknownValueCell(QTableWidgetItem* it, const QString& why, const QPalette& palette);
+// A cell of the file editor or the base-parameter window (record, or -1 for
+// none; the value in column 3, limits 5 and 6, default 9): a value the drive
+// has not given, and an image word shown by a base not read from the drive
+// in this link session, are greyed and say why; the latter carries the mark
+// beside its text.
+void markUnreadBaseCell(QTableWidgetItem* it, int record, int column, const QPalette& palette);
 QToolButton* makeSetpointButton(QWidget* parent, const QString& name, const QString& text, const QString& hint);
 QLabel* makeSetpointStatusPanel(QWidget* parent);
 

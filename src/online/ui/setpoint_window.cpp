@@ -332,12 +332,23 @@ QString SetpointWindow::cellText(int row, int column) const {
     // The register and its limits in one unit: a based setpoint's register
     // holds its base's units, its limits are image words; both go through
     // the view by the same base (ustRegisterText, ustLimitText).
+    // A value the view converts by a base not read from the drive in this
+    // link session says so beside it: it may stand for another value.
     case 3: return ustWindowUnit(p, unitText(p));
-    case 4: return ustLimitText(p, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM));
-    case 5: return ustLimitText(p, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM));
-    case 6:
-        if (!readFlag_) return QString(10, QLatin1Char(' '));
-        return ustRegisterText(p, r->ValDrive, nextRecordWord(p, &TParam::ValDrive));
+    case 4:
+    case 5: {
+        std::uint16_t TParam::*const field = column == 4 ? &TParam::LOWLIM : &TParam::HIGHLIM;
+        const QString t = ustLimitText(p, r->*field, nextRecordWord(p, field));
+        return ustWindowCellByUnreadBase(p, true) ? t + ustUnreadBaseMark() : t;
+    }
+    case 6: {
+        // A value no read has answered for is not a value: it stays blank
+        // (greyed, with why), never a "0" the drive did not give.
+        if (!readFlag_ || (r->Changed != 1 && setpointValueState(p) == DriveValueState::NeverRead))
+            return QString(10, QLatin1Char(' '));
+        const QString t = ustRegisterText(p, r->ValDrive, nextRecordWord(p, &TParam::ValDrive));
+        return ustWindowCellByUnreadBase(p, false) ? t + ustUnreadBaseMark() : t;
+    }
     default: return {};
     }
 }
@@ -351,6 +362,9 @@ void SetpointWindow::refreshGrid() {
             QTableWidgetItem* it = setCellText(grid_, r, c, cellText(r, c));
             if (c < 2) it->setBackground(palette().button());
             if (c == 6) markOldValue(it, r);
+            if ((c == 4 || c == 5) && std::size_t(r) < list_.size())
+                markUnknownValueCell(it, ustWindowCellByUnreadBase(list_[std::size_t(r)], true) ? ustUnreadBaseReason() : QString(),
+                                     palette());
         }
 }
 
@@ -366,7 +380,9 @@ QString SetpointWindow::valueUnknownReason(int row) const {
     const DriveValueState state = setpointValueState(list_[std::size_t(row)], &why);
     // Before the window's first read its values show blank: nothing to mark
     // but a write whose outcome is unknown.
-    if (state == DriveValueState::Fresh || (!readFlag_ && state != DriveValueState::Unconfirmed)) return {};
+    if (!readFlag_ && state != DriveValueState::Unconfirmed) return {};
+    if (state == DriveValueState::Fresh)
+        return ustWindowCellByUnreadBase(list_[std::size_t(row)], false) ? ustUnreadBaseReason() : QString();
     return why;
 }
 
@@ -421,10 +437,28 @@ void SetpointWindow::setPowerPolling(bool polling) {
     stopStep_->setEnabled(polling);
 }
 
+bool SetpointWindow::readBasesWithValues() {
+    // A based setpoint shown in a view that converts it is shown by the
+    // drive's bases of this link session: the table is read with the values
+    // when it is not known (a new session, a silent spell, a write of the
+    // table), so no value stands for another by a base the drive no longer holds.
+    if (ustDriveBasesKnown()) return true;
+    bool based = false;
+    for (const int p : list_) based = based || ustWindowBase(p) != 0;
+    if (!based) return true;
+    const QPointer<SetpointWindow> self(this);
+    QString why;
+    const bool read = ustRefreshDriveBases(&why);
+    if (!self) return false;
+    if (!read) status_->setText(QStringLiteral(u"Базы привода не прочитаны (%1): значения уставок с базой помечены").arg(why));
+    return true;
+}
+
 void SetpointWindow::readOnce() {
     if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
     // Said until the read's round ends (its end clears or replaces it).
     status_->setText(kReadingText);
+    if (!readBasesWithValues()) return;
     if (!StartReadUstFromControll(0)) status_->clear();
     if (projectSettings().Read67Command) ustStartReadVariableParams(0);
     refreshGrid();
@@ -434,6 +468,7 @@ void SetpointWindow::readPeriodically() {
     if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
     ustCheckConcurrentPolling();
     status_->clear();
+    if (!readBasesWithValues()) return;
     if (StartReadUstFromControll(intensivePeriod(period_->value()))) setPolling(true);
     if (projectSettings().Read67Command) ustStartReadVariableParams(0);
 }
@@ -544,6 +579,7 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
                 return;
             }
             markTypedWrite(p, w);
+            writtenNote_ = ustWrittenNote(editors_->text(), w);
         }
         switch (kind) {
         case UstEditor::Text: break;
@@ -569,6 +605,11 @@ void SetpointWindow::afterCommit() {
     if (!self) return;
     // Nothing was marked after all: no result replaced the notice.
     if (status_->text() == writing) status_->clear();
+    // A value the drive's base holds otherwise than typed is told beside the success.
+    if (written && !writtenNote_.isEmpty())
+        status_->setText((status_->text().isEmpty() ? QStringLiteral(u"Значение записано в привод") : status_->text()) +
+                         QStringLiteral(u"; ") + writtenNote_);
+    writtenNote_.clear();
     if (written && projectSettings().Read67Command) {
         QThread::msleep(100);
         ustStartReadVariableParams(0);

@@ -86,6 +86,10 @@ private:
     void setPolling(bool polling);
     void setPowerPolling(bool polling);
     void afterCommit();
+    // Reads the drive's bases before the values when the list shows a based
+    // setpoint and they are not known for this session; false when the
+    // window closed meanwhile.
+    bool readBasesWithValues();
     void endEdit(int kind, int how);
     int intensivePeriod(int normal) const;
 
@@ -113,6 +117,8 @@ private:
     // buttons change it, and the grid follows without waiting for a read.
     int shownView_ = -1;
     int dragRow_ = -1;
+    // What the value being written differs by from the value typed.
+    QString writtenNote_;
 };
 
 using TForm17 = SetpointWindow;

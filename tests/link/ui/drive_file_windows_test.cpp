@@ -342,6 +342,51 @@ TEST_F(DriveFileWindowTest, AnEmptyFileIsRefusedBeforeAnythingIsSent) {
     }
 }
 
+// "Записать файл в привод": a file number that is no drive file (empty, 0,
+// past 255, past 32 bits) is refused where it is typed and nothing is sent
+// (300 once went out as file 0); so is a version or signature past the
+// header's 32 bits. Files 1 and 255 are written where they are named.
+TEST_F(DriveFileWindowTest, AFileNumberOutOfRangeIsRefusedWithNothingSent) {
+    const QString src = dir.filePath(QStringLiteral("plain.bin"));
+    ASSERT_TRUE(writeFileAtomic(src, QByteArray(10, 'p')));
+    const struct Case {
+        const char* fileNo;
+        const char* version;
+        int written;  // the drive file written, or -1
+        const char* said;
+    } cases[] = {
+        {"300", "0", -1, "номер файла «300» не годится (номер файла 1…255)"},
+        {"0", "0", -1, "номер файла «0» не годится"},
+        {"", "0", -1, "номер файла «» не годится"},
+        {"256", "0", -1, "номер файла «256» не годится"},
+        {"99999999999", "0", -1, "номер файла «99999999999» не годится"},
+        {"8", "4294967296", -1, "Версия ПО «4294967296» не годится"},
+        {"1", "", 1, "Файл в привод  записан!"},
+        {"255", "7", 255, "Файл в привод  записан!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileNo);
+        FakeDrive drive;
+        DriveFileWriteWindow w;
+        ASSERT_TRUE(w.setFile(src, 8));
+        w.fileNoEdit()->setText(QString::fromLatin1(c.fileNo));
+        w.versionEdit()->setText(QString::fromLatin1(c.version));
+        if (c.written < 0) {
+            EXPECT_FALSE(w.startWrite());
+            EXPECT_FALSE(driveFileThreads().Tread_WriteFile);
+            EXPECT_TRUE(drive.frames().empty());
+            EXPECT_TRUE(ui.dialogs.records().back().text.contains(QString::fromUtf8(c.said)))
+                << ui.dialogs.records().back().text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(w.startWrite());
+        WaitWriteFile();
+        EXPECT_EQ(ui.dialogs.records().back().text, QString::fromUtf8(c.said));
+        EXPECT_EQ(drive.files().count(std::uint8_t(c.written)), 1u);
+        EXPECT_EQ(drive.files().count(0), 0u);
+    }
+}
+
 TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {
     FakeDrive drive;
     CoilTestWindow w;

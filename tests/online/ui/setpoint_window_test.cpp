@@ -843,8 +843,9 @@ TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused
     for (int r = 0; r < 8; ++r) {
         SCOPED_TRACE(r);
         EXPECT_TRUE(w->valueIsUnknown(r));
+        // These setpoints have no base: none is blamed.
         EXPECT_EQ(w->grid()->item(r, 3)->toolTip(),
-                  QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода"));
+                  QStringLiteral(u"Значение не взято из прочитанного: чтение уставок из привода не завершено"));
     }
     EXPECT_TRUE(refusedSave(w, QStringLiteral("zeros.dtu"))
                     .startsWith(QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (8):\nUST_0 — ")));
@@ -1050,7 +1051,8 @@ TEST_F(SetpointWindowTest, AStopSignalKeepsOnlyKnownValuesInTheRecoveryFile) {
     ASSERT_EQ(kept.size(), 1);
     const QString text = QString::fromUtf8(readAll(dir.filePath(kept.first())));
     EXPECT_TRUE(text.contains(QStringLiteral("\nUST_5 = 61\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(u"Не сохранены: значения не известны (7):\nUST_0 — Значение не пересчитано")))
+    EXPECT_TRUE(text.contains(QStringLiteral(u"Не сохранены: значения не известны (7):\nUST_0 — Значение не взято из "
+                                             u"прочитанного: чтение уставок из привода не завершено")))
         << text.toStdString();
     for (const char* other : {"UST_0 =", "UST_4 =", "UST_7 ="}) EXPECT_FALSE(text.contains(QLatin1String(other))) << other;
     bool said = false;
@@ -1309,6 +1311,235 @@ TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink)
         }
     }
     sim.signal(SIGUSR2);
+    StopLink();
+    model().BaseViewMode = BaseViewByBase;
+}
+
+// The drive's base 8 changed under the program (another master, the drive's
+// panel: the simulator's base file rewritten), on every link kind, in every
+// window that writes or shows a based value (UST_2, one decimal, base 8):
+// - between the read and the write: the value goes out by the base the drive
+//   holds at the write (1,5 % of 1000 is 15; by the base read before, 100, it
+//   was 2 and the drive then held 0,15 %), or is refused when the bases cannot
+//   be read just then;
+// - a new link session with other bases: the read/write window reads the
+//   bases with the values ("2,0" % for a register of 20 by 1000, not "20,0" by
+//   the 100 of the session before), and where they cannot be read, or are not
+//   read, the value is marked as shown by a base not read in this session.
+TEST_F(SetpointWindowTest, ABaseChangedOnTheDriveIsTheBaseEveryWindowWritesAndShowsBy) {
+    using namespace typed;
+    const QString ports = dir.filePath(QStringLiteral("ports"));
+    const QString baseFile = dir.filePath(QStringLiteral("bases.txt"));
+    const auto setBase8 = [&](int base8) {
+        QByteArray t;
+        for (int k = 1; k <= 15; ++k) t += QByteArray::number(k == 8 ? base8 : 100 * k) + (k % 5 ? " " : "\n");
+        writeAll(baseFile, t);
+    };
+    setBase8(100);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
+                                QStringLiteral("--port-file"), ports, QStringLiteral("--base-file"), baseFile,
+                                QStringLiteral("--exception"), QStringLiteral("68:02"), QStringLiteral("--faults-on-signal")}));
+    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }, 5000));
+    int tcpPort = 0, rtuPort = 0;
+    for (const QByteArray& l : readAll(ports).split('\n')) {
+        if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
+        if (l.startsWith("rtu-tcp ")) rtuPort = l.mid(8).toInt();
+    }
+    ASSERT_TRUE(tcpPort > 0 && rtuPort > 0);
+    model().TblParam[kUst].FLGPRM = flgWithBase(3, 8);
+    model().TblPrmUnitPow[kUst].Pow = 1;
+    model().BaseNames.assign(15, {});
+    for (auto& b : model().BaseNames) b.Value = 1500;
+    SetpointFileWindow* file = openFileEditor();
+    SetpointWindow* rw = openSetpointWindow();
+    ASSERT_TRUE(file && rw);
+    rw->addParameter(kUst);
+    // The dialog lists UST_2 throughout; the file editor's edits go without it.
+    derivedTables().BasePrmIdx = {kUst};
+    SetpointBaseParamsWindow dialog;
+    ASSERT_EQ(dialog.recordOfRow(0), kUst);
+    const auto linkTo = [&](int type) {
+        StopSerialLink();
+        StopLink();
+        linkState().TipProtocolConect = type;
+        if (type == 0) return linkUpOn(link);
+        useShortTcpTiming();
+        tcpLink().settings.NomPort = tcpPort;
+        tcpLink().settings.NomPortZ = rtuPort;
+        return StartTcpLink() && waitUntil([] { return linkState().LinkUp == 1; });
+    };
+    enum Where { ReadWrite, FileEditor, BaseDialog };
+    const char* whereName[] = {"read/write window", "file editor", "base-parameter dialog"};
+    // Types `text` and presses Enter in a window; what the window then says.
+    const auto type = [&](Where where, const QString& text) {
+        model().TblParam[kUst].ValFile = 0;
+        model().TblParam[kUst].ValDrive = kSentinel;
+        // The dialog lists the base parameters; the file editor edits any other.
+        derivedTables().BasePrmIdx = where == FileEditor ? std::vector<int>{} : std::vector<int>{kUst};
+        UstCellEditors* e = where == ReadWrite ? rw->editors() : where == FileEditor ? file->editors() : dialog.editors();
+        const bool opened = where == ReadWrite ? rw->startEdit(0) : where == FileEditor ? file->startEdit(kUst) : dialog.startEdit(0);
+        EXPECT_TRUE(opened);
+        if (!opened) return QString();
+        e->textEdit()->setText(text);
+        QTest::keyClick(e->textEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        derivedTables().BasePrmIdx = {kUst};
+        return (where == ReadWrite ? rw->statusPanel() : where == FileEditor ? file->statusPanel() : dialog.statusPanel())->text();
+    };
+    const struct Case {
+        int view;
+        const char* typed;
+        int byOld;  // the register by the base read before (100)
+        int byNow;  // by the base the drive holds at the write (1000)
+    } cases[] = {
+        {BaseViewPercent, "1,5", 2, 15},
+        {BaseViewRaw, "4096", 100, 1000},
+        {BaseViewByBase, "12,5", 125, 125},
+    };
+    const struct {
+        const char* name;
+        int type;
+    } links[] = {{"serial", 0}, {"Modbus TCP", 1}, {"RTU over TCP", 2}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(linkTo(l.type));
+        for (const Where where : {ReadWrite, FileEditor, BaseDialog}) {
+            for (const Case& c : cases) {
+                for (const bool refused : {false, true}) {
+                    SCOPED_TRACE(std::string(whereName[where]) + ", view " + std::to_string(c.view) + ", «" + c.typed + "»" +
+                                 (refused ? ", bases refused at the write" : ""));
+                    model().BaseViewMode = c.view;
+                    sim.signal(SIGUSR2);
+                    setBase8(100);
+                    QThread::msleep(20);
+                    ASSERT_TRUE(readDriveBaseTable());
+                    ASSERT_EQ(model().BaseSpoValue[7], 100);
+                    // Changed on the drive after the program read it.
+                    setBase8(1000);
+                    if (refused) sim.signal(SIGUSR1);
+                    QThread::msleep(20);
+                    ASSERT_TRUE(writeRegister(tcpPort, kSentinel));
+                    const QString said = type(where, QString::fromLatin1(c.typed));
+                    EXPECT_EQ(registerByLibmodbus(tcpPort, kRegister), refused ? kSentinel : c.byNow) << said.toStdString();
+                    if (refused) {
+                        EXPECT_TRUE(said.contains(QStringLiteral(u"базы привода не прочитаны перед записью"))) << said.toStdString();
+                        EXPECT_EQ(model().TblParam[kUst].Changed, 0);
+                    } else {
+                        EXPECT_EQ(model().BaseSpoValue[7], 1000);
+                    }
+                }
+            }
+        }
+        // A new link session with other bases.
+        sim.signal(SIGUSR2);
+        model().BaseViewMode = BaseViewPercent;
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(refused ? "new session, bases refused" : "new session");
+            setBase8(100);
+            QThread::msleep(20);
+            ASSERT_TRUE(readDriveBaseTable());
+            rw->readOnce();
+            WaitReadUstFromControll();
+            QApplication::processEvents();
+            setBase8(1000);
+            ASSERT_TRUE(writeRegister(tcpPort, 20));  // 2 % of 1000
+            ASSERT_TRUE(linkTo(l.type));
+            EXPECT_FALSE(driveBaseTable().has_value());
+            // Shown by the bases of the session before: marked in the windows that show them.
+            model().BaseViewMode = BaseViewByBase;
+            file->refreshGrid();
+            dialog.ShowStringGrid1();
+            EXPECT_TRUE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
+            EXPECT_TRUE(file->grid()->item(kUst, 5)->text().endsWith(ustUnreadBaseMark()));
+            EXPECT_TRUE(dialog.grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
+            EXPECT_TRUE(rw->cellText(0, 4).endsWith(ustUnreadBaseMark()));
+            model().BaseViewMode = BaseViewPercent;
+            if (refused) sim.signal(SIGUSR1);
+            QThread::msleep(20);
+            rw->readOnce();
+            WaitReadUstFromControll();
+            QApplication::processEvents();
+            sim.signal(SIGUSR2);
+            if (refused) {
+                EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("20,0") + ustUnreadBaseMark());
+                EXPECT_TRUE(rw->valueIsOld(0));
+                EXPECT_TRUE(rw->statusPanel()->text().contains(QStringLiteral(u"Базы привода не прочитаны")));
+            } else {
+                EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("2,0"));
+                EXPECT_FALSE(rw->valueIsOld(0));
+                model().BaseViewMode = BaseViewByBase;
+                file->refreshGrid();
+                dialog.ShowStringGrid1();
+                EXPECT_FALSE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
+                EXPECT_FALSE(dialog.grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
+                model().BaseViewMode = BaseViewPercent;
+            }
+        }
+    }
+    sim.signal(SIGUSR2);
+    StopLink();
+    StopSerialLink();
+    derivedTables().BasePrmIdx.clear();
+    model().BaseViewMode = BaseViewByBase;
+}
+
+// A based value the drive's base cannot hold as typed is written as the
+// nearest it holds, and every window says so beside the success: 1,5 % of a
+// base of 100 is the register 2, that is 2,0 %.
+TEST_F(SetpointWindowTest, AValueTheBaseRoundsIsToldAsWritten) {
+    using namespace typed;
+    const QString ports = dir.filePath(QStringLiteral("ports"));
+    const QString baseFile = dir.filePath(QStringLiteral("bases.txt"));
+    QByteArray t;
+    for (int k = 1; k <= 15; ++k) t += QByteArray::number(k == 8 ? 100 : 100 * k) + " ";
+    writeAll(baseFile, t);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--port-file"), ports,
+                                QStringLiteral("--base-file"), baseFile}));
+    const int tcpPort = tcpPortIn(ports);
+    ASSERT_GT(tcpPort, 0);
+    model().TblParam[kUst].FLGPRM = flgWithBase(3, 8);
+    model().TblPrmUnitPow[kUst].Pow = 1;
+    SetpointFileWindow* file = openFileEditor();
+    SetpointWindow* rw = openSetpointWindow();
+    ASSERT_TRUE(file && rw);
+    rw->addParameter(kUst);
+    derivedTables().BasePrmIdx = {kUst};
+    SetpointBaseParamsWindow dialog;
+    const struct {
+        int view;
+        const char* typed;
+        int reg;
+        const char* written;  // empty: the value typed
+    } cases[] = {
+        {BaseViewPercent, "1,5", 2, "2,0 %"},
+        {BaseViewPercent, "2", 2, ""},
+        {BaseViewRaw, "150", 4, "164"},   // 3,66 -> 4 -> 163,84
+        {BaseViewRaw, "4096", 100, ""},
+        {BaseViewByBase, "12,25", 122, "12,2"},
+    };
+    for (int where = 0; where < 3; ++where) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(where) + ", view " + std::to_string(c.view) + " «" + c.typed + "»");
+            model().BaseViewMode = c.view;
+            model().TblParam[kUst].ValFile = 0;
+            model().TblParam[kUst].ValDrive = kSentinel;
+            derivedTables().BasePrmIdx = where == 2 ? std::vector<int>{kUst} : std::vector<int>{};
+            UstCellEditors* e = where == 0 ? rw->editors() : where == 1 ? file->editors() : dialog.editors();
+            ASSERT_TRUE(where == 0 ? rw->startEdit(0) : where == 1 ? file->startEdit(kUst) : dialog.startEdit(0));
+            e->textEdit()->setText(QString::fromLatin1(c.typed));
+            QTest::keyClick(e->textEdit(), Qt::Key_Return);
+            QApplication::processEvents();
+            const QString said = (where == 0 ? rw->statusPanel() : where == 1 ? file->statusPanel() : dialog.statusPanel())->text();
+            EXPECT_EQ(registerByLibmodbus(tcpPort, kRegister), c.reg);
+            if (*c.written)
+                EXPECT_TRUE(said.contains(QStringLiteral(u"записано %1 вместо введенного «%2»")
+                                              .arg(QString::fromUtf8(c.written), QString::fromLatin1(c.typed))))
+                    << said.toStdString();
+            else
+                EXPECT_FALSE(said.contains(QStringLiteral(u"вместо введенного"))) << said.toStdString();
+        }
+    }
+    derivedTables().BasePrmIdx.clear();
     StopLink();
     model().BaseViewMode = BaseViewByBase;
 }
