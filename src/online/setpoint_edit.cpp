@@ -18,6 +18,9 @@
 namespace movra {
 namespace {
 
+// Which file values are the file's own (defined with the file editor's edits).
+std::vector<std::uint8_t>& ownFileValues();
+
 bool validIndex(int index) { return index >= 0 && std::size_t(index) < model().TblParam.size(); }
 
 // The next record holds the high word of record i.
@@ -433,7 +436,7 @@ UstTypedWrite ustTypedWrite(int index, const QString& text) {
 
 QString ustWrittenNote(const QString& typed, const UstTypedWrite& w) {
     if (!w.ok || w.written.isEmpty()) return {};
-    return QStringLiteral(u"записано %1 вместо введенного «%2»: ближайшее значение, которое хранит привод при своей базе")
+    return QStringLiteral(u"записано %1 вместо введенного «%2» (ближайшее при базе привода)")
         .arg(w.written, typed.trimmed());
 }
 
@@ -465,11 +468,14 @@ bool ustWindowCellByUnreadBase(int index, bool limit) {
     return limit ? view != BaseViewPercent && view != BaseViewRaw : view == BaseViewPercent || view == BaseViewRaw;
 }
 
-bool ustImageCellByUnreadBase(int index) {
+bool ustImageCellByUnreadBase(int index, bool value) {
     if (FirmwareOff() || !validIndex(index) || driveBaseTable()) return false;
     const TParam& p = model().TblParam[std::size_t(index)];
+    if (flgFormat(p.FLGPRM) != int16Frmt || flgBase(p.FLGPRM) < 1) return false;
     const int view = model().BaseViewMode;
-    return flgFormat(p.FLGPRM) == int16Frmt && flgBase(p.FLGPRM) >= 1 && view != BaseViewPercent && view != BaseViewRaw;
+    if (view != BaseViewPercent && view != BaseViewRaw) return true;
+    const std::vector<std::uint8_t>& own = ownFileValues();
+    return value && !(std::size_t(index) < own.size() && own[std::size_t(index)]);
 }
 
 QString ustUnreadBaseMark() { return QStringLiteral(u" (база не прочитана)"); }
@@ -477,10 +483,6 @@ QString ustUnreadBaseMark() { return QStringLiteral(u" (база не прочи
 QString ustUnreadBaseReason() {
     return QStringLiteral(u"Показано по базе, не прочитанной из привода в этой связи: ") + driveBaseTableMissingText();
 }
-
-namespace {
-std::vector<std::uint8_t>& ownFileValues();
-}  // namespace
 
 void takeFreshDriveBases(const std::array<std::uint16_t, kBaseCount>& bases) {
     const std::optional<std::array<std::uint16_t, kBaseCount>> before = driveBaseTable();

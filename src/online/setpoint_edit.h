@@ -105,9 +105,11 @@ bool ustDriveBasesKnown();
 // when `limit`) is shown by a base that was not read from the drive in this
 // link session: a based setpoint whose cell the view converts by its base.
 bool ustWindowCellByUnreadBase(int index, bool limit);
-// The same for the file editor's value, limits and default (image words
-// shown by the base in "по Base"); never while the firmware is off.
-bool ustImageCellByUnreadBase(int index);
+// The same for the file editor's value (`value`), limits and default: image
+// words shown by the base in "по Base"; and a value the drive gave (not the
+// file's own) in every view, as its image word was made from the register
+// by a base the drive may no longer hold. Never while the firmware is off.
+bool ustImageCellByUnreadBase(int index, bool value);
 // The mark such a cell carries beside its value, and why.
 QString ustUnreadBaseMark();
 QString ustUnreadBaseReason();

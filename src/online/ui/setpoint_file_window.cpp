@@ -210,6 +210,14 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     info_->hide();
     timer1_ = new QTimer(this);
     timer1_->setInterval(20);
+    // A new link session drops the drive's bases, a read takes them: the
+    // marks of values shown by them follow.
+    auto* basesWatch = new QTimer(this);
+    basesWatch->setInterval(500);
+    connect(basesWatch, &QTimer::timeout, this, [this] {
+        if (shownBasesKnown_ != int(ustDriveBasesKnown()) && !editors_->isOpen()) refreshGrid();
+    });
+    basesWatch->start();
     connect(timer1_, &QTimer::timeout, this, [this] {
         const QString t = infoText();
         if (info_->toPlainText() != t) info_->setPlainText(t);
@@ -276,6 +284,7 @@ void SetpointFileWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr
 QString SetpointFileWindow::cellText(int row, int column) const { return ustFileCellText(row, column); }
 
 void SetpointFileWindow::refreshGrid() {
+    shownBasesKnown_ = int(ustDriveBasesKnown());
     const int rows = std::max(1, setpointRows());
     if (grid_->rowCount() != rows) grid_->setRowCount(rows);
     const int current = grid_->currentRow();

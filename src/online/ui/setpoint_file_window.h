@@ -99,6 +99,8 @@ private:
     bool shownOnce_ = false;
     // What the value being written differs by from the value typed.
     QString writtenNote_;
+    // Whether the drive's bases were known when the grid was last drawn.
+    int shownBasesKnown_ = -1;
 };
 
 using TFormCreateFileUst = SetpointFileWindow;

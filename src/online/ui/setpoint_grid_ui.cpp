@@ -60,7 +60,7 @@ void markUnknownValueCell(QTableWidgetItem* it, const QString& why, const QPalet
 
 void markUnreadBaseCell(QTableWidgetItem* it, int record, int column, const QPalette& palette) {
     QString why = record >= 0 && column == 3 ? ustFileValueUnknown(record) : QString();
-    if (record >= 0 && ustImageCellByUnreadBase(record)) {
+    if (record >= 0 && ustImageCellByUnreadBase(record, column == 3)) {
         if (!it->text().endsWith(ustUnreadBaseMark())) it->setText(it->text() + ustUnreadBaseMark());
         if (why.isEmpty()) why = ustUnreadBaseReason();
     }

@@ -173,7 +173,10 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     auto* readerWatch = new QTimer(this);
     readerWatch->setInterval(500);
     connect(readerWatch, &QTimer::timeout, this, [this] {
-        if (shownView_ != model().BaseViewMode && !editors_->isOpen()) refreshGrid();
+        // The view changed elsewhere, or the drive's bases became known or
+        // stopped being known (a new link session): the marks follow.
+        if ((shownView_ != model().BaseViewMode || shownBasesKnown_ != int(ustDriveBasesKnown())) && !editors_->isOpen())
+            refreshGrid();
         // A read that ended without a round (stopped, refused) leaves no notice behind.
         if (status_->text() == kReadingText && !setpointReaderRegistered()) status_->clear();
         if (!stop_->isEnabled() || setpointReaderRegistered()) return;
@@ -355,6 +358,7 @@ QString SetpointWindow::cellText(int row, int column) const {
 
 void SetpointWindow::refreshGrid() {
     shownView_ = model().BaseViewMode;
+    shownBasesKnown_ = int(ustDriveBasesKnown());
     const int rows = std::max<int>(1, int(list_.size()));
     if (grid_->rowCount() != rows) grid_->setRowCount(rows);
     for (int r = 0; r < rows; ++r)

@@ -116,6 +116,8 @@ private:
     // The value view the grid was last drawn in: another window's view
     // buttons change it, and the grid follows without waiting for a read.
     int shownView_ = -1;
+    // Whether the drive's bases were known when the grid was last drawn.
+    int shownBasesKnown_ = -1;
     int dragRow_ = -1;
     // What the value being written differs by from the value typed.
     QString writtenNote_;

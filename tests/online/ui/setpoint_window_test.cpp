@@ -1454,6 +1454,11 @@ TEST_F(SetpointWindowTest, ABaseChangedOnTheDriveIsTheBaseEveryWindowWritesAndSh
             EXPECT_TRUE(dialog.grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
             EXPECT_TRUE(rw->cellText(0, 4).endsWith(ustUnreadBaseMark()));
             model().BaseViewMode = BaseViewPercent;
+            // The file editor's value the drive gave was made from its
+            // register by the base of the session before: marked in every view.
+            file->refreshGrid();
+            EXPECT_TRUE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
+            EXPECT_FALSE(file->grid()->item(kUst, 5)->text().endsWith(ustUnreadBaseMark()));
             if (refused) sim.signal(SIGUSR1);
             QThread::msleep(20);
             rw->readOnce();
