@@ -626,11 +626,13 @@ QString ustFileValueUnknown(int index, bool ignoreOwn) {
     // not read, so it was never rescaled.
     // (A setpoint without a base has no base to blame: its value is simply
     // not the one read.)
+    const std::optional<std::uint16_t> image = zavSetImage(p, p.ValDrive);
     const QString notRescaled =
         flgBase(p.FLGPRM) == 0 && !hasHighRecord(index)
             ? QStringLiteral(u"Значение не взято из прочитанного: чтение уставок из привода не завершено")
-            : QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода");
-    if (zavSetImage(p, p.ValDrive) != std::optional<std::uint16_t>(p.ValFile)) return notRescaled;
+        : !image ? QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода")
+                 : QStringLiteral(u"Значение не пересчитано из последнего значения привода (записанного или прочитанного)");
+    if (image != std::optional<std::uint16_t>(p.ValFile)) return notRescaled;
     // A pair's high word too: a float whose low word happens to match (10.0
     // has a low word of 0) is still not the drive's.
     if (hasHighRecord(index)) {
@@ -672,7 +674,7 @@ QString ustFileRecoveryText(QStringList* leftOut) {
         const std::uint16_t hi = hasHighRecord(i) ? tbl[std::size_t(i) + 1].ValFile : 0;
         // With its unit as the editor shows it: "%" in "Проценты", none in
         // "Без пересчета" for a based value, else the parameter's own.
-        const QString unit = ustImageUnit(i, ustOwnUnitText(i));
+        const QString unit = flgFormat(p.FLGPRM) == NtxtFrmt ? QString() : ustImageUnit(i, ustOwnUnitText(i));
         known << p.Name + QStringLiteral(" = ") + ustImageValueText(i, p.ValFile, hi).trimmed() +
                      (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
     }

@@ -342,6 +342,46 @@ TEST(DrivesimTool, SetpointWritesOutsideTheLimitsGetException3) {
     sim.process().stop();
 }
 
+// --base-file: the drive's base table (file 14) is what the file says before
+// every request, as a panel or another master would change it; a damaged
+// file is named on stderr and leaves the table as it was.
+TEST(DrivesimTool, TheBaseFileIsTheDrivesBaseTableBeforeEveryRequest) {
+    Drivesim sim;
+    const QString bases = sim.process().tempPath(QStringLiteral("bases.txt"));
+    const auto writeBases = [&](const QByteArray& text) {
+        QFile f(bases);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    writeBases("1000 200 300 400 500\n600,700,800,900,1000\n1100 1200 1300 1400 1500\n");
+    ASSERT_TRUE(sim.start(kSim, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--base-file"), bases}));
+    RawClient c;
+    ASSERT_TRUE(c.connect(sim.tcpPort()));
+    // Bases 1 and 2 from file 14, word offset 1: 0x68, file, offset (4), count.
+    std::uint16_t tid = 0;
+    const auto firstTwo = [&] {
+        ++tid;
+        EXPECT_TRUE(c.send(mbap(tid, {1, 0x68, 14, 0, 0, 0, 1, 2})));
+        // MBAP (6), unit, function, file, offset (4), byte count, then the data.
+        const Bytes a = c.read(6 + 8 + 4);
+        return a.size() == 18 ? Bytes(a.begin() + 14, a.end()) : a;
+    };
+    EXPECT_EQ(firstTwo(), (Bytes{0x03, 0xE8, 0x00, 0xC8}));  // 1000, 200
+    writeBases("100 2000 300 400 500 600 700 800 900 1000 1100 1200 1300 1400 1500");
+    EXPECT_EQ(firstTwo(), (Bytes{0x00, 0x64, 0x07, 0xD0}));  // 100, 2000
+    for (const QByteArray& bad : {QByteArray("100 200"), QByteArray("100 x 300 400 500 600 700 800 900 1000 1100 1200 1300 1400 1500"),
+                                  QByteArray("70000 200 300 400 500 600 700 800 900 1000 1100 1200 1300 1400 1500")}) {
+        SCOPED_TRACE(bad.toStdString());
+        writeBases(bad);
+        EXPECT_EQ(firstTwo(), (Bytes{0x00, 0x64, 0x07, 0xD0}));
+    }
+    sim.process().stop();
+    const QByteArray err = sim.process().err();
+    EXPECT_TRUE(err.contains("not taken: 2 values, 15 wanted")) << err.toStdString();
+    EXPECT_TRUE(err.contains("\"x\" is not a base value")) << err.toStdString();
+    EXPECT_TRUE(err.contains("\"70000\" is not a base value")) << err.toStdString();
+}
+
 }  // namespace
 }  // namespace movra::test
 

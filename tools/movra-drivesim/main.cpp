@@ -21,6 +21,7 @@
 #include "platform/file_access.h"
 #include "platform/main_sink.h"
 #include "platform/modbus_crc.h"
+#include "platform/strict_field.h"
 
 using namespace movra;
 using namespace movra::drivesim;
@@ -113,9 +114,8 @@ bool parseBaseFile(const QByteArray& bytes, std::vector<std::uint16_t>& bases, Q
     t.replace(',', ' ');
     for (const QByteArray& word : t.simplified().split(' ')) {
         if (word.isEmpty()) continue;
-        bool ok = false;
-        const uint v = word.toUInt(&ok);
-        if (!ok || v > 65535) {
+        std::int64_t v = 0;
+        if (parseField(QString::fromLatin1(word), kFieldU16, v) != FieldFault::None) {
             why = QStringLiteral("\"%1\" is not a base value 0..65535").arg(QString::fromLatin1(word));
             return false;
         }

@@ -245,6 +245,26 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
 
 // A value typed and left without Enter when the window closes goes nowhere,
 // and the log says so: nothing is taken for written.
+// A read the drive refuses leaves a value no read has answered for blank
+// (greyed, saying why), never a "0" the drive did not give.
+TEST_F(SetpointWindowTest, AFailedReadShowsNoValueForOneNeverRead) {
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("3:02")}));
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->addParameter(2);
+    w->addParameter(5);
+    w->readOnce();
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->readFlag());
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(w->cellText(row, 6), QString(10, QLatin1Char(' ')));
+        EXPECT_TRUE(w->valueIsOld(row));
+        EXPECT_EQ(w->grid()->item(row, 6)->toolTip(), QStringLiteral(u"Значение не прочитано из привода"));
+    }
+}
+
 TEST_F(SetpointWindowTest, AValueTypedWithoutEnterIsSaidNotWrittenOnClose) {
     ASSERT_TRUE(builtAndLinked());
     SetpointWindow* w = openSetpointWindow();
@@ -1157,7 +1177,8 @@ TEST_F(SetpointWriteQueueTest, ALinkLostMidWriteMarksNothingWrittenAndDropsTheQu
 }
 
 // What a value typed for a based setpoint sends to the drive, in the
-// read/write window and in the setpoint file editor alike, over the serial
+// read/write window, the setpoint file editor and the base-parameter dialog
+// alike, over the serial
 // link, Modbus TCP and RTU over TCP: each view ("по Base", "Проценты", "Без
 // пересчета") with the drive's base table read, not read, or refused by the
 // drive, and a positive, a negative, a past-the-field and a fractional value.
@@ -1191,29 +1212,62 @@ bool writeRegister(int port, int value) {
 
 }  // namespace typed
 
-TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink) {
-    using namespace typed;
-    const QString ports = dir.filePath(QStringLiteral("ports"));
-    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
-                                QStringLiteral("--port-file"), ports, QStringLiteral("--exception"), QStringLiteral("68:02"),
-                                QStringLiteral("--faults-on-signal")}));
-    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }, 5000));
-    int tcpPort = 0, rtuPort = 0;
-    for (const QByteArray& l : readAll(ports).split('\n')) {
-        if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
-        if (l.startsWith("rtu-tcp ")) rtuPort = l.mid(8).toInt();
+// A based value over every link kind, in every window that writes or shows
+// one (UST_2, one decimal, base 8; the netlist's bases say 1500): the
+// simulator serves its bases from a base file the test rewrites, as the
+// drive's panel or another master would change them.
+class BasedValueOverEveryLinkTest : public SetpointWindowTest {
+protected:
+    enum Where { ReadWrite, FileEditor, BaseDialog };
+    static constexpr const char* kWhere[] = {"read/write window", "file editor", "base-parameter dialog"};
+    struct Link {
+        const char* name;
+        int type;
+    };
+    static constexpr Link kLinks[] = {{"serial", 0}, {"Modbus TCP", 1}, {"RTU over TCP", 2}};
+
+    // The simulator serving base 8 from its base file, the three windows open.
+    void open(int base8) {
+        ports = dir.filePath(QStringLiteral("ports"));
+        baseFile = dir.filePath(QStringLiteral("bases.txt"));
+        setBase8(base8);
+        ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
+                                    QStringLiteral("--port-file"), ports, QStringLiteral("--base-file"), baseFile,
+                                    QStringLiteral("--exception"), QStringLiteral("68:02"), QStringLiteral("--faults-on-signal")}));
+        ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }, 5000));
+        for (const QByteArray& l : readAll(ports).split('\n')) {
+            if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
+            if (l.startsWith("rtu-tcp ")) rtuPort = l.mid(8).toInt();
+        }
+        ASSERT_TRUE(tcpPort > 0 && rtuPort > 0);
+        model().TblParam[typed::kUst].FLGPRM = flgWithBase(3, 8);
+        model().TblPrmUnitPow[typed::kUst].Pow = 1;
+        model().BaseNames.assign(15, {});
+        for (auto& b : model().BaseNames) b.Value = 1500;
+        file = openFileEditor();
+        rw = openSetpointWindow();
+        ASSERT_TRUE(file && rw);
+        rw->addParameter(typed::kUst);
+        // The dialog lists UST_2 throughout; the file editor's edits go without it.
+        derivedTables().BasePrmIdx = {typed::kUst};
+        dialog = std::make_unique<SetpointBaseParamsWindow>();
+        ASSERT_EQ(dialog->recordOfRow(0), typed::kUst);
     }
-    ASSERT_TRUE(tcpPort > 0 && rtuPort > 0);
-    // UST_2 on base 8 with one decimal; the netlist's bases say 1500.
-    model().TblParam[kUst].FLGPRM = flgWithBase(3, 8);
-    model().TblPrmUnitPow[kUst].Pow = 1;
-    model().BaseNames.assign(15, {});
-    for (auto& b : model().BaseNames) b.Value = 1500;
-    SetpointFileWindow* file = openFileEditor();
-    SetpointWindow* rw = openSetpointWindow();
-    ASSERT_TRUE(file && rw);
-    rw->addParameter(kUst);
-    const auto linkTo = [&](int type) {
+    void TearDown() override {
+        sim.signal(SIGUSR2);
+        StopLink();
+        StopSerialLink();
+        dialog.reset();
+        derivedTables().BasePrmIdx.clear();
+        model().BaseViewMode = BaseViewByBase;
+        SetpointWindowTest::TearDown();
+    }
+    void setBase8(int base8) {
+        QByteArray t;
+        for (int k = 1; k <= 15; ++k) t += QByteArray::number(k == 8 ? base8 : 100 * k) + (k % 5 ? " " : "\n");
+        writeAll(baseFile, t);
+    }
+    bool linkTo(int type) {
         StopSerialLink();
         StopLink();
         linkState().TipProtocolConect = type;
@@ -1222,7 +1276,39 @@ TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink)
         tcpLink().settings.NomPort = tcpPort;
         tcpLink().settings.NomPortZ = rtuPort;
         return StartTcpLink() && waitUntil([] { return linkState().LinkUp == 1; });
-    };
+    }
+    // Types `text` and presses Enter in a window; what the window then says.
+    QString type(Where where, const QString& text) {
+        using typed::kUst;
+        model().TblParam[kUst].ValFile = 0;
+        model().TblParam[kUst].ValDrive = typed::kSentinel;
+        derivedTables().BasePrmIdx = where == FileEditor ? std::vector<int>{} : std::vector<int>{kUst};
+        UstCellEditors* e = where == ReadWrite ? rw->editors() : where == FileEditor ? file->editors() : dialog->editors();
+        const bool opened = where == ReadWrite ? rw->startEdit(0) : where == FileEditor ? file->startEdit(kUst) : dialog->startEdit(0);
+        EXPECT_TRUE(opened);
+        if (!opened) return QString();
+        e->textEdit()->setText(text);
+        QTest::keyClick(e->textEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        derivedTables().BasePrmIdx = {kUst};
+        return (where == ReadWrite ? rw->statusPanel() : where == FileEditor ? file->statusPanel() : dialog->statusPanel())->text();
+    }
+    void readOnce() {
+        rw->readOnce();
+        WaitReadUstFromControll();
+        QApplication::processEvents();
+    }
+
+    QString ports, baseFile;
+    int tcpPort = 0, rtuPort = 0;
+    SetpointFileWindow* file = nullptr;
+    SetpointWindow* rw = nullptr;
+    std::unique_ptr<SetpointBaseParamsWindow> dialog;
+};
+
+TEST_F(BasedValueOverEveryLinkTest, EveryWindowWritesByTheDrivesBaseOrRefuses) {
+    using namespace typed;
+    ASSERT_NO_FATAL_FAILURE(open(800));
     // The session's knowledge of the drive's bases before a value is typed.
     const auto prepare = [&](Bases b) {
         sim.signal(SIGUSR2);
@@ -1238,23 +1324,6 @@ TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink)
         QThread::msleep(20);
         model().BaseSpoValue.fill(1500);
     };
-    // Types `text` as a paste would (the view's key filter aside) and presses
-    // Enter; the status panel's text afterwards.
-    const auto type = [&](bool fileEditor, const QString& text) {
-        UstCellEditors* e = fileEditor ? file->editors() : rw->editors();
-        // Each editor opens on a value no case types: the file editor takes
-        // an unchanged text for no edit.
-        model().TblParam[kUst].ValFile = 0;
-        model().TblParam[kUst].ValDrive = kSentinel;
-        const bool opened = fileEditor ? file->startEdit(kUst) : rw->startEdit(0);
-        EXPECT_TRUE(opened);
-        if (!opened) return QString();
-        e->textEdit()->setText(text);
-        QTest::keyClick(e->textEdit(), Qt::Key_Return);
-        QApplication::processEvents();
-        return (fileEditor ? file->statusPanel() : rw->statusPanel())->text();
-    };
-
     // -1: refused where it is typed, nothing sent. Every other value is
     // refused too while the drive's bases are refused: a based value is
     // checked and converted by the drive's base alone.
@@ -1280,22 +1349,18 @@ TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink)
         {BaseViewRaw, "70000", -1},      // past the image word's 16 bits
         {BaseViewRaw, "100,5", 20},      // 19.63
     };
-    const struct {
-        const char* name;
-        int type;
-    } links[] = {{"serial", 0}, {"Modbus TCP", 1}, {"RTU over TCP", 2}};
-    for (const auto& l : links) {
+    for (const Link& l : kLinks) {
         SCOPED_TRACE(l.name);
         ASSERT_TRUE(linkTo(l.type));
         for (const Bases b : {Bases::Read, Bases::NotRead, Bases::Refused}) {
             for (const Case& c : cases) {
-                for (const bool fileEditor : {false, true}) {
+                for (const Where where : {ReadWrite, FileEditor, BaseDialog}) {
                     SCOPED_TRACE(std::string(basesName(b)) + ", view " + std::to_string(c.view) + ", «" + c.typed +
-                                 "», " + (fileEditor ? "file editor" : "read/write window"));
+                                 "», " + kWhere[where]);
                     ASSERT_TRUE(writeRegister(tcpPort, kSentinel));
                     prepare(b);
                     model().BaseViewMode = c.view;
-                    const QString said = type(fileEditor, QString::fromLatin1(c.typed));
+                    const QString said = type(where, QString::fromLatin1(c.typed));
                     const bool refused = c.word < 0 || b == Bases::Refused;
                     EXPECT_EQ(registerByLibmodbus(tcpPort, kRegister), refused ? kSentinel : c.word) << said.toStdString();
                     if (refused) {
@@ -1310,103 +1375,31 @@ TEST_F(SetpointWindowTest, BothWindowsWriteByTheDrivesBaseOrRefuseOverEveryLink)
             }
         }
     }
-    sim.signal(SIGUSR2);
-    StopLink();
-    model().BaseViewMode = BaseViewByBase;
 }
 
-// The drive's base 8 changed under the program (another master, the drive's
-// panel: the simulator's base file rewritten), on every link kind, in every
-// window that writes or shows a based value (UST_2, one decimal, base 8):
-// - between the read and the write: the value goes out by the base the drive
-//   holds at the write (1,5 % of 1000 is 15; by the base read before, 100, it
-//   was 2 and the drive then held 0,15 %), or is refused when the bases cannot
-//   be read just then;
-// - a new link session with other bases: the read/write window reads the
-//   bases with the values ("2,0" % for a register of 20 by 1000, not "20,0" by
-//   the 100 of the session before), and where they cannot be read, or are not
-//   read, the value is marked as shown by a base not read in this session.
-TEST_F(SetpointWindowTest, ABaseChangedOnTheDriveIsTheBaseEveryWindowWritesAndShowsBy) {
+// Between the read and the write: the value goes out by the base the drive
+// holds at the write (1,5 % of 1000 is 15; by the base read before, 100, it
+// was 2 and the drive then held 0,15 %), or is refused when the bases cannot
+// be read just then.
+TEST_F(BasedValueOverEveryLinkTest, AValueIsWrittenByTheBaseTheDriveHoldsAtTheWrite) {
     using namespace typed;
-    const QString ports = dir.filePath(QStringLiteral("ports"));
-    const QString baseFile = dir.filePath(QStringLiteral("bases.txt"));
-    const auto setBase8 = [&](int base8) {
-        QByteArray t;
-        for (int k = 1; k <= 15; ++k) t += QByteArray::number(k == 8 ? base8 : 100 * k) + (k % 5 ? " " : "\n");
-        writeAll(baseFile, t);
-    };
-    setBase8(100);
-    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
-                                QStringLiteral("--port-file"), ports, QStringLiteral("--base-file"), baseFile,
-                                QStringLiteral("--exception"), QStringLiteral("68:02"), QStringLiteral("--faults-on-signal")}));
-    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }, 5000));
-    int tcpPort = 0, rtuPort = 0;
-    for (const QByteArray& l : readAll(ports).split('\n')) {
-        if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
-        if (l.startsWith("rtu-tcp ")) rtuPort = l.mid(8).toInt();
-    }
-    ASSERT_TRUE(tcpPort > 0 && rtuPort > 0);
-    model().TblParam[kUst].FLGPRM = flgWithBase(3, 8);
-    model().TblPrmUnitPow[kUst].Pow = 1;
-    model().BaseNames.assign(15, {});
-    for (auto& b : model().BaseNames) b.Value = 1500;
-    SetpointFileWindow* file = openFileEditor();
-    SetpointWindow* rw = openSetpointWindow();
-    ASSERT_TRUE(file && rw);
-    rw->addParameter(kUst);
-    // The dialog lists UST_2 throughout; the file editor's edits go without it.
-    derivedTables().BasePrmIdx = {kUst};
-    SetpointBaseParamsWindow dialog;
-    ASSERT_EQ(dialog.recordOfRow(0), kUst);
-    const auto linkTo = [&](int type) {
-        StopSerialLink();
-        StopLink();
-        linkState().TipProtocolConect = type;
-        if (type == 0) return linkUpOn(link);
-        useShortTcpTiming();
-        tcpLink().settings.NomPort = tcpPort;
-        tcpLink().settings.NomPortZ = rtuPort;
-        return StartTcpLink() && waitUntil([] { return linkState().LinkUp == 1; });
-    };
-    enum Where { ReadWrite, FileEditor, BaseDialog };
-    const char* whereName[] = {"read/write window", "file editor", "base-parameter dialog"};
-    // Types `text` and presses Enter in a window; what the window then says.
-    const auto type = [&](Where where, const QString& text) {
-        model().TblParam[kUst].ValFile = 0;
-        model().TblParam[kUst].ValDrive = kSentinel;
-        // The dialog lists the base parameters; the file editor edits any other.
-        derivedTables().BasePrmIdx = where == FileEditor ? std::vector<int>{} : std::vector<int>{kUst};
-        UstCellEditors* e = where == ReadWrite ? rw->editors() : where == FileEditor ? file->editors() : dialog.editors();
-        const bool opened = where == ReadWrite ? rw->startEdit(0) : where == FileEditor ? file->startEdit(kUst) : dialog.startEdit(0);
-        EXPECT_TRUE(opened);
-        if (!opened) return QString();
-        e->textEdit()->setText(text);
-        QTest::keyClick(e->textEdit(), Qt::Key_Return);
-        QApplication::processEvents();
-        derivedTables().BasePrmIdx = {kUst};
-        return (where == ReadWrite ? rw->statusPanel() : where == FileEditor ? file->statusPanel() : dialog.statusPanel())->text();
-    };
+    ASSERT_NO_FATAL_FAILURE(open(100));
     const struct Case {
         int view;
         const char* typed;
-        int byOld;  // the register by the base read before (100)
-        int byNow;  // by the base the drive holds at the write (1000)
+        int byNow;  // the register by the base the drive holds at the write (1000)
     } cases[] = {
-        {BaseViewPercent, "1,5", 2, 15},
-        {BaseViewRaw, "4096", 100, 1000},
-        {BaseViewByBase, "12,5", 125, 125},
+        {BaseViewPercent, "1,5", 15},  // by the 100 read before: 2
+        {BaseViewRaw, "4096", 1000},   // 100
+        {BaseViewByBase, "12,5", 125},
     };
-    const struct {
-        const char* name;
-        int type;
-    } links[] = {{"serial", 0}, {"Modbus TCP", 1}, {"RTU over TCP", 2}};
-    for (const auto& l : links) {
+    for (const Link& l : kLinks) {
         SCOPED_TRACE(l.name);
         ASSERT_TRUE(linkTo(l.type));
         for (const Where where : {ReadWrite, FileEditor, BaseDialog}) {
             for (const Case& c : cases) {
                 for (const bool refused : {false, true}) {
-                    SCOPED_TRACE(std::string(whereName[where]) + ", view " + std::to_string(c.view) + ", «" + c.typed + "»" +
+                    SCOPED_TRACE(std::string(kWhere[where]) + ", view " + std::to_string(c.view) + ", «" + c.typed + "»" +
                                  (refused ? ", bases refused at the write" : ""));
                     model().BaseViewMode = c.view;
                     sim.signal(SIGUSR2);
@@ -1430,40 +1423,54 @@ TEST_F(SetpointWindowTest, ABaseChangedOnTheDriveIsTheBaseEveryWindowWritesAndSh
                 }
             }
         }
-        // A new link session with other bases.
-        sim.signal(SIGUSR2);
+    }
+}
+
+// A new link session with other bases: the read/write window reads the bases
+// with the values ("2,0" % for a register of 20 by 1000, not "20,0" by the
+// 100 of the session before); where they cannot be read, or are not read yet,
+// a value shown by a base not read in this session is marked in every window
+// that shows it.
+TEST_F(BasedValueOverEveryLinkTest, ANewSessionShowsBasedValuesByItsOwnBasesOrMarksThem) {
+    using namespace typed;
+    ASSERT_NO_FATAL_FAILURE(open(100));
+    for (const Link& l : kLinks) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(linkTo(l.type));
+        // A value the drive gave in the file editor (not the file's own).
+        ASSERT_TRUE(writeRegister(tcpPort, kSentinel));
         model().BaseViewMode = BaseViewPercent;
+        type(FileEditor, QStringLiteral("2"));
         for (const bool refused : {false, true}) {
-            SCOPED_TRACE(refused ? "new session, bases refused" : "new session");
+            SCOPED_TRACE(refused ? "bases refused" : "bases answered");
+            sim.signal(SIGUSR2);
+            model().BaseViewMode = BaseViewPercent;
             setBase8(100);
             QThread::msleep(20);
             ASSERT_TRUE(readDriveBaseTable());
-            rw->readOnce();
-            WaitReadUstFromControll();
-            QApplication::processEvents();
+            readOnce();
             setBase8(1000);
             ASSERT_TRUE(writeRegister(tcpPort, 20));  // 2 % of 1000
             ASSERT_TRUE(linkTo(l.type));
             EXPECT_FALSE(driveBaseTable().has_value());
-            // Shown by the bases of the session before: marked in the windows that show them.
+            // Shown by the bases of the session before: marked where they show.
             model().BaseViewMode = BaseViewByBase;
             file->refreshGrid();
-            dialog.ShowStringGrid1();
+            dialog->ShowStringGrid1();
             EXPECT_TRUE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
             EXPECT_TRUE(file->grid()->item(kUst, 5)->text().endsWith(ustUnreadBaseMark()));
-            EXPECT_TRUE(dialog.grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
+            EXPECT_TRUE(dialog->grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
             EXPECT_TRUE(rw->cellText(0, 4).endsWith(ustUnreadBaseMark()));
             model().BaseViewMode = BaseViewPercent;
             // The file editor's value the drive gave was made from its
-            // register by the base of the session before: marked in every view.
+            // register by the base of the session before: marked in every
+            // view; its limits (image words) only where a base shows them.
             file->refreshGrid();
             EXPECT_TRUE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
             EXPECT_FALSE(file->grid()->item(kUst, 5)->text().endsWith(ustUnreadBaseMark()));
             if (refused) sim.signal(SIGUSR1);
             QThread::msleep(20);
-            rw->readOnce();
-            WaitReadUstFromControll();
-            QApplication::processEvents();
+            readOnce();
             sim.signal(SIGUSR2);
             if (refused) {
                 EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("20,0") + ustUnreadBaseMark());
@@ -1474,18 +1481,12 @@ TEST_F(SetpointWindowTest, ABaseChangedOnTheDriveIsTheBaseEveryWindowWritesAndSh
                 EXPECT_FALSE(rw->valueIsOld(0));
                 model().BaseViewMode = BaseViewByBase;
                 file->refreshGrid();
-                dialog.ShowStringGrid1();
+                dialog->ShowStringGrid1();
                 EXPECT_FALSE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
-                EXPECT_FALSE(dialog.grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
-                model().BaseViewMode = BaseViewPercent;
+                EXPECT_FALSE(dialog->grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
             }
         }
     }
-    sim.signal(SIGUSR2);
-    StopLink();
-    StopSerialLink();
-    derivedTables().BasePrmIdx.clear();
-    model().BaseViewMode = BaseViewByBase;
 }
 
 // A based value the drive's base cannot hold as typed is written as the
