@@ -16,6 +16,7 @@
 #include "core/project_session.h"
 #include "core/value_format.h"
 #include "link/scale_readers.h"
+#include "link/setpoint_reader.h"
 #include "online/setpoint_edit.h"
 #include "compiler/derived_tables.h"
 #include "online/ui/setpoint_base_params_window.h"
@@ -58,14 +59,17 @@ protected:
     }
     void TearDown() override {
         model().BaseViewMode = BaseViewByBase;
+        overrideDriveBaseAnswer(std::nullopt);
         resetProjectSession();
     }
-    // The drive's base table as read from the drive (BaseSpoValue follows it).
+    // The drive's base table as read from the drive (BaseSpoValue follows
+    // it), and as the drive answers it when read again before a write.
     static void setDriveBases(std::uint16_t b1, std::uint16_t b2) {
         std::array<std::uint16_t, kBaseCount> bases{};
         bases[0] = b1;
         bases[1] = b2;
         takeDriveBaseTable(bases);
+        overrideDriveBaseAnswer(bases);
     }
     static QString gridText(int i, int column) {
         const ProjectModel& m = model();
@@ -131,6 +135,9 @@ TEST_F(SetpointLimitViewsTest, ValueLimitsAndDefaultShareOneUnitInEveryWindow) {
     tbl[0].ValDrive = 50;
     tbl[1].ValDrive = 100;
     tbl[0].ValFile = tbl[1].ValFile = 2048;
+    // As a read leaves them: the drive answered for both.
+    markSetpointValueConfirmed(0);
+    markSetpointValueConfirmed(1);
     SetpointWindow rw;
     rw.addParameter(0);
     rw.addParameter(1);
