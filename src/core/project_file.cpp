@@ -1,4 +1,5 @@
 #include "core/project_file.h"
+#include "core/recovery_file.h"
 
 #include "core/close_checks.h"
 #include "core/project_session.h"
@@ -757,7 +758,7 @@ QString clashWithOwnFiles(const QStringList& written, const QStringList& owned) 
 // False when the user cancelled.
 bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const QStringList& stale,
                         const QStringList& leftovers, const QStringList& oldBuild, const QString& leftBy,
-                        std::vector<bool>& copy, bool& removeStale) {
+                        const QStringList& recoveries, std::vector<bool>& copy, bool& removeStale) {
     copy.assign(companions.size(), true);
     removeStale = false;
     QStringList taken;
@@ -788,6 +789,10 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const Q
         always += QStringLiteral(u"Результаты сборки прежнего проекта с этим именем (будут удалены при любом ответе: "
                                  u"они собраны из другого проекта, новый проект нужно собрать):\n") +
                   listed(oldBuild);
+    if (!recoveries.isEmpty())
+        always += QStringLiteral(u"Файлы восстановления с этим именем (несохранённые данные прежнего проекта, не нового: "
+                                 u"при любом ответе переименовываются в *_answered_recovery_* и не предлагаются):\n") +
+                  listed(recoveries);
     if (taken.isEmpty() && stale.isEmpty()) {
         if (!always.isEmpty())
             for (const QString& line : always.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -965,7 +970,13 @@ bool SaveProjectAs() {
     }
     std::vector<bool> copy;
     bool removeStale = false;
-    if (!askAboutCompanions(companions, stale, leftovers, oldBuild, leftBy, copy, removeStale)) return false;
+    // So are the recovery files a stop left there: another project's
+    // unsaved data, which the opening of the copy would offer as its own.
+    QStringList targetRecoveries;
+    if (!sameFile)
+        for (const RecoveryFile& r : recoveryFilesAtSaveAsTarget(file)) targetRecoveries << r.path;
+    if (!askAboutCompanions(companions, stale, leftovers, oldBuild, leftBy, targetRecoveries, copy, removeStale))
+        return false;
     for (std::size_t i = 0; i < companions.size(); ++i)
         if (leftovers.contains(QFileInfo(companions[i].target).absoluteFilePath())) copy[i] = true;
     const QStringList toRemove = (removeStale ? stale : QStringList()) + forcedRemove;
@@ -1069,6 +1080,12 @@ bool SaveProjectAs() {
             return false;
         }
     }
+    // Retired just before the project file commits the copy: a save that
+    // failed before leaves the older project its recoveries with its files.
+    // One that cannot be renamed is said; the opening still never offers it,
+    // its record naming the older project's bytes.
+    for (const QString& r : targetRecoveries)
+        retireRecoveryFile(r, QStringLiteral(u"остался от прежнего проекта %1 (сохранение как)").arg(QFileInfo(file).fileName()));
     QString err;
     if (!writeTextLines(file, lines, &err)) {
         dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,

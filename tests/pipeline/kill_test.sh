@@ -154,20 +154,36 @@ make_older() {
 }
 make_older "$work/older"
 build "$work/older/copy.pjk" "$work/older.out" || fail "the older project does not build: $(cat "$work/older.out")"
+# A stop in the older project left its calendar's recovery there, recording
+# that project (the record names the folder it is copied into).
+older_recovery=copy_recovery_calendar_20261215_101010.dta
+place_recovery() {
+  printf 'older calendar' >"$1/$older_recovery"
+  printf '%s\n' "$1/copy.pjk" >"$1/$older_recovery.project"
+}
 rm -rf "$work/o"
 cp -a "$work/older" "$work/o"
+place_recovery "$work/o"
 MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/o/copy.pjk \
   strace -f -qq -o "$work/o.strace" -e trace=rename "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest \
   >"$work/o.out" 2>&1 || fail "the save-as over an older project failed: $(tail -20 "$work/o.out")"
 cmp -s "$work/o/copy.pjk" "$work/full/copy.pjk" || fail "the save-as over an older project wrote another project file"
 [ ! -e "$work/o/copy.mem" ] && [ ! -e "$work/o/copy.built" ] || fail "the older project's build outputs were kept"
+[ ! -e "$work/o/$older_recovery" ] || fail "the older project's recovery stays to be offered to the copy"
+cmp -s "$work/o/${older_recovery/_recovery_/_answered_recovery_}" <(printf 'older calendar') ||
+  fail "the older project's recovery was not kept under its answered name"
 total=$(renames "$work/o.strace")
 for n in $(seq 1 "$total"); do
   rm -rf "$work/t"
   cp -a "$work/older" "$work/t"
+  place_recovery "$work/t"
   MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/t/copy.pjk \
     run_killed_at "$n" "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest
   [ -f "$work/t/copy.pjk" ] || fail "save-as over an older project killed at rename $n: no project file left"
+  # The older project's unsaved calendar is never lost: offered still, or
+  # kept under its answered name.
+  [ -e "$work/t/$older_recovery" ] || [ -e "$work/t/${older_recovery/_recovery_/_answered_recovery_}" ] ||
+    fail "save-as over an older project killed at rename $n: the older project's recovery is gone"
   if cmp -s "$work/t/copy.pjk" "$work/older/copy.pjk"; then
     # The older project file with some of its files replaced or removed: the opening says so in a box.
     # (Its build outputs, removed first whatever the answer, are no part of a mix: a build writes them again.)
@@ -187,6 +203,8 @@ for n in $(seq 1 "$total"); do
     continue
   fi
   cmp -s "$work/t/copy.pjk" "$work/full/copy.pjk" || fail "save-as over an older project killed at rename $n: a third project file"
+  # The copy stands: the older project's recovery is retired, never the copy's.
+  [ ! -e "$work/t/$older_recovery" ] || fail "save-as over an older project killed at rename $n: the copy would be offered the older project's recovery"
   for c in "${companions[@]}"; do
     cmp -s "$work/t/$c" "$work/full/$c" || fail "save-as over an older project killed at rename $n: copy.pjk written, $c not whole"
   done
