@@ -152,13 +152,14 @@ QString CellEditorHost::openText() const {
     const QModelIndex at = cell_.isValid() ? QModelIndex(cell_) : grid_->currentIndex();
     QString where;
     if (m && at.isValid()) {
-        const QString row = m->headerData(at.row(), Qt::Vertical).toString();
-        const QString first = m->index(at.row(), 0).data().toString();
+        // The row's leading cells (an address and a name) tell it apart.
+        QStringList lead;
+        for (int c = 0; c < std::min(2, m->columnCount()); ++c)
+            if (const QString t = m->index(at.row(), c).data().toString().trimmed(); !t.isEmpty()) lead << t;
         const QString column = m->headerData(at.column(), Qt::Horizontal).toString();
         where = QStringLiteral(u"строка %1%2, столбец %3")
                     .arg(at.row() + 1)
-                    .arg(first.isEmpty() ? (row.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(row))
-                                         : QStringLiteral(" (%1)").arg(first),
+                    .arg(lead.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(lead.join(QStringLiteral(", "))),
                          column.isEmpty() ? QString::number(at.column() + 1) : column);
     }
     return where.isEmpty() ? QStringLiteral(u"«%1»").arg(typed) : QStringLiteral(u"%1: «%2»").arg(where, typed);
