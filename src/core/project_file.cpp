@@ -1028,14 +1028,25 @@ bool SaveProjectAs() {
                        QStringLiteral(u"\nФайл проекта не записан; открыт прежний проект.");
         if (olderProject) {
             text += QStringLiteral(u"\nФайл проекта %1, бывший в папке, оставлен как был.").arg(QDir::toNativeSeparators(file));
-            if (!replaced.isEmpty() || !toRemove.isEmpty())
-                text += QStringLiteral(u" Его файлы уже заменены или удалены (см. журнал)%1.")
-                            .arg(replaced.isEmpty() ? QString()
-                                                    : QStringLiteral(u": ") + replaced.join(QStringLiteral(", ")));
+            if (const QStringList touched = replaced + toRemove + oldBuild; !touched.isEmpty())
+                text += QStringLiteral(u" Его файлы уже заменены или удалены (см. журнал): %1.")
+                            .arg(touched.join(QStringLiteral(", ")));
         }
         dialogs().messageBox(text, kErrorTitle, mb::IconError);
         return false;
     }
+    // Past the copy an older project's files in the folder are replaced or
+    // removed already: a refusal from here on says which, so the user does
+    // not take the folder for the older project whole.
+    const auto afterCopy = [&](const QString& text) {
+        const QStringList touched = replaced + toRemove + oldBuild;
+        if (!olderProject || touched.isEmpty()) return text;
+        QStringList names;
+        for (const QString& f : touched) names << QDir::toNativeSeparators(f);
+        return text + QStringLiteral(u"\nФайл проекта %1, бывший в папке, оставлен как был, но его файлы уже заменены "
+                                     u"или удалены: %2.")
+                          .arg(QDir::toNativeSeparators(file), names.join(QStringLiteral(", ")));
+    };
     // The settings of a project that had no <project>.ini yet (a new project)
     // would be lost at the next start: they go beside the saved project.
     bool settingsWritten = false;
@@ -1045,7 +1056,7 @@ bool SaveProjectAs() {
     if (!QFileInfo::exists(projectIniPath(file))) {
         QString why;
         if (!WriteNastr(file, &why, true) && !QFileInfo::exists(projectIniPath(file))) {
-            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
             return false;
         }
         settingsWritten = true;
@@ -1054,12 +1065,12 @@ bool SaveProjectAs() {
     // one later refuses to build, naming it. (Settings the user kept at the
     // target are left as they are.)
     if (QString why; settingsWritten && !recordConsoleFiles(file, &why)) {
-        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
         return false;
     }
     // Nor does it have the language save stamp the source's settings name.
     if (QString why; settingsWritten && !sameFile && !forgetLanguageSetStamp(file, &why)) {
-        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
         return false;
     }
     // The settings are the copy's own now, not the source's bytes the
@@ -1076,7 +1087,7 @@ bool SaveProjectAs() {
         if (!named) incoming.emplace_back(settings, fileSha256(settings));
         if (QString why;
             !writeSaveAsStamp(file, st.ProjectPath, incoming, toRemove, newProject, &why)) {
-            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
             return false;
         }
     }
@@ -1088,7 +1099,7 @@ bool SaveProjectAs() {
         retireRecoveryFile(r, QStringLiteral(u"остался от прежнего проекта %1 (сохранение как)").arg(QFileInfo(file).fileName()));
     QString err;
     if (!writeTextLines(file, lines, &err)) {
-        dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,
+        dialogs().messageBox(afterCopy(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err), kErrorTitle,
                              mb::IconError);
         return false;
     }

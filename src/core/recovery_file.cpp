@@ -116,21 +116,12 @@ public:
     int messageBox(const QString& text, const QString& caption, int flags) override {
         said << text;
         ScriptedDialogs::messageBox(text, caption, flags);
-        switch (flags & mb::ButtonMask) {
-        case mb::OkCancel:
-        case mb::YesNoCancel:
-        case mb::RetryCancel: return id::Cancel;
-        case mb::YesNo: return id::No;
-        case mb::AbortRetryIgnore: return id::Abort;
-        default: return id::Ok;
-        }
+        return escapeAnswerOfFlags(flags);
     }
     int messageDlg(const QString& text, DlgKind kind, int buttons) override {
         said << text;
         ScriptedDialogs::messageDlg(text, kind, buttons);
-        if (buttons & btn::Cancel) return id::Cancel;
-        if (buttons & btn::No) return id::No;
-        return id::Ok;
+        return escapeAnswerOfSet(buttons);
     }
     void showMessage(const QString& text) override { said << text; }
     QStringList said;

@@ -320,7 +320,7 @@ run_killed_at_call() {
 }
 mkdir -p "$work/hol"
 printf '[Old]\r\nDay=9\r\nMonth=5\r\n' >"$work/hol/StateHoliday.ini"
-single_kill_round holidays "$work/hol" StateHoliday.ini ""
+single_kill_round holidays "$work/hol" StateHoliday.ini StateHoliday.ini
 make_demo "$work/con"
 single_kill_round console "$work/con" demo_console_SPO.ini demo_console.pjk
 echo OK

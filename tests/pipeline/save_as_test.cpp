@@ -456,16 +456,17 @@ TEST_F(SaveAsTest, OpeningAfterTheKillTest) {
 
 
 // Run by tests/pipeline/kill_test.sh: one save of a single file the user
-// edits, into the project MOVRA_KILL_FILE_PROJECT (or the workstation's
-// folder), killed by the script at each of its writes, fsyncs and renames.
-// MOVRA_KILL_FILE_SAVE names it: "holidays" (StateHoliday.ini, two rows),
-// "console" (the console settings' Apply, the mechanism filter changed).
+// edits, killed by the script at each of its writes, fsyncs and renames.
+// MOVRA_KILL_FILE_SAVE names it: "holidays" (the holiday file
+// MOVRA_KILL_FILE_PROJECT names, two rows), "console" (the console
+// settings' Apply in the project MOVRA_KILL_FILE_PROJECT, the mechanism
+// filter changed).
 TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
     const QString kind = qEnvironmentVariable("MOVRA_KILL_FILE_SAVE");
     if (kind.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
     if (kind == QStringLiteral("holidays")) {
         QString why;
-        ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), {},
+        ASSERT_TRUE(saveStateHolidays(qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT"), {},
                                       {{QStringLiteral(u"Новый год"), QStringLiteral(u"1 Января"), {}},
                                        {QStringLiteral(u"День энергетика"), QStringLiteral(u"22 Декабря"), {}}},
                                       &why))

@@ -1367,6 +1367,14 @@ void MainWindow::intensiveClick(bool on) {
 }
 
 void MainWindow::reportIniWriteFailure(const QString& path, const QString& error) {
+    // On a stop nobody reads a box, and one would hold up the recovery files
+    // still to be written: the log and the standard error say it.
+    if (stopRequestedBySignal()) {
+        const QString text = QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не записан: ") + error;
+        appendLogLine(text, kErrorLogColor);
+        qWarning("movra: %s", qUtf8Printable(text));
+        return;
+    }
     dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не записан.\n") + error,
                          QStringLiteral(u"Ошибка"), mb::IconError);
 }
