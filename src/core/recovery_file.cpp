@@ -672,15 +672,15 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             text += QStringLiteral(u"\n\nВНИМАНИЕ: сохранённый файл\n%1\nзаписан позже (%2): данные файла "
                                    u"восстановления старее сохранённых и заменят их в окне.")
                         .arg(QDir::toNativeSeparators(saved), newer);
-        text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
-                               u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
-                               u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
-                    .arg(opener->window);
         // Written before a recovery recorded whose it is: it may be another
         // project's of this name (one a "Сохранить как" replaced).
         if (f.owner.isEmpty())
             text += QStringLiteral(u"\n\nВНИМАНИЕ: в файле не записано, каким проектом и из какого файла он сделан: он "
                                    u"может быть данными другого проекта с этим именем.");
+        text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
+                               u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
+                               u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
+                    .arg(opener->window);
         const bool warn = !newer.isEmpty() || replacesTaken || f.owner.isEmpty();
         const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
                                                 mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));

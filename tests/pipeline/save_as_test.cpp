@@ -465,8 +465,11 @@ TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
     const QString kind = qEnvironmentVariable("MOVRA_KILL_FILE_SAVE");
     if (kind.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
     if (kind == QStringLiteral("holidays")) {
+        // As the window saves: over the sections it loaded.
+        const QString path = qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT");
+        const HolidayList loaded = loadStateHolidays(path);
         QString why;
-        ASSERT_TRUE(saveStateHolidays(qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT"), {},
+        ASSERT_TRUE(saveStateHolidays(path, loaded.sections,
                                       {{QStringLiteral(u"Новый год"), QStringLiteral(u"1 Января"), {}},
                                        {QStringLiteral(u"День энергетика"), QStringLiteral(u"22 Декабря"), {}}},
                                       &why))
