@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         movra::setMainSink(&sink);
         movra::checkStartupHooks();
         w.show();
+        stop.setKeepEdits([&w] { w.keepEditsAtStop(); });
         stop.setWindow(&w);
         rc = app.exec();
         movra::setMainSink(nullptr);

@@ -1,4 +1,5 @@
 #include "core/project_file.h"
+#include "core/recovery_file.h"
 
 #include "core/close_checks.h"
 #include "core/project_session.h"
@@ -757,7 +758,7 @@ QString clashWithOwnFiles(const QStringList& written, const QStringList& owned) 
 // False when the user cancelled.
 bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const QStringList& stale,
                         const QStringList& leftovers, const QStringList& oldBuild, const QString& leftBy,
-                        std::vector<bool>& copy, bool& removeStale) {
+                        const QStringList& recoveries, std::vector<bool>& copy, bool& removeStale) {
     copy.assign(companions.size(), true);
     removeStale = false;
     QStringList taken;
@@ -788,6 +789,10 @@ bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, const Q
         always += QStringLiteral(u"Результаты сборки прежнего проекта с этим именем (будут удалены при любом ответе: "
                                  u"они собраны из другого проекта, новый проект нужно собрать):\n") +
                   listed(oldBuild);
+    if (!recoveries.isEmpty())
+        always += QStringLiteral(u"Файлы восстановления с этим именем (несохранённые данные прежнего проекта, не нового: "
+                                 u"при любом ответе переименовываются в *_answered_recovery_* и не предлагаются):\n") +
+                  listed(recoveries);
     if (taken.isEmpty() && stale.isEmpty()) {
         if (!always.isEmpty())
             for (const QString& line : always.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -965,7 +970,13 @@ bool SaveProjectAs() {
     }
     std::vector<bool> copy;
     bool removeStale = false;
-    if (!askAboutCompanions(companions, stale, leftovers, oldBuild, leftBy, copy, removeStale)) return false;
+    // So are the recovery files a stop left there: another project's
+    // unsaved data, which the opening of the copy would offer as its own.
+    QStringList targetRecoveries;
+    if (!sameFile)
+        for (const RecoveryFile& r : recoveryFilesAtSaveAsTarget(file)) targetRecoveries << r.path;
+    if (!askAboutCompanions(companions, stale, leftovers, oldBuild, leftBy, targetRecoveries, copy, removeStale))
+        return false;
     for (std::size_t i = 0; i < companions.size(); ++i)
         if (leftovers.contains(QFileInfo(companions[i].target).absoluteFilePath())) copy[i] = true;
     const QStringList toRemove = (removeStale ? stale : QStringList()) + forcedRemove;
@@ -1017,14 +1028,25 @@ bool SaveProjectAs() {
                        QStringLiteral(u"\nФайл проекта не записан; открыт прежний проект.");
         if (olderProject) {
             text += QStringLiteral(u"\nФайл проекта %1, бывший в папке, оставлен как был.").arg(QDir::toNativeSeparators(file));
-            if (!replaced.isEmpty() || !toRemove.isEmpty())
-                text += QStringLiteral(u" Его файлы уже заменены или удалены (см. журнал)%1.")
-                            .arg(replaced.isEmpty() ? QString()
-                                                    : QStringLiteral(u": ") + replaced.join(QStringLiteral(", ")));
+            if (const QStringList touched = replaced + toRemove + oldBuild; !touched.isEmpty())
+                text += QStringLiteral(u" Его файлы уже заменены или удалены (см. журнал): %1.")
+                            .arg(touched.join(QStringLiteral(", ")));
         }
         dialogs().messageBox(text, kErrorTitle, mb::IconError);
         return false;
     }
+    // Past the copy an older project's files in the folder are replaced or
+    // removed already: a refusal from here on says which, so the user does
+    // not take the folder for the older project whole.
+    const auto afterCopy = [&](const QString& text) {
+        const QStringList touched = replaced + toRemove + oldBuild;
+        if (!olderProject || touched.isEmpty()) return text;
+        QStringList names;
+        for (const QString& f : touched) names << QDir::toNativeSeparators(f);
+        return text + QStringLiteral(u"\nФайл проекта %1, бывший в папке, оставлен как был, но его файлы уже заменены "
+                                     u"или удалены: %2.")
+                          .arg(QDir::toNativeSeparators(file), names.join(QStringLiteral(", ")));
+    };
     // The settings of a project that had no <project>.ini yet (a new project)
     // would be lost at the next start: they go beside the saved project.
     bool settingsWritten = false;
@@ -1034,7 +1056,7 @@ bool SaveProjectAs() {
     if (!QFileInfo::exists(projectIniPath(file))) {
         QString why;
         if (!WriteNastr(file, &why, true) && !QFileInfo::exists(projectIniPath(file))) {
-            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
             return false;
         }
         settingsWritten = true;
@@ -1043,12 +1065,12 @@ bool SaveProjectAs() {
     // one later refuses to build, naming it. (Settings the user kept at the
     // target are left as they are.)
     if (QString why; settingsWritten && !recordConsoleFiles(file, &why)) {
-        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
         return false;
     }
     // Nor does it have the language save stamp the source's settings name.
     if (QString why; settingsWritten && !sameFile && !forgetLanguageSetStamp(file, &why)) {
-        dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+        dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
         return false;
     }
     // The settings are the copy's own now, not the source's bytes the
@@ -1065,13 +1087,19 @@ bool SaveProjectAs() {
         if (!named) incoming.emplace_back(settings, fileSha256(settings));
         if (QString why;
             !writeSaveAsStamp(file, st.ProjectPath, incoming, toRemove, newProject, &why)) {
-            dialogs().messageBox(notSaved + why, kErrorTitle, mb::IconError);
+            dialogs().messageBox(afterCopy(notSaved + why), kErrorTitle, mb::IconError);
             return false;
         }
     }
+    // Retired just before the project file commits the copy: a save that
+    // failed before leaves the older project its recoveries with its files.
+    // One that cannot be renamed is said; the opening still never offers it,
+    // its record naming the older project's bytes.
+    for (const QString& r : targetRecoveries)
+        retireRecoveryFile(r, QStringLiteral(u"остался от прежнего проекта %1 (сохранение как)").arg(QFileInfo(file).fileName()));
     QString err;
     if (!writeTextLines(file, lines, &err)) {
-        dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,
+        dialogs().messageBox(afterCopy(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err), kErrorTitle,
                              mb::IconError);
         return false;
     }

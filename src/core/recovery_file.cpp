@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/build_stamp.h"
 #include "core/project_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
@@ -36,21 +37,10 @@ QHash<QString, KeptFile>& keptThisStop() {
     return kept;
 }
 
-// True when a file of this kind kept earlier in the stop holds exactly what
-// was just written to `file`; `file` is then removed.
-bool keptAlready(const QString& kind, const QString& file) {
-    QByteArray bytes;
-    if (readUserFile(file, bytes) != ReadOutcome::Read) return false;
-    const auto earlier = keptThisStop().constFind(kind);
-    if (earlier != keptThisStop().cend() && earlier->bytes == bytes && earlier->path != file &&
-        userFileHolds(earlier->path, bytes) && removeUserFile(file))
-        return true;
-    keptThisStop().insert(kind, {file, bytes});
-    return false;
-}
 // The recovery file whose data the window of `tag` holds (taken this
 // session and not yet saved or dropped); empty when none.
 QString takenRecoveryOf(const QString& tag);
+void readRecoveryRecord(RecoveryFile& r);
 // "yyyyMMdd_HHmmss" of a recovery file's name; empty when it holds none.
 QString stampOfRecoveryName(const QString& path) {
     static const QRegularExpression stamp(QStringLiteral("_(\\d{8}_\\d{6})(?: \\(\\d+\\))?\\.[^.]+$"));
@@ -58,101 +48,6 @@ QString stampOfRecoveryName(const QString& path) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 }  // namespace
-
-bool stopRequestedBySignal() { return stopFlag(); }
-
-void setStopRequestedBySignal(bool on) {
-    stopFlag() = on;
-    keptThisStop().clear();
-}
-
-bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
-                        const std::function<bool(const QString& path)>& write) {
-    const QString project = projectFileState().ProjectPath;
-    const QFileInfo info(project);
-    // A project never saved has no folder of its own: its edits go home.
-    const bool noFolder = project.isEmpty() || project == newProjectName() || info.isRelative();
-    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("movra") : info.completeBaseName();
-    // Data the window took from an earlier recovery file is as old as that
-    // file: the new one carries its stamp, so a saved file written since is
-    // still said to be newer when it is offered.
-    const QString origin = takenRecoveryOf(fileTag);
-    const QString originStamp = origin.isEmpty() || !QFileInfo::exists(origin) ? QString() : stampOfRecoveryName(origin);
-    const QString name = base + QStringLiteral("_recovery_") + fileTag + QLatin1Char('_') +
-                         (originStamp.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
-                                                : originStamp) +
-                         extension;
-    // The project's folder first (a project never saved: home); one that
-    // cannot take the file (made read-only, a disk that is) hands it on to
-    // the workstation's folder when MOVRA_HOME names one, then home.
-    QStringList folders;
-    if (!noFolder) folders << info.absolutePath();
-    else folders << QDir::homePath();
-    if (!qEnvironmentVariable("MOVRA_HOME").isEmpty()) folders << workstationDir();
-    folders << QDir::homePath();
-    folders.removeDuplicates();
-    QString file;
-    bool kept = false;
-    for (const QString& folder : folders) {
-        if (!writableFolder(folder)) continue;
-        // Two stops within one second never write into one another's file.
-        file = unusedFileName(QDir(folder).filePath(name));
-        if (write && write(file)) {
-            kept = true;
-            break;
-        }
-    }
-    // Nothing changed since the data was taken from its recovery file: that
-    // file still holds it and stays; no second copy under a new name.
-    if (kept && !originStamp.isEmpty()) {
-        QByteArray bytes;
-        if (readUserFile(file, bytes) == ReadOutcome::Read && userFileHolds(origin, bytes) && removeUserFile(file)) {
-            const QString text = QStringLiteral(u"Несохранённые %1 - те же данные, что в файле восстановления %2: он оставлен "
-                                                u"и будет предложен при следующем открытии проекта")
-                                     .arg(what, QDir::toNativeSeparators(origin));
-            mainSink().addLogLine(text, LogBlack);
-            qWarning("movra: %s", qUtf8Printable(text));
-            return true;
-        }
-    }
-    // Written and said already in this stop: the first file holds it.
-    if (kept && stopRequestedBySignal() && keptAlready(fileTag + extension, file)) return true;
-    if (file.isEmpty()) file = QDir(folders.front()).filePath(name);
-    // Outside the project's folder the name alone does not tell whose edits
-    // these are (every project of that name shares the folder): the file
-    // records its project, and only that project is offered it.
-    QString ownerNotRecorded;
-    if (kept && !noFolder && QFileInfo(file).absolutePath() != info.absolutePath()) {
-        QString why;
-        if (!writeFileAtomic(recoveryOwnerPath(file), info.absoluteFilePath().toUtf8() + '\n', &why))
-            ownerNotRecorded = why;
-    }
-    QString text = kept ? QStringLiteral(u"Несохранённые %1 сохранены в файл восстановления %2")
-                              .arg(what, QDir::toNativeSeparators(file))
-                        : QStringLiteral(u"Несохранённые %1 не удалось сохранить в %2")
-                              .arg(what, QDir::toNativeSeparators(file));
-    if (kept && !noFolder && QFileInfo(file).absolutePath() != info.absolutePath())
-        text += QStringLiteral(u" (папка проекта %1 недоступна для записи)").arg(QDir::toNativeSeparators(info.absolutePath()));
-    if (!ownerNotRecorded.isEmpty())
-        text += QStringLiteral(u"; не записано, чей это файл (%1): программа его не предложит, откройте его сами")
-                    .arg(ownerNotRecorded);
-    mainSink().addLogLine(text, kept ? LogBlack : LogColor(0xFFFF0000));
-    qWarning("movra: %s", qUtf8Printable(text));
-    return kept;
-}
-
-int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan) {
-    if (stopRequestedBySignal()) {
-        keepInRecoveryFile(plan.fileTag, plan.extension, plan.what, plan.write);
-        return id::No;
-    }
-    const int answer = dialogs().messageBox(question, title, flags);
-    // "Нет": the window drops its edits, data it took from a recovery file
-    // with them; that file stays to be offered again, and no later save of
-    // other data retires it.
-    if (answer == id::No) recoveryDataDropped(plan.fileTag);
-    return answer;
-}
 
 namespace {
 struct Opener {
@@ -186,9 +81,235 @@ const QString& answeredInfix() {
 }
 }  // namespace
 
-QString recoveryKindText(const QString& tag) {
+namespace {
+// The user's file the data of a kind would replace, as the project stands
+// now: what the kind's window names, else the project file for its member
+// list and the project's ECO member for its parameter changes. Empty: none.
+QString savedFileOfKind(const QString& tag) {
+    if (const auto o = openers().constFind(tag); o != openers().cend() && o->savedFile) return o->savedFile();
+    const ProjectFileState& pf = projectFileState();
+    if (pf.ProjectPath.isEmpty() || pf.ProjectPath == newProjectName() || QFileInfo(pf.ProjectPath).isRelative())
+        return QString();
+    if (tag == QStringLiteral("project")) return pf.ProjectPath;
+    if (tag == QStringLiteral("params")) {
+        const int eco = IndexOfMember(pf.ProjectFileList, QStringLiteral(".eco"));
+        if (eco >= 0 && !pf.ProjectFileList[eco].isEmpty()) return GetFullFileName(pf.ProjectPath, pf.ProjectFileList[eco]);
+    }
+    return QString();
+}
+}  // namespace
+
+bool stopRequestedBySignal() { return stopFlag(); }
+
+void setStopRequestedBySignal(bool on) {
+    stopFlag() = on;
+    keptThisStop().clear();
+}
+
+namespace {
+// A stop's recovery write asks nobody: a box its write would show (a full
+// disk, a folder that went) is taken down as Esc would answer it, its text
+// kept so the log names the failed place, and the data goes on to the next
+// folder. Installed only while one write runs.
+class StopWriteDialogs : public ScriptedDialogs {
+public:
+    int messageBox(const QString& text, const QString& caption, int flags) override {
+        said << text;
+        ScriptedDialogs::messageBox(text, caption, flags);
+        return escapeAnswerOfFlags(flags);
+    }
+    int messageDlg(const QString& text, DlgKind kind, int buttons) override {
+        said << text;
+        ScriptedDialogs::messageDlg(text, kind, buttons);
+        return escapeAnswerOfSet(buttons);
+    }
+    void showMessage(const QString& text) override { said << text; }
+    QStringList said;
+};
+StopWriteDialogs*& writingNow() {
+    static StopWriteDialogs* now = nullptr;
+    return now;
+}
+
+// Writes one recovery file at `file`, its record first: a kill between the
+// two leaves a record without data, never data without its record. False,
+// with the reason, when the data was not written (nothing is left then).
+bool writeRecoveryAt(const QString& file, const QByteArray& record,
+                     const std::function<bool(const QString& path)>& write, QString& why, QString& recordNotWritten) {
+    recordNotWritten.clear();
+    QString recordWhy;
+    const bool recorded = writeFileAtomic(recoveryOwnerPath(file), record, &recordWhy);
+    if (!recorded) recordNotWritten = recordWhy;
+    StopWriteDialogs quiet;
+    Dialogs& before = dialogs();
+    setDialogs(&quiet);
+    writingNow() = &quiet;
+    bool ok = false;
+    try {
+        ok = write && write(file);
+    } catch (...) {
+        ok = false;
+    }
+    writingNow() = nullptr;
+    setDialogs(&before);
+    if (ok && pathKind(file) == PathKind::Regular) return true;
+    why = quiet.said.isEmpty() ? (recorded ? QStringLiteral(u"запись не удалась") : recordWhy)
+                               : quiet.said.join(QStringLiteral("; ")).simplified();
+    if (pathKind(file) == PathKind::Regular) removeUserFile(file);
+    if (recorded) removeUserFile(recoveryOwnerPath(file));
+    return false;
+}
+}  // namespace
+
+void recoveryWriteRefused(const QString& why) {
+    if (writingNow()) writingNow()->said << why;
+    else mainSink().addLogLine(why, LogColor(0xFFFF0000));
+}
+
+bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
+                        const std::function<bool(const QString& path)>& write) {
+    const QString project = projectFileState().ProjectPath;
+    const QFileInfo info(project);
+    // A project never saved has no folder of its own: its edits go home.
+    const bool noFolder = project.isEmpty() || project == newProjectName() || info.isRelative();
+    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("movra") : info.completeBaseName();
+    // A kind no declaration names would be missed by every rule that walks
+    // the kinds: kept all the same, and said.
+    if (!recoveryKindDeclared(fileTag)) {
+        const QString text = QStringLiteral(u"Вид файла восстановления «%1» не объявлен в программе: файл записан, но "
+                                            u"при открытии проекта его вид не будет назван")
+                                 .arg(fileTag);
+        mainSink().addLogLine(text, LogColor(0xFFFF0000));
+        qWarning("movra: %s", qUtf8Printable(text));
+    }
+    // Data the window took from an earlier recovery file is as old as that
+    // file: the new one carries its stamp, so a saved file written since is
+    // still said to be newer when it is offered.
+    const QString origin = takenRecoveryOf(fileTag);
+    const QString originStamp = origin.isEmpty() || !QFileInfo::exists(origin) ? QString() : stampOfRecoveryName(origin);
+    const QString name = base + QStringLiteral("_recovery_") + fileTag + QLatin1Char('_') +
+                         (originStamp.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                                                : originStamp) +
+                         extension;
+    // The record: whose edits these are, and the bytes of the user's file
+    // they would replace as it stands now, so an opening can tell them from
+    // another project's (a "Сохранить как" over this one) and from data older
+    // than a file saved since.
+    QByteArray record = (noFolder ? project : info.absoluteFilePath()).toUtf8() + '\n';
+    if (!originStamp.isEmpty()) {
+        // Data taken from an earlier recovery was made from what that one
+        // records, not from the file as it stands now.
+        RecoveryFile o;
+        o.path = origin;
+        readRecoveryRecord(o);
+        if (o.savedRecorded) record += "saved=" + o.savedPath.toUtf8() + "\nsha256=" + o.savedSha.toLatin1() + '\n';
+    } else if (const QString saved = savedFileOfKind(fileTag); !saved.isEmpty()) {
+        const QString savedPath = QFileInfo(saved).absoluteFilePath();
+        record += "saved=" + savedPath.toUtf8() + '\n';
+        record += "sha256=" +
+                  (pathKind(savedPath) == PathKind::Regular ? fileSha256(savedPath).toLatin1() : QByteArray()) + '\n';
+    }
+    // The project's folder first (a project never saved: home); one that
+    // cannot take the file (made read-only, a full disk) hands it on to the
+    // workstation's folder when MOVRA_HOME names one, then home. Each place
+    // that failed is named.
+    QStringList folders;
+    if (!noFolder) folders << info.absolutePath();
+    else folders << QDir::homePath();
+    if (!qEnvironmentVariable("MOVRA_HOME").isEmpty()) folders << workstationDir();
+    folders << QDir::homePath();
+    folders.removeDuplicates();
+    QString file;
+    QString recordNotWritten;
+    QStringList failedPlaces;
+    bool kept = false;
+    for (const QString& folder : folders) {
+        // Two stops within one second never write into one another's file.
+        const QString at = unusedFileName(QDir(folder).filePath(name));
+        if (!writableFolder(folder)) {
+            failedPlaces << QStringLiteral(u"%1 (папка недоступна для записи)").arg(QDir::toNativeSeparators(folder));
+            continue;
+        }
+        QString why;
+        if (writeRecoveryAt(at, record, write, why, recordNotWritten)) {
+            file = at;
+            kept = true;
+            break;
+        }
+        failedPlaces << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(at), why);
+    }
+    const auto dropKept = [&] {
+        removeUserFile(file);
+        removeUserFile(recoveryOwnerPath(file));
+    };
+    // Nothing changed since the data was taken from its recovery file: that
+    // file still holds it and stays; no second copy under a new name.
+    if (kept && !originStamp.isEmpty()) {
+        QByteArray bytes;
+        if (readUserFile(file, bytes) == ReadOutcome::Read && userFileHolds(origin, bytes)) {
+            dropKept();
+            const QString text = QStringLiteral(u"Несохранённые %1 - те же данные, что в файле восстановления %2: он оставлен "
+                                                u"и будет предложен при следующем открытии проекта")
+                                     .arg(what, QDir::toNativeSeparators(origin));
+            mainSink().addLogLine(text, LogBlack);
+            qWarning("movra: %s", qUtf8Printable(text));
+            return true;
+        }
+    }
+    // Written and said already in this stop: the first file holds it.
+    if (kept && stopRequestedBySignal()) {
+        const QString kind = fileTag + extension;
+        QByteArray bytes;
+        const auto earlier = keptThisStop().constFind(kind);
+        if (readUserFile(file, bytes) == ReadOutcome::Read && earlier != keptThisStop().cend() &&
+            earlier->bytes == bytes && earlier->path != file && userFileHolds(earlier->path, bytes)) {
+            dropKept();
+            return true;
+        }
+        keptThisStop().insert(kind, {file, bytes});
+    }
+    const bool elsewhere = kept && !noFolder && QFileInfo(file).absolutePath() != info.absolutePath();
+    QString text;
+    if (kept)
+        text = QStringLiteral(u"Несохранённые %1 сохранены в файл восстановления %2").arg(what, QDir::toNativeSeparators(file));
+    else
+        text = QStringLiteral(u"Несохранённые %1 не удалось сохранить: %2")
+                   .arg(what, failedPlaces.isEmpty() ? QStringLiteral(u"нет папки для записи") : failedPlaces.join(QStringLiteral("; ")));
+    if (elsewhere) {
+        // The project's folder was tried first: said, with why it failed.
+        const QStringList here = failedPlaces.filter(QDir::toNativeSeparators(info.absolutePath()));
+        text += here.isEmpty() || here.front().contains(QStringLiteral(u"недоступна для записи"))
+                    ? QStringLiteral(u" (папка проекта %1 недоступна для записи)").arg(QDir::toNativeSeparators(info.absolutePath()))
+                    : QStringLiteral(u" (в папку проекта не записан: %1)").arg(here.join(QStringLiteral("; ")));
+    } else if (kept && !failedPlaces.isEmpty()) {
+        text += QStringLiteral(u" (не записан в %1)").arg(failedPlaces.join(QStringLiteral("; ")));
+    }
+    if (kept && !recordNotWritten.isEmpty())
+        text += QStringLiteral(u"; не записано, чей это файл (%1): при открытии проекта он будет предложен только с "
+                               u"предупреждением, а вне папки проекта не предложен, откройте его сами")
+                    .arg(recordNotWritten);
+    mainSink().addLogLine(text, kept ? LogBlack : LogColor(0xFFFF0000));
+    qWarning("movra: %s", qUtf8Printable(text));
+    return kept;
+}
+
+int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan) {
+    if (stopRequestedBySignal()) {
+        keepInRecoveryFile(plan.fileTag, plan.extension, plan.what, plan.write);
+        return id::No;
+    }
+    const int answer = dialogs().messageBox(question, title, flags);
+    // "Нет": the window drops its edits, data it took from a recovery file
+    // with them; that file stays to be offered again, and no later save of
+    // other data retires it.
+    if (answer == id::No) recoveryDataDropped(plan.fileTag);
+    return answer;
+}
+
+
+const std::vector<RecoveryKindInfo>& recoveryKinds() {
     // The kinds the windows keep (the `what` of their recovery plans).
-    static const QHash<QString, QString> kinds{
+    static const std::vector<RecoveryKindInfo> kinds{
         {QStringLiteral("params"), QStringLiteral(u"изменения параметров (ECO файл)")},
         {QStringLiteral("project"), QStringLiteral(u"изменения проекта (список файлов проекта)")},
         {QStringLiteral("setpoints"), QStringLiteral(u"значения уставок")},
@@ -211,8 +332,20 @@ QString recoveryKindText(const QString& tag) {
         {QStringLiteral("languages"), QStringLiteral(u"тексты языков (снимок окна)")},
         {QStringLiteral("link"), QStringLiteral(u"настройки связи (снимок окна)")},
         {QStringLiteral("route"), QStringLiteral(u"окно маршрута (снимок окна)")},
+        {QStringLiteral("open_cells"), QStringLiteral(u"тексты, набранные в ячейках и не принятые")},
     };
-    return kinds.value(tag, tag);
+    return kinds;
+}
+
+bool recoveryKindDeclared(const QString& tag) {
+    const auto& kinds = recoveryKinds();
+    return std::any_of(kinds.begin(), kinds.end(), [&](const RecoveryKindInfo& k) { return k.tag == tag; });
+}
+
+QString recoveryKindText(const QString& tag) {
+    for (const RecoveryKindInfo& k : recoveryKinds())
+        if (k.tag == tag) return k.what;
+    return tag;
 }
 
 QString recoveryOwnerPath(const QString& recoveryPath) { return recoveryPath + QStringLiteral(".project"); }
@@ -254,6 +387,28 @@ void nameRecoveriesWithoutTheirProject(const QString& projectPath) {
     }
 }
 
+// The record beside a recovery file (recoveryOwnerPath): its project, and the
+// saved file with its bytes when it names them. An older record holds the
+// project's path alone.
+void readRecoveryRecord(RecoveryFile& r) {
+    QByteArray bytes;
+    if (pathKind(recoveryOwnerPath(r.path)) != PathKind::Regular ||
+        readUserFile(recoveryOwnerPath(r.path), bytes) != ReadOutcome::Read)
+        return;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (lines.isEmpty() || lines.front().trimmed().isEmpty()) return;
+    r.owner = QFileInfo(lines.front().trimmed()).absoluteFilePath();
+    bool sha = false;
+    for (const QString& line : lines.mid(1)) {
+        if (line.startsWith(QStringLiteral("saved="))) r.savedPath = line.mid(6).trimmed();
+        else if (line.startsWith(QStringLiteral("sha256="))) {
+            r.savedSha = line.mid(7).trimmed();
+            sha = true;
+        }
+    }
+    r.savedRecorded = !r.savedPath.isEmpty() && sha;
+}
+
 // Every recovery file named after the project, with whose it is: one beside
 // the project is its own; one elsewhere belongs to the project its record
 // names (none recorded: unknown, never offered).
@@ -280,15 +435,11 @@ std::vector<RecoveryFile> recoveryFilesNamedAs(const QString& projectPath) {
             RecoveryFile r;
             r.path = f.absoluteFilePath();
             r.ours = f.absolutePath() == info.absolutePath();
-            QByteArray owner;
-            if (pathKind(recoveryOwnerPath(r.path)) == PathKind::Regular &&
-                readUserFile(recoveryOwnerPath(r.path), owner) == ReadOutcome::Read &&
-                !QString::fromUtf8(owner).trimmed().isEmpty()) {
-                r.owner = QFileInfo(QString::fromUtf8(owner).trimmed()).absoluteFilePath();
+            readRecoveryRecord(r);
+            if (!r.owner.isEmpty())
                 r.ours = r.owner == info.absoluteFilePath() ||
                          (QFileInfo(r.owner).canonicalFilePath() == info.canonicalFilePath() &&
                           !info.canonicalFilePath().isEmpty());
-            }
             if (const QRegularExpressionMatch m = tail.match(rest); m.hasMatch()) {
                 r.tag = m.captured(1);
                 r.extension = m.captured(4);
@@ -310,6 +461,21 @@ std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
     std::vector<RecoveryFile> out = recoveryFilesNamedAs(projectPath);
     std::erase_if(out, [](const RecoveryFile& f) { return !f.ours; });
     return out;
+}
+
+std::vector<RecoveryFile> recoveryFilesAtSaveAsTarget(const QString& projectPath) {
+    std::vector<RecoveryFile> out = recoveryFilesNamedAs(projectPath);
+    const QString folder = QFileInfo(projectPath).absolutePath();
+    std::erase_if(out, [&](const RecoveryFile& f) { return !f.ours && QFileInfo(f.path).absolutePath() != folder; });
+    return out;
+}
+
+bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow) {
+    if (!f.savedRecorded) return true;
+    const QString path = savedNow.isEmpty() ? f.savedPath : savedNow;
+    // Gone since: the data replaces nothing newer.
+    if (pathKind(path) != PathKind::Regular) return true;
+    return fileSha256(path) == f.savedSha;
 }
 
 bool retireRecoveryFile(const QString& path, const QString& why) {
@@ -370,6 +536,12 @@ void recoveryDataDropped(const QString& tag) {
 
 void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
                             std::function<bool(const QString& path)> open, std::function<QString()> savedFile) {
+    if (!recoveryKindDeclared(tag))
+        qWarning("movra: a recovery opener for the undeclared kind \"%s\"", qUtf8Printable(tag));
+    if (!open && !savedFile) {
+        openers().remove(tag);
+        return;
+    }
     openers().insert(tag, {window, needsBuild, std::move(open), std::move(savedFile)});
 }
 
@@ -402,6 +574,18 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
     }
     std::erase_if(files, [](const RecoveryFile& f) { return !f.ours; });
     if (!built) nameRecoveriesWithoutTheirProject(projectPath);
+    // Made from another state of the file its data would replace (that file
+    // saved or replaced since): older than it, named and never offered.
+    const auto staleText = [](const RecoveryFile& f) {
+        const QString savedNow = savedFileOfKind(f.tag);
+        if (recoverySavedFileUnchanged(f, savedNow)) return QString();
+        const QString saved = savedNow.isEmpty() ? f.savedPath : savedNow;
+        return QStringLiteral(u" Он не предлагается: файл %1, который он заменил бы, изменён после остановки (записан %2), "
+                              u"данные файла восстановления старее. Нужное из него перенесите вручную и удалите его, "
+                              u"когда он не нужен.")
+            .arg(QDir::toNativeSeparators(saved),
+                 QFileInfo(saved).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    };
     for (const RecoveryFile& f : files) {
         if (built) break;
         const auto opener = openers().constFind(f.tag);
@@ -410,15 +594,24 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         if (!f.written.isEmpty()) line += QStringLiteral(u", записан при остановке программы %1").arg(f.written);
         if (QFileInfo(f.path).absolutePath() != projectFolder)
             line += QStringLiteral(u" (папка проекта была недоступна для записи)");
-        if (opener != openers().cend()) {
+        if (f.owner.isEmpty())
+            line += QStringLiteral(u" (не записано, каким проектом и из какого файла он сделан)");
+        if (const QString stale = staleText(f); !stale.isEmpty()) {
+            line += QLatin1Char('.') + stale;
+        } else if (opener != openers().cend() && opener->open) {
             line += QStringLiteral(u". Его можно открыть в окне «%1»%2.")
                         .arg(opener->window, opener->needsBuild ? QStringLiteral(u" (после сборки проекта)") : QString());
-            if (opener->savedFile)
+            if (opener->savedFile && !f.savedRecorded)
                 if (const QString newer = savedFileNewer(f, opener->savedFile()); !newer.isEmpty())
                     line += QStringLiteral(u" Сохранённый файл %1 новее (записан %2).")
                                 .arg(QDir::toNativeSeparators(opener->savedFile()), newer);
         } else if (f.tag == QStringLiteral("params")) {
             line += QStringLiteral(u". Чтобы сборка взяла изменения, включите его в проект как файл *.eco.");
+            // Without a record of the ECO file's bytes, its time says whether
+            // the ECO file was saved since.
+            if (const QString eco = savedFileOfKind(f.tag); !f.savedRecorded && !eco.isEmpty())
+                if (const QString newer = savedFileNewer(f, eco); !newer.isEmpty())
+                    line += QStringLiteral(u" Файл ECO проекта %1 новее (записан %2).").arg(QDir::toNativeSeparators(eco), newer);
         } else if (f.tag.startsWith(QStringLiteral("console_"))) {
             line += QStringLiteral(u". Ни одно окно не открывает его: это секции файла данных пульта в его формате; "
                                    u"перенесите нужные секции в файл пульта проекта в текстовом редакторе (программа "
@@ -433,6 +626,7 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
     if (stopRequestedBySignal()) return int(files.size());
     // Two stops may each have kept the same kind: the newest is offered first.
     std::vector<RecoveryFile> offers = files;
+    std::erase_if(offers, [&](const RecoveryFile& f) { return !staleText(f).isEmpty(); });
     std::stable_sort(offers.begin(), offers.end(),
                      [](const RecoveryFile& a, const RecoveryFile& b) { return a.when > b.when; });
     const auto stopTime = [](const RecoveryFile& f) {
@@ -447,7 +641,9 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             continue;
         offered().insert(f.path);
         const QString saved = opener->savedFile ? opener->savedFile() : QString();
-        const QString newer = savedFileNewer(f, saved);
+        // A recorded file's bytes said it is the one the data was made from;
+        // without a record only the times can tell.
+        const QString newer = f.savedRecorded ? QString() : savedFileNewer(f, saved);
         QString text = QStringLiteral(u"Найден файл восстановления\n%1\nс несохранёнными данными: %2")
                            .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
         if (!f.written.isEmpty()) text += QStringLiteral(u" (остановка программы %1)").arg(f.written);
@@ -476,11 +672,16 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             text += QStringLiteral(u"\n\nВНИМАНИЕ: сохранённый файл\n%1\nзаписан позже (%2): данные файла "
                                    u"восстановления старее сохранённых и заменят их в окне.")
                         .arg(QDir::toNativeSeparators(saved), newer);
+        // Written before a recovery recorded whose it is: it may be another
+        // project's of this name (one a "Сохранить как" replaced).
+        if (f.owner.isEmpty())
+            text += QStringLiteral(u"\n\nВНИМАНИЕ: в файле не записано, каким проектом и из какого файла он сделан: он "
+                                   u"может быть данными другого проекта с этим именем.");
         text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
                                u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
                                u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
-        const bool warn = !newer.isEmpty() || replacesTaken;
+        const bool warn = !newer.isEmpty() || replacesTaken || f.owner.isEmpty();
         const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
                                                 mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
         // Only an explicit "Нет" retires the file: Esc, closing the box or a

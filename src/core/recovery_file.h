@@ -27,6 +27,11 @@ void setStopRequestedBySignal(bool on);
 bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
                         const std::function<bool(const QString& path)>& write);
 
+// A recovery plan's write that fails for a reason of its own (a row it
+// cannot write) says why here, not in a box: the stop's log names it with
+// the place it failed at.
+void recoveryWriteRefused(const QString& why);
+
 // What a window keeps when nobody can answer its question: the recovery
 // file's tag and extension, what the data is, and how it is written.
 struct RecoveryPlan {
@@ -44,6 +49,18 @@ struct RecoveryPlan {
 // the way out goes on and none of the user's own files is replaced.
 int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan);
 
+// Every kind of recovery file the program writes, declared once here: its
+// tag (the name's "<what>" part) and what it holds, as the log and the offers
+// name it. A window keeps its edits only under a declared tag (a stop that
+// keeps an undeclared one says so in red); the tests walk this list, so a new
+// kind joins every rule the moment it is declared.
+struct RecoveryKindInfo {
+    QString tag;
+    QString what;
+};
+const std::vector<RecoveryKindInfo>& recoveryKinds();
+bool recoveryKindDeclared(const QString& tag);
+
 // A recovery file a stop left beside a project: its path, its kind (the tag
 // and extension of its name) and when it was written (from its name, else
 // from the file's time).
@@ -53,18 +70,34 @@ struct RecoveryFile {
     QString extension;
     QString written;  // "15.12.2026 04:46:20"; empty when the name holds no time
     QDateTime when;   // local time of the stop (the file's time when the name holds none)
-    QString owner;    // the project a file kept outside its folder records; empty when none
-    bool ours = true; // this project's: beside it, or recording it as its own
+    QString owner;    // the project its record names; empty when it has no record
+    bool ours = true; // this project's: recording it as its own, or (no record) beside it
+    // What its record says of the saved file the data would replace: the
+    // file's path and the SHA-256 of its bytes at the stop (empty: there was
+    // no such file). savedRecorded false: no record of it.
+    bool savedRecorded = false;
+    QString savedPath;
+    QString savedSha;
 };
-// "<recovery file>.project": the full path of the project whose edits a
-// recovery file kept outside that project's folder holds.
+// "<recovery file>.project": the record of whose edits a recovery file holds,
+// written before the data: the full path of the project (first line), then
+// "saved=<path>" and "sha256=<hex>" of the user's file the data would replace
+// as it stood at the stop ("sha256=" alone: there was none).
 QString recoveryOwnerPath(const QString& recoveryPath);
 // The recovery files of the project at `projectPath`: in its folder, then
 // those a stop had to put elsewhere (the folder MOVRA_HOME names, home), by
 // name within a folder (oldest first within a kind). A temporary a kill left
-// while one was written is not a recovery file. One outside the project's
-// folder counts only when it records this project (recoveryOwnerPath).
+// while one was written is not a recovery file. One that records its project
+// counts only when that is this project; one without a record only beside it.
 std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath);
+// The recovery files a "Сохранить как" to `projectPath` would make the new
+// project's: every one named after it in its folder, whoever made it, and
+// those elsewhere that record that path. The save names them and retires them.
+std::vector<RecoveryFile> recoveryFilesAtSaveAsTarget(const QString& projectPath);
+// Whether the saved file a recovery would replace is still the one its data
+// was made from (the record's bytes; true when nothing is recorded).
+// `savedNow` is the file as the window names it now (empty: the recorded path).
+bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow = QString());
 // What a kind of recovery file holds, as the log names it ("значения
 // уставок"); the tag itself for a kind this program does not know.
 QString recoveryKindText(const QString& tag);
@@ -76,7 +109,7 @@ QString recoveryKindText(const QString& tag);
 // data would replace (empty when there is none yet): a recovery older than
 // it is offered with that said, "Нет" by default. The window counts data it
 // took from a recovery file as unsaved, and calls recoveryDataSaved once it
-// saved it.
+// saved it. Neither `open` nor `savedFile` given: the kind has no window.
 void registerRecoveryOpener(const QString& tag, const QString& window, bool needsBuild,
                             std::function<bool(const QString& path)> open,
                             std::function<QString()> savedFile = {});

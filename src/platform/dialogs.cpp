@@ -55,6 +55,23 @@ int firstButtonOfSet(int buttons) {
 }
 }  // namespace
 
+int escapeAnswerOfFlags(int flags) {
+    switch (flags & mb::ButtonMask) {
+    case mb::OkCancel:
+    case mb::YesNoCancel:
+    case mb::RetryCancel: return id::Cancel;
+    case mb::YesNo: return id::No;
+    case mb::AbortRetryIgnore: return id::Abort;
+    default: return id::Ok;
+    }
+}
+
+int escapeAnswerOfSet(int buttons) {
+    if (buttons & btn::Cancel) return id::Cancel;
+    if (buttons & btn::No) return id::No;
+    return id::Ok;
+}
+
 QString dlgKindTitle(DlgKind kind) {
     switch (kind) {
     case DlgKind::Warning: return QStringLiteral(u"Предупреждение");

@@ -104,6 +104,12 @@ private:
     std::vector<DialogRecord> records_;
 };
 
+// The answer a box gives when it is closed without a choice, as Esc closes
+// it: "Отмена" where it has one, else "Нет", else (Abort/Retry/Ignore)
+// "Прервать", else "ОК". For mb:: flags and for btn:: button sets.
+int escapeAnswerOfFlags(int flags);
+int escapeAnswerOfSet(int buttons);
+
 // Names of files the program writes where the user may keep a file of his own.
 //
 // A free name for a new file: `path` itself when nothing is there, else

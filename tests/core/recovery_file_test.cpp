@@ -11,7 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include "core/build_stamp.h"
 #include "core/close_checks.h"
+#include "platform/dialogs.h"
 #include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "platform/text_file.h"
@@ -38,6 +40,11 @@ protected:
     }
     QStringList written;
     QByteArray values = "values";
+    // The record a stop writes beside a recovery file: this project's, with
+    // no saved file named (the times then tell its age).
+    void recordAsOurs(const QString& file) const {
+        writeAll(recoveryOwnerPath(file), projectFileState().ProjectPath.toUtf8() + '\n');
+    }
 };
 
 TEST_F(RecoveryFileTest, SetpointsAskedAboutAtTheEndGoToARecoveryFileOnAStopSignal) {
@@ -98,8 +105,11 @@ TEST_F(RecoveryFileTest, AFailedRecoveryWriteIsToldAndTheEndGoesOn) {
     EXPECT_FALSE(keepInRecoveryFile(QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
                                     [](const QString&) { return false; }));
     ASSERT_FALSE(ui.sink.logLines().isEmpty());
-    EXPECT_TRUE(ui.sink.logLines().last().startsWith(QStringLiteral(u"Несохранённые значения уставок не удалось сохранить в ")))
-        << ui.sink.logLines().last().toStdString();
+    // Each place tried is named, with why it failed.
+    const QString said = ui.sink.logLines().last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral(u"Несохранённые значения уставок не удалось сохранить: ")) &&
+                said.contains(QDir::toNativeSeparators(dir.path()) + QStringLiteral("/drive_recovery_setpoints_")))
+        << said.toStdString();
     EXPECT_TRUE(offerToSaveSetpoints(QStringLiteral("t"), true));
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
@@ -277,6 +287,7 @@ TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
         writeAll(file + QStringLiteral(".tmp4242-aB3dE9"), "cut");
         if (c.inStation && c.owner)
             writeAll(recoveryOwnerPath(file), (*c.owner ? QString::fromUtf8(c.owner) : projectFileState().ProjectPath).toUtf8());
+        if (!c.inStation) recordAsOurs(file);
         ui.dialogs.clear();
         ui.sink.clear();
         opened.clear();
@@ -338,6 +349,8 @@ TEST_F(RecoveryFileTest, RecoveriesOfOneKindAreOfferedNewestFirstAndADroppedOneS
     const QString newer = path(QStringLiteral("drive_recovery_twotest_20990101_000020.bin"));
     writeAll(older, "one entry");
     writeAll(newer, "three entries");
+    recordAsOurs(older);
+    recordAsOurs(newer);
     QStringList opened;
     registerRecoveryOpener(QStringLiteral("twotest"), QStringLiteral("W"), false,
                            [&](const QString& p) { return opened << p, true; });
@@ -409,6 +422,7 @@ TEST_F(RecoveryFileTest, OnlyAnExplicitNoRetiresAnOfferedRecovery) {
 TEST_F(RecoveryFileTest, ARecoveryWrittenFromTakenDataKeepsTheAgeOfItsOrigin) {
     const QString origin = path(QStringLiteral("drive_recovery_origintest_20010101_000000.bin"));
     writeAll(origin, "old data");
+    recordAsOurs(origin);
     write(QStringLiteral("saved.bin"), "saved later");
     const QString saved = path(QStringLiteral("saved.bin"));
     registerRecoveryOpener(QStringLiteral("origintest"), QStringLiteral("W"), false,
@@ -450,10 +464,14 @@ TEST_F(RecoveryFileTest, ARecoveryWrittenFromTakenDataKeepsTheAgeOfItsOrigin) {
 // The offers and the stop's messages name each kind in the interface's own
 // words: no internal or English names.
 TEST_F(RecoveryFileTest, EveryKindIsNamedInRussian) {
-    for (const char* tag : {"setpoints", "calendar", "console_settings", "console_troubleshooting", "console_asu",
-                            "console_events"}) {
-        const QString text = recoveryKindText(QString::fromLatin1(tag));
-        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << tag << ": " << text.toStdString();
+    ASSERT_GE(recoveryKinds().size(), 20u);
+    for (const RecoveryKindInfo& k : recoveryKinds()) {
+        const QString text = recoveryKindText(k.tag);
+        EXPECT_EQ(text, k.what);
+        // The names the interface itself spells in Latin letters aside.
+        EXPECT_FALSE(QString(text).remove(QRegularExpression(QStringLiteral("\\b(ECO|ID)\\b"))).contains(
+            QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << k.tag.toStdString() << ": " << text.toStdString();
     }
 }
 
@@ -475,6 +493,209 @@ TEST_F(RecoveryFileTest, ARecoveryWhoseProjectIsGoneIsNamedAtOpening) {
                 named[0].contains(QStringLiteral(u"данные событий")) && named[0].contains(QStringLiteral("15.12.2026 19:28:03")))
         << named[0].toStdString();
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+
+// Every kind of recovery file, each with a window that opens it and a saved
+// file it would replace (named after the project, as the real windows name
+// theirs): the test windows go when the test ends.
+class EveryKindTest : public RecoveryFileTest {
+protected:
+    void SetUp() override {
+        RecoveryFileTest::SetUp();
+        for (const RecoveryKindInfo& k : recoveryKinds())
+            registerRecoveryOpener(
+                k.tag, QStringLiteral("W"), false, [this](const QString& p) { return opened << p, true; },
+                [tag = k.tag] { return savedOf(projectFileState().ProjectPath, tag); });
+    }
+    void TearDown() override {
+        for (const RecoveryKindInfo& k : recoveryKinds()) registerRecoveryOpener(k.tag, QString(), false, {}, {});
+        RecoveryFileTest::TearDown();
+    }
+    static QString savedOf(const QString& project, const QString& tag) {
+        const QFileInfo p(project);
+        return p.absoluteDir().filePath(p.completeBaseName() + QLatin1Char('_') + tag + QStringLiteral(".sav"));
+    }
+    // A stop keeps `bytes` of kind `tag` for the open project; the file.
+    QString keep(const QString& tag, const QByteArray& bytes) {
+        setStopRequestedBySignal(true);
+        QString file;
+        EXPECT_TRUE(keepInRecoveryFile(tag, QStringLiteral(".rec"), recoveryKindText(tag), [&](const QString& p) {
+            file = p;
+            return writeAll(p, bytes), true;
+        }));
+        setStopRequestedBySignal(false);
+        return file;
+    }
+    static void touch(const QString& file, const QDateTime& when) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    QStringList opened;
+};
+
+// A recovery records its project and the bytes of the saved file it was
+// made from. Offered when that file is as it was (whatever its time says);
+// never offered when the file was saved or replaced since (a copy carrying
+// an older time too), nor when it records another project: both are named,
+// with why, and stay on disk.
+TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom) {
+    const QString project = projectFileState().ProjectPath;
+    for (const RecoveryKindInfo& k : recoveryKinds()) {
+        SCOPED_TRACE(k.tag.toStdString());
+        const QString saved = savedOf(project, k.tag);
+        writeAll(saved, "saved before the stop");
+        enum Case { AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne };
+        for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne}) {
+            SCOPED_TRACE(int(c));
+            if (c == NoSavedFileThenOne) QFile::remove(saved);
+            const QString file = keep(k.tag, "edits of " + k.tag.toUtf8());
+            ASSERT_FALSE(file.isEmpty());
+            const QByteArray record = readAll(recoveryOwnerPath(file));
+            EXPECT_TRUE(record.startsWith(project.toUtf8() + '\n')) << record.toStdString();
+            EXPECT_TRUE(record.contains("saved=" + saved.toUtf8() + '\n')) << record.toStdString();
+            EXPECT_TRUE(record.contains(c == NoSavedFileThenOne ? QByteArray("sha256=\n")
+                                                                : "sha256=" + fileSha256(saved).toLatin1() + '\n'))
+                << record.toStdString();
+            // The saved file's time is no guide: set later than the stop where
+            // the bytes are the same, earlier where they changed.
+            if (c == AsSaved) touch(saved, QDateTime::currentDateTime().addSecs(3600));
+            if (c == SavedSince || c == NoSavedFileThenOne) {
+                writeAll(saved, "saved after the stop");
+                touch(saved, QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+            }
+            if (c == AnotherProjects) writeAll(recoveryOwnerPath(file), "/elsewhere/drive.pjk\n");
+            ui.dialogs.clear();
+            ui.sink.clear();
+            opened.clear();
+            ui.dialogs.queue(id::Yes);
+            offerRecoveryFiles(project);
+            const QString log = ui.sink.logLines().join(u'\n');
+            if (c == AsSaved) {
+                ASSERT_EQ(ui.dialogs.records().size(), 1u) << log.toStdString();
+                const DialogRecord& asked = ui.dialogs.records()[0];
+                EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file)));
+                EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
+                EXPECT_EQ(asked.flags & mb::DefButton2, 0);
+                EXPECT_EQ(opened, QStringList{file});
+                recoveryDataSaved(k.tag);
+            } else {
+                EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+                EXPECT_TRUE(opened.isEmpty());
+                const QStringList named = ui.sink.logLines().filter(QDir::toNativeSeparators(file));
+                ASSERT_FALSE(named.isEmpty()) << log.toStdString();
+                EXPECT_TRUE(named[0].contains(c == AnotherProjects ? QStringLiteral("/elsewhere/drive.pjk")
+                                                                   : QStringLiteral(u"изменён после остановки")))
+                    << named[0].toStdString();
+                EXPECT_TRUE(QFileInfo::exists(file));
+                QFile::remove(file);
+                QFile::remove(recoveryOwnerPath(file));
+            }
+            writeAll(saved, "saved before the stop");
+        }
+        QFile::remove(saved);
+    }
+}
+
+// "Сохранить как" over an older project whose stops left recovery files of
+// every kind (beside it, and one in MOVRA_HOME recording its path): the save
+// names each and retires it; the copy's opening offers none of them, and no
+// file of the older project's data is lost (each stays, renamed).
+TEST_F(EveryKindTest, SaveAsOverAnOlderProjectRetiresItsRecoveries) {
+    const QTemporaryDir station;
+    const QByteArray oldStation = qgetenv("MOVRA_HOME");
+    qputenv("MOVRA_HOME", station.path().toLocal8Bit());
+    QDir().mkpath(path(QStringLiteral("older")));
+    QDir().mkpath(path(QStringLiteral("src")));
+    write(QStringLiteral("older/copy.pjk"), "copy.net\r\n");
+    write(QStringLiteral("older/copy.net"), "older net\r\n");
+    write(QStringLiteral("src/drive.pjk"), "drive.net\r\n");
+    write(QStringLiteral("src/drive.net"), "net\r\n");
+    const QString target = path(QStringLiteral("older/copy.pjk"));
+    ASSERT_TRUE(OpenProjectFile(target));
+    QStringList left;
+    for (const RecoveryKindInfo& k : recoveryKinds()) {
+        writeAll(savedOf(target, k.tag), "older project's");
+        left << keep(k.tag, "older project's edits");
+    }
+    // One a stop had to put into MOVRA_HOME, recording the target's path.
+    const QString away = QDir(station.path()).filePath(QStringLiteral("copy_recovery_calendar_20261215_101010.rec"));
+    writeAll(away, "older project's edits");
+    writeAll(recoveryOwnerPath(away), target.toUtf8() + '\n');
+    left << away;
+    // Another project's of this name in MOVRA_HOME is not the target's: it stays.
+    const QString namesakes = QDir(station.path()).filePath(QStringLiteral("copy_recovery_calendar_20261215_101011.rec"));
+    writeAll(namesakes, "x");
+    writeAll(recoveryOwnerPath(namesakes), "/elsewhere/copy.pjk\n");
+
+    ASSERT_TRUE(OpenAnotherProject(path(QStringLiteral("src/drive.pjk"))));
+    ui.dialogs.clear();
+    ui.sink.clear();
+    ui.dialogs.queue(target);
+    for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveProjectAs()) << ui.dialogs.texts().join(u'|').toStdString();
+    const QString said = ui.dialogs.texts().join(u'\n') + u'\n' + ui.sink.logLines().join(u'\n');
+    for (const QString& f : left) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(f))) << "not named";
+        EXPECT_FALSE(QFileInfo::exists(f)) << "not retired";
+        const QString answered = QString(f).replace(QStringLiteral("copy_recovery_"), QStringLiteral("copy_answered_recovery_"));
+        EXPECT_EQ(readAll(answered), QByteArray("older project's edits"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(namesakes));
+    // The copy's opening: nothing offered, none named as its own.
+    ASSERT_TRUE(OpenAnotherProject(target));
+    ui.dialogs.clear();
+    opened.clear();
+    offerRecoveryFiles(target);
+    offerRecoveryFiles(target, true);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(recoveryFilesOf(target).empty());
+    if (oldStation.isNull()) qunsetenv("MOVRA_HOME");
+    else qputenv("MOVRA_HOME", oldStation);
+}
+
+// A stop's recovery write whose place fails with a box (a full disk) shows
+// nothing: the box's text names the failed place in the log and the data
+// goes on to MOVRA_HOME, recorded as this project's and offered there.
+TEST_F(EveryKindTest, AFailedPlaceAsksNothingAndTheRecoveryGoesWhereItCan) {
+    const QTemporaryDir station;
+    const QByteArray oldStation = qgetenv("MOVRA_HOME");
+    qputenv("MOVRA_HOME", station.path().toLocal8Bit());
+    const QString project = projectFileState().ProjectPath;
+    for (const RecoveryKindInfo& k : recoveryKinds()) {
+        SCOPED_TRACE(k.tag.toStdString());
+        ui.dialogs.clear();
+        ui.sink.clear();
+        setStopRequestedBySignal(true);
+        QString kept;
+        EXPECT_TRUE(keepInRecoveryFile(k.tag, QStringLiteral(".rec"), k.what, [&](const QString& p) {
+            if (QFileInfo(p).absolutePath() == QFileInfo(project).absolutePath()) {
+                dialogs().messageBox(QStringLiteral(u"Не удалось записать файл %1: на диске нет места").arg(p),
+                                     QStringLiteral(u"Ошибка"), mb::Ok | mb::IconError);
+                return false;
+            }
+            kept = p;
+            return writeAll(p, "edits"), true;
+        }));
+        setStopRequestedBySignal(false);
+        EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+        ASSERT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(station.path()).absoluteFilePath());
+        const QString said = ui.sink.logLines().last();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(kept)) && said.contains(QStringLiteral(u"на диске нет места")) &&
+                    said.contains(QDir::toNativeSeparators(dir.path())))
+            << said.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*_recovery_*")}).isEmpty()) << "a part left behind";
+        const std::vector<RecoveryFile> found = recoveryFilesOf(project);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].path, kept);
+        QFile::remove(kept);
+        QFile::remove(recoveryOwnerPath(kept));
+    }
+    if (oldStation.isNull()) qunsetenv("MOVRA_HOME");
+    else qputenv("MOVRA_HOME", oldStation);
 }
 
 }  // namespace

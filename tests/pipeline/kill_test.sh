@@ -154,20 +154,36 @@ make_older() {
 }
 make_older "$work/older"
 build "$work/older/copy.pjk" "$work/older.out" || fail "the older project does not build: $(cat "$work/older.out")"
+# A stop in the older project left its calendar's recovery there, recording
+# that project (the record names the folder it is copied into).
+older_recovery=copy_recovery_calendar_20261215_101010.dta
+place_recovery() {
+  printf 'older calendar' >"$1/$older_recovery"
+  printf '%s\n' "$1/copy.pjk" >"$1/$older_recovery.project"
+}
 rm -rf "$work/o"
 cp -a "$work/older" "$work/o"
+place_recovery "$work/o"
 MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/o/copy.pjk \
   strace -f -qq -o "$work/o.strace" -e trace=rename "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest \
   >"$work/o.out" 2>&1 || fail "the save-as over an older project failed: $(tail -20 "$work/o.out")"
 cmp -s "$work/o/copy.pjk" "$work/full/copy.pjk" || fail "the save-as over an older project wrote another project file"
 [ ! -e "$work/o/copy.mem" ] && [ ! -e "$work/o/copy.built" ] || fail "the older project's build outputs were kept"
+[ ! -e "$work/o/$older_recovery" ] || fail "the older project's recovery stays to be offered to the copy"
+cmp -s "$work/o/${older_recovery/_recovery_/_answered_recovery_}" <(printf 'older calendar') ||
+  fail "the older project's recovery was not kept under its answered name"
 total=$(renames "$work/o.strace")
 for n in $(seq 1 "$total"); do
   rm -rf "$work/t"
   cp -a "$work/older" "$work/t"
+  place_recovery "$work/t"
   MOVRA_KILL_SAVE_AS_OVER=1 MOVRA_KILL_SAVE_AS_FROM=$work/s/demo_console.pjk MOVRA_KILL_SAVE_AS_TO=$work/t/copy.pjk \
     run_killed_at "$n" "$testbin" --gtest_filter=SaveAsTest.SaveAsForTheKillTest
   [ -f "$work/t/copy.pjk" ] || fail "save-as over an older project killed at rename $n: no project file left"
+  # The older project's unsaved calendar is never lost: offered still, or
+  # kept under its answered name.
+  [ -e "$work/t/$older_recovery" ] || [ -e "$work/t/${older_recovery/_recovery_/_answered_recovery_}" ] ||
+    fail "save-as over an older project killed at rename $n: the older project's recovery is gone"
   if cmp -s "$work/t/copy.pjk" "$work/older/copy.pjk"; then
     # The older project file with some of its files replaced or removed: the opening says so in a box.
     # (Its build outputs, removed first whatever the answer, are no part of a mix: a build writes them again.)
@@ -187,6 +203,8 @@ for n in $(seq 1 "$total"); do
     continue
   fi
   cmp -s "$work/t/copy.pjk" "$work/full/copy.pjk" || fail "save-as over an older project killed at rename $n: a third project file"
+  # The copy stands: the older project's recovery is retired, never the copy's.
+  [ ! -e "$work/t/$older_recovery" ] || fail "save-as over an older project killed at rename $n: the copy would be offered the older project's recovery"
   for c in "${companions[@]}"; do
     cmp -s "$work/t/$c" "$work/full/$c" || fail "save-as over an older project killed at rename $n: copy.pjk written, $c not whole"
   done
@@ -256,4 +274,53 @@ for n in $(seq 1 "$total"); do
 done
 [ $lang_mixed -ge 1 ] || fail "no kill left the languages of two saves: the test kills nothing between the save's renames"
 echo "Сохранение языков: $total renames, $lang_mixed kills left two saves' files, each named and not built"
+
+# ---- single files a user edits: holidays, the console settings' Apply ----
+# Killed at each write, fsync and rename of the save, the file is the old
+# one whole or the new one whole, and the next save goes through.
+single_save() {  # kind project [strace prefix...]
+  local kind=$1 project=$2; shift 2
+  MOVRA_KILL_FILE_SAVE=$kind MOVRA_KILL_FILE_PROJECT=$project "$@" "$testbin" \
+    --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest >/dev/null 2>&1
+}
+single_kill_round() {  # kind folder file (relative to the folder) project-in-folder
+  local kind=$1 folder=$2 file=$3 project=$4
+  rm -rf "$work/sf_old" "$work/sf_new"
+  cp -a "$folder" "$work/sf_old"
+  cp -a "$folder" "$work/sf_new"
+  local refproject=${project:+$work/sf_new/$project}
+  MOVRA_HOME=$work/sf_new single_save "$kind" "$refproject" strace -f -qq -o "$work/sf.strace" -e trace=write,fsync,fdatasync,rename ||
+    fail "$kind: the save failed"
+  cmp -s "$work/sf_old/$file" "$work/sf_new/$file" && fail "$kind: the save changed nothing in $file"
+  local killed=0
+  for call in rename fsync write; do
+    local total
+    total=$(grep -c "^[0-9]* *$call(" "$work/sf.strace" || true)
+    for n in $(seq 1 "$total"); do
+      rm -rf "$work/sf"
+      cp -a "$work/sf_old" "$work/sf"
+      MOVRA_HOME=$work/sf run_killed_at_call "$call" "$n" env MOVRA_KILL_FILE_SAVE="$kind" \
+        MOVRA_KILL_FILE_PROJECT="${project:+$work/sf/$project}" "$testbin" --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest
+      if ! same "$work/sf/$file" "$work/sf_old/$file" && ! same "$work/sf/$file" "$work/sf_new/$file"; then
+        fail "$kind killed at $call $n: $file is neither the old file nor the new one"
+      fi
+      MOVRA_HOME=$work/sf single_save "$kind" "${project:+$work/sf/$project}" || fail "$kind killed at $call $n: the next save failed"
+      cmp -s "$work/sf/$file" "$work/sf_new/$file" || fail "$kind killed at $call $n: the next save wrote another file"
+      killed=$((killed + 1))
+    done
+  done
+  [ $killed -ge 3 ] || fail "$kind: only $killed kills (no write, fsync or rename seen)"
+  echo "$kind: $killed kills, each left the old file or the new one whole"
+}
+# The same bytes, or both absent.
+same() { if [ -e "$2" ]; then cmp -s "$1" "$2"; else [ ! -e "$1" ]; fi; }
+run_killed_at_call() {
+  local call=$1 n=$2; shift 2
+  (strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" "$@" >/dev/null 2>&1 || true) 2>/dev/null
+}
+mkdir -p "$work/hol"
+printf '[Old]\r\nDay=9\r\nMonth=5\r\n' >"$work/hol/StateHoliday.ini"
+single_kill_round holidays "$work/hol" StateHoliday.ini StateHoliday.ini
+make_demo "$work/con"
+single_kill_round console "$work/con" demo_console_SPO.ini demo_console.pjk
 echo OK

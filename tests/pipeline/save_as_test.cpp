@@ -11,7 +11,9 @@
 
 #include "console_demo_project.h"
 #include "core/build_stamp.h"
+#include "core/console_tables.h"
 #include "core/project_settings.h"
+#include "online/holiday_file.h"
 
 namespace movra::test {
 namespace {
@@ -450,6 +452,35 @@ TEST_F(SaveAsTest, OpeningAfterTheKillTest) {
     noteProjectSetAtOpening(pjk);
     const bool named = !texts().filter(QStringLiteral(u"было прервано")).isEmpty();
     EXPECT_EQ(named, qEnvironmentVariable("MOVRA_KILL_OPEN_MIXED") == QStringLiteral("1")) << texts().join(u'|').toStdString();
+}
+
+
+// Run by tests/pipeline/kill_test.sh: one save of a single file the user
+// edits, killed by the script at each of its writes, fsyncs and renames.
+// MOVRA_KILL_FILE_SAVE names it: "holidays" (the holiday file
+// MOVRA_KILL_FILE_PROJECT names, two rows), "console" (the console
+// settings' Apply in the project MOVRA_KILL_FILE_PROJECT, the mechanism
+// filter changed).
+TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
+    const QString kind = qEnvironmentVariable("MOVRA_KILL_FILE_SAVE");
+    if (kind.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
+    if (kind == QStringLiteral("holidays")) {
+        // As the window saves: over the sections it loaded.
+        const QString path = qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT");
+        const HolidayList loaded = loadStateHolidays(path);
+        QString why;
+        ASSERT_TRUE(saveStateHolidays(path, loaded.sections,
+                                      {{QStringLiteral(u"Новый год"), QStringLiteral(u"1 Января"), {}},
+                                       {QStringLiteral(u"День энергетика"), QStringLiteral(u"22 Декабря"), {}}},
+                                      &why))
+            << why.toStdString();
+        return;
+    }
+    ASSERT_EQ(kind, QStringLiteral("console"));
+    ASSERT_TRUE(OpenProjectFile(qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT")));
+    ReadIniSPO();
+    consoleTables().FiltrMexSPO += 7;
+    ASSERT_TRUE(SaveIniSPO()) << texts().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -1133,8 +1133,9 @@ bool MainWindow::CloseAllChildren() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (listWin_.empty()) return true;
     // Only a debugging window left open is told about; a window whose own
-    // close question the user cancelled has already had its say.
-    if (busyLeft)
+    // close question the user cancelled has already had its say. Nobody
+    // reads it on a stop.
+    if (busyLeft && !stopRequestedBySignal())
         dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть форму, остановите отладку!"), warningTitle(),
                              mb::IconWarning);
     return false;
@@ -1366,6 +1367,14 @@ void MainWindow::intensiveClick(bool on) {
 }
 
 void MainWindow::reportIniWriteFailure(const QString& path, const QString& error) {
+    // On a stop nobody reads a box, and one would hold up the recovery files
+    // still to be written: the log and the standard error say it.
+    if (stopRequestedBySignal()) {
+        const QString text = QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не записан: ") + error;
+        appendLogLine(text, kErrorLogColor);
+        qWarning("movra: %s", qUtf8Printable(text));
+        return;
+    }
     dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не записан.\n") + error,
                          QStringLiteral(u"Ошибка"), mb::IconError);
 }
@@ -1518,6 +1527,15 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
+void MainWindow::keepEditsAtStop() {
+    if (!stopRequestedBySignal()) return;
+    // Every question below keeps its edits in a recovery file and answers
+    // "Нет" on a stop; none of them can refuse.
+    commitOpenEdits();
+    offerToSaveProjectChanges(openWindowNames());
+    CloseAllChildren();
+}
+
 bool MainWindow::saveOrderlyStopProject() {
     if (!windowTitle().contains(QStringLiteral("(*)"))) return true;
     // On a stop signal the project's member list goes into a file of its own.
@@ -1585,7 +1603,10 @@ bool MainWindow::FormClose() {
                                (sv.DumpReaderKind && !sv.DumpReaderKind().isNull()) ||
                                (sv.SetpointReaderRegistered && sv.SetpointReaderRegistered());
         if (debugging) {
-            dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть приложение, остановите отладку!"), warningTitle(),
+            // On a stop nobody reads it: the stop keeps every window's edits
+            // in recovery files, and ends the program once it gives up.
+            if (!stopRequestedBySignal())
+                dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть приложение, остановите отладку!"), warningTitle(),
                                  mb::IconWarning);
             // The program stays as it was, so the user can stop the debugging.
             st.AppClosing = 0;

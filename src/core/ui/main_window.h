@@ -91,6 +91,11 @@ public:
     void CheckSubMenuWin(QMdiSubWindow* window);
     void MySubMenuWin(QAction* item);
     bool CloseAllChildren();
+    // On a stop signal whose close was refused (a window that would not go, a
+    // debugging run): the edits of the project and of every window go into
+    // their recovery files now, the windows that can close closing, as the
+    // close would have kept them.
+    void keepEditsAtStop();
     void SaveOpenWindows();
     void RestoreOpenWindows();
     const OpenWindowList<QMdiSubWindow>& ListWin() const { return listWin_; }

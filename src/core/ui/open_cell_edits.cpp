@@ -10,7 +10,9 @@
 
 #include <vector>
 
+#include "core/recovery_file.h"
 #include "platform/dialogs.h"
+#include "platform/text_file.h"
 
 namespace movra {
 namespace {
@@ -19,6 +21,7 @@ struct Registered {
     QPointer<QObject> owner;
     QPointer<QWidget> window;
     CellEditCommit commit;
+    CellEditText openText;
 };
 
 // Kept across projects on purpose: the windows register as they are made.
@@ -74,10 +77,10 @@ void commitFocusedField(QWidget* scope) {
 
 QString refusedCellText() { return QStringLiteral(u"Значение в ячейке не принято."); }
 
-void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit) {
+void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit, CellEditText openText) {
     auto& list = registry();
     std::erase_if(list, [](const Registered& r) { return !r.owner || !r.window; });
-    list.push_back({owner, window, std::move(commit)});
+    list.push_back({owner, window, std::move(commit), std::move(openText)});
 }
 
 void commitItemViewEdit(QAbstractItemView* view) {
@@ -94,11 +97,25 @@ void commitItemViewEdit(QAbstractItemView* view) {
 bool commitOpenEdits(QWidget* scope) {
     // A commit may show a message or close a window: the list is walked on a copy.
     const std::vector<Registered> list = registry();
+    // On a stop nobody reads a refusal: the refused texts are kept as text
+    // and every other window's edits go on to their recovery files.
+    QStringList keptAsText;
     for (const Registered& r : list) {
         if (!r.owner || !inside(scope, r.window)) continue;
         QString why;
-        if (r.commit && !r.commit(&why)) return refused(why);
+        if (!r.commit || r.commit(&why)) continue;
+        if (!stopRequestedBySignal()) return refused(why);
+        const QString typed = r.openText ? r.openText() : QString();
+        keptAsText << QStringLiteral(u"%1: %2 (не принято: %3)")
+                          .arg(r.window->windowTitle().isEmpty() ? r.window->objectName() : r.window->windowTitle(),
+                               typed.isEmpty() ? QStringLiteral(u"текст ячейки") : typed,
+                               why.isEmpty() ? refusedCellText() : why);
     }
+    if (!keptAsText.isEmpty())
+        keepInRecoveryFile(QStringLiteral("open_cells"), QStringLiteral(".txt"),
+                           recoveryKindText(QStringLiteral("open_cells")), [&](const QString& path) {
+                               return writeFileAtomic(path, (keptAsText.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+                           });
     QList<QWidget*> roots;
     if (scope) roots << scope;
     else roots = QApplication::topLevelWidgets();

@@ -26,8 +26,12 @@ namespace movra {
 // refused (why: the reason; the editor stays open over its cell).
 using CellEditCommit = std::function<bool(QString* why)>;
 
+// What an open editor holds, for a place that must keep it as text: the
+// cell and the text as typed ("UST5, Max: 100099999"); empty when none is open.
+using CellEditText = std::function<QString()>;
+
 // Registers the cell editors of `window`; the entry goes when `owner` is destroyed.
-void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit);
+void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit, CellEditText openText = {});
 
 // Stores and closes the delegate's editor open in `view`, if any.
 void commitItemViewEdit(QAbstractItemView* view);
@@ -35,7 +39,9 @@ void commitItemViewEdit(QAbstractItemView* view);
 // Stores every open cell edit inside `scope` (nullptr: in every window of the
 // program). When a text is refused, the refusal is shown in a message, the
 // editor stays open with the text as typed, and false is returned: the
-// command that asked stops.
+// command that asked stops. On a stop signal nothing is shown and nothing
+// stops: a refused text is kept, with its window, cell and reason, in a
+// recovery file of its own, and the way out goes on with what was stored.
 bool commitOpenEdits(QWidget* scope = nullptr);
 
 // The message shown for a refused text with no reason of its own.

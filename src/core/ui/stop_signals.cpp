@@ -95,7 +95,14 @@ void SignalStop::request() {
     // answering them.
     attempts_ = 0;
     gaveUp_ = false;
+    editsKept_ = false;
     attempt();
+}
+
+void SignalStop::keepEditsOnce() {
+    if (editsKept_ || !keepEdits_) return;
+    editsKept_ = true;
+    keepEdits_();
 }
 
 void SignalStop::attempt() {
@@ -134,6 +141,7 @@ void SignalStop::attempt() {
         // Something refuses the close every time: the program ends without it
         // rather than stop answering the signal.
         gaveUp_ = true;
+        keepEditsOnce();
         qWarning("movra: the main window refused to close %d times after a stop signal; ending without it",
                  kCloseAttempts);
         if (giveUp_) giveUp_();
@@ -144,8 +152,12 @@ void SignalStop::attempt() {
     // Keeps looking while the close runs: a box it opens is answered, and a
     // close that was cancelled is tried again once this one returned.
     retry(50);
-    window_->close();
+    const QPointer<QWidget> window = window_;
+    const bool closed = window_->close();
     closing_ = false;
+    // Refused: the edits of every window go to their recovery files now,
+    // before the next try (a kill may follow the stop at any moment).
+    if (!closed && window && window->isVisible()) keepEditsOnce();
 }
 
 }  // namespace movra

@@ -44,6 +44,10 @@ public:
     // What ends the program when every close was cancelled; by default the
     // event loop is left with exit code 1.
     void setGiveUp(std::function<void()> giveUp) { giveUp_ = std::move(giveUp); }
+    // What keeps every window's edits in recovery files without closing the
+    // program: run once a signal when a close was refused (and before giving
+    // up), so a window that refuses never takes the others' edits with it.
+    void setKeepEdits(std::function<void()> keep) { keepEdits_ = std::move(keep); }
     // How often a cancelled close is tried again before the stop gives up.
     static constexpr int kCloseAttempts = 50;
 
@@ -53,6 +57,9 @@ private:
     QPointer<QWidget> window_;
     std::function<bool()> busy_;
     std::function<void()> giveUp_;
+    std::function<void()> keepEdits_;
+    bool editsKept_ = false;
+    void keepEditsOnce();
     bool pending_ = false;
     bool closing_ = false;
     bool gaveUp_ = false;

@@ -98,7 +98,12 @@ void HolidayWindow::closeEvent(QCloseEvent* e) {
             QStringLiteral(u"Праздники изменены. Сохранить изменения в файле %1?").arg(stateHolidayPath()),
             QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
             {QStringLiteral("holidays"), QStringLiteral(".ini"), QStringLiteral(u"праздники"),
-             [this](const QString& path) { return saveStateHolidays(path, {}, shownRows(), nullptr); }});
+             [this](const QString& path) {
+                 QString why;
+                 if (saveStateHolidays(path, {}, shownRows(), &why)) return true;
+                 recoveryWriteRefused(why);
+                 return false;
+             }});
         if (answer == id::Cancel || (answer == id::Yes && !save())) {
             e->ignore();
             return;

@@ -1,6 +1,7 @@
 #include "params/ui/cell_editor_host.h"
 
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -64,11 +65,14 @@ CellEditorHost::CellEditorHost(QWidget* window, QTableView* grid, bool withPicke
     }
     // Commands and the window's close store the open editor first.
     window_->installEventFilter(this);
-    registerCellEditors(this, window_, [this](QString* why) {
-        if (finish(true)) return true;
-        if (why) *why = refusal_;
-        return false;
-    });
+    registerCellEditors(
+        this, window_,
+        [this](QString* why) {
+            if (finish(true)) return true;
+            if (why) *why = refusal_;
+            return false;
+        },
+        [this] { return openText(); });
     // The pickers' keys and focus go to their inner text boxes.
     for (QWidget* p : {static_cast<QWidget*>(date_), static_cast<QWidget*>(time_)})
         if (p)
@@ -132,6 +136,33 @@ void CellEditorHost::open(Kind kind) {
     focus->show();
     focus->raise();
     focus->setFocus(Qt::OtherFocusReason);
+}
+
+QString CellEditorHost::openText() const {
+    QString typed;
+    switch (open_) {
+    case Text: typed = edit_->text(); break;
+    case List: typed = combo_->currentText(); break;
+    case Mask: typed = mask_ ? mask_->text() : QString(); break;
+    case DateTime: typed = date_ && time_ ? date_->text() + QLatin1Char(' ') + time_->text() : QString(); break;
+    case None: return QString();
+    }
+    // The cell by its row's and column's headings, as the grid shows them.
+    const QAbstractItemModel* m = grid_->model();
+    const QModelIndex at = cell_.isValid() ? QModelIndex(cell_) : grid_->currentIndex();
+    QString where;
+    if (m && at.isValid()) {
+        // The row's leading cells (an address and a name) tell it apart.
+        QStringList lead;
+        for (int c = 0; c < std::min(2, m->columnCount()); ++c)
+            if (const QString t = m->index(at.row(), c).data().toString().trimmed(); !t.isEmpty()) lead << t;
+        const QString column = m->headerData(at.column(), Qt::Horizontal).toString();
+        where = QStringLiteral(u"строка %1%2, столбец %3")
+                    .arg(at.row() + 1)
+                    .arg(lead.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(lead.join(QStringLiteral(", "))),
+                         column.isEmpty() ? QString::number(at.column() + 1) : column);
+    }
+    return where.isEmpty() ? QStringLiteral(u"«%1»").arg(typed) : QStringLiteral(u"%1: «%2»").arg(where, typed);
 }
 
 void CellEditorHost::follow() {

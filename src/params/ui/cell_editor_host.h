@@ -75,6 +75,8 @@ public:
     bool finish(bool store);
     // The reason the last store was refused.
     QString refusal() const { return refusal_; }
+    // The open editor's cell and text as typed; empty when none is open.
+    QString openText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

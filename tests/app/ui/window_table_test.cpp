@@ -13,6 +13,8 @@
 // the other files' edits and questions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -706,6 +708,29 @@ TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
 }
 
 
+// The recovery files among `changed` (names in dir), each with the record a
+// stop writes beside it: its kind is declared, and the record names the open
+// project. The records themselves are left out of the list.
+QStringList recoveriesWithRecords(const QStringList& changed, const QDir& dir) {
+    QStringList out;
+    for (const QString& f : changed) {
+        if (f.endsWith(QStringLiteral(".project"))) {
+            EXPECT_TRUE(changed.contains(f.chopped(8))) << "a record without its recovery: " << f.toStdString();
+            continue;
+        }
+        out << f;
+        if (!f.contains(QStringLiteral("_recovery_"))) continue;
+        EXPECT_TRUE(changed.contains(recoveryOwnerPath(f))) << "no record beside " << f.toStdString();
+        EXPECT_TRUE(readAll(dir.filePath(recoveryOwnerPath(f)))
+                        .startsWith(QFileInfo(projectFileState().ProjectPath).absoluteFilePath().toUtf8() + '\n'))
+            << f.toStdString();
+        const std::vector<RecoveryFile> found = recoveryFilesOf(projectFileState().ProjectPath);
+        const auto it = std::find_if(found.begin(), found.end(), [&](const RecoveryFile& r) { return r.path == dir.filePath(f); });
+        EXPECT_TRUE(it != found.end() && recoveryKindDeclared(it->tag)) << "an undeclared kind: " << f.toStdString();
+    }
+    return out;
+}
+
 // How the edit is made: entered, or typed and left open in its editor.
 enum class EditKind { Entered, LeftOpen };
 const std::function<void(QWidget*)>& editOf(const Recipe& r, EditKind k) {
@@ -835,13 +860,14 @@ TEST_P(WindowTableByEdit, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
             EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
         // Only recovery files (a window whose data spans two files keeps
         // one of each).
-        const QStringList changed = changedFiles(before);
+        const QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
         ASSERT_FALSE(changed.isEmpty()) << "the edit was dropped";
         for (const QString& f : changed) {
             EXPECT_TRUE(f.contains(QStringLiteral("_recovery_"))) << f.toStdString();
             if (recipe.file) EXPECT_NE(readAll(dir.filePath(f)), readAll(recipe.file())) << "a copy without the edit";
             // The next window's comparison starts without it.
             QFile::remove(dir.filePath(f));
+            QFile::remove(dir.filePath(recoveryOwnerPath(f)));
         }
         closeQuietly(win);
         ++kept;
@@ -1021,10 +1047,11 @@ TEST_F(WindowTableTest, ABaseValueIsAskedAboutOnEveryWayOutAndGoesIntoTheEcoFile
         setStopRequestedBySignal(true);
         EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
         setStopRequestedBySignal(false);
-        const QStringList changed = changedFiles(before);
+        const QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
         ASSERT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(readAll(dir.filePath(changed[0])).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1()));
         QFile::remove(dir.filePath(changed[0]));
+        QFile::remove(dir.filePath(recoveryOwnerPath(changed[0])));
     }
     // "Да": the ECO file holds it, and the exit asks no more.
     const QString eco = dir.filePath(QStringLiteral("bases.eco"));
@@ -1171,7 +1198,7 @@ TEST_F(WindowTableTest, OnAStopSignalTheProjectsEditsGoIntoRecoveryFiles) {
     setStopRequestedBySignal(false);
     EXPECT_FALSE(w.isVisible()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
-    QStringList changed = changedFiles(before);
+    QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
     changed.sort();
     ASSERT_EQ(changed.size(), 2) << changed.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(changed[0].startsWith(QStringLiteral("demo_recovery_params_")) && changed[0].endsWith(QStringLiteral(".eco")));

@@ -137,6 +137,14 @@ TEST(SignalStopTest, AQuestionIsAnsweredByTheExitsDefaultOrTheStopEndsWithoutIt)
     SignalStop stop;
     int gaveUp = 0;
     stop.setGiveUp([&] { ++gaveUp; });
+    // A window that refuses every close never takes the others' edits with
+    // it: they are kept once a signal, at the first refusal, before the
+    // tries go on.
+    int kept = 0, askedWhenKept = -1;
+    stop.setKeepEdits([&] {
+        ++kept;
+        askedWhenKept = w.asked;
+    });
     stop.setWindow(&w);
     for (int signal = 1; signal <= 2; ++signal) {
         stop.request();
@@ -144,6 +152,8 @@ TEST(SignalStopTest, AQuestionIsAnsweredByTheExitsDefaultOrTheStopEndsWithoutIt)
         while (gaveUp < signal && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(gaveUp, signal);
         EXPECT_EQ(w.asked, signal * SignalStop::kCloseAttempts);
+        EXPECT_EQ(kept, signal);
+        EXPECT_EQ(askedWhenKept, (signal - 1) * SignalStop::kCloseAttempts + 1);
     }
     setStopRequestedBySignal(false);
 }

@@ -18,6 +18,7 @@
 #include "../../core/ui/main_window_fixture.h"
 #include "compiler/plugin_loader.h"
 #include "core/commands.h"
+#include "core/recovery_file.h"
 #include "core/base_id_lists.h"
 #include "params/param_grid_model.h"
 #include "params/ui/param_cell_editing.h"
@@ -384,6 +385,42 @@ TEST_F(OpenCellEditsDemoTest, TheGridsCommandsStoreTheOpenValueFirst) {
     grid->viewButton(2)->click();
     EXPECT_TRUE(grid->viewButton(0)->isChecked());
     EXPECT_EQ(model().BaseViewMode, 0);
+}
+
+
+// A stop signal (a logout) while the grid holds a refused text open and a
+// committed edit in another row: nothing is asked, the program ends, the
+// committed edit goes into the parameter changes' recovery file and the
+// typed text, with its cell, into a text recovery file of its own. Without
+// the mend the close was refused at every try and no recovery was written.
+TEST_F(OpenCellEditsDemoTest, AStopWithARefusedTextOpenKeepsTheCommittedEditsAndTheText) {
+    const int ust5Row = row;
+    for (std::size_t i = 0; i < model().TblParam.size(); ++i)
+        if (model().TblParam[i].Name == QStringLiteral("UST1")) row = int(i);
+    ASSERT_NE(row, ust5Row);
+    type(PgMax, QStringLiteral("1400"), true);
+    ParamGridCellEditing* editing = grid->findChild<ParamGridCellEditing*>();
+    QTest::keyClick(editing->editors()->edit(), Qt::Key_Return);
+    ASSERT_FALSE(editorOpen());
+    ASSERT_EQ(model().TblParam[std::size_t(row)].HIGHLIM, 1400);
+    row = ust5Row;
+    type(PgMax, QString(), true);
+    retype(QStringLiteral("100099999"));
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    const bool closed = window->close();
+    QApplication::processEvents();
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(closed);
+    for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+    const QStringList eco = QDir(dir.path()).entryList({QStringLiteral("demo_recovery_params_*.eco")});
+    ASSERT_EQ(eco.size(), 1) << QDir(dir.path()).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(readAll(dir.filePath(eco[0])).contains("1400")) << readAll(dir.filePath(eco[0])).toStdString();
+    const QStringList typed = QDir(dir.path()).entryList({QStringLiteral("demo_recovery_open_cells_*.txt")});
+    ASSERT_EQ(typed.size(), 1) << QDir(dir.path()).entryList().join(u' ').toStdString();
+    const QString text = QString::fromUtf8(readAll(dir.filePath(typed[0])));
+    EXPECT_TRUE(text.contains(QStringLiteral("UST5")) && text.contains(QStringLiteral(u"«100099999»")))
+        << text.toStdString();
 }
 
 }  // namespace
