@@ -289,8 +289,15 @@ void NewLangFile() {
         if (answer != id::Yes) continue;
         try {
             LoadLangFile(path, int(i));
+            langTables().LangFilesRefused.removeAll(path);
         } catch (const std::exception& e) {
-            dialogs().messageBox(QString::fromUtf8(e.what()), mainCaption(), mb::Ok | mb::IconError);
+            // The row holds no text of that file: a save must not write the
+            // row's empty texts over the translations it holds.
+            if (!langTables().LangFilesRefused.contains(path)) langTables().LangFilesRefused << path;
+            dialogs().messageBox(QString::fromUtf8(e.what()) +
+                                     QStringLiteral(u"\nФайл не будет перезаписан, пока он не исправлен или язык не "
+                                                    u"убран из проекта."),
+                                 mainCaption(), mb::Ok | mb::IconError);
         }
     }
 }

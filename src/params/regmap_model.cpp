@@ -80,23 +80,30 @@ QStringList mapSections(const IniFile& ini) {
     return out;
 }
 
-// The writer of the map's sections from MassStrTab.
-void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
-    const RegMapState& s = regMap();
-    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), s.CountStrTab);
-    if (s.CountStrTab <= 0) return;
-    for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
-        const TStr_tab& t = s.MassStrTab[i];
+// The writer of the map's sections from a list of tables; with
+// `unreadAsZero`, a group or number not read (-1) as 0.
+void writeTables(IniFile& ini, const std::vector<TStr_tab>& tables, std::int32_t count,
+                 regmap_detail::ProgressScope* ps, bool unreadAsZero = false) {
+    const auto word = [unreadAsZero](int v) { return unreadAsZero ? std::max(v, 0) : v; };
+    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), count);
+    if (count <= 0) return;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const TStr_tab& t = tables[i];
         const QString sec = tableSection(i);
         ini.writeString(sec, QStringLiteral("Name"), t.NameTab);
         ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
         for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
             const QString es = entrySection(i, j);
-            ini.writeInteger(es, QStringLiteral("Gr"), t.SpisParam[j].Gr);
-            ini.writeInteger(es, QStringLiteral("NGr"), t.SpisParam[j].NGr);
+            ini.writeInteger(es, QStringLiteral("Gr"), word(t.SpisParam[j].Gr));
+            ini.writeInteger(es, QStringLiteral("NGr"), word(t.SpisParam[j].NGr));
         }
-        if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), s.CountStrTab);
+        if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), count);
     }
+}
+
+// The writer of the map's sections from MassStrTab.
+void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
+    writeTables(ini, regMap().MassStrTab, regMap().CountStrTab, ps);
 }
 
 // What could be read of a damaged map (a value that is not one read as 0):
@@ -110,21 +117,7 @@ MapSalvage& mapSalvage() {
     return m;
 }
 
-void writeSalvage(IniFile& ini) {
-    const MapSalvage& m = mapSalvage();
-    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), m.count);
-    for (std::size_t i = 0; i < m.tables.size(); ++i) {
-        const TStr_tab& t = m.tables[i];
-        const QString sec = tableSection(i);
-        ini.writeString(sec, QStringLiteral("Name"), t.NameTab);
-        ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
-        for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
-            const QString es = entrySection(i, j);
-            ini.writeInteger(es, QStringLiteral("Gr"), std::max(t.SpisParam[j].Gr, 0));
-            ini.writeInteger(es, QStringLiteral("NGr"), std::max(t.SpisParam[j].NGr, 0));
-        }
-    }
-}
+void writeSalvage(IniFile& ini) { writeTables(ini, mapSalvage().tables, mapSalvage().count, nullptr, true); }
 
 // The sections a report's damage stands in ("[Sec] key", "[Sec]"); a damage
 // of no section (the file's shape) is the count's section's.

@@ -46,23 +46,32 @@ const KeptIniKindInfo* kindInfo(const QString& kind) {
     return nullptr;
 }
 
-// The damaged sections still kept, then the sections derived from them.
+// The sections of the kind derived from any of `sections`, not among them
+// nor (case-folded) in `skip`.
+QStringList derivedFrom(const QString& kind, const QStringList& sections, const QSet<QString>& skip = {}) {
+    QStringList out;
+    if (const KeptIniKindInfo* k = kindInfo(kind))
+        for (const auto& [section, sources] : k->derived) {
+            if (containsFolded(sections, section) || containsFolded(out, section) || skip.contains(folded(section)))
+                continue;
+            for (const QString& src : sources)
+                if (containsFolded(sections, src)) {
+                    out << section;
+                    break;
+                }
+        }
+    return out;
+}
+
+// The damaged sections still kept and those not reached, then the sections
+// derived from them.
 QStringList unloadedOf(const QString& kind, const Record& r) {
     QStringList out;
     for (const QStringList* list : {&r.damaged, &r.notReached})
         for (const QString& s : *list)
             if (!r.replaced.contains(folded(s)) && !containsFolded(out, s)) out << s;
     if (out.isEmpty()) return out;
-    if (const KeptIniKindInfo* k = kindInfo(kind))
-        for (const auto& [section, sources] : k->derived) {
-            if (containsFolded(out, section) || r.replaced.contains(folded(section))) continue;
-            for (const QString& src : sources)
-                if (containsFolded(out, src)) {
-                    out << section;
-                    break;
-                }
-        }
-    return out;
+    return out + derivedFrom(kind, out, r.replaced);
 }
 
 }  // namespace
@@ -795,21 +804,6 @@ QStringList fileLinesOf(const QList<KeepChunk>& chunks, const QString& section) 
     return out;
 }
 
-// The sections of the kind derived from any of `sections`, not among them.
-QStringList derivedFrom(const QString& kind, const QStringList& sections) {
-    QStringList out;
-    if (const KeptIniKindInfo* k = kindInfo(kind))
-        for (const auto& [section, sources] : k->derived) {
-            if (containsFolded(sections, section) || containsFolded(out, section)) continue;
-            for (const QString& src : sources)
-                if (containsFolded(sections, src)) {
-                    out << section;
-                    break;
-                }
-        }
-    return out;
-}
-
 }  // namespace
 
 std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
@@ -841,6 +835,41 @@ std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, c
     return out;
 }
 
+QByteArray replaceIniSectionsWhole(const QByteArray& bytes, const IniFile& made, const QStringList& sections) {
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
+    for (const QString& s : sections) {
+        const QStringList lines = made.readSectionRaw(s);
+        bool found = false;
+        for (qsizetype i = 0; i < chunks.size();) {
+            KeepChunk& c = chunks[i];
+            if (!c.section || c.folded != folded(s)) {
+                ++i;
+                continue;
+            }
+            if (found) {
+                // A further copy: the section is one now.
+                chunks.removeAt(i);
+                continue;
+            }
+            found = true;
+            replaceChunkWhole(c, lines);
+            ++i;
+        }
+        if (!found && !lines.isEmpty()) {
+            if (cut) chunks.last().edited = true;
+            KeepChunk c;
+            c.section = true;
+            c.folded = folded(s);
+            c.edited = true;
+            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
+            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
+            chunks.append(std::move(c));
+        }
+    }
+    return joinChunks(chunks, lineEndOf(bytes));
+}
+
 bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& sections, const KeptIniWrite& write,
                                  QString& error) {
     error.clear();
@@ -862,42 +891,12 @@ bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& section
     error.clear();
     IniFile fresh;
     write(fresh);
-    QList<KeepChunk> chunks = splitChunks(bytes);
-    const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
-    for (const QString& s : sections) {
+    for (const QString& s : sections)
         if (!IniFile::validSectionName(s)) {
             error = QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(s);
             return false;
         }
-        const QStringList made = fresh.readSectionRaw(s);
-        bool found = false;
-        for (qsizetype i = 0; i < chunks.size();) {
-            KeepChunk& c = chunks[i];
-            if (!c.section || c.folded != folded(s)) {
-                ++i;
-                continue;
-            }
-            if (found) {
-                // A further copy: the section is one now.
-                chunks.removeAt(i);
-                continue;
-            }
-            found = true;
-            replaceChunkWhole(c, made);
-            ++i;
-        }
-        if (!found && !made.isEmpty()) {
-            if (cut) chunks.last().edited = true;
-            KeepChunk c;
-            c.section = true;
-            c.folded = folded(s);
-            c.edited = true;
-            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
-            for (const QString& l : made) c.lines.append(KeepLine{{}, l, true});
-            chunks.append(std::move(c));
-        }
-    }
-    QByteArray out = joinChunks(chunks, lineEndOf(bytes));
+    QByteArray out = replaceIniSectionsWhole(bytes, fresh, sections);
     // The sections whose written form derives from a replaced one take the
     // editor's changes of their keys (a row count), the rest of them kept.
     const QStringList derived = derivedFrom(kind, sections);

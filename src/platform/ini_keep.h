@@ -129,6 +129,12 @@ std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, c
 bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& sections, const KeptIniWrite& write,
                                  QString& error);
 
+// `bytes` with each of `sections` written whole as `made` has it: its first
+// copy takes exactly those lines (its comments stay), further copies go, one
+// `made` lacks goes but for its comments, one the file lacks is added at the
+// end; every other byte stays.
+QByteArray replaceIniSectionsWhole(const QByteArray& bytes, const IniFile& made, const QStringList& sections);
+
 // A read of a kind's file again, to take only some sections from it (the
 // ones not loaded before: a window's edits elsewhere must stay): made before
 // the reader runs; finish() then keeps, of what the reader noted, only the
