@@ -12,6 +12,7 @@
 #include "params/base_id.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -120,6 +121,27 @@ void SpecialParamsEditor::begin() {
     damagedWords_ = spezPrmDamagedKeys();
     iniRefused_ = !projectSettings().ProjectIniEncoding.isEmpty();
     damageText_ = spezPrmDamageText();
+    // The file as it stands now: a word another program damaged since the
+    // project was read is shown not loaded and kept as well.
+    if (iniRefused_ || projectFileState().ProjectPath.isEmpty()) return;
+    const IniFile ini(projectIniPath());
+    if (!ini.foreignEncoding().isEmpty()) return;
+    FieldReport now(ini.path());
+    const auto look = [&](const char* key) {
+        const QString k = QLatin1String(key);
+        const std::optional<QString> text = ini.value(QStringLiteral("SpezPrm"), k);
+        std::int64_t v = 0;
+        if (!text || damagedWords_.contains(k, Qt::CaseInsensitive)) return;
+        if (const FieldFault f = parseField(*text, kFieldU16, v); f != FieldFault::None) {
+            now.add(StrictIni::place(QStringLiteral("SpezPrm"), k), *text, f);
+            damagedWords_ << k;
+        }
+    };
+    if (u07())
+        for (const SpezU07Row& r : kSpezU07Rows) look(r.iniKey);
+    else
+        for (const RV57IniKey& r : kRV57IniKeys) look(r.key);
+    if (!now.clean()) damageText_ += (damageText_.isEmpty() ? QString() : QStringLiteral("\n")) + now.summary();
 }
 
 bool SpecialParamsEditor::wordDamaged(const QString& iniKey) const {

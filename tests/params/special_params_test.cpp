@@ -296,6 +296,19 @@ TEST_F(SpecialParamsTest, ADamagedWordIsNotLoadedKeptAndOnlyTheRowChangedIsWritt
     ASSERT_TRUE(e.closeAnswered(id::Yes));
     expected.replace("EventGroupList=0", "EventGroupList=390");
     EXPECT_EQ(readAll(iniPath()), expected);
+
+    // Damaged on disk after the project was read: the next opening shows it
+    // not loaded too, and a save keeps it.
+    expected.replace("StatusZuro=0", "StatusZuro=?5");
+    writeIni(expected);
+    SpecialParamsEditor again = start(5);
+    EXPECT_TRUE(again.rowLocked(6));
+    EXPECT_TRUE(again.damageText().contains(QStringLiteral("StatusZuro"))) << again.damageText().toStdString();
+    again.setRowCode(4, prmCode(3, 7));
+    ui.dialogs.queue(id::Yes);  // the file changed since the project read it: replaced on "Да"
+    ASSERT_TRUE(again.apply());
+    expected.replace("EditSourceList=0", "EditSourceList=391");
+    EXPECT_EQ(readAll(iniPath()), expected);
 }
 
 }  // namespace

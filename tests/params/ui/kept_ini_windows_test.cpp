@@ -339,8 +339,9 @@ TEST_F(KeptIniWindowsTest, ExtraFlagNamesAreReadAtOpeningAndASaveKeepsTheOthers)
     // "В данные внесены изменения!Сохранить?": Enter takes "Да".
     w.reject();
     const QByteArray out = readAll(file("Pump.ini"));
-    EXPECT_TRUE(out.startsWith("[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=32\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\n"
-                               "Name_2=Flag two\r\nName_3=\r\nName_4=\r\nName_5=F5\r\n"))
+    // The file's count grows to the name typed, no further (not to 32 names).
+    EXPECT_EQ(out, "[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=6\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\n"
+                   "Name_2=Flag two\r\nName_3=\r\nName_4=\r\nName_5=F5\r\n")
         << out.toStdString();
     resetDopFlagNames();
 }
