@@ -501,6 +501,18 @@ QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
     return out;
 }
 
+// A section the file lacks, made anew at its end (a cut last line ended first).
+void appendSection(QList<KeepChunk>& chunks, const QString& s, const QStringList& lines, bool cut) {
+    if (cut) chunks.last().edited = true;
+    KeepChunk c;
+    c.section = true;
+    c.folded = folded(s);
+    c.edited = true;
+    c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
+    for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
+    chunks.append(std::move(c));
+}
+
 }  // namespace
 
 QByteArray renameIniSections(const QByteArray& bytes, const QList<std::pair<QString, QString>>& renames,
@@ -573,16 +585,7 @@ bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QString
                 mergeChunk(c, lines, ownsHere, changedHere, !changed || keys == first);
                 found = true;
             }
-        if (!found) {
-            if (cut) chunks.last().edited = true;
-            KeepChunk c;
-            c.section = true;
-            c.folded = folded(s);
-            c.edited = true;
-            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
-            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
-            chunks.append(std::move(c));
-        }
+        if (!found) appendSection(chunks, s, lines, cut);
     }
     out = joinChunks(chunks, end);
     return true;
@@ -856,16 +859,7 @@ QByteArray replaceIniSectionsWhole(const QByteArray& bytes, const IniFile& made,
             replaceChunkWhole(c, lines);
             ++i;
         }
-        if (!found && !lines.isEmpty()) {
-            if (cut) chunks.last().edited = true;
-            KeepChunk c;
-            c.section = true;
-            c.folded = folded(s);
-            c.edited = true;
-            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
-            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
-            chunks.append(std::move(c));
-        }
+        if (!found && !lines.isEmpty()) appendSection(chunks, s, lines, cut);
     }
     return joinChunks(chunks, lineEndOf(bytes));
 }
