@@ -121,16 +121,6 @@ const KeptIniKind kTrendSuffix{QStringLiteral("_Trend.ini")};
 const KeptIniKind kAsuSuffix{QStringLiteral("Dostup_ASU.ini")};
 const KeptIniKind kTroublSuffix{QStringLiteral("TroublShuting.ini")};
 
-// Reports a damaged file and notes the sections its read left unloaded: the
-// damaged one and those read after it (`sections` in read order).
-void fileIsBad(const QString& suffix, const QString& path, const FieldReport& report, const QString& section,
-               const QStringList& sections, const ConsoleIniWrite& write) {
-    const qsizetype from = std::max<qsizetype>(sections.indexOf(section), 0);
-    reportDamagedConsoleIni(path, report, section,
-                            from == 0 ? BadIniOutcome::NothingLoaded : BadIniOutcome::SectionAndRestSkipped);
-    noteUnloadedSections(suffix, path, sections.mid(from), write);
-}
-
 // A console file written in place: data a window took from a recovery file
 // of its kind are saved, and that file is retired. True.
 bool savedInPlace(const char* recoveryTag, const QString& saveTo) {
@@ -207,12 +197,13 @@ void ReadIniTrend(const QString& from) {
     int maximum = 20;
     mainSink().showProgress(QStringLiteral(u"Чтение данных настройки СПО Зуро 07"), step, maximum);
 
-    QString at = sec;
-    try {
+    ConsoleSectionLoop loop(r);
+    std::vector<TTrend_type> list;
+    const bool listRead = loop.read(sec, [&] {
         std::size_t mark = r.mark();
         const int count = r.count(sec, QStringLiteral("count"), 65536);
         r.endSection(sec, mark);
-        std::vector<TTrend_type> list(static_cast<std::size_t>(count));
+        list.resize(static_cast<std::size_t>(count));
         // First pass: the parameter counts, to size the lists and the progress.
         // Each parameter writes keys of its own, so all events together cannot
         // claim more parameters than the section has keys.
@@ -254,19 +245,18 @@ void ReadIniTrend(const QString& from) {
                 r.text(sec, base + QStringLiteral("NamCool") + m, p.NamCool, true);
             }
         }
-        r.closeSection(sec, mark);
-        at = QStringLiteral("FiltrMexSPO");
-        mark = r.mark();
-        std::uint32_t mask = 0;
-        r.number(at, QStringLiteral("Value"), kField32, mask, false);
-        r.closeSection(at, mark);
+    });
+    // The list is saved from the rebuilt one (MassTrend_type), which a
+    // damaged file's list does not join.
+    if (listRead) {
+        t.CountMassTrend = static_cast<std::int32_t>(list.size());
         t.DMassTrend_type = std::move(list);
-        t.CountMassTrend = count;
-        t.FiltrMexSPO = mask;
-        noteUnloadedSections(kTrendSuffix, path, {}, [](IniFile& out) { writeTrend(out, {}); });
-    } catch (const ConsoleIniStop& stop) {
-        fileIsBad(kTrendSuffix, path, report, stop.section, kTrendSections, [](IniFile& out) { writeTrend(out, {}); });
     }
+    std::uint32_t mask = 0;
+    if (loop.read(QStringLiteral("FiltrMexSPO"),
+                  [&] { r.number(QStringLiteral("FiltrMexSPO"), QStringLiteral("Value"), kField32, mask, false); }))
+        t.FiltrMexSPO = mask;
+    loop.finish(kTrendSuffix, path, [](IniFile& out) { writeTrend(out, {}); });
 }
 
 bool SaveIniTrend(const IniSaveProgress& progress, const QString& saveTo) {
@@ -319,17 +309,15 @@ void ReadIniDostupASU(const QString& from) {
             r.number(sec, QString::fromLatin1(itemKey) + QString::number(i), kFieldU16, codes[static_cast<std::size_t>(i)],
                      true);
     };
-    try {
-        const std::size_t mark = r.mark();
-        TDefaultASU read;
+    ConsoleSectionLoop loop(r);
+    TDefaultASU read;
+    loop.read(sec, [&] {
         list("CountTek", "AdrPrmTek", read.CountTek, read.AdrPrmTek);
         list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst);
-        r.closeSection(sec, mark);
-        consoleTables().DefaultASU = std::move(read);
-        noteUnloadedSections(kAsuSuffix, path, {}, writeDostupASU);
-    } catch (const ConsoleIniStop& stop) {
-        fileIsBad(kAsuSuffix, path, report, stop.section, kAsuSections, writeDostupASU);
-    }
+    });
+    // A damaged list holds what could be read of it: what a replacement writes.
+    consoleTables().DefaultASU = std::move(read);
+    loop.finish(kAsuSuffix, path, writeDostupASU);
 }
 
 bool SaveIniDostupASU(const IniSaveProgress& progress, const QString& saveTo) {
@@ -441,24 +429,26 @@ void ReadIniTroublShuting(const QString& from) {
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
     const QString sec = QStringLiteral("EventU");
-    try {
-        // The limits become the windows' text lengths, 16-bit words in the
-        // image; an older file without them keeps the defaults.
-        const QString lim = QStringLiteral("DlNameInt");
-        std::size_t mark = r.mark();
+    ConsoleSectionLoop loop(r);
+    // The limits become the windows' text lengths, 16-bit words in the
+    // image; an older file without them keeps the defaults. A damaged
+    // section holds what could be read of it (what its replacement writes).
+    const QString lim = QStringLiteral("DlNameInt");
+    loop.read(lim, [&] {
         std::int32_t limits[3] = {t.DlNameWind, t.DlHelpWind, t.DlNameKnWind};
         r.number(lim, QStringLiteral("DlNameWind"), kFieldU16, limits[0], false);
         r.number(lim, QStringLiteral("DlHelpWind"), kFieldU16, limits[1], false);
         r.number(lim, QStringLiteral("DlNameKnWind"), kFieldU16, limits[2], false);
-        r.closeSection(lim, mark);
         t.DlNameWind = limits[0];
         t.DlHelpWind = limits[1];
         t.DlNameKnWind = limits[2];
-
-        mark = r.mark();
+    });
+    std::vector<TEventU> list;
+    loop.read(sec, [&] {
+        const std::size_t mark = r.mark();
         const int count = r.count(sec, QStringLiteral("Count"), 1 << 20);
         r.endSection(sec, mark);
-        std::vector<TEventU> list(static_cast<std::size_t>(count));
+        list.resize(static_cast<std::size_t>(count));
         std::int64_t windows = 0;  // of all routes: each writes keys of its own
         for (int i = 0; i < count; ++i) {
             TEventU& e = list[static_cast<std::size_t>(i)];
@@ -531,13 +521,9 @@ void ReadIniTroublShuting(const QString& from) {
                                     : QStringLiteral(u"авария перед первым словом аварий"));
             }
         }
-        r.closeSection(sec, mark);
-        t.EventU = std::move(list);
-        noteUnloadedSections(kTroublSuffix, path, {}, [](IniFile& out) { writeTroublShuting(out, {}); });
-    } catch (const ConsoleIniStop& stop) {
-        fileIsBad(kTroublSuffix, path, report, stop.section, kTroublSections,
-                  [](IniFile& out) { writeTroublShuting(out, {}); });
-    }
+    });
+    t.EventU = std::move(list);
+    loop.finish(kTroublSuffix, path, [](IniFile& out) { writeTroublShuting(out, {}); });
 }
 
 bool SaveIniTroublShuting(const IniSaveProgress& progress, const QString& saveTo) {
@@ -552,6 +538,72 @@ bool SaveIniTroublShuting(const IniSaveProgress& progress, const QString& saveTo
     dialogs().messageBox(consoleIniNotSavedText(QStringLiteral(u"Настройки TroublShuting не сохранены!"), path, error),
                          QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
+}
+
+void CopyConsoleSection(const QString& kind, const QString& section, ConsoleTables& to, const ConsoleTables& from) {
+    const auto is = [&section](const char* name) { return section.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (kind == QLatin1String("_SPO.ini")) {
+        CopySpoSection(section, to, from);
+    } else if (kind == kTrendSuffix.kind()) {
+        if (is("MassTrend_type")) {
+            to.DMassTrend_type = from.DMassTrend_type;
+            to.CountMassTrend = from.CountMassTrend;
+        } else if (is("FiltrMexSPO")) {
+            to.FiltrMexSPO = from.FiltrMexSPO;
+        }
+    } else if (kind == kTroublSuffix.kind()) {
+        if (is("DlNameInt")) {
+            to.DlNameWind = from.DlNameWind;
+            to.DlHelpWind = from.DlHelpWind;
+            to.DlNameKnWind = from.DlNameKnWind;
+        } else if (is("EventU")) {
+            to.EventU = from.EventU;
+        }
+    } else if (kind == kAsuSuffix.kind() && is("DefaultASU")) {
+        to.DefaultASU = from.DefaultASU;
+    }
+}
+
+namespace {
+
+struct ConsoleFileKind {
+    const KeptIniKind* kind;
+    void (*read)(const QString&);
+    ConsoleIniWrite (*writer)();
+};
+
+const ConsoleFileKind* consoleFileKind(const QString& kind) {
+    static const ConsoleFileKind kinds[] = {
+        {nullptr, ReadIniSPO, spoIniWriter},
+        {&kTrendSuffix, ReadIniTrend, [] { return ConsoleIniWrite([](IniFile& out) { writeTrend(out, {}); }); }},
+        {&kTroublSuffix, ReadIniTroublShuting,
+         [] { return ConsoleIniWrite([](IniFile& out) { writeTroublShuting(out, {}); }); }},
+        {&kAsuSuffix, ReadIniDostupASU, [] { return ConsoleIniWrite(writeDostupASU); }},
+    };
+    for (const ConsoleFileKind& k : kinds)
+        if ((k.kind ? k.kind->kind() : QStringLiteral("_SPO.ini")) == kind) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+ConsoleIniWrite consoleIniWriter(const QString& kind) {
+    const ConsoleFileKind* k = consoleFileKind(kind);
+    return k ? k->writer() : ConsoleIniWrite();
+}
+
+QStringList RereadConsoleSections(const QString& kind, const QStringList& sections) {
+    const ConsoleFileKind* k = consoleFileKind(kind);
+    if (!k || sections.isEmpty()) return {};
+    ConsoleTables& t = consoleTables();
+    const ConsoleTables mine = t;
+    KeptIniReread reread(kind);
+    k->read(QString());
+    const QStringList taken = reread.finish(sections);
+    const ConsoleTables fromFile = t;
+    t = mine;
+    for (const QString& s : taken) CopyConsoleSection(kind, s, t, fromFile);
+    return taken;
 }
 
 HookList hookList(const ConsoleIniHooks& s) {

@@ -108,6 +108,22 @@ inline bool saveConsoleIni(const QString& suffix, const QString& path, const QSt
                            const std::function<bool(const QString&)>& alsoOwned = {}) {
     return saveKeptIni(suffix, path, owned, write, error, alsoOwned);
 }
+struct ConsoleTables;
+// Copies the data of one section of a console file kind ("_SPO.ini"...)
+// between two sets of tables.
+void CopyConsoleSection(const QString& kind, const QString& section, ConsoleTables& to, const ConsoleTables& from);
+void CopySpoSection(const QString& section, ConsoleTables& to, const ConsoleTables& from);
+// The writer of a console file kind from the console tables (empty for
+// another kind).
+ConsoleIniWrite consoleIniWriter(const QString& kind);
+ConsoleIniWrite spoIniWriter();
+// Reads the kind's file again and takes from it only `sections` (ones the
+// last read did not load): the tables of every other section, a window's
+// unsaved edits in them included, stay as they are. Returns the sections
+// taken; the others stay unloaded, with the new read's reason (told as any
+// read tells it).
+QStringList RereadConsoleSections(const QString& kind, const QStringList& sections);
+
 // The warning of a console file that was not written: the head ("Настройки
 // TroublShuting не сохранены!"), the file and the reason on lines of their own.
 QString consoleIniNotSavedText(const QString& head, const QString& path, const QString& error);

@@ -218,6 +218,32 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
     endSection(sec, mark);
 }
 
+ConsoleSectionLoop::ConsoleSectionLoop(ConsoleIniReader& r) : r_(r) {
+    // Told here, once: the first section's shape does not tell them again.
+    stopped_ = !r.ini().preambleLines().isEmpty();
+}
+
+void ConsoleSectionLoop::finish(const QString& kind, const QString& path, const ConsoleIniWrite& write) const {
+    if (whole()) {
+        noteUnloadedSections(kind, path, {}, write);
+        return;
+    }
+    FieldReport& report = r_.report();
+    if (stopped_) noteIniPreambleDamage(r_.ini(), report);
+    QStringList names;
+    for (const QString& s : damaged_ + notReached_) names << QLatin1Char('[') + s + QLatin1Char(']');
+    const QString what = stopped_ ? QStringLiteral(u"Данные из файла не загружены.")
+                         : names.size() == 1
+                             ? QStringLiteral(u"Секция %1 не загружена; остальные секции файла загружены.")
+                                   .arg(names.first())
+                             : QStringLiteral(u"Секции %1 не загружены; остальные секции файла загружены.")
+                                   .arg(names.join(QStringLiteral(", ")));
+    dialogs().messageBox(QStringLiteral(u"Файл %1 поврежден:\n%2\n%3").arg(path, report.summary(), what),
+                         mainCaption(), mb::IconWarning);
+    noteUnloadedSections(kind, path, damaged_, write);
+    noteKeptIniNotReached(kind, notReached_);
+}
+
 void reportDamagedConsoleIni(const QString& path, const FieldReport& report, const QString& section,
                              BadIniOutcome outcome) {
     const QString what = outcome == BadIniOutcome::NothingLoaded

@@ -143,6 +143,53 @@ private:
     QHash<QString, QString> countPlaces_;
 };
 
+// The sections of one file read in turn: a section whose reading noted damage
+// (ConsoleIniStop) is named damaged and the next one is read all the same;
+// what the damaged one's body did read stays in the tables (the page of it is
+// locked, and the save keeps its bytes unless the user replaces it: then it
+// is what the replacement writes). Lines before the first section stop every
+// section (none of them is at fault, the lines are).
+class ConsoleSectionLoop {
+public:
+    explicit ConsoleSectionLoop(ConsoleIniReader& r);
+    // Reads one section through `body`; false when it was damaged (or not
+    // reached: lines before the first section).
+    template <class Body>
+    bool read(const QString& sec, const Body& body) {
+        if (stopped_) {
+            notReached_ << sec;
+            return false;
+        }
+        const std::size_t mark = r_.mark();
+        try {
+            body();
+            r_.closeSection(sec, mark);
+            return true;
+        } catch (const ConsoleIniStop&) {
+            damaged_ << sec;
+            return false;
+        }
+    }
+    // A section not read because what it needs stands in a damaged one (a
+    // row count).
+    void skip(const QString& sec) { notReached_ << sec; }
+    const QStringList& damaged() const { return damaged_; }
+    const QStringList& notReached() const { return notReached_; }
+    bool whole() const { return damaged_.isEmpty() && notReached_.isEmpty(); }
+    // Lines before the first section stopped every section.
+    bool stopped() const { return stopped_; }
+    // Notes the read's end for the file's kind: the damage reported once (the
+    // sections not loaded named, the others loaded), and the sections kept.
+    void finish(const QString& kind, const QString& path, const ConsoleIniWrite& write) const;
+
+private:
+    ConsoleIniReader& r_;
+    bool stopped_ = false;
+    QStringList damaged_;
+    QStringList notReached_;
+};
+
+
 // Reports a damaged console INI file once: its damage, and what was not
 // loaded (the whole file, or the section named and those after it).
 void reportDamagedConsoleIni(const QString& path, const FieldReport& report, const QString& section,

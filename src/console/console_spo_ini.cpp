@@ -218,8 +218,8 @@ const QString sOptions = QStringLiteral("YesReadFileUsr");
 // The U/f protocol's row count is written from the size of its list.
 const KeptIniKind kSpoSuffix{QStringLiteral("_SPO.ini"),
                              {{QStringLiteral("NastrPolzProtASU"), {QStringLiteral("MassPrmIsxPolzProtASU")}}}};
-// The sections in the order they are read: a bad value leaves its section and
-// every later one unloaded.
+// The sections in the order they are read: a bad value leaves its section
+// unloaded, and the rows of the user protocol when their count is bad.
 const QString kReadOrder[] = {sFiltrTrend, sDopPrm,   sErrG,     sPuskG,  sPrmUF, sPlotter,     sLimitASU,
                               sNastrASU,   sIsxASU,   sNastrTMC, sMassTMC, sElectr, sGurnal,     sXML,
                               sSlowSost,   sNameSlowSost, sOptions};
@@ -434,15 +434,17 @@ void restoreSection(const QString& sec, ConsoleTables& to, const ConsoleTables& 
     else if (sec == sOptions) to.Options = from.Options;
 }
 
-void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText) {
+void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, ConsoleSectionLoop& loop) {
     int k = 1;
-    // Each section is read whole or not at all: damage in it ends the reading.
+    // Each section is loaded whole or not at all; damage in one leaves the
+    // others to be read.
     const auto section = [&](const QString& sec, const auto& body) {
         mainSink().showProgress(progressText, ++k, 20);
-        const std::size_t mark = r.mark();
-        body();
-        r.closeSection(sec, mark);
+        return loop.read(sec, body);
     };
+    // The rows of the user protocol are counted in its set-up section: with
+    // that count unread they cannot be told from keys past it.
+    bool isxCounted = false;
     // The protocol set-ups: every key when the section stands (an older file
     // without it keeps the blank set-up).
     const auto hasSection = [&](const QString& sec) { return r.ini().sectionExists(sec); };
@@ -478,16 +480,31 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText) {
     });
     section(sNastrASU, [&] {
         TNastrPolzProtASU& a = t.NastrPolzProtASU;
+        const std::size_t before = r.mark();
         a.countPrmIsxProt = r.count(sNastrASU, key(kProtRows), kMaxRows, sIsxASU);
+        isxCounted = r.mark() == before;
+        if (!isxCounted) {
+            // The rows the file holds in a row stand for the count a
+            // replacement of this section writes; they are not read.
+            int held = 0;
+            while (held < kMaxRows && std::any_of(std::begin(kIsxASUFields), std::end(kIsxASUFields), [&](const auto& f) {
+                       return r.ini().valueExists(sIsxASU, key(f.name, held));
+                   }))
+                ++held;
+            a.countPrmIsxProt = held;
+        }
         t.MassPrmIsxPolzProtASU.resize(static_cast<std::size_t>(a.countPrmIsxProt));
         const bool stands = hasSection(sNastrASU);
         for (const ProtKey& pk : kProtKeys)
             readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), key(pk.name), QString(), stands);
     });
-    section(sIsxASU, [&] {
-        for (int i = 0; i < t.NastrPolzProtASU.countPrmIsxProt; ++i)
-            readRow(r, sIsxASU, kIsxASUFields, t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)], i);
-    });
+    if (isxCounted)
+        section(sIsxASU, [&] {
+            for (int i = 0; i < t.NastrPolzProtASU.countPrmIsxProt; ++i)
+                readRow(r, sIsxASU, kIsxASUFields, t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)], i);
+        });
+    else
+        loop.skip(sIsxASU);
     section(sNastrTMC, [&] {
         const bool stands = hasSection(sNastrTMC);
         for (const ProtKey& pk : kProtKeys)
@@ -707,23 +724,25 @@ void ReadIniSPO(const QString& from) {
     SpoReader r(ini, report);
     ConsoleTables& t = consoleTables();
     ConsoleTables read = t;
-    try {
-        readAll(r, read, text);
-        t = std::move(read);
-        noteUnloadedSections(kSpoSuffix, path, {}, [](IniFile& out) { writeAll(out, consoleTables(), {}); });
-    } catch (const ConsoleIniStop& stop) {
-        // The sections before the damaged one are taken; it and those after it
-        // keep what they held, and a save keeps them in the file as they are.
-        const auto at = std::find(std::begin(kReadOrder), std::end(kReadOrder), stop.section);
-        QStringList unloaded;
-        for (auto it = at; it != std::end(kReadOrder); ++it) {
-            restoreSection(*it, read, t);
-            unloaded << *it;
-        }
-        t = std::move(read);
-        reportDamagedConsoleIni(path, report, stop.section, BadIniOutcome::SectionAndRestSkipped);
-        noteUnloadedSections(kSpoSuffix, path, unloaded, [](IniFile& out) { writeAll(out, consoleTables(), {}); });
-    }
+    ConsoleSectionLoop loop(r);
+    readAll(r, read, text, loop);
+    // A section not reached keeps what it held; a damaged one holds what
+    // could be read of it (its page is locked, its bytes kept unless the
+    // user replaces it by exactly that).
+    // (The user protocol's rows, skipped for their count, keep the size the
+    // file holds: the count a replacement of the set-up writes.)
+    if (loop.stopped())
+        for (const QString& sec : loop.notReached()) restoreSection(sec, read, t);
+    t = std::move(read);
+    loop.finish(kSpoSuffix, path, [](IniFile& out) { writeAll(out, consoleTables(), {}); });
+}
+
+void CopySpoSection(const QString& section, ConsoleTables& to, const ConsoleTables& from) {
+    restoreSection(section, to, from);
+}
+
+ConsoleIniWrite spoIniWriter() {
+    return [](IniFile& out) { writeAll(out, consoleTables(), {}); };
 }
 
 bool SaveIniSPO(const IniSaveProgress& progress, const QString& saveTo) {

@@ -287,10 +287,25 @@ void NewLangFile() {
                                                     QStringLiteral(u" Подхватить данные?"),
                                                 mainCaption(), mb::YesNo | mb::IconQuestion);
         if (answer != id::Yes) continue;
+        // A file the read refuses gives the row no text: a save must not
+        // write the row's empty texts over the translations it holds.
+        const auto refused = [&path] {
+            if (!langTables().LangFilesRefused.contains(path)) langTables().LangFilesRefused << path;
+        };
+        const QString kept = QStringLiteral(u"Файл %1 не будет перезаписан, пока он не исправлен или язык не убран "
+                                            u"из проекта.")
+                                 .arg(path);
         try {
-            LoadLangFile(path, int(i));
+            if (LoadLangFile(path, int(i))) {
+                langTables().LangFilesRefused.removeAll(path);
+            } else {
+                refused();
+                dialogs().messageBox(kept, mainCaption(), mb::Ok | mb::IconWarning);
+            }
         } catch (const std::exception& e) {
-            dialogs().messageBox(QString::fromUtf8(e.what()), mainCaption(), mb::Ok | mb::IconError);
+            refused();
+            dialogs().messageBox(QString::fromUtf8(e.what()) + QLatin1Char('\n') + kept, mainCaption(),
+                                 mb::Ok | mb::IconError);
         }
     }
 }

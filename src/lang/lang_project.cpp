@@ -16,6 +16,9 @@
 #include "platform/dialogs.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
+#include "platform/strict_field.h"
+#include "platform/text_file.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -333,8 +336,10 @@ void SaveAllLangFiles() {
         const QString path = langFilePath(abbrev);
         // A file the load refused is the user's to mend: a row of the same
         // language does not write over what nobody has seen.
-        for (const QString& entry : langTables().LangFilesUnloaded)
-            if (GetFullFileName(projectFileState().ProjectPath, entry.trimmed()) == path)
+        const QStringList& refused = langTables().LangFilesRefused;
+        for (const QString& entry : langTables().LangFilesUnloaded + refused)
+            if ((refused.contains(entry) ? entry : GetFullFileName(projectFileState().ProjectPath, entry.trimmed())) ==
+                path)
                 throw std::runtime_error(QStringLiteral(u"файл %1 не сохранен: при чтении он не загружен (файл "
                                                         u"поврежден); исправьте файл или удалите его из проекта")
                                              .arg(QDir::toNativeSeparators(path))
@@ -390,7 +395,6 @@ bool WriteLanguageIni(QString* error) {
     // The list of files is kept only where the engineer keeps one: no file,
     // nothing to rewrite, and nothing failed.
     if (!QFileInfo::exists(path)) return true;
-    IniFile ini(path);
     const auto failed = [&](const QString& why) {
         if (error) {
             *error = why;
@@ -400,19 +404,29 @@ bool WriteLanguageIni(QString* error) {
         }
         return false;
     };
-    if (!ini.errorString().isEmpty()) return failed(ini.errorString());
-    ini.eraseSection(QStringLiteral("PathLang"));
-    ini.eraseSection(QStringLiteral("KolLang"));
+    QByteArray bytes;
+    QString why;
+    if (readUserFile(path, bytes, &why) == ReadOutcome::Refused) return failed(why);
+    if (const QString foreign = foreignTextEncoding(bytes); !foreign.isEmpty())
+        return failed(foreignEncodingMessage(path, foreign) + QStringLiteral(u" Файл не перезаписан."));
     const auto& langs = langTables().ListLang;
     // Files the load refused stay listed after the rows.
     QStringList paths;
     for (const TListLang& r : langs) paths << r.FileName;
     for (const QString& entry : langTables().LangFilesUnloaded)
         paths << GetFullFileName(projectFileState().ProjectPath, entry.trimmed());
-    ini.writeInteger(QStringLiteral("KolLang"), QStringLiteral("0"), int(paths.size()));
-    for (qsizetype i = 0; i < paths.size(); ++i) ini.writeString(QStringLiteral("PathLang"), QString::number(i), paths.at(i));
-    if (ini.save()) return true;
-    return failed(ini.errorString());
+    IniFile made;
+    made.writeInteger(QStringLiteral("KolLang"), QStringLiteral("0"), int(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) made.writeString(QStringLiteral("PathLang"), QString::number(i), paths.at(i));
+    // The two sections are the list's own, written whole: a key of them given
+    // twice, a stale row past the count or a value that was not a number goes;
+    // every other line of the file (its other sections, comments, lines
+    // before the first section) stays as it stands.
+    const QByteArray out =
+        replaceIniSectionsWhole(bytes, made, {QStringLiteral("KolLang"), QStringLiteral("PathLang")});
+    if (out == bytes) return true;
+    if (writeFileAtomic(path, out, &why)) return true;
+    return failed(why.isEmpty() ? QStringLiteral(u"Файл %1 не записан").arg(QDir::toNativeSeparators(path)) : why);
 }
 
 bool SaveLanguages() {

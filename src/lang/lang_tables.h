@@ -209,6 +209,9 @@ struct LangTables {
     // The project's language entries (as listed) whose file the last load
     // refused: they have no row, and a save keeps them listed and untouched.
     QStringList LangFilesUnloaded;
+    // Files (full paths) a language added again was to take its texts from,
+    // refused by their read: a save never writes a row over one of them.
+    QStringList LangFilesRefused;
     // The project's languages (names, in order) as last loaded or saved whole:
     // "Выбор языка" changes ListLang and ListLangSaved alike, so the removal
     // of a language shows only against this.
@@ -231,6 +234,7 @@ struct LangTables {
         ListLangSaved.clear();
         LangNamesExcluded.clear();
         LangFilesUnloaded.clear();
+        LangFilesRefused.clear();
         LangSetSaved.clear();
         LangCount = 0;
         LangSaveBusy = 0;

@@ -44,9 +44,18 @@ std::array<QString, 2>& fixedNamesAsRead() {
     return n;
 }
 
+// The count the file gave (all the bits when it gave none): a save writes as
+// many names, more only when a name past it is set, never empty rows up to
+// 32 for one name typed.
+int& countAsRead() {
+    static int n = DopFlagCount;
+    return n;
+}
+
 void writeNames(IniFile& ini, const DopFlagNameList& names) {
-    ini.writeString(kSection, QStringLiteral("count"), QString::number(DopFlagCount));
-    for (int b = 0; b < DopFlagCount; ++b)
+    const int count = std::max(countAsRead(), dopFlagShownBits(names));
+    ini.writeString(kSection, QStringLiteral("count"), QString::number(count));
+    for (int b = 0; b < count; ++b)
         ini.writeString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
 }
 
@@ -61,6 +70,7 @@ void resetDopFlagNames() {
     DopFlagNames() = builtInNames();
     namesDamage().clear();
     fixedNamesAsRead() = {};
+    countAsRead() = DopFlagCount;
     forgetKeptIni(kNamesKind);
 }
 
@@ -92,9 +102,9 @@ bool ReadDopFlagNames(const QString& iniPath) {
         report.invalid(QStringLiteral("[%1]").arg(kSection), QString(),
                        foreignEncodingMessage(iniPath, file.foreignEncoding()));
     DopFlagNameList names = builtInNames();
+    std::int32_t count = 0;
     if (report.clean()) {
         StrictIni ini(file, report);
-        std::int32_t count = 0;
         if (ini.required(kSection, QStringLiteral("count"), FieldRange{0, DopFlagCount}, count))
             for (int b = 0; b < count; ++b)
                 ini.requiredString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
@@ -112,6 +122,7 @@ bool ReadDopFlagNames(const QString& iniPath) {
     }
     DopFlagNames() = names;
     fixedNamesAsRead() = {names[0], names[1]};
+    countAsRead() = count;
     note({});
     return true;
 }

@@ -80,29 +80,76 @@ QStringList mapSections(const IniFile& ini) {
     return out;
 }
 
-// The writer of the map's sections from MassStrTab.
-void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
-    const RegMapState& s = regMap();
-    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), s.CountStrTab);
-    if (s.CountStrTab <= 0) return;
-    for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
-        const TStr_tab& t = s.MassStrTab[i];
+// The writer of the map's sections from a list of tables; with
+// `unreadAsZero`, a group or number not read (-1) as 0.
+void writeTables(IniFile& ini, const std::vector<TStr_tab>& tables, std::int32_t count,
+                 regmap_detail::ProgressScope* ps, bool unreadAsZero = false) {
+    const auto word = [unreadAsZero](int v) { return unreadAsZero ? std::max(v, 0) : v; };
+    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), count);
+    if (count <= 0) return;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const TStr_tab& t = tables[i];
         const QString sec = tableSection(i);
         ini.writeString(sec, QStringLiteral("Name"), t.NameTab);
         ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
         for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
             const QString es = entrySection(i, j);
-            ini.writeInteger(es, QStringLiteral("Gr"), t.SpisParam[j].Gr);
-            ini.writeInteger(es, QStringLiteral("NGr"), t.SpisParam[j].NGr);
+            ini.writeInteger(es, QStringLiteral("Gr"), word(t.SpisParam[j].Gr));
+            ini.writeInteger(es, QStringLiteral("NGr"), word(t.SpisParam[j].NGr));
         }
-        if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), s.CountStrTab);
+        if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), count);
     }
 }
 
-// A damaged file: nothing of the map is loaded, and its sections stay as
-// they are on disk at the next save unless the user replaces them.
-void mapNotLoaded(const IniFile& ini) {
-    noteUnloadedSections(kMapSuffix, ini.path(), mapSections(ini), [](IniFile& out) { writeMap(out, nullptr); });
+// The writer of the map's sections from MassStrTab.
+void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
+    writeTables(ini, regMap().MassStrTab, regMap().CountStrTab, ps);
+}
+
+// What could be read of a damaged map (a value that is not one read as 0):
+// what the replace command writes over its damaged sections.
+struct MapSalvage {
+    std::vector<TStr_tab> tables;
+    std::int32_t count = 0;
+};
+MapSalvage& mapSalvage() {
+    static MapSalvage m;
+    return m;
+}
+
+void writeSalvage(IniFile& ini) { writeTables(ini, mapSalvage().tables, mapSalvage().count, nullptr, true); }
+
+// The sections a report's damage stands in ("[Sec] key", "[Sec]"); a damage
+// of no section (the file's shape) is the count's section's.
+QStringList damagedSections(const FieldReport& report) {
+    QStringList out;
+    for (const FieldDamage& d : report.damages()) {
+        QString sec = kSum;
+        if (d.place.startsWith(QLatin1Char('['))) {
+            const qsizetype close = d.place.indexOf(QLatin1Char(']'));
+            if (close > 1) sec = d.place.mid(1, close - 1);
+        }
+        if (!out.contains(sec, Qt::CaseInsensitive)) out << sec;
+    }
+    return out;
+}
+
+// A damaged file: nothing of the map is loaded (its tables hang together by
+// their numbers), and its sections stay as they are on disk at the next save
+// unless the user replaces the damaged ones, named by the report; the others
+// are not reached, and are read again once those are mended.
+void mapNotLoaded(const IniFile& ini, const FieldReport& report = {}) {
+    const QStringList damaged = report.clean() ? mapSections(ini) : damagedSections(report);
+    noteUnloadedSections(kMapSuffix, ini.path(), damaged, [](IniFile& out) { writeMap(out, nullptr); });
+    QStringList rest;
+    for (const QString& s : mapSections(ini))
+        if (!damaged.contains(s, Qt::CaseInsensitive)) rest << s;
+    noteKeptIniNotReached(kMapSuffix, rest);
+}
+
+// A file of 0 bytes: a map of no tables (nothing in it to keep or refuse).
+bool emptyMapFile(const IniFile& ini) {
+    return ini.fileExisted() && ini.readStamp().exists && ini.readStamp().size == 0;
 }
 
 // A map file saved in UTF-8 or UTF-16 would give tables of mojibake names:
@@ -143,7 +190,9 @@ void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldRe
 
 // The tables and their entries as the file holds them, every value checked
 // (the counts bounded by oversizedCounts first).
-std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n) {
+// With `salvage` (what a damaged map holds, for its replacement), a table
+// whose entry count is not one has the entries the file holds in a row.
+std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n, bool salvage = false) {
     const IniFile& ini = strict.ini();
     std::vector<TStr_tab> tables(std::size_t(std::max(n, 0)));
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -151,7 +200,11 @@ std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n) {
         const QString sec = tableSection(i);
         strict.requiredString(sec, QStringLiteral("Name"), t.NameTab);
         std::int32_t m = 0;
-        if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) continue;
+        if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) {
+            if (!salvage) continue;
+            m = 0;
+            while (ini.sectionExists(entrySection(i, std::size_t(m)))) ++m;
+        }
         t.SpisParam.resize(std::size_t(m));
         for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
             TSpisParam& e = t.SpisParam[j];
@@ -317,6 +370,10 @@ void ReadIniKonfigMapeReg() {
     auto& names = StrTabNamesBase();
     names.clear();
     regMap().CountStrTab = 0;
+    if (emptyMapFile(ini)) {
+        noteUnloadedSections(kMapSuffix, path, {}, [](IniFile& out) { writeMap(out, nullptr); });
+        return;
+    }
     if (mapInForeignEncoding(ini)) return;
     FieldReport report(path);
     StrictIni strict(ini, report);
@@ -334,12 +391,14 @@ void ReadIniKonfigMapeReg() {
     if (!report.clean()) {
         // Reported once here; the build stops on it and the builder keeps the file.
         dialogs().messageBox(damagedMapText(path, report), mainCaption(), mb::IconWarning);
-        mapNotLoaded(ini);
+        mapNotLoaded(ini, report);
         return;
     }
     names = std::move(read);
     regMap().CountStrTab = n;
 }
+
+KeptIniWrite KonfigMapeRegSalvageWriter() { return writeSalvage; }
 
 void installRegMapIniHook() { consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); }; }
 
@@ -354,6 +413,11 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const IniFile ini(path);
         ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+        mapSalvage() = {};
+        if (emptyMapFile(ini)) {
+            noteUnloadedSections(kMapSuffix, path, {}, [](IniFile& out) { writeMap(out, nullptr); });
+            return true;
+        }
         if (mapInForeignEncoding(ini, &s.loadRefused)) return false;
         const auto sections = std::int32_t(ini.sections().size());
         FieldReport report(path);
@@ -363,15 +427,29 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
         if (report.clean()) s.loadRefused = oversizedCounts(ini, n, sections);
         if (report.clean() && s.loadRefused.isEmpty()) noteMapShape(ini, n, true, report);
         if (!s.loadRefused.isEmpty()) {
-            mapNotLoaded(ini);
+            FieldReport counts(path);
+            counts.invalid(QStringLiteral("[%1]").arg(kSum), QString(), s.loadRefused);
+            mapNotLoaded(ini, counts);
             return false;
         }
-        std::vector<TStr_tab> tables = readTables(strict, report.clean() ? n : 0);
+        const bool countRead = report.clean();
+        std::vector<TStr_tab> tables = readTables(strict, countRead ? n : 0);
         if (!report.clean()) {
             // Nothing of a damaged file is offered as an edit, and the file is
-            // never rewritten from what could be read of it.
+            // never rewritten from what could be read of it unless the user
+            // replaces its damaged sections by exactly that.
             s.loadRefused = damagedMapText(path, report);
-            mapNotLoaded(ini);
+            // The tables the file holds in a row stand for a count that is
+            // not one.
+            if (!countRead) {
+                n = 0;
+                while (ini.sectionExists(tableSection(std::size_t(n)))) ++n;
+            }
+            FieldReport scratch(path);
+            StrictIni lenient(ini, scratch);
+            tables = readTables(lenient, n, true);
+            mapSalvage() = {std::move(tables), n};
+            mapNotLoaded(ini, report);
             return false;
         }
         s.MassStrTab = std::move(tables);

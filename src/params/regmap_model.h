@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ini_keep.h"
+
 namespace movra {
 
 class ReadProgressView;
@@ -104,6 +106,10 @@ std::vector<QString>& StrTabNamesBase();
 QString KonfigMapeRegPath();
 // The kind under which the map file is kept by the rule of platform/ini_keep.h.
 QString KonfigMapeRegKind();
+// The writer of what the last load could read of a damaged map (a value
+// that is not one as 0): what the replace command writes over the damaged
+// sections.
+KeptIniWrite KonfigMapeRegSalvageWriter();
 
 // Writes MassStrTab through the console files' saving path: the map's
 // sections are replaced, except those of a file the last read refused, which

@@ -5,12 +5,14 @@
 #include <bit>
 
 #include "core/param_lookup.h"
+#include "core/project_file.h"
 #include "core/project_settings.h"
 #include "gen/eco_file.h"
 #include "core/special_param_table.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -74,11 +76,19 @@ SpecialParamsServices& specialParamsServices() {
 }
 void resetSpecialParamsServices() { specialParamsServices() = defaultServices(); }
 
-bool WriteSpezPrmIni(const QString& saveTo) {
+bool WriteSpezPrmIni(const QString& saveTo, const std::function<bool(const char* key)>& only) {
     const QString s = QStringLiteral("SpezPrm");
-    return writeProjectIniSections({s}, [&s](IniFile& ini) {
+    // A word not to be written keeps the file's text (a key absent stays
+    // absent): the writer's lines then change nothing but the words asked.
+    const IniFile onDisk(only && saveTo.isEmpty() && !projectFileState().ProjectPath.isEmpty() ? projectIniPath()
+                                                                                              : QString());
+    return writeProjectIniSections(only ? QStringList() : QStringList{s}, [&](IniFile& ini) {
         const ProjectModel& m = model();
         const auto put = [&](const char* key, std::uint16_t v) {
+            if (only && !only(key)) {
+                if (const auto text = onDisk.value(s, QLatin1String(key))) ini.writeString(s, QLatin1String(key), *text);
+                return;
+            }
             // A word the last read could not take stays as it stands on disk.
             const QString kept = spezPrmKeptText(QLatin1String(key));
             if (kept.isNull()) ini.writeInteger(s, QLatin1String(key), v);
@@ -111,6 +121,27 @@ void SpecialParamsEditor::begin() {
     damagedWords_ = spezPrmDamagedKeys();
     iniRefused_ = !projectSettings().ProjectIniEncoding.isEmpty();
     damageText_ = spezPrmDamageText();
+    // The file as it stands now: a word another program damaged since the
+    // project was read is shown not loaded and kept as well.
+    if (iniRefused_ || projectFileState().ProjectPath.isEmpty()) return;
+    const IniFile ini(projectIniPath());
+    if (!ini.foreignEncoding().isEmpty()) return;
+    FieldReport now(ini.path());
+    const auto look = [&](const char* key) {
+        const QString k = QLatin1String(key);
+        const std::optional<QString> text = ini.value(QStringLiteral("SpezPrm"), k);
+        std::int64_t v = 0;
+        if (!text || damagedWords_.contains(k, Qt::CaseInsensitive)) return;
+        if (const FieldFault f = parseField(*text, kFieldU16, v); f != FieldFault::None) {
+            now.add(StrictIni::place(QStringLiteral("SpezPrm"), k), *text, f);
+            damagedWords_ << k;
+        }
+    };
+    if (u07())
+        for (const SpezU07Row& r : kSpezU07Rows) look(r.iniKey);
+    else
+        for (const RV57IniKey& r : kRV57IniKeys) look(r.key);
+    if (!now.clean()) damageText_ += (damageText_.isEmpty() ? QString() : QStringLiteral("\n")) + now.summary();
 }
 
 bool SpecialParamsEditor::wordDamaged(const QString& iniKey) const {
@@ -250,13 +281,29 @@ bool SpecialParamsEditor::saveEco() {
     return true;
 }
 
+bool SpecialParamsEditor::wordChanged(const char* key) const {
+    const QLatin1String k(key);
+    if (u07()) {
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (k == QLatin1String(r.iniKey)) return u07_.record().*r.field != u07_.backup().*r.field;
+        return false;
+    }
+    for (const RV57IniKey& r : kRV57IniKeys)
+        if (k == QLatin1String(r.key)) return rv57_.record().*r.field != rv57_.backup().*r.field;
+    return false;
+}
+
+bool SpecialParamsEditor::writeChangedWords() const {
+    return WriteSpezPrmIni(QString(), [this](const char* key) { return wordChanged(key); });
+}
+
 bool SpecialParamsEditor::apply() {
     // Rows and the work list are held by no INI key: Apply writes them into
     // the ECO file, or takes nothing and stays pending, so a greyed Apply
     // always means the files hold what the window shows.
     const bool rows = changedBeyondIni();
     if (rows && !saveEco()) return false;
-    if (!WriteSpezPrmIni()) return false;
+    if (!writeChangedWords()) return false;
     takeBackup();
     applied_ = true;
     if (!rows) ecoPending_ = true;
@@ -272,7 +319,7 @@ bool SpecialParamsEditor::closeAnswered(int answer) {
     }
     if (!saveEco()) return false;
     if (changed()) {
-        if (!WriteSpezPrmIni()) return false;
+        if (!writeChangedWords()) return false;
         takeBackup();
     }
     return true;

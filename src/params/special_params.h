@@ -34,7 +34,11 @@ void resetSpecialParamsServices();
 
 // Writes [SpezPrm] with the keys of the project type (only into an existing
 // <project>.ini). False when the save failed.
-bool WriteSpezPrmIni(const QString& saveTo = QString());  // saveTo: see writeProjectIniSections
+// With `only`, just the words it accepts (by their key) are written: the
+// others keep their lines as they stand on disk, so a row the user did not
+// change is never rewritten from the model.
+bool WriteSpezPrmIni(const QString& saveTo = QString(),  // saveTo: see writeProjectIniSections
+                     const std::function<bool(const char* key)>& only = {});
 
 class SpecialParamsEditor {
 public:
@@ -108,6 +112,9 @@ private:
     std::vector<std::uint16_t>& workRef();
     void sizeWork(int n);
     bool changedBeyondIni() const;
+    // Whether the word of this [SpezPrm] key differs from the backup.
+    bool wordChanged(const char* key) const;
+    bool writeChangedWords() const;
     void takeBackup();
     bool saveEco();
 

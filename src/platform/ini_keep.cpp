@@ -24,6 +24,7 @@ std::vector<KeptIniKindInfo>& kinds() {
 struct Record {
     QString path;
     QStringList damaged;                   // the sections the read did not load, as named
+    QStringList notReached;                // unloaded for a fault elsewhere, as named
     QHash<QString, QStringList> asLoaded;  // folded name -> the writer's lines right after the read
     QHash<QString, QString> names;         // folded name -> the name as written
     QSet<QString> replaced;                // folded names the user chose to replace
@@ -45,22 +46,32 @@ const KeptIniKindInfo* kindInfo(const QString& kind) {
     return nullptr;
 }
 
-// The damaged sections still kept, then the sections derived from them.
-QStringList unloadedOf(const QString& kind, const Record& r) {
+// The sections of the kind derived from any of `sections`, not among them
+// nor (case-folded) in `skip`.
+QStringList derivedFrom(const QString& kind, const QStringList& sections, const QSet<QString>& skip = {}) {
     QStringList out;
-    for (const QString& s : r.damaged)
-        if (!r.replaced.contains(folded(s))) out << s;
-    if (out.isEmpty()) return out;
     if (const KeptIniKindInfo* k = kindInfo(kind))
         for (const auto& [section, sources] : k->derived) {
-            if (containsFolded(out, section) || r.replaced.contains(folded(section))) continue;
+            if (containsFolded(sections, section) || containsFolded(out, section) || skip.contains(folded(section)))
+                continue;
             for (const QString& src : sources)
-                if (containsFolded(out, src)) {
+                if (containsFolded(sections, src)) {
                     out << section;
                     break;
                 }
         }
     return out;
+}
+
+// The damaged sections still kept and those not reached, then the sections
+// derived from them.
+QStringList unloadedOf(const QString& kind, const Record& r) {
+    QStringList out;
+    for (const QStringList* list : {&r.damaged, &r.notReached})
+        for (const QString& s : *list)
+            if (!r.replaced.contains(folded(s)) && !containsFolded(out, s)) out << s;
+    if (out.isEmpty()) return out;
+    return out + derivedFrom(kind, out, r.replaced);
 }
 
 }  // namespace
@@ -141,6 +152,63 @@ void replaceKeptIniSections(const QString& kind, const QStringList& sections) {
         it->replaced.insert(folded(s));
         if (!it->names.contains(folded(s))) it->names.insert(folded(s), s);
     }
+}
+
+void noteKeptIniNotReached(const QString& kind, const QStringList& sections) {
+    const auto it = records().find(kind);
+    if (it == records().end()) return;
+    for (const QString& s : sections)
+        if (!containsFolded(it->damaged, s) && !containsFolded(it->notReached, s)) it->notReached << s;
+}
+
+QStringList keptIniDamaged(const QString& kind) {
+    const auto it = records().constFind(kind);
+    QStringList out;
+    if (it == records().constEnd()) return out;
+    for (const QString& s : it->damaged)
+        if (!it->replaced.contains(folded(s))) out << s;
+    return out;
+}
+
+KeptIniReread::KeptIniReread(QString kind) : kind_(std::move(kind)) {
+    if (const auto it = records().constFind(kind_); it != records().cend()) saved_ = *it;
+}
+
+KeptIniReread::~KeptIniReread() {
+    if (!done_) finish({});
+}
+
+QStringList KeptIniReread::finish(const QStringList& attempted) {
+    if (done_) return {};
+    done_ = true;
+    const Record fresh = records().value(kind_);
+    const QStringList freshUnloaded = unloadedOf(kind_, fresh);
+    Record r = saved_.has_value() ? std::any_cast<const Record&>(saved_) : fresh;
+    const auto drop = [](QStringList& list, const QString& s) {
+        list.removeIf([&s](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
+    };
+    QStringList taken;
+    for (const QString& s : attempted) {
+        const QString f = folded(s);
+        drop(r.damaged, s);
+        drop(r.notReached, s);
+        r.replaced.remove(f);
+        if (containsFolded(freshUnloaded, s)) {
+            (containsFolded(fresh.notReached, s) ? r.notReached : r.damaged) << s;
+            r.why = fresh.why;
+            continue;
+        }
+        if (fresh.asLoaded.contains(f)) {
+            r.asLoaded.insert(f, fresh.asLoaded.value(f));
+            r.names.insert(f, fresh.names.value(f, s));
+        } else {
+            r.asLoaded.remove(f);
+        }
+        taken << s;
+    }
+    if (r.damaged.isEmpty() && r.notReached.isEmpty()) r.why.clear();
+    records().insert(kind_, std::move(r));
+    return taken;
 }
 
 QString keptIniRefusalText(const QString& path, const QStringList& sections) {
@@ -433,6 +501,18 @@ QByteArray joinChunks(const QList<KeepChunk>& chunks, const QByteArray& end) {
     return out;
 }
 
+// A section the file lacks, made anew at its end (a cut last line ended first).
+void appendSection(QList<KeepChunk>& chunks, const QString& s, const QStringList& lines, bool cut) {
+    if (cut) chunks.last().edited = true;
+    KeepChunk c;
+    c.section = true;
+    c.folded = folded(s);
+    c.edited = true;
+    c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
+    for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
+    chunks.append(std::move(c));
+}
+
 }  // namespace
 
 QByteArray renameIniSections(const QByteArray& bytes, const QList<std::pair<QString, QString>>& renames,
@@ -505,16 +585,7 @@ bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QString
                 mergeChunk(c, lines, ownsHere, changedHere, !changed || keys == first);
                 found = true;
             }
-        if (!found) {
-            if (cut) chunks.last().edited = true;
-            KeepChunk c;
-            c.section = true;
-            c.folded = folded(s);
-            c.edited = true;
-            c.lines.append(KeepLine{{}, QLatin1Char('[') + s + QLatin1Char(']'), true});
-            for (const QString& l : lines) c.lines.append(KeepLine{{}, l, true});
-            chunks.append(std::move(c));
-        }
+        if (!found) appendSection(chunks, s, lines, cut);
     }
     out = joinChunks(chunks, end);
     return true;
@@ -675,6 +746,7 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
         const auto forget = [&after](const QString& s) {
             after->replaced.remove(folded(s));
             after->damaged.removeIf([&s](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
+            after->notReached.removeIf([&s](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
         };
         for (const auto& [section, lines] : std::as_const(written)) {
             // A named copy: clang 14 refuses a lambda capturing a structured binding.
@@ -688,6 +760,174 @@ bool saveKeptIni(const QString& kind, const QString& path, const QStringList& ow
             forget(s);
         }
     }
+    return true;
+}
+
+namespace {
+
+bool commentOrBlank(const KeepLine& l) {
+    const QString t = lineText(l).trimmed();
+    return t.isEmpty() || t.startsWith(QLatin1Char(';'));
+}
+
+// One copy of a section replaced whole by the writer's lines (none: the
+// section goes, but for its comments): the comments right under its header
+// stay there, the writer's lines follow them, then the copy's other comments
+// and blank lines in their order; every key and stray line of it goes.
+void replaceChunkWhole(KeepChunk& c, const QStringList& made) {
+    QList<KeepLine> out;
+    out << c.lines.first();
+    qsizetype i = 1;
+    for (; i < c.lines.size() && commentOrBlank(c.lines[i]) && !lineText(c.lines[i]).trimmed().isEmpty(); ++i)
+        out << c.lines[i];
+    for (const QString& l : made) out << KeepLine{{}, l, true};
+    QList<KeepLine> rest;
+    for (; i < c.lines.size(); ++i)
+        if (commentOrBlank(c.lines[i])) rest << c.lines[i];
+    const bool anyComment = std::any_of(out.begin() + 1, out.end(), [](const KeepLine& l) { return !l.made; }) ||
+                            std::any_of(rest.begin(), rest.end(), [](const KeepLine& l) {
+                                return !lineText(l).trimmed().isEmpty();
+                            });
+    if (made.isEmpty() && !anyComment) {
+        // Nothing of it stays: the blank lines that parted it from the next go too.
+        c.lines.clear();
+    } else {
+        c.lines = out + rest;
+    }
+    c.edited = true;
+}
+
+// The file's lines of a section, every copy, trimmed (no blanks, no comments).
+QStringList fileLinesOf(const QList<KeepChunk>& chunks, const QString& section) {
+    QStringList out;
+    for (const KeepChunk& c : chunks)
+        if (c.section && c.folded == folded(section))
+            for (qsizetype i = 1; i < c.lines.size(); ++i)
+                if (!commentOrBlank(c.lines[i])) out << lineText(c.lines[i]).trimmed();
+    return out;
+}
+
+}  // namespace
+
+std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
+                                                          const KeptIniWrite& write) {
+    std::vector<KeptIniReplacement> out;
+    QByteArray bytes;
+    const QString path = keptIniPath(kind);
+    if (!path.isEmpty()) readUserFile(path, bytes);
+    const QList<KeepChunk> chunks = splitChunks(bytes);
+    IniFile fresh;
+    write(fresh);
+    for (const QString& s : sections) {
+        KeptIniReplacement r;
+        r.section = s;
+        QStringList file = fileLinesOf(chunks, s);
+        const QStringList made = fresh.readSectionRaw(s);
+        for (const QString& l : made) {
+            const qsizetype at = file.indexOf(l.trimmed());
+            if (at >= 0) {
+                file.removeAt(at);
+                ++r.same;
+            } else {
+                r.added << l;
+            }
+        }
+        r.lost = file;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QByteArray replaceIniSectionsWhole(const QByteArray& bytes, const IniFile& made, const QStringList& sections) {
+    QList<KeepChunk> chunks = splitChunks(bytes);
+    const bool cut = !bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r');
+    for (const QString& s : sections) {
+        const QStringList lines = made.readSectionRaw(s);
+        bool found = false;
+        for (qsizetype i = 0; i < chunks.size();) {
+            KeepChunk& c = chunks[i];
+            if (!c.section || c.folded != folded(s)) {
+                ++i;
+                continue;
+            }
+            if (found) {
+                // A further copy: the section is one now.
+                chunks.removeAt(i);
+                continue;
+            }
+            found = true;
+            replaceChunkWhole(c, lines);
+            ++i;
+        }
+        if (!found && !lines.isEmpty()) appendSection(chunks, s, lines, cut);
+    }
+    return joinChunks(chunks, lineEndOf(bytes));
+}
+
+bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& sections, const KeptIniWrite& write,
+                                 QString& error) {
+    error.clear();
+    const auto rec = records().find(kind);
+    if (rec == records().end() || rec->path.isEmpty()) {
+        error = QStringLiteral(u"файл не был прочитан");
+        return false;
+    }
+    const QString path = rec->path;
+    QByteArray bytes;
+    const ReadOutcome read = readUserFile(path, bytes, &error);
+    if (read == ReadOutcome::Refused) return false;
+    if (read == ReadOutcome::Read) {
+        if (const QString foreign = foreignTextEncoding(bytes); !foreign.isEmpty()) {
+            error = foreignEncodingMessage(path, foreign) + QStringLiteral(u" Файл не перезаписан.");
+            return false;
+        }
+    }
+    error.clear();
+    IniFile fresh;
+    write(fresh);
+    for (const QString& s : sections)
+        if (!IniFile::validSectionName(s)) {
+            error = QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(s);
+            return false;
+        }
+    QByteArray out = replaceIniSectionsWhole(bytes, fresh, sections);
+    // The sections whose written form derives from a replaced one take the
+    // editor's changes of their keys (a row count), the rest of them kept.
+    const QStringList derived = derivedFrom(kind, sections);
+    if (!derived.isEmpty()) {
+        IniFile made;
+        for (const QString& s : derived)
+            if (fresh.sectionExists(s)) made.writeSectionRaw(s, fresh.readSectionRaw(s));
+        QHash<QString, QSet<QString>> ownedKeys;
+        for (const QString& s : derived)
+            for (const QString& l : rec->asLoaded.value(folded(s)))
+                if (const QString k = keyOfLine(l); !k.isEmpty()) ownedKeys[folded(s)].insert(k);
+        const KeptIniKeyOwner owns = [&ownedKeys](const QString& section, const QString& key) {
+            return ownedKeys.value(folded(section)).contains(key);
+        };
+        QByteArray merged;
+        if (!mergeIniKeeping(out, made, {}, owns, merged, error)) return false;
+        out = merged;
+    }
+    if (read != ReadOutcome::Read || out != bytes) {
+        const FileStamp stamp = read == ReadOutcome::Read ? FileStamp::ofBytes(bytes) : FileStamp::absent();
+        if (!writeFileAtomic(path, out, &error, &stamp)) return false;
+    }
+    // What was written is the file's now, loaded.
+    const auto after = records().find(kind);
+    if (after == records().end()) return true;
+    for (const QString& s : sections + derived) {
+        const QString f = folded(s);
+        if (fresh.sectionExists(s)) {
+            after->asLoaded.insert(f, fresh.readSectionRaw(s));
+            after->names.insert(f, s);
+        } else {
+            after->asLoaded.remove(f);
+        }
+        after->replaced.remove(f);
+        after->damaged.removeIf([&s](const QString& d) { return d.compare(s, Qt::CaseInsensitive) == 0; });
+    }
+    if (after->damaged.isEmpty() && after->notReached.isEmpty()) after->why.clear();
     return true;
 }
 

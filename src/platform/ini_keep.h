@@ -98,6 +98,63 @@ private:
 // next save writes them as the editor has them, changed or not.
 void replaceKeptIniSections(const QString& kind, const QStringList& sections);
 
+// Sections the read did not reach because of a fault elsewhere (lines before
+// the first section, a row count that stands in a damaged section): they are
+// kept as on disk like damaged ones, but they are not at fault, so the
+// replace command never offers them; they are read again once the fault is
+// mended (KeptIniReread).
+void noteKeptIniNotReached(const QString& kind, const QStringList& sections);
+// The sections of the kind's file its last read found damaged themselves
+// (not those not reached, not those derived), not yet replaced.
+QStringList keptIniDamaged(const QString& kind);
+
+// What replacing one damaged section by the editor's data writes over: the
+// file's lines that go (the damage among them), the editor's lines that come
+// in their place, and how many lines stand in both.
+struct KeptIniReplacement {
+    QString section;
+    QStringList lost;
+    QStringList added;
+    qsizetype same = 0;
+};
+std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
+                                                          const KeptIniWrite& write);
+// The replace command's write: each of `sections` (damaged ones) is written
+// at once as the editor has it, whole — every key and stray line of every
+// copy of it that the editor does not write goes, its comments stay — and
+// the sections derived from them take the editor's changed keys; every other
+// byte of the file stays. The sections written count as loaded from then on.
+// False with the reason in `error` (the file not read, another encoding, a
+// failed write: the file is then as it was).
+bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& sections, const KeptIniWrite& write,
+                                 QString& error);
+
+// `bytes` with each of `sections` written whole as `made` has it: its first
+// copy takes exactly those lines (its comments stay), further copies go, one
+// `made` lacks goes but for its comments, one the file lacks is added at the
+// end; every other byte stays.
+QByteArray replaceIniSectionsWhole(const QByteArray& bytes, const IniFile& made, const QStringList& sections);
+
+// A read of a kind's file again, to take only some sections from it (the
+// ones not loaded before: a window's edits elsewhere must stay): made before
+// the reader runs; finish() then keeps, of what the reader noted, only the
+// sections of `attempted` that loaded, and the record of every other section
+// stays as it was. It returns the sections taken; the others of `attempted`
+// stay unloaded with the new read's reason.
+class KeptIniReread {
+public:
+    explicit KeptIniReread(QString kind);
+    ~KeptIniReread();
+    KeptIniReread(const KeptIniReread&) = delete;
+    KeptIniReread& operator=(const KeptIniReread&) = delete;
+    QStringList finish(const QStringList& attempted);
+
+private:
+    QString kind_;
+    std::any saved_;
+    bool done_ = false;
+};
+
 // Saves the sections of `path` that `write` makes, by the rule above.
 // `owned` (and the file's sections `alsoOwned` accepts) are the editor's:
 // one that the writer no longer makes is erased when its data changed, and

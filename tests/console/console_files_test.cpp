@@ -78,7 +78,7 @@ TEST_F(ConsoleFilesTest, TrendReaderRules) {
     EXPECT_EQ(consoleTables().FiltrMexSPO, 0u);  // no [FiltrMexSPO]
 
     // Counts beyond what the file holds, values beyond their fields: reported,
-    // nothing loaded.
+    // the list not loaded; the mask after it is read all the same.
     for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n",
                             "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\n",
                             "[MassTrend_type]\r\ncount=1\r\nTyp0=x\r\nCountPrm0=0\r\n",
@@ -88,7 +88,8 @@ TEST_F(ConsoleFilesTest, TrendReaderRules) {
         ui.dialogs.clear();
         ReadIniTrend();
         EXPECT_TRUE(consoleTables().DMassTrend_type.empty()) << bad;
-        EXPECT_EQ(consoleTables().FiltrMexSPO, 9u) << bad;
+        EXPECT_EQ(consoleTables().FiltrMexSPO, 1u) << bad;
+        EXPECT_EQ(unloadedSections(QStringLiteral("_Trend.ini")), QStringList{QStringLiteral("MassTrend_type")}) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
     }
 }
@@ -115,8 +116,11 @@ TEST_F(ConsoleFilesTest, ScadaAccessFile) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniDostupASU();
-        EXPECT_EQ(a.AdrPrmTek, (std::vector<std::uint16_t>{5, 0, 7})) << bad;  // nothing of the bad file
+        // Not loaded (its page locked); a save keeps the file as it is.
+        EXPECT_EQ(unloadedSections(QStringLiteral("Dostup_ASU.ini")), QStringList{QStringLiteral("DefaultASU")}) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
+        ASSERT_TRUE(SaveIniDostupASU()) << bad;
+        EXPECT_EQ(readAll(file), QByteArray(bad));
     }
 }
 
@@ -202,7 +206,7 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
 
     // Counts beyond what the file holds, and alarm lists the program cannot
     // have written (an alarm before any word, an alarm away from its word's
-    // address): reported once, nothing loaded.
+    // address): reported once, that section not loaded and kept as it is.
     // A row past the count too: hidden from the build, erased by the next save.
     for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=0\r\nName0=a\r\ncontWind0=0\r\n",
                             "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n",
@@ -217,8 +221,10 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniTroublShuting();
-        EXPECT_EQ(consoleTables().EventU.size(), 2u) << bad;
+        EXPECT_FALSE(unloadedSections(QStringLiteral("TroublShuting.ini")).isEmpty()) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
+        ASSERT_TRUE(SaveIniTroublShuting()) << bad;
+        EXPECT_EQ(readAll(file), QByteArray(bad));
     }
 }
 

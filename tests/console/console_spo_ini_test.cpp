@@ -284,22 +284,25 @@ TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
              ASSERT_EQ(t.MassPrmIsxPolzProtASU.size(), 1u);
              EXPECT_EQ(t.MassPrmIsxPolzProtASU[0].ID, 0xFFFFFFFFu);
          }},
-        {"a damaged section ends the reading; sections read before stay",
+        {"a damaged section leaves the others read, before it and after it",
          "[DopPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=V\r\nNameSearchPrm_0=S\r\nNameSym_0=KEPT\r\nID_0=1\r\nInGrp_0=1\r\n"
          "InOfGrp_0=1\r\nNamePrm_0=P\r\n[SlowSostSU]\r\nCount=1\r\nCountRash_0=-1\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n",
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.DopPrmSPOZur07[0].NameSym, QStringLiteral("KEPT"));
-             EXPECT_FALSE(t.Options.YesGPRS);
+             EXPECT_TRUE(t.Options.YesGPRS);
          }},
-        {"a row the count promises and the file lacks takes nothing of the section",
+        {"a row the count promises and the file lacks leaves the section unloaded, holding what was read",
          "[DopPrmSPOZur07]\r\ncount=2\r\nNameVal_SPO_0=V\r\nNameSearchPrm_0=S\r\nNameSym_0=GONE\r\nID_0=1\r\nInGrp_0=1\r\n"
          "InOfGrp_0=1\r\nNamePrm_0=P\r\n",
-         [](const ConsoleTables& t) { EXPECT_EQ(t.DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("V_Nkusta")); }},
+         [](const ConsoleTables& t) {
+             EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QStringLiteral("DopPrmSPOZur07")));
+             EXPECT_EQ(t.DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("V"));
+         }},
         {"an absurd row count is a bad file, not an allocation",
          "[MassLimitPrmASU_z]\r\ncount=2000000000\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n",
          [](const ConsoleTables& t) {
              EXPECT_TRUE(t.MassLimitPrmASU_z.empty());
-             EXPECT_FALSE(t.Options.YesGPRS);
+             EXPECT_TRUE(t.Options.YesGPRS);
          }},
     };
     for (const ReadCase& c : cases) {
@@ -312,9 +315,9 @@ TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
 }
 
 // A count no well-formed file holds is refused before anything is sized by
-// it: the table keeps what it held, its arrays agree with its counts, the file
-// is reported once, the reading stops there, and a save right after writes a
-// whole file promptly.
+// it: the table holds what could be read (a status word what it held), its
+// arrays agree with its counts, the file is reported once, the sections after
+// it are read, and a save right after writes a whole file promptly.
 TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
     const char* const bad[] = {
         "[SlowSostSU]\r\nCount=1\r\nID_0=5\r\nCountRash_0=2000000000\r\n",
@@ -349,7 +352,7 @@ TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
         ui.dialogs.clear();
         ReadIniSPO();
         EXPECT_EQ(ui.dialogs.texts().size(), 1);
-        EXPECT_FALSE(t.Options.YesGPRS);  // the reading stopped
+        EXPECT_TRUE(t.Options.YesGPRS);  // read past the damaged section
         ASSERT_EQ(t.SlowSostSU.size(), 1u);
         EXPECT_EQ(t.SlowSostSU[0].ID, 7);
         EXPECT_EQ(t.SlowSostSU[0].CountRash, 2);
@@ -359,9 +362,10 @@ TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
         EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, static_cast<int>(t.MassPrmIsxPolzProtASU.size()));
         EXPECT_EQ(t.MassPolzProtTMC.countPrmIsxProt, static_cast<int>(t.MassPolzProtTMC.Rows.size()));
         if (QByteArray(file).contains("NastrPolzProtASU")) EXPECT_EQ(t.MassPrmIsxPolzProtASU.size(), 1u);
-        if (QByteArray(file).contains("MassPolzProtTMC")) EXPECT_EQ(t.MassPolzProtTMC.Rows.size(), 1u);
-        if (QByteArray(file).contains("XML")) EXPECT_EQ(t.MassPrmXML_Mass.size(), 1u);
-        if (QByteArray(file).contains("Limit")) EXPECT_EQ(t.MassLimitPrmASU_z.size(), 1u);
+        // A list whose count was refused holds no row: what its replacement would write.
+        if (QByteArray(file).contains("MassPolzProtTMC")) EXPECT_EQ(t.MassPolzProtTMC.Rows.size(), 0u);
+        if (QByteArray(file).contains("XML")) EXPECT_EQ(t.MassPrmXML_Mass.size(), 0u);
+        if (QByteArray(file).contains("Limit")) EXPECT_EQ(t.MassLimitPrmASU_z.size(), 0u);
 
         // A save right after keeps what was not loaded as the file has it,
         // without a question (nothing of it was changed): the next read finds
@@ -377,7 +381,8 @@ TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
 
 // Values their fields cannot take (a group or number beyond a byte, a 16-bit
 // word beyond 65535, an ID beyond 32 bits) are refused like a bad count: the
-// file, section, key and value are named, and the reading stops there.
+// file, section, key and value are named, that section is not loaded, and
+// the sections after it are.
 TEST_F(SpoIniTest, ValuesOutOfTheirFieldsRangeAreRefused) {
     struct Case {
         const char* section;
@@ -406,24 +411,22 @@ TEST_F(SpoIniTest, ValuesOutOfTheirFieldsRangeAreRefused) {
                                       .arg(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
                                            QString::fromLatin1(c.value))))
             << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral(u"Секция [%1] и следующие за ней не загружены.")
+        EXPECT_TRUE(text.endsWith(QStringLiteral(u"Секция [%1] не загружена; остальные секции файла загружены.")
                                       .arg(QString::fromLatin1(c.section))))
             << text.toStdString();
-        EXPECT_FALSE(consoleTables().Options.YesGPRS);
-        EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QString::fromLatin1(c.section)));
-        EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QStringLiteral("YesReadFileUsr")));
+        EXPECT_TRUE(consoleTables().Options.YesGPRS);
+        EXPECT_EQ(unloadedSections(QStringLiteral("_SPO.ini")), QStringList{QString::fromLatin1(c.section)});
     }
 }
 
-// After a section was not loaded, a save keeps it (and every later one) as
-// the file has it; only what the user changed in them is offered, by name,
-// for replacing.
+// After a section was not loaded, a save keeps it as the file has it; only
+// what the user changed in it is offered, by name, for replacing.
 TEST_F(SpoIniTest, SectionsNotLoadedAreKeptUnlessTheUserReplacesThem) {
-    writeSpo("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n");
+    writeSpo("[YesReadFileUsr]\r\nYesGPRS=1\r\nYesDinamogr=x\r\n[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n");
     ReadIniSPO();
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_EQ(unloadedSections(QStringLiteral("_SPO.ini")),
-              (QStringList{QStringLiteral("SlowSostSU"), QStringLiteral("NameSlowSostSU"), QStringLiteral("YesReadFileUsr")}));
+              (QStringList{QStringLiteral("SlowSostSU"), QStringLiteral("YesReadFileUsr")}));
     auto& t = consoleTables();
 
     // An edit of a loaded table: written, the rest kept, nothing asked.
@@ -432,14 +435,13 @@ TEST_F(SpoIniTest, SectionsNotLoadedAreKeptUnlessTheUserReplacesThem) {
     ASSERT_TRUE(SaveIniSPO());
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
     QByteArray out = readAll(spo());
-    EXPECT_TRUE(out.startsWith("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"
-                               "[YesReadFileUsr]\r\nYesGPRS=1\r\n"));
+    EXPECT_TRUE(out.startsWith("[YesReadFileUsr]\r\nYesGPRS=1\r\nYesDinamogr=x\r\n"
+                               "[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"));
     EXPECT_TRUE(out.contains("Name0=Edited\r\n"));
-    EXPECT_FALSE(out.contains("[NameSlowSostSU]"));
 
     // An edit of a table that was not loaded: no question, the save refused
     // naming only its section, and the file left as it is.
-    t.Options.YesDinamogr = true;
+    t.Options.YesZumGrn = !t.Options.YesZumGrn;
     const QByteArray kept = readAll(spo());
     ui.dialogs.clear();
     EXPECT_FALSE(SaveIniSPO());
@@ -456,10 +458,10 @@ TEST_F(SpoIniTest, SectionsNotLoadedAreKeptUnlessTheUserReplacesThem) {
     ASSERT_TRUE(SaveIniSPO());
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
     out = readAll(spo());
-    EXPECT_TRUE(out.contains("YesGPRS=0\r\nYesDinamogr=1\r\n"));
-    EXPECT_TRUE(out.startsWith("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"));
-    EXPECT_EQ(unloadedSections(QStringLiteral("_SPO.ini")),
-              (QStringList{QStringLiteral("SlowSostSU"), QStringLiteral("NameSlowSostSU")}));
+    EXPECT_TRUE(out.contains("YesGPRS=1\r\n"));
+    EXPECT_FALSE(out.contains("YesDinamogr=x"));
+    EXPECT_TRUE(out.contains("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"));
+    EXPECT_EQ(unloadedSections(QStringLiteral("_SPO.ini")), (QStringList{QStringLiteral("SlowSostSU")}));
 }
 
 // A status word whose count claims more states than its lists hold is saved

@@ -1,5 +1,6 @@
 // Confirming a language choice: both language tables rebuilt in the chosen
 // order, kept languages with their texts, new ones from the project's tables.
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "lang/keyboard_layouts.h"
@@ -299,6 +300,36 @@ TEST_F(LangChoiceTest, NewLangFileOffersAnExistingFileOfANewLanguage) {
                   answer == id::Yes ? QStringLiteral("Frequenz") : QString());
         EXPECT_EQ(langTables().ListLang[2].PrmNameSrc[0], S(u"Частота"));
     }
+}
+
+// German re-added over its file cut short: "Да" takes nothing (the read
+// refuses it, and says it stays), and a save then writes nothing over it.
+TEST_F(LangChoiceTest, ALanguageAddedAgainOverADamagedFileNeverWritesOverIt) {
+    threeLanguages();
+    const QString path = langFilePath(QStringLiteral("DEU"));
+    SaveLangFile(path, 1);
+    QByteArray cut = readAll(path);
+    ASSERT_GT(cut.size(), 40);
+    cut.truncate(cut.size() / 2);
+    writeAll(path, cut);
+    std::vector<TLangPageHead> chosen = projectHeads();
+    int at = 0;
+    while (chosen[std::size_t(at)].Abbrev != QStringLiteral("DEU")) ++at;
+    const TLangPageHead de = chosen[std::size_t(at)];
+    RemoveChosenLang(chosen, at);
+    ASSERT_TRUE(ApplyLangChoice(chosen, catalogue));
+    chosen.push_back(de);
+    ASSERT_TRUE(ApplyLangChoice(chosen, catalogue));
+    langTables().LangNamesExcluded = {chosen[0].NameLang, chosen[1].NameLang};
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    NewLangFile();
+    ASSERT_GE(ui.dialogs.records().size(), 2u);
+    EXPECT_TRUE(ui.dialogs.records().back().text.contains(S(u"не будет перезаписан"))) << ui.dialogs.records().back().text.toStdString();
+    ui.dialogs.clear();
+    EXPECT_FALSE(SaveLanguages());
+    EXPECT_EQ(readAll(path), cut);
+    EXPECT_TRUE(ui.dialogs.texts().join(u'\n').contains(QDir::toNativeSeparators(path))) << ui.dialogs.texts().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -271,6 +271,20 @@ TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {
     EXPECT_EQ(ini.readString(QStringLiteral("KolLang"), QStringLiteral("0"), QStringLiteral("?")), QStringLiteral("1"));
     EXPECT_EQ(ini.readSection(QStringLiteral("PathLang")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("x"), QStringLiteral("?")), QStringLiteral("1"));
+
+    // The list given twice, a count that is no number and a line before the
+    // first section: the list is written whole (one row per language, the
+    // stale row gone), and the line that is not the list's stays.
+    writeAll(dir.filePath(QStringLiteral("Language.ini")),
+             QByteArray("stray line\r\n[KolLang]\r\n0=two\r\n[PathLang]\r\n0=a\r\n0=C:\\LanguageXXX.lng\r\n; note\r\n"));
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveLanguages());
+    const QByteArray out = readAll(dir.filePath(QStringLiteral("Language.ini")));
+    EXPECT_TRUE(out.startsWith("stray line\r\n[KolLang]\r\n0=1\r\n[PathLang]\r\n0=")) << out.toStdString();
+    EXPECT_FALSE(out.contains("LanguageXXX")) << out.toStdString();
+    EXPECT_FALSE(out.contains("0=a\r\n")) << out.toStdString();
+    EXPECT_EQ(out.count("0="), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains("; note\r\n"));
 }
 
 // A Language.ini that cannot be rewritten is said with the save's error,

@@ -133,6 +133,28 @@ TEST(ExtraFlags, NamesGoToAnExistingProjectIniOnly) {
     EXPECT_EQ(back.readString(QStringLiteral("Tail"), QStringLiteral("B"), {}), QStringLiteral("2"));
 }
 
+// `count=3`: one name typed writes that name alone, the count stays 3; a
+// name past it raises the count to it, and no more.
+TEST(ExtraFlags, ASaveKeepsTheFilesCountOfNames) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Drive.ini"));
+    const QByteArray file = "[NameDopFlag]\r\ncount=3\r\nName_0=A\r\nName_1=B\r\nName_2=C\r\n[Tail]\r\nB=2\r\n";
+    writeAll(ini, file);
+    ASSERT_TRUE(ReadDopFlagNames(ini));
+    DopFlagNames()[2] = QStringLiteral("D");
+    ASSERT_TRUE(SaveDopFlagNames(ini, DopFlagNames()));
+    QByteArray expected = file;
+    expected.replace("Name_2=C", "Name_2=D");
+    EXPECT_EQ(readAll(ini), expected);
+    ASSERT_TRUE(ReadDopFlagNames(ini));
+    DopFlagNames()[4] = QStringLiteral("E");
+    ASSERT_TRUE(SaveDopFlagNames(ini, DopFlagNames()));
+    IniFile back(ini);
+    EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("count"), {}), QStringLiteral("5"));
+    EXPECT_EQ(back.readSection(QStringLiteral("NameDopFlag")).size(), 6);
+    resetDopFlagNames();
+}
+
 TEST(ExtraFlags, BuiltInNamesUntilChanged) {
     resetDopFlagNames();
     EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU Wr"));

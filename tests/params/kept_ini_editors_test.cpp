@@ -21,6 +21,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
+#include "core/ui/damage_label.h"
 #include "params/extra_flags.h"
 #include "params/regmap_model.h"
 #include "platform/cp1251.h"
@@ -342,7 +343,9 @@ TEST_F(KeptIniEditorsTest, TroubleshootingLimitDamagedKeepsEveryRoute) {
     QByteArray bad = r.goodFile();
     ASSERT_TRUE(damage(bad, "DlNameWind=100\r\n", "DlNameWind=x\r\n"));
     load(r, bad);
-    EXPECT_EQ(keptIniUnloaded(r.kind), (QStringList{QStringLiteral("DlNameInt"), QStringLiteral("EventU")}));
+    // The routes after it are read all the same.
+    EXPECT_EQ(keptIniUnloaded(r.kind), (QStringList{QStringLiteral("DlNameInt")}));
+    EXPECT_FALSE(consoleTables().EventU.empty());
     consoleTables().DlNameKnWind = 21;
     ui.dialogs.clear();
     EXPECT_FALSE(SaveIniTroublShuting());
@@ -352,18 +355,21 @@ TEST_F(KeptIniEditorsTest, TroubleshootingLimitDamagedKeepsEveryRoute) {
     EXPECT_EQ(readAll(path(r)), bad);
 }
 
-// `nGr1=x` in the event list, one mechanism ticked: the mask and the events
-// stay as the file has them.
-TEST_F(KeptIniEditorsTest, EventListDamagedKeepsMasksAndMechanisms) {
+// `nGr1=x` in the event list, one mechanism ticked: the mask after it was
+// read, so the tick is saved, and the events stay as the file has them.
+TEST_F(KeptIniEditorsTest, EventListDamagedKeepsItsEventsAndTheMaskAfterItIsRead) {
     const Recipe r = recipes(ui)[1];
     QByteArray bad = r.goodFile();
     bad.replace("nGr1=3", "nGr1=x");
     load(r, bad);
+    EXPECT_EQ(keptIniUnloaded(r.kind), QStringList{QStringLiteral("MassTrend_type")});
+    EXPECT_EQ(consoleTables().FiltrMexSPO, 3u);
     consoleTables().FiltrMexSPO |= 4;
     ui.dialogs.clear();
-    EXPECT_FALSE(SaveIniTrend());
-    EXPECT_EQ(readAll(path(r)), bad);
-    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(QStringLiteral("[FiltrMexSPO]")));
+    EXPECT_TRUE(SaveIniTrend());
+    QByteArray expected = bad;
+    expected.replace("[FiltrMexSPO]\r\nValue=3", "[FiltrMexSPO]\r\nValue=7");
+    EXPECT_EQ(readAll(path(r)), expected);
 }
 
 // One `NGr=x`: the builder's reader and the build's both refuse the map, a
@@ -407,17 +413,23 @@ TEST_F(KeptIniEditorsTest, ProtocolCountOfUnloadedRowsIsKept) {
     EXPECT_EQ(sectionBytes(readAll(path(r)))["massprmisxpolzprotasu"], sectionBytes(bad)["massprmisxpolzprotasu"]);
 }
 
-// `[FiltrTrend] count=12`: every section from there on stays, the U/f and
-// recorder rows included, and a special-parameter edit is refused.
-TEST_F(KeptIniEditorsTest, FilterCountPastItsFieldKeepsUFAndRecorderRows) {
+// `[FiltrTrend] count=12`: that section alone stays out; the sections after
+// it load (the U/f and recorder rows), and a special-parameter edit is
+// saved with the filters kept byte for byte.
+TEST_F(KeptIniEditorsTest, FilterCountPastItsFieldLeavesTheLaterSectionsLoaded) {
     const Recipe r = recipes(ui)[0];
     QByteArray bad = r.goodFile();
     ASSERT_TRUE(bad.startsWith("[FiltrTrend]\r\ncount=10\r\n"));
     bad.replace(0, 24, "[FiltrTrend]\r\ncount=12\r\n");
     load(r, bad);
+    EXPECT_EQ(keptIniUnloaded(r.kind), QStringList{QStringLiteral("FiltrTrend")});
     consoleTables().DopPrmSPOZur07[0].NameVal_SPO += u'z';
-    EXPECT_FALSE(SaveIniSPO());
-    EXPECT_EQ(readAll(path(r)), bad);
+    EXPECT_TRUE(SaveIniSPO());
+    const auto before = sectionBytes(bad);
+    const auto after = sectionBytes(readAll(path(r)));
+    for (const auto& [s, bytes] : before)
+        if (s != QStringLiteral("dopprmspozur07")) EXPECT_EQ(after.at(s), bytes) << s.toStdString();
+    EXPECT_NE(after.at(QStringLiteral("dopprmspozur07")), before.at(QStringLiteral("dopprmspozur07")));
 }
 
 // Names written by the window are read back at the next opening, and a save
@@ -496,6 +508,100 @@ TEST_F(KeptIniEditorsTest, CommentsUnknownKeysAndCopiesOfEverySectionStay) {
                 EXPECT_TRUE(l.contains('=') && changed.contains(lineKey(l))) << "a line not edited is lost: " << l.toStdString();
             EXPECT_EQ(out.count(extra), 2);
             EXPECT_TRUE(load(r, out).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+        }
+    }
+}
+
+// The replace command over every kept file kind, each section damaged in
+// turn by an unknown key, a stray line and a value that is not one: the read
+// names that section alone damaged and loads the others (a section after it
+// too); the command names only it, says what goes and what comes, and on
+// "OK" writes it alone; the file then reads back whole, and every other
+// section keeps its bytes.
+TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFileReadsBackWhole) {
+    // A section whose written form derives from another (a row count) and
+    // that other stand or fall together.
+    const auto tied = [](const QString& a, const QString& b) {
+        for (const KeptIniKindInfo& k : keptIniKinds())
+            for (const auto& [section, sources] : k.derived)
+                if ((section == a && sources.contains(b)) || (section == b && sources.contains(a))) return true;
+        return false;
+    };
+    struct Mutation {
+        const char* name;
+        std::function<QByteArray(const QList<QByteArray>& lines, int header, int number)> apply;
+    };
+    const Mutation mutations[] = {
+        {"unknown key", [](QList<QByteArray> l, int header, int) {
+             l.insert(header + 1, "MyKey=42\r");
+             return l.join('\n');
+         }},
+        {"stray line", [](QList<QByteArray> l, int header, int) {
+             l.insert(header + 1, "stray words\r");
+             return l.join('\n');
+         }},
+        {"damaged value", [](QList<QByteArray> l, int, int number) {
+             l[number] = l[number].left(l[number].indexOf('=')) + "=x\r";
+             return l.join('\n');
+         }},
+    };
+    for (const Recipe& r : recipes(ui)) {
+        if (r.kind == dopFlagNamesKind()) continue;  // no replace command: the names' window keeps them
+        const bool map = r.kind == KonfigMapeRegKind();
+        const KeptIniWrite write = map ? KonfigMapeRegSalvageWriter() : consoleIniWriter(r.kind);
+        const QByteArray good = r.goodFile();
+        const QList<QByteArray> lines = good.split('\n');
+        for (const auto& [section, edit] : r.edits) {
+            int header = -1;
+            for (int i = 0; i < lines.size() && header < 0; ++i)
+                if (lines[i].trimmed().compare(("[" + section + "]").toLatin1(), Qt::CaseInsensitive) == 0) header = i;
+            if (header < 0) continue;
+            const int number = firstNumberLine(lines, section);
+            for (const Mutation& m : mutations) {
+                if (number < 0 && std::string(m.name) == "damaged value") continue;
+                SCOPED_TRACE((r.kind + QStringLiteral(": [%1] %2").arg(section, QString::fromLatin1(m.name))).toStdString());
+                const QByteArray bad = m.apply(lines, header, number);
+                load(r, bad);
+                // A key the map's reader does not know is kept, not damage.
+                if (map && keptIniUnloaded(r.kind).isEmpty()) continue;
+                ASSERT_EQ(keptIniDamaged(r.kind), QStringList{section}) << keptIniUnloaded(r.kind).join(u',').toStdString();
+                if (!map) {
+                    // The sections after it are read; none but those tied to it stay out.
+                    for (const QString& s : keptIniUnloaded(r.kind))
+                        EXPECT_TRUE(s.compare(section, Qt::CaseInsensitive) == 0 || tied(section, s))
+                            << s.toStdString() << " left unloaded";
+                }
+                ui.dialogs.clear();
+                ui.dialogs.queue(id::Ok);
+                const bool changed = runReplaceDamagedSections(
+                    r.kind, write, [&](const QStringList& s) {
+                        return map ? QStringList() : RereadConsoleSections(r.kind, s);
+                    });
+                ASSERT_TRUE(changed) << ui.dialogs.texts().join(u'\n').toStdString();
+                const QString asked = ui.dialogs.texts().value(0);
+                EXPECT_TRUE(asked.contains(QLatin1Char('[') + section + QLatin1Char(']'))) << asked.toStdString();
+                // Only the damaged section is named to be replaced.
+                for (const auto& [other, e] : r.edits)
+                    if (other != section)
+                        EXPECT_FALSE(asked.contains(QLatin1Char('[') + other + QStringLiteral("]:")))
+                            << other.toStdString() << " offered: " << asked.toStdString();
+                if (std::string(m.name) != "damaged value")
+                    EXPECT_TRUE(asked.contains(QStringLiteral(u"уйдут"))) << asked.toStdString();
+                const QByteArray out = readAll(path(r));
+                const auto before = sectionBytes(bad);
+                const auto after = sectionBytes(out);
+                for (const auto& [s, bytes] : before) {
+                    if (s == section.toLower() || s.isEmpty()) continue;
+                    const auto it = after.find(s);
+                    ASSERT_NE(it, after.end()) << s.toStdString();
+                    EXPECT_EQ(it->second, bytes) << "[" << s.toStdString() << "] changed";
+                }
+                EXPECT_FALSE(out.contains("MyKey=42"));
+                EXPECT_FALSE(out.contains("stray words"));
+                // The file reads back whole.
+                EXPECT_TRUE(load(r, out).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+                EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty()) << keptIniUnloaded(r.kind).join(u',').toStdString();
+            }
         }
     }
 }

@@ -189,7 +189,7 @@ TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
         {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=many\r\n", false},
         {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=1999999999\r\n", false},
         // A table or an entry past its count (hidden by the load, erased by
-        // the next save), a line without "=", a cut last line, zero bytes.
+        // the next save), a line without "=", a cut last line.
         {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=0\r\n"
          "[Mass_StrSum__Mass_Str1]\r\nName=B\r\nCont_SpisParam=0\r\n",
          false},
@@ -198,7 +198,8 @@ TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
          false},
         {"[Mass_StrSum]\r\nCont_Str=0\r\nName A\r\n", false},
         {"[Mass_StrSum]\r\nCont_Str=0", false},
-        {"", false},
+        // Zero bytes: a map of no tables (nothing in it to keep or refuse).
+        {"", true},
         {"[Mass_StrSum]\r\nCont_Str=0\r\n", true},
     };
     for (const auto& c : cases) {

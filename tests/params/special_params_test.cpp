@@ -160,15 +160,15 @@ TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
     EXPECT_FALSE(e.closeNeedsQuestion()) << "the ECO file holds everything";
     e.cancel();
     EXPECT_EQ(model().SpezPrmRV57.CountWork, 2) << "cancel goes back to the applied state";
-    // The project had no <project>.ini: the applied words are in a new one.
-    EXPECT_EQ(readAll(iniPath()), QByteArray("[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=1\r\nKodPuskStop=0\r\n"
-                                             "KodBeginEndLog1=0\r\nKodBeginEndLog2=0\r\nKodBeginEndLog3=0\r\n"
-                                             "KodBeginEndLog4=0\r\nKodBeginEndLog5=0\r\nMaskLogN=1\r\n"));
+    // The project had no <project>.ini: the applied words are in a new one,
+    // and only they (a word not changed is not written from the model).
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[SpezPrm]\r\nnumLogFile=1\r\nMaskLogN=1\r\n"));
 }
 
 TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     const QByteArray head = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nRecordTypeList=1\r\nSwapDan=1\r\n[Other]\r\nA=b\r\n";
-    // Type 5: the fifteen list and measurement codes, no log keys.
+    // Type 5: the codes changed, no log keys; a word the user did not change
+    // is not written from the model.
     writeIni(head);
     SpecialParamsEditor u = start(5);
     u.setRowCode(1, prmCode(3, 5));
@@ -176,15 +176,12 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     ASSERT_TRUE(u.apply());
     // The section keeps its place; the other type's words go.
     EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\n"
-                                             "RecordTypeList=389\r\nEventGroupList=12771\r\nEventColorList=12771\r\n"
-                                             "EditSourceList=12771\r\nEventCauseList=12771\r\nStatusZuro=12771\r\n"
-                                             "VsdFullCurrent=12771\r\nVsdActiveCurrent=12771\r\n"
-                                             "OutputFrequency=12771\r\nMotorCurrentU=12771\r\nMotorCurrentV=12771\r\n"
-                                             "MotorCurrentW=12771\r\nOutputVoltage=12771\r\nDcLinkVoltage=12771\r\n"
-                                             "TransformerRatio=0\r\n[Other]\r\nA=b\r\n"));
+                                             "RecordTypeList=389\r\nTransformerRatio=0\r\n[Other]\r\nA=b\r\n"));
 
-    // Type 2: the nine second-page words, values as they are.
+    // Type 2: the second-page words changed, values as they are.
     writeIni(head);
+    model().ProjectNastr.IndexProj = 2;
+    ReadProjectIni();
     SpecialParamsEditor r = start(2);
     r.setLogPresent(1, true);
     r.setLogPresent(3, true);
@@ -194,8 +191,7 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     r.setSwap(false);
     ASSERT_TRUE(r.apply());
     const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=2\r\n"
-                          "KodPuskStop=2\r\nKodBeginEndLog1=0\r\nKodBeginEndLog2=0\r\nKodBeginEndLog3=32772\r\n"
-                          "KodBeginEndLog4=0\r\nKodBeginEndLog5=0\r\nMaskLogN=5\r\n[Other]\r\nA=b\r\n";
+                          "KodPuskStop=2\r\nKodBeginEndLog3=32772\r\nMaskLogN=5\r\n[Other]\r\nA=b\r\n";
     EXPECT_EQ(readAll(iniPath()), rv);
 
     // An outside reader takes the section as written.
@@ -206,8 +202,7 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
         "c.read(sys.argv[1],encoding='cp1251')\n"
         "print(' '.join(k+'='+v for k,v in c['SpezPrm'].items()))\n");
     if (out == QStringLiteral("<no python3>")) GTEST_SKIP() << "python3 not installed";
-    EXPECT_EQ(out, QStringLiteral("SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog1=0 KodBeginEndLog2=0 "
-                                  "KodBeginEndLog3=32772 KodBeginEndLog4=0 KodBeginEndLog5=0 MaskLogN=5"));
+    EXPECT_EQ(out, QStringLiteral("SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog3=32772 MaskLogN=5"));
 
     // And the project loader reads the words back.
     model().SpezPrmRV57 = {};
@@ -269,6 +264,51 @@ TEST_F(SpecialParamsTest, CloseAnswersCallTheServicesOfTheProject) {
         EXPECT_EQ(e.changed(), !c.closes);
         EXPECT_EQ(e.closeNeedsQuestion(), !c.closes);
     }
+}
+
+// `EventColorList=abc`, every other word 0, the model's rows as a build
+// leaves them (12771): the window shows that row not loaded and takes no
+// edit of it; an edit of row 1 writes row 1 alone: `abc` and the 13 other
+// rows keep their bytes.
+TEST_F(SpecialParamsTest, ADamagedWordIsNotLoadedKeptAndOnlyTheRowChangedIsWritten) {
+    QByteArray file = "[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\n";
+    for (const char* k : {"RecordTypeList", "EventGroupList", "EventColorList", "EditSourceList", "EventCauseList",
+                          "StatusZuro", "VsdFullCurrent", "VsdActiveCurrent", "OutputFrequency", "MotorCurrentU",
+                          "MotorCurrentV", "MotorCurrentW", "OutputVoltage", "DcLinkVoltage", "TransformerRatio"})
+        file += QByteArray(k) + (QByteArray(k) == "EventColorList" ? "=abc\r\n" : "=0\r\n");
+    file += "[Other]\r\nA=b\r\n";
+    writeIni(file);
+    model().ProjectNastr.IndexProj = 5;
+    ReadProjectIni();
+    resetSpezPrm(model().SpezPrmU07);
+    SpecialParamsEditor e = start(5);
+    EXPECT_TRUE(e.rowLocked(3));
+    EXPECT_TRUE(e.damageText().contains(QStringLiteral("EventColorList"))) << e.damageText().toStdString();
+    e.setRowCode(3, prmCode(1, 1));
+    e.setRowCode(1, prmCode(3, 5));
+    ASSERT_TRUE(e.apply());
+    QByteArray expected = file;
+    expected.replace("RecordTypeList=0", "RecordTypeList=389");
+    EXPECT_EQ(readAll(iniPath()), expected);
+    // Closing after another edit, "Да": again only that row.
+    specialParamsServices().writeEco = [](bool) { return true; };
+    e.setRowCode(2, prmCode(3, 6));
+    ASSERT_TRUE(e.closeAnswered(id::Yes));
+    expected.replace("EventGroupList=0", "EventGroupList=390");
+    EXPECT_EQ(readAll(iniPath()), expected);
+
+    // Damaged on disk after the project was read: the next opening shows it
+    // not loaded too, and a save keeps it.
+    expected.replace("StatusZuro=0", "StatusZuro=?5");
+    writeIni(expected);
+    SpecialParamsEditor again = start(5);
+    EXPECT_TRUE(again.rowLocked(6));
+    EXPECT_TRUE(again.damageText().contains(QStringLiteral("StatusZuro"))) << again.damageText().toStdString();
+    again.setRowCode(4, prmCode(3, 7));
+    ui.dialogs.queue(id::Yes);  // the file changed since the project read it: replaced on "Да"
+    ASSERT_TRUE(again.apply());
+    expected.replace("EditSourceList=0", "EditSourceList=391");
+    EXPECT_EQ(readAll(iniPath()), expected);
 }
 
 }  // namespace

@@ -142,14 +142,14 @@ TEST_F(ConsoleDemoBuildTest, BadValueInAConsoleFileStopsTheBuildBeforeAnyImage) 
     const QStringList bad = messagesWith(QStringLiteral(u"[DopPrmSPOZur07] InGrp_0 = \"300\": вне пределов поля"));
     ASSERT_EQ(bad.size(), 1) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(bad[0].startsWith(QStringLiteral(u"Файл %1 поврежден:").arg(file("demo_console_SPO.ini"))));
-    EXPECT_TRUE(bad[0].endsWith(QStringLiteral(u"Секция [DopPrmSPOZur07] и следующие за ней не загружены.")));
+    EXPECT_TRUE(bad[0].endsWith(QStringLiteral(u"Секция [DopPrmSPOZur07] не загружена; остальные секции файла загружены.")));
     EXPECT_EQ(messages().size(), 1) << messages().join(QLatin1Char('|')).toStdString();
-    // The stop names the file and the sections not loaded, the one that
-    // stopped the reading first.
+    // The stop names the file and the damaged section alone: the sections
+    // after it were read.
     const QStringList stop = ui.sink.logLines().filter(QStringLiteral(u"Сборка прервана: "));
     ASSERT_EQ(stop.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(stop[0].startsWith(QStringLiteral(u"Сборка прервана: файлы проекта повреждены и загружены не "
-                                                  u"полностью: demo_console_SPO.ini: секции [DopPrmSPOZur07], ")))
+                                                  u"полностью: demo_console_SPO.ini: секция [DopPrmSPOZur07] не загружена")))
         << stop[0].toStdString();
     EXPECT_EQ(BuildStopReason(), stop[0].mid(QStringLiteral(u"Сборка прервана: ").size()));
     expectNoImage();

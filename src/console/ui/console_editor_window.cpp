@@ -477,21 +477,35 @@ void ConsoleEditorWindow::markUnloadedPages() {
 
 void ConsoleEditorWindow::replaceDamagedClick() {
     bool replaced = false;
-    // Each file asked on its own; one replaced is written at once with the
-    // editor's data (a failed write says so, and the sections stay marked).
-    // A file whose only fault is lines before its first section is offered
-    // their removal instead: its sections are good and must not be replaced.
-    for (const ConsoleKind& k : kConsoleKinds)
-        if (offerStrayLinesRemoval(QString::fromLatin1(k.kind))) {
-            continue;
-        } else if (askReplaceDamagedSections(QString::fromLatin1(k.kind))) {
-            k.save({}, QString());
+    // Without edits pending, what the files hold after the command is the
+    // baseline of the next edits.
+    const bool pending = state_.backup.SpoTablesChanged() || state_.saved.EventUChanged() ||
+                         state_.saved.DefaultASUChanged() || state_.saved.MassTrendChanged();
+    // Each file asked on its own, its damaged sections written at once; the
+    // sections then read back from the file join the editor (its edits of
+    // other sections stay), those that still do not load stay marked.
+    for (const ConsoleKind& k : kConsoleKinds) {
+        const QString kind = QString::fromLatin1(k.kind);
+        if (runReplaceDamagedSections(kind, consoleIniWriter(kind),
+                                      [&kind](const QStringList& s) { return RereadConsoleSections(kind, s); }))
             replaced = true;
-        }
+    }
     if (!replaced) return;
+    // The pages show the tables as they stand now.
+    state_.filling.setAll(true);
+    try {
+        FillAllPages();
+    } catch (...) {
+        // As at showing: the pages that could be filled are.
+    }
+    state_.filling.setAll(false);
     markUnloadedPages();
-    setMechanismBoxes(consoleTables().FiltrMexSPO);
-    for (QCheckBox* b : mechanismBoxes_) b->setTristate(false);
+    if (!pending) state_.takeCopiesAtShow();
+    const bool maskLoaded = !keptIniUnloaded(QStringLiteral("_Trend.ini")).contains(QStringLiteral("FiltrMexSPO"));
+    if (maskLoaded) {
+        setMechanismBoxes(consoleTables().FiltrMexSPO);
+        for (QCheckBox* b : mechanismBoxes_) b->setTristate(false);
+    }
     filterPage_->FillOptionBoxes();
 }
 

@@ -84,20 +84,78 @@ bool offerStrayLinesRemoval(const QString& kind) {
     return true;
 }
 
-bool askReplaceDamagedSections(const QString& kind) {
+namespace {
+
+// At most this many lines of a section are listed; the rest are counted.
+constexpr int kLinesShown = 6;
+
+QString linesText(const QStringList& lines) {
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < kLinesShown; ++i) shown << QStringLiteral(u"«%1»").arg(lines[i]);
+    QString out = shown.join(QStringLiteral(", "));
+    if (lines.size() > kLinesShown) out += QStringLiteral(u" и ещё %1").arg(lines.size() - kLinesShown);
+    return out;
+}
+
+// What the replacement of one section writes over what, on a line or two.
+QString replacementText(const KeptIniReplacement& r) {
+    QString text = QLatin1Char('[') + r.section + QStringLiteral("]: ");
+    QStringList parts;
+    if (!r.lost.isEmpty())
+        parts << QStringLiteral(u"из файла уйдут строки (%1): %2").arg(r.lost.size()).arg(linesText(r.lost));
+    if (!r.added.isEmpty())
+        parts << QStringLiteral(u"редактор запишет (%1): %2").arg(r.added.size()).arg(linesText(r.added));
+    if (parts.isEmpty()) parts << QStringLiteral(u"строки файла и редактора совпадают");
+    parts << QStringLiteral(u"без изменений строк: %1").arg(r.same);
+    return text + parts.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+QStringList askReplaceDamagedSections(const QString& kind, const KeptIniWrite& write) {
     const QString path = keptIniPath(kind);
-    const QStringList sections = keptIniUnloaded(kind);
-    if (sections.isEmpty()) return false;
-    QStringList names;
-    for (const QString& s : sections) names << QLatin1Char('[') + s + QLatin1Char(']');
-    const QString text =
-        QStringLiteral(u"Заменить в файле %1 секции %2 данными редактора?\n"
-                       u"Эти секции при чтении не загружены (файл поврежден): редактор их данных не показывает, "
-                       u"и всё, что в них записано в файле, будет потеряно при следующем сохранении.\n"
-                       u"«Отмена» оставит их в файле такими, как они есть.")
-            .arg(QDir::toNativeSeparators(path), names.join(QStringLiteral(", ")));
-    if (!askRepair(text)) return false;
-    replaceKeptIniSections(kind, sections);
+    const QStringList sections = keptIniDamaged(kind);
+    if (sections.isEmpty() || !write) return {};
+    QStringList lines;
+    for (const KeptIniReplacement& r : keptIniReplacementPreview(kind, sections, write)) lines << replacementText(r);
+    QString text =
+        QStringLiteral(u"Заменить в файле %1 поврежденные секции данными редактора?\n%2\n"
+                       u"Редактор прочитал из этих секций всё, что в них не повреждено; остальные секции файла "
+                       u"не изменятся.\n«Отмена» оставит файл таким, как он есть.")
+            .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n')));
+    const QStringList notReached = keptIniUnloaded(kind);
+    QStringList after;
+    for (const QString& s : notReached)
+        if (!sections.contains(s, Qt::CaseInsensitive)) after << QLatin1Char('[') + s + QLatin1Char(']');
+    if (!after.isEmpty())
+        text += QStringLiteral(u"\nСекции %1 не повреждены (не прочитаны из-за поврежденных): они не заменяются, "
+                               u"а будут прочитаны из файла заново.")
+                    .arg(after.join(QStringLiteral(", ")));
+    if (!askRepair(text)) return {};
+    return sections;
+}
+
+bool runReplaceDamagedSections(const QString& kind, const KeptIniWrite& write, const RereadSections& reread) {
+    QStringList replaced;
+    if (offerStrayLinesRemoval(kind)) {
+        // Removed or not, the sections themselves are not replaced.
+        if (!iniStrayLinesBeforeFirstSection(keptIniPath(kind)).isEmpty()) return false;
+    } else {
+        replaced = askReplaceDamagedSections(kind, write);
+        if (replaced.isEmpty()) return false;
+        QString why;
+        if (!replaceKeptIniSectionsWhole(kind, replaced, write, why)) {
+            dialogs().messageBox(QStringLiteral(u"Секции не заменены: ") + why, repairCaption(), mb::Ok | mb::IconError);
+            return false;
+        }
+    }
+    // The sections written and those not loaded are read back from the
+    // file: what loads is the editor's, what does not stays marked (the
+    // reader tells why, as at any read).
+    QStringList again = keptIniUnloaded(kind);
+    for (const QString& s : replaced)
+        if (!again.contains(s, Qt::CaseInsensitive)) again << s;
+    if (reread) reread(again);
     return true;
 }
 

@@ -4,6 +4,11 @@
 // substitute as if it were the file's value. Hidden while there is nothing
 // to say.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "platform/ini_keep.h"
 
 class QLabel;
 class QWidget;
@@ -29,10 +34,20 @@ QString keptIniDamageNotice(const QString& kind);
 bool offerStrayLinesRemoval(const QString& kind);
 
 // The command "Заменить поврежденные секции" of an editor whose file was read
-// in part: asks, naming the file, its sections kept as on disk (see
-// platform/ini_keep.h) and that their data there is lost, with "Отмена" as
-// the default button. True when the user chose to replace them: the next save
-// then writes them as the editor has them.
-bool askReplaceDamagedSections(const QString& kind);
+// in part, for one kind of file: lines before the first section are offered
+// for removal (offerStrayLinesRemoval); otherwise the damaged sections alone
+// (not the ones not reached because of them) are named, each with what its
+// replacement writes over what (the file's lines that go, the editor's that
+// come), with "Отмена" as the default button. "OK" writes them at once
+// (keptIni: replaceKeptIniSectionsWhole). Then every section of the file
+// not loaded is read again through `reread` (it takes into the editor the
+// ones that load now, and returns them); a section that still does not load
+// is told, and the window's notice stays. True when the file changed.
+using RereadSections = std::function<QStringList(const QStringList& sections)>;
+bool runReplaceDamagedSections(const QString& kind, const KeptIniWrite& write, const RereadSections& reread);
+
+// The question alone: the sections the user chose to replace (empty when
+// none is damaged or the user cancelled).
+QStringList askReplaceDamagedSections(const QString& kind, const KeptIniWrite& write);
 
 }  // namespace movra

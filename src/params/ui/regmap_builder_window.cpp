@@ -221,17 +221,13 @@ void RegMapBuilderWindow::showRefused(const QString& why) {
 }
 
 void RegMapBuilderWindow::replaceDamagedClick() {
-    if (!askReplaceDamagedSections(KonfigMapeRegKind())) return;
-    // The map starts empty in this window; the close writes it over the
-    // damaged sections.
-    regMap().loadRefused.clear();
-    regMap().MassStrTab.clear();
-    regMap().CountStrTab = 0;
-    StrTabSaved.clear();
-    open_ = true;
-    showRefused(QString());
-    grid_->setVisible(false);
-    layoutWindow();
+    // The damaged sections alone are replaced by what could be read of them,
+    // written at once; the map is then read again whole (nothing of it was
+    // loaded, so no edit of this window is lost), and shown when it loads.
+    const QString kind = KonfigMapeRegKind();
+    if (!runReplaceDamagedSections(kind, KonfigMapeRegSalvageWriter(), [](const QStringList&) { return QStringList(); }))
+        return;
+    opening();
 }
 
 void RegMapBuilderWindow::createTabs() {

@@ -236,7 +236,7 @@ TEST_F(ConsoleEditorWindowTest, OptionBoxesFollowTheFlags) {
 // says which section was not loaded.
 TEST_F(ConsoleEditorWindowTest, OptionBoxesOfASectionNotLoadedAreMarkedNotRead) {
     writeAll(dir.filePath(QStringLiteral("Pump_SPO.ini")),
-             "[MassPrmXML_Mass]\r\ncount=x\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n");
+             "[MassPrmXML_Mass]\r\ncount=0\r\n[YesReadFileUsr]\r\nYesGPRS=x\r\n");
     ReadIniSPO();
     ASSERT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QStringLiteral("YesReadFileUsr")));
     showEditor();

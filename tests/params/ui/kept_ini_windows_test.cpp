@@ -23,6 +23,7 @@
 #include "core/project_session.h"
 #include "params/extra_flags.h"
 #include "params/regmap_hooks.h"
+#include "params/regmap_model.h"
 #include "params/ui/extra_flags_window.h"
 #include "params/ui/regmap_builder_window.h"
 #include "platform/cp1251.h"
@@ -77,16 +78,31 @@ TEST_F(KeptIniWindowsTest, TroubleshootingPageOfADamagedFileIsGreyedWithTheReaso
     EXPECT_TRUE(tabs->tabText(i).contains(QStringLiteral(u"не загружено")));
     EXPECT_TRUE(tabs->tabToolTip(i).contains(QStringLiteral("[DlNameInt]")));
     EXPECT_FALSE(w.unloadedNotice()->isHidden());
-    EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[DlNameInt], [EventU]")));
+    // The routes after it are read: only the damaged section is named.
+    EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[DlNameInt]")));
+    EXPECT_FALSE(w.unloadedNotice()->text().contains(QStringLiteral("[EventU]")));
     EXPECT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
     shoot(w, "item1_troubleshooting");
     // "Заменить поврежденные секции…" with Enter (its default "Отмена"): nothing changes.
     ui.dialogs.queue(id::Cancel);
     w.replaceDamagedButton()->click();
     ASSERT_FALSE(ui.dialogs.texts().isEmpty());
-    EXPECT_TRUE(ui.dialogs.texts().back().contains(QStringLiteral(u"будет потеряно")));
+    const QString asked = ui.dialogs.texts().back();
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"«DlNameWind=x»"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"«DlNameWind=100»"))) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("[EventU]"))) << asked.toStdString();
     EXPECT_EQ(readAll(file("PumpTroublShuting.ini")), bad);
     EXPECT_FALSE(tabs->widget(i)->isEnabled());
+    // "OK": that line alone changes, the file reads back whole, the page is the editor's again.
+    ui.dialogs.queue(id::Ok);
+    w.replaceDamagedButton()->click();
+    QByteArray mended = bad;
+    mended.replace("DlNameWind=x\r\n", "DlNameWind=100\r\n");
+    EXPECT_EQ(readAll(file("PumpTroublShuting.ini")), mended);
+    EXPECT_TRUE(unloadedSections(QStringLiteral("TroublShuting.ini")).isEmpty());
+    EXPECT_TRUE(tabs->widget(i)->isEnabled());
+    EXPECT_TRUE(w.unloadedNotice()->isHidden());
+    shoot(w, "item1_troubleshooting_replaced");
     w.reject();
 }
 
@@ -146,31 +162,51 @@ TEST_F(KeptIniWindowsTest, LinesBeforeTheFirstSectionAreRemovedNotTheSectionsRep
     ui.dialogs.queue(id::Ok);
     w.replaceDamagedButton()->click();
     EXPECT_EQ(readAll(file("Pump_SPO.ini")), good);
+    // The sections are read again at once, not replaced: nothing is left out.
+    EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).isEmpty());
+    EXPECT_TRUE(w.unloadedNotice()->isHidden());
     w.reject();
     ReadIniSPO();
     EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).isEmpty());
 }
 
-// `nGr1=x` in the event list: the mechanism boxes show neither ticked nor
-// unticked and take no click.
+// `Value=x` in [FiltrMexSPO]: the mechanism boxes show neither ticked nor
+// unticked and take no click; `nGr1=x` before it leaves the event page
+// locked, and the mask after it is read all the same.
 TEST_F(KeptIniWindowsTest, MechanismBoxesOfADamagedEventFileAreNotRead) {
-    writeAll(file("Pump_Trend.ini"),
-             "[MassTrend_type]\r\ncount=2\r\nID0=0\r\nnGr0=3\r\nInGr0=0\r\nTyp0=7\r\nTypIndEvent0=1\r\nMaskFiltr0=5\r\n"
-             "CountPrm0=0\r\nID1=1\r\nnGr1=x\r\nInGr1=1\r\nTyp1=2\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=0\r\n"
-             "[FiltrMexSPO]\r\nValue=3\r\n");
+    const QByteArray events =
+        "[MassTrend_type]\r\ncount=2\r\nID0=0\r\nnGr0=3\r\nInGr0=0\r\nTyp0=7\r\nTypIndEvent0=1\r\nMaskFiltr0=5\r\n"
+        "CountPrm0=0\r\nID1=1\r\nnGr1=3\r\nInGr1=1\r\nTyp1=2\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=0\r\n";
+    writeAll(file("Pump_Trend.ini"), events + "[FiltrMexSPO]\r\nValue=x\r\n");
+    ReadIniTrend();
+    {
+        ConsoleEditorWindow w;
+        w.resize(1200, 800);
+        w.show();
+        QTabWidget* tabs = w.PageControl1();
+        tabs->setCurrentIndex(tabOf(tabs, "TabSheet_DopPrm"));
+        for (int tag = 0; tag < kMechanismBoxes; ++tag) {
+            EXPECT_EQ(w.mechanismBox(tag)->checkState(), Qt::PartiallyChecked) << tag;
+            EXPECT_FALSE(w.mechanismBox(tag)->isEnabled()) << tag;
+        }
+        EXPECT_TRUE(tabs->widget(tabOf(tabs, "TabSheet6"))->isEnabled());
+        EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[FiltrMexSPO]")));
+        shoot(w, "item2_mechanisms");
+        w.reject();
+    }
+    QByteArray bad = events + "[FiltrMexSPO]\r\nValue=3\r\n";
+    bad.replace("nGr1=3", "nGr1=x");
+    writeAll(file("Pump_Trend.ini"), bad);
     ReadIniTrend();
     ConsoleEditorWindow w;
     w.resize(1200, 800);
     w.show();
     QTabWidget* tabs = w.PageControl1();
-    tabs->setCurrentIndex(tabOf(tabs, "TabSheet_DopPrm"));
-    for (int tag = 0; tag < kMechanismBoxes; ++tag) {
-        EXPECT_EQ(w.mechanismBox(tag)->checkState(), Qt::PartiallyChecked) << tag;
-        EXPECT_FALSE(w.mechanismBox(tag)->isEnabled()) << tag;
-    }
     EXPECT_FALSE(tabs->widget(tabOf(tabs, "TabSheet6"))->isEnabled());
-    EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[MassTrend_type], [FiltrMexSPO]")));
-    shoot(w, "item2_mechanisms");
+    EXPECT_EQ(w.mechanismBox(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.mechanismBox(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[MassTrend_type]")));
+    EXPECT_FALSE(w.unloadedNotice()->text().contains(QStringLiteral("[FiltrMexSPO]")));
     w.reject();
 }
 
@@ -211,6 +247,55 @@ TEST_F(KeptIniWindowsTest, RegisterMapBuilderOverARefusedFileShowsNothingAsTheFi
     EXPECT_FALSE(w.replaceDamagedButton()->isVisibleTo(&w));
     w.reject();
     EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), good);
+}
+
+// Table 2 with `NGr=x`: the replace command names that entry alone and
+// writes it alone; the map then reads back whole with both tables, and the
+// close asks nothing and leaves the file. A map file of 0 bytes is a map of
+// no tables, not a refusal.
+TEST_F(KeptIniWindowsTest, RegisterMapReplaceCommandMendsTheDamagedEntryAlone) {
+    regMapWorkbookHooks() = {};
+    const QByteArray good =
+        "[Mass_StrSum]\r\nCont_Str=2\r\n[Mass_StrSum__Mass_Str0]\r\nName=Pump\r\nCont_SpisParam=1\r\n"
+        "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=2\r\nNGr=5\r\n"
+        "[Mass_StrSum__Mass_Str1]\r\nName=Motor\r\nCont_SpisParam=1\r\n"
+        "[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=6\r\n";
+    QByteArray bad = good;
+    bad.replace("NGr=6", "NGr=x");
+    writeAll(file("PumpKonfigMapeReg.ini"), bad);
+    RegMapBuilderWindow w;
+    w.resize(1100, 600);
+    ui.dialogs.clear();
+    w.show();
+    ASSERT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    w.replaceDamagedButton()->click();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    const QString asked = ui.dialogs.texts().front();
+    EXPECT_TRUE(asked.contains(QStringLiteral("[Mass_StrSum__Mass_Str1__SpisParam0]"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"«NGr=x»"))) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("[Mass_StrSum]:"))) << asked.toStdString();
+    QByteArray mended = bad;
+    mended.replace("NGr=x", "NGr=0");
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), mended);
+    EXPECT_EQ(w.tabs()->count(), 2);
+    EXPECT_TRUE(w.refusedNotice()->isHidden());
+    ui.dialogs.clear();
+    w.close();
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), mended);
+    for (const QString& t : ui.dialogs.texts()) EXPECT_FALSE(t.contains(u'?')) << t.toStdString();
+
+    writeAll(file("PumpKonfigMapeReg.ini"), QByteArray());
+    ui.dialogs.clear();
+    w.show();
+    EXPECT_TRUE(w.refusedNotice()->isHidden());
+    EXPECT_TRUE(w.findChild<QToolBar*>()->isEnabled());
+    EXPECT_EQ(w.tabs()->count(), 0);
+    EXPECT_TRUE(keptIniUnloaded(KonfigMapeRegKind()).isEmpty());
+    w.reject();
+    ReadIniKonfigMapeReg();
+    EXPECT_TRUE(damagedConsoleIniFiles().isEmpty());
 }
 
 // Names saved in an earlier session come back when the project opens.
@@ -254,8 +339,9 @@ TEST_F(KeptIniWindowsTest, ExtraFlagNamesAreReadAtOpeningAndASaveKeepsTheOthers)
     // "В данные внесены изменения!Сохранить?": Enter takes "Да".
     w.reject();
     const QByteArray out = readAll(file("Pump.ini"));
-    EXPECT_TRUE(out.startsWith("[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=32\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\n"
-                               "Name_2=Flag two\r\nName_3=\r\nName_4=\r\nName_5=F5\r\n"))
+    // The file's count grows to the name typed, no further (not to 32 names).
+    EXPECT_EQ(out, "[Other]\r\nKey=1\r\n[NameDopFlag]\r\ncount=6\r\nName_0=ASU Wr\r\nName_1=USB Wr\r\n"
+                   "Name_2=Flag two\r\nName_3=\r\nName_4=\r\nName_5=F5\r\n")
         << out.toStdString();
     resetDopFlagNames();
 }

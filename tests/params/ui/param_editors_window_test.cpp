@@ -208,7 +208,7 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPage) {
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     const DialogRecord q = ui.dialogs.records()[0];  // records() returns a copy
-    EXPECT_EQ(q.text, QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?"));
+    EXPECT_EQ(q.text, QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?")) << q.text.toStdString();
     EXPECT_EQ(q.caption, QStringLiteral(u"Предупреждение"));
     EXPECT_EQ(q.flags, mb::YesNoCancel | mb::IconQuestion);
     EXPECT_EQ(calls, QStringList{QStringLiteral("eco")});
