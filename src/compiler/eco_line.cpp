@@ -673,6 +673,59 @@ QString netlistCompId(int ci) {
     return id.trimmed();
 }
 
+namespace {
+// A line without a record follows what the file's own records say of its
+// component's name: the records of the lines of that name reach the
+// component the file meant (the schematic renamed or swapped it since), and
+// a name the records show on a component the file knew by another name is
+// not this line's component.
+void followRecordedSiblings(std::vector<EcoResolved>& out) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    struct Reached {
+        int comp = -1;
+        int line = 0;
+        bool split = false;  // the recorded lines of the name reach different components
+        QString followed;
+    };
+    QHash<QString, Reached> byName;           // the file's name -> what its recorded lines reach
+    QHash<int, std::pair<QString, int>> claimed;  // a component -> the file's name for it and the line
+    const auto recordable = [](const EcoResolved& r) {
+        return r.line.kind == EcoLine::Kind::Attribute && r.whole && r.retargeted.isEmpty() &&
+               KindOfInstance(r.line.fields.at(0)) != kind::Attr;
+    };
+    for (const EcoResolved& r : out) {
+        if (!recordable(r) || (r.recordedId.isEmpty() && r.recordedIdentity.isEmpty())) continue;
+        const QString& name = r.line.fields.at(0);
+        const auto it = byName.find(name);
+        if (it == byName.end()) byName.insert(name, Reached{r.comp, r.number, false, r.followed});
+        else if (it->comp != r.comp) it->split = true;
+        if (r.comp >= 0 && !claimed.contains(r.comp)) claimed.insert(r.comp, {name, r.number});
+    }
+    if (byName.isEmpty()) return;
+    for (EcoResolved& r : out) {
+        if (!recordable(r) || r.wasLine > 0 || !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty()) continue;
+        const QString& name = r.line.fields.at(0);
+        if (const auto it = byName.constFind(name); it != byName.cend()) {
+            if (it->comp == r.comp && !it->split) continue;
+            r.bySibling = it->line;
+            r.moved = r.comp;
+            if (it->split || it->comp < 0) {
+                r.comp = -1;
+                continue;
+            }
+            r.comp = it->comp;
+            r.followed = it->followed.isEmpty() ? comps[std::size_t(it->comp)].compInst : it->followed;
+        } else if (r.comp >= 0) {
+            const auto c = claimed.constFind(r.comp);
+            if (c == claimed.cend() || c->first == name) continue;
+            r.bySibling = c->second;
+            r.moved = r.comp;
+            r.comp = -1;
+        }
+    }
+}
+}  // namespace
+
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -830,6 +883,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         }
         out.push_back(std::move(r));
     }
+    followRecordedSiblings(out);
     return out;
 }
 
@@ -957,6 +1011,8 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
     }
     const int lengthName = model().ProjectNastr.LengthName;
     for (const EcoResolved& r : lines) {
+        if (r.line.kind == EcoLine::Kind::Rename || r.line.kind == EcoLine::Kind::Attribute)
+            s.read.insert(r.line.text);
         if (!r.whole || r.comp < 0 || r.taken) continue;
         OpisComponent_type& c = comps[std::size_t(r.comp)];
         const QStringList& f = r.line.fields;
