@@ -21,6 +21,7 @@
 #include "compiler/derived_tables.h"
 #include "compiler/eco_line.h"
 #include "compiler/func_order.h"
+#include "compiler/netlist_reader.h"
 #include "compiler/param_builder.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -2073,6 +2074,19 @@ QString siblingRefusal(const EcoResolved& r, const std::vector<EcoResolved>& lin
                                 u"или исправьте строку в файле");
 }
 
+// Whether the build reads attribute `attr` of an ECO line (any case) on a
+// component of kind `k`: the description (VALUE), what the netlist reader
+// reads, and the display texts the writer itself writes beside FLGPRM
+// (FORMAT, BASE, FUNC), which the schematic shows and the build derives.
+bool ecoAttributeRead(std::uint8_t k, const QString& attr) {
+    const QString upper = netlistAttrSpelling(attr).toUpper();
+    if (isEcoValueAttr(upper)) return true;
+    if ((k == kind::Param && (upper == u"FORMAT" || upper == u"BASE" || upper == u"FUNC")) ||
+        (k == kind::JrnParam && upper == u"FORMAT"))
+        return true;
+    return buildReadsAttribute(k, upper);
+}
+
 QString attrComponentNames() {
     QStringList names;
     for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
@@ -2245,6 +2259,16 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
         const OpisComponent_type& c = comps[std::size_t(r.comp)];
         if (line.kind == EcoLine::Kind::Rename) continue;
+        // An attribute the build does not read of this component (a misspelt
+        // name, HIGHLIMIT for HIGHLIM): applied, it would change nothing the
+        // build makes, and the edit it was meant to carry would be lost unseen.
+        if (!ecoAttributeRead(c.KindComp, f[1])) {
+            refuse(n, QStringLiteral(u"«%1»: атрибут %2 у компонента %3 сборка не читает (читает: %4), строка ничего "
+                                     u"бы не изменила; исправьте имя атрибута в файле")
+                          .arg(line.text, f[1], netlistCompName(r.comp),
+                               (attributesBuildReads(c.KindComp) << QStringLiteral("VALUE")).join(QStringLiteral(", "))));
+            continue;
+        }
         // One attribute set twice with two values: which one the user meant
         // is not the build's guess (the later would silently win).
         {

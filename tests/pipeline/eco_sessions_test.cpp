@@ -2585,5 +2585,43 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
     }
 }
 
+
+// An attribute line the build would apply and never read (a misspelt name,
+// an attribute the component's kind does not have) is refused, naming the
+// line, and nothing is written; the display texts the writer writes beside
+// a parameter's format and any attribute of a function block apply.
+TEST_F(EcoSchematicValues, AnAttributeTheBuildDoesNotReadIsRefusedNamingTheLine) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    struct Row {
+        const char* comp;
+        const char* attr;
+        const char* value;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"UST1", "HIGHLIMIT", "900", true},  {"UST1", "PrmOpis", "text", true}, {"GRP1", "HELPTEXT", "x", true},
+        {"JRN1", "NUMFILE", "3", true},       {"JPRM1", "LOWLIM", "1", true},    {"UST1", "highlim", "900", false},
+        {"UST1", "FORMAT", "XX", false},      {"JPRM1", "FORMAT", "XX", false},  {"U1", "COMMENT", "x", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.comp) + " " + row.attr);
+        const QString line = QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"")
+                                 .arg(QLatin1String(row.comp), QLatin1String(row.attr), QLatin1String(row.value));
+        test::writeAll(ecoPath(), toCp1251(QStringLiteral("; by hand\r\n") + line + QStringLiteral("\r\n")));
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        ui.sink.clear();
+        QString said;
+        const bool built = buildOn(net, true, &said);
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_EQ(built, !row.refused) << all.toStdString();
+        if (!row.refused) continue;
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 2: «%1»: атрибут %2 у компонента %3 сборка не читает")
+                                     .arg(line, QLatin1String(row.attr), QLatin1String(row.comp))))
+            << all.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+}
+
 }  // namespace
 }  // namespace movra
