@@ -674,6 +674,29 @@ QString netlistCompId(int ci) {
 }
 
 namespace {
+// The IDs the file's own ID lines give a component that had another, as
+// numbers where they are numbers ("0101" is 101), marked on every renaming
+// whose record gives one of them.
+void markIdsGivenByFile(std::vector<EcoResolved>& out) {
+    const auto key = [](const QString& id) {
+        const QString t = id.trimmed();
+        const std::optional<std::int64_t> n = idNumber(t);
+        return n ? QStringLiteral("#%1").arg(*n) : t;
+    };
+    QSet<QString> given;
+    for (const EcoResolved& r : out)
+        if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
+            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !sameId(r.recordedId, r.line.fields.at(2)))
+            given.insert(key(r.line.fields.at(2)));
+    if (given.isEmpty()) return;
+    for (EcoResolved& r : out)
+        for (const auto& [attr, value] : r.identity)
+            if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) {
+                r.idGiven = !value.trimmed().isEmpty() && given.contains(key(value));
+                break;
+            }
+}
+
 // A line without a record follows what the file's own records say of its
 // component's name: the records of the lines of that name reach the
 // component the file meant (the schematic renamed or swapped it since), and
@@ -744,13 +767,19 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoLine> parsed;
     parsed.reserve(std::size_t(lines.size()));
     for (const QString& text : lines) parsed.push_back(parseEcoLine(text));
-    const auto finalName = [&](qsizetype k) {
-        QString name = parsed[std::size_t(k)].fields.value(1);
-        for (std::size_t j = std::size_t(k) + 1; j < parsed.size(); ++j)
-            if (parsed[j].kind == EcoLine::Kind::Rename && parsed[j].fields.size() >= 2 && parsed[j].fields[0] == name)
-                name = parsed[j].fields[1];
-        return name;
-    };
+    // Found from the last line back, once: each renaming's final name is
+    // the one the later renamings give the name it gives.
+    std::vector<QString> finals(parsed.size());
+    {
+        QHash<QString, QString> after;
+        for (std::size_t k = parsed.size(); k-- > 0;) {
+            const EcoLine& l = parsed[k];
+            if (l.kind != EcoLine::Kind::Rename || l.fields.size() < 2) continue;
+            finals[k] = after.value(l.fields[1], l.fields[1]);
+            after.insert(l.fields[0], finals[k]);
+        }
+    }
+    const auto finalName = [&](qsizetype k) { return finals[std::size_t(k)]; };
     QHash<QString, QString> fileIds;
     // The IDs the file changes, old -> new, by the ID line's own record (the
     // ID its component held when the file was written), and what the file
@@ -884,6 +913,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         out.push_back(std::move(r));
     }
     followRecordedSiblings(out);
+    markIdsGivenByFile(out);
     return out;
 }
 

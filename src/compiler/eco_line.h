@@ -186,6 +186,10 @@ struct EcoResolved {
     // none, or its name is now on a component the file recorded under
     // another name): never the other component by name.
     int bySibling = 0;
+    // Of a renaming whose record gives an ID: the file's own ID lines give
+    // that ID to a component that had another, so the ID alone no longer
+    // tells the two apart.
+    bool idGiven = false;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 

@@ -988,20 +988,19 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
     return keepsRecordedDescriptionOrNumbers(ci, identity);
 }
 
-bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id);
 QString identityId(const QList<std::pair<QString, QString>>& identity);
 
 // Component ci is the one renaming r of the file `lines` was written for,
 // with the IDs the file's own ID lines move (away from it or to it) counted.
-bool isRenamedComponent(const std::vector<EcoResolved>& lines, int ci, const EcoResolved& r) {
-    return isComponentOf(ci, r.identity, r.fileId, idGivenByFile(lines, identityId(r.identity)));
+bool isRenamedComponent(const std::vector<EcoResolved>&, int ci, const EcoResolved& r) {
+    return isComponentOf(ci, r.identity, r.fileId, r.idGiven);
 }
 
 // The one component of the netlist as read that renaming r was written for
 // (-1: none, or several).
-int onlyComponentOf(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+int onlyComponentOf(const std::vector<EcoResolved>&, const EcoResolved& r) {
     // Asked once, not for each component: the answer is the file's.
-    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
+    const bool idGiven = r.idGiven;
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -1195,16 +1194,6 @@ std::vector<int> componentsWithId(const QString& id) {
     return out;
 }
 
-// The file's own ID lines give ID `id` to a component that had another.
-bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id) {
-    if (id.isEmpty()) return false;
-    for (const EcoResolved& r : lines)
-        if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
-            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && sameValue(r.line.fields.at(2), id) &&
-            !sameValue(r.recordedId, id))
-            return true;
-    return false;
-}
 
 QString componentsText(const std::vector<int>& comps, Said said = Said::Who) {
     QStringList all;
@@ -1358,7 +1347,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
-        const bool idGiven = idGivenByFile(lines, identityId(r.identity));
+        const bool idGiven = r.idGiven;
         for (std::size_t i = 0; i < comps.size(); ++i)
             if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
@@ -1405,7 +1394,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         std::sort(withId.begin(), withId.end());
         // Where the file moves IDs between components, a holder of either
         // ID that is not the component (its record differs) is not a rival.
-        if (holders.size() == 1 && (!r.fileId.isEmpty() || idGivenByFile(lines, id)) && withId.size() > 1) {
+        if (holders.size() == 1 && (!r.fileId.isEmpty() || r.idGiven) && withId.size() > 1) {
             std::vector<int> rivals;
             for (int c : withId)
                 if (c == holders.front() || keepsRecordedDescriptionOrNumbers(c, r.identity)) rivals.push_back(c);
@@ -1793,7 +1782,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
-        const bool idGiven = idGivenByFile(out.lines, identityId(r.identity));
+        const bool idGiven = r.idGiven;
         // Followed by its record to a name the schematic gave, in a file
         // shown taken in: counted with the renamings taken in (the proof is
         // the file's other lines), not redone.
