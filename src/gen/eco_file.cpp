@@ -2884,13 +2884,14 @@ QString ecoTargetKeepingLines(const QString& chosen, const QStringList& lines) {
         if (lost.size() > kEcoListShown) log = lost;
     }
     const QString free = unusedFileName(chosen);
-    const QString text =
+    const QString replaceQuestion =
         QStringLiteral(u"Файл %1 уже существует. %2\n\n«Да» — заменить его; «Нет» — записать ECO файл под новым "
                        u"именем %3, оставив этот файл как есть; «Отмена» — ничего не записывать.")
             .arg(QDir::toNativeSeparators(chosen), what, QFileInfo(free).fileName());
     for (const QString& l : log)
         mainSink().addLogLine(QStringLiteral(u"Файл %1: %2").arg(fi.fileName(), l), LogBlack);
-    switch (dialogs().messageDlg(text, DlgKind::Warning, btn::Yes | btn::No | btn::Cancel | btn::DefaultKeeps)) {
+    switch (dialogs().messageDlg(replaceQuestion, DlgKind::Warning,
+                                 btn::Yes | btn::No | btn::Cancel | btn::DefaultKeeps)) {
     case id::Yes:
         return chosen;
     case id::No:
