@@ -6,8 +6,15 @@
 # name, then N renamings to the final names TEK1 … TEK<N> (in reverse). With
 # NORECORDS the same renamings without the records.
 #
+# At 2,000 parameters and more the console image outgrows its limit, so the
+# build ends "Проект не собран" there, after the ECO file was checked and
+# applied: what is timed is the netlist, the ECO file and the parameter
+# table, the same on both sides of a comparison (at most 9,900: 99 groups of
+# 100 numbers).
+#
 #   bench/make_eco_renamings.py N OUTDIR [PLUGIN] [NORECORDS]
 #   build/tools/movra-build/movra-build OUTDIR/eco.pjk
+#   bench/ab.sh -p OUTDIR REV -- movra-build OUTDIR/eco.pjk
 import sys, os
 USAGE = 'usage: bench/make_eco_renamings.py N OUTDIR [PLUGIN] [NORECORDS]\n' \
         'Writes OUTDIR/eco.net, eco.eco, eco.pjk and eco.ini: N parameters renamed by the ECO member.'
