@@ -673,6 +673,82 @@ QString netlistCompId(int ci) {
     return id.trimmed();
 }
 
+namespace {
+// The IDs the file's own ID lines give a component that had another, as
+// numbers where they are numbers ("0101" is 101), marked on every renaming
+// whose record gives one of them.
+void markIdsGivenByFile(std::vector<EcoResolved>& out) {
+    const auto key = [](const QString& id) {
+        const QString t = id.trimmed();
+        const std::optional<std::int64_t> n = idNumber(t);
+        return n ? QStringLiteral("#%1").arg(*n) : t;
+    };
+    QSet<QString> given;
+    for (const EcoResolved& r : out)
+        if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
+            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !sameId(r.recordedId, r.line.fields.at(2)))
+            given.insert(key(r.line.fields.at(2)));
+    if (given.isEmpty()) return;
+    for (EcoResolved& r : out)
+        for (const auto& [attr, value] : r.identity)
+            if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) {
+                r.idGiven = !value.trimmed().isEmpty() && given.contains(key(value));
+                break;
+            }
+}
+
+// A line without a record follows what the file's own records say of its
+// component's name: the records of the lines of that name reach the
+// component the file meant (the schematic renamed or swapped it since), and
+// a name the records show on a component the file knew by another name is
+// not this line's component.
+void followRecordedSiblings(std::vector<EcoResolved>& out) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    struct Reached {
+        int comp = -1;
+        int line = 0;
+        bool split = false;  // the recorded lines of the name reach different components
+        QString followed;
+    };
+    QHash<QString, Reached> byName;           // the file's name -> what its recorded lines reach
+    QHash<int, std::pair<QString, int>> claimed;  // a component -> the file's name for it and the line
+    const auto recordable = [](const EcoResolved& r) {
+        return r.line.kind == EcoLine::Kind::Attribute && r.whole && r.retargeted.isEmpty() &&
+               KindOfInstance(r.line.fields.at(0)) != kind::Attr;
+    };
+    for (const EcoResolved& r : out) {
+        if (!recordable(r) || (r.recordedId.isEmpty() && r.recordedIdentity.isEmpty())) continue;
+        const QString& name = r.line.fields.at(0);
+        const auto it = byName.find(name);
+        if (it == byName.end()) byName.insert(name, Reached{r.comp, r.number, false, r.followed});
+        else if (it->comp != r.comp) it->split = true;
+        if (r.comp >= 0 && !claimed.contains(r.comp)) claimed.insert(r.comp, {name, r.number});
+    }
+    if (byName.isEmpty()) return;
+    for (EcoResolved& r : out) {
+        if (!recordable(r) || r.wasLine > 0 || !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty()) continue;
+        const QString& name = r.line.fields.at(0);
+        if (const auto it = byName.constFind(name); it != byName.cend()) {
+            if (it->comp == r.comp && !it->split) continue;
+            r.bySibling = it->line;
+            r.moved = r.comp;
+            if (it->split || it->comp < 0) {
+                r.comp = -1;
+                continue;
+            }
+            r.comp = it->comp;
+            r.followed = it->followed.isEmpty() ? comps[std::size_t(it->comp)].compInst : it->followed;
+        } else if (r.comp >= 0) {
+            const auto c = claimed.constFind(r.comp);
+            if (c == claimed.cend() || c->first == name) continue;
+            r.bySibling = c->second;
+            r.moved = r.comp;
+            r.comp = -1;
+        }
+    }
+}
+}  // namespace
+
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoResolved> out;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -691,13 +767,19 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     std::vector<EcoLine> parsed;
     parsed.reserve(std::size_t(lines.size()));
     for (const QString& text : lines) parsed.push_back(parseEcoLine(text));
-    const auto finalName = [&](qsizetype k) {
-        QString name = parsed[std::size_t(k)].fields.value(1);
-        for (std::size_t j = std::size_t(k) + 1; j < parsed.size(); ++j)
-            if (parsed[j].kind == EcoLine::Kind::Rename && parsed[j].fields.size() >= 2 && parsed[j].fields[0] == name)
-                name = parsed[j].fields[1];
-        return name;
-    };
+    // Found from the last line back, once: each renaming's final name is
+    // the one the later renamings give the name it gives.
+    std::vector<QString> finals(parsed.size());
+    {
+        QHash<QString, QString> after;
+        for (std::size_t k = parsed.size(); k-- > 0;) {
+            const EcoLine& l = parsed[k];
+            if (l.kind != EcoLine::Kind::Rename || l.fields.size() < 2) continue;
+            finals[k] = after.value(l.fields[1], l.fields[1]);
+            after.insert(l.fields[0], finals[k]);
+        }
+    }
+    const auto finalName = [&](qsizetype k) { return finals[std::size_t(k)]; };
     QHash<QString, QString> fileIds;
     // The IDs the file changes, old -> new, by the ID line's own record (the
     // ID its component held when the file was written), and what the file
@@ -830,6 +912,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         }
         out.push_back(std::move(r));
     }
+    followRecordedSiblings(out);
+    markIdsGivenByFile(out);
     return out;
 }
 
@@ -957,6 +1041,8 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
     }
     const int lengthName = model().ProjectNastr.LengthName;
     for (const EcoResolved& r : lines) {
+        if (r.line.kind == EcoLine::Kind::Rename || r.line.kind == EcoLine::Kind::Attribute)
+            s.read.insert(r.line.text);
         if (!r.whole || r.comp < 0 || r.taken) continue;
         OpisComponent_type& c = comps[std::size_t(r.comp)];
         const QStringList& f = r.line.fields;

@@ -178,6 +178,18 @@ struct EcoResolved {
     // function whose nets are not all as recorded (renamed by the schematic):
     // the log names the recorded nets and the present ones.
     bool blockNetsRenamed = false;
+    // Of an attribute line without a record (written by hand or by an older
+    // program) whose component the file's own records show the schematic has
+    // renamed or swapped: the recorded line that shows it. The line follows
+    // the component the recorded lines of its name reach (`followed`,
+    // `moved`), or reaches none (`comp` -1: those lines disagree or reach
+    // none, or its name is now on a component the file recorded under
+    // another name): never the other component by name.
+    int bySibling = 0;
+    // Of a renaming whose record gives an ID: the file's own ID lines give
+    // that ID to a component that had another, so the ID alone no longer
+    // tells the two apart.
+    bool idGiven = false;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -203,6 +215,10 @@ struct EcoNetlistState {
     std::vector<QString> fullValues;
     std::vector<AttrLines> attrs;
     QHash<int, QHash<QString, int>> lines;  // component -> attribute (upper case) -> line
+    // The command lines of the file as the build read them (their text): the
+    // program's data holds them, so a later save that leaves one out writes
+    // the program's value since, not a loss.
+    QSet<QString> read;
 };
 const EcoNetlistState& ecoNetlistState();
 // Forgets the last application (a new netlist was read).

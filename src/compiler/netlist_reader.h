@@ -3,6 +3,10 @@
 // project's address width and the journal-group and trend blocks from the
 // schematic editor's netlist (CP1251).
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
 
 namespace movra {
 
@@ -21,5 +25,12 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile = nullptr);
 // setting the defaults. False when a version number does not parse, noted in
 // `damage` when given; the values set before that stay.
 bool ReadProducerAttr(FieldReport* damage = nullptr);
+
+// Whether the build reads attribute `name` (as the netlist spells it) of a
+// component of kind `k`. A kind whose attributes the build does not list
+// (function blocks, attribute components, constants) may carry any: true.
+bool buildReadsAttribute(std::uint8_t k, QStringView name);
+// The attributes the build reads of kind `k`, for a message; empty: any.
+QStringList attributesBuildReads(std::uint8_t k);
 
 }  // namespace movra

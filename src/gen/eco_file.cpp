@@ -21,6 +21,7 @@
 #include "compiler/derived_tables.h"
 #include "compiler/eco_line.h"
 #include "compiler/func_order.h"
+#include "compiler/netlist_reader.h"
 #include "compiler/param_builder.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -643,7 +644,10 @@ private:
             for (const Item& item : list)
                 if (item.own != kNoNum) used[item.menu].insert(item.own);
         std::map<std::size_t, std::uint32_t> out;
-        for (const auto& [parent, list] : siblings) {
+        for (const auto& sibling : siblings) {
+            // A named reference, not a structured binding: the lambda below
+            // captures it, which C++20 compilers do not all accept.
+            const auto& list = sibling.second;
             const std::size_t n = list.size();
             std::vector<int> from(n, 1), to(n, 1);  // the longest run from, and to, each
             for (std::size_t i = n; i-- > 0;)
@@ -984,20 +988,19 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
     return keepsRecordedDescriptionOrNumbers(ci, identity);
 }
 
-bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id);
 QString identityId(const QList<std::pair<QString, QString>>& identity);
 
 // Component ci is the one renaming r of the file `lines` was written for,
 // with the IDs the file's own ID lines move (away from it or to it) counted.
-bool isRenamedComponent(const std::vector<EcoResolved>& lines, int ci, const EcoResolved& r) {
-    return isComponentOf(ci, r.identity, r.fileId, idGivenByFile(lines, identityId(r.identity)));
+bool isRenamedComponent(const std::vector<EcoResolved>&, int ci, const EcoResolved& r) {
+    return isComponentOf(ci, r.identity, r.fileId, r.idGiven);
 }
 
 // The one component of the netlist as read that renaming r was written for
 // (-1: none, or several).
-int onlyComponentOf(const std::vector<EcoResolved>& lines, const EcoResolved& r) {
+int onlyComponentOf(const std::vector<EcoResolved>&, const EcoResolved& r) {
     // Asked once, not for each component: the answer is the file's.
-    const bool idGiven = idGivenByFile(lines, identityId(r.identity));
+    const bool idGiven = r.idGiven;
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -1191,16 +1194,6 @@ std::vector<int> componentsWithId(const QString& id) {
     return out;
 }
 
-// The file's own ID lines give ID `id` to a component that had another.
-bool idGivenByFile(const std::vector<EcoResolved>& lines, const QString& id) {
-    if (id.isEmpty()) return false;
-    for (const EcoResolved& r : lines)
-        if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
-            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && sameValue(r.line.fields.at(2), id) &&
-            !sameValue(r.recordedId, id))
-            return true;
-    return false;
-}
 
 QString componentsText(const std::vector<int>& comps, Said said = Said::Who) {
     QStringList all;
@@ -1354,7 +1347,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
-        const bool idGiven = idGivenByFile(lines, identityId(r.identity));
+        const bool idGiven = r.idGiven;
         for (std::size_t i = 0; i < comps.size(); ++i)
             if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
@@ -1401,7 +1394,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         std::sort(withId.begin(), withId.end());
         // Where the file moves IDs between components, a holder of either
         // ID that is not the component (its record differs) is not a rival.
-        if (holders.size() == 1 && (!r.fileId.isEmpty() || idGivenByFile(lines, id)) && withId.size() > 1) {
+        if (holders.size() == 1 && (!r.fileId.isEmpty() || r.idGiven) && withId.size() > 1) {
             std::vector<int> rivals;
             for (int c : withId)
                 if (c == holders.front() || keepsRecordedDescriptionOrNumbers(c, r.identity)) rivals.push_back(c);
@@ -1789,7 +1782,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
-        const bool idGiven = idGivenByFile(out.lines, identityId(r.identity));
+        const bool idGiven = r.idGiven;
         // Followed by its record to a name the schematic gave, in a file
         // shown taken in: counted with the renamings taken in (the proof is
         // the file's other lines), not redone.
@@ -2045,6 +2038,44 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
 
 namespace {
 // The attribute components of the netlist, "нет" when there is none.
+// Why a line without a record reaches no component though the file's own
+// records name its component: "строка 5 записана для «Уставки» (NUM 1), а
+// GRP1 в схеме — «Текущие» (NUM 2)".
+QString siblingRefusal(const EcoResolved& r, const std::vector<EcoResolved>& lines) {
+    const EcoResolved* sibling = nullptr;
+    for (const EcoResolved& l : lines)
+        if (l.number == r.bySibling) sibling = &l;
+    const QString& comp = r.line.fields.at(0);
+    QString why = QStringLiteral(u"«%1»: у строки нет записи программы «;#», по которой видно, для какого компонента "
+                                 u"она написана; ")
+                      .arg(r.line.text);
+    if (sibling && sibling->line.fields.at(0) == comp) {
+        why += QStringLiteral(u"записи других строк файла о компоненте %1 (строка %2) ").arg(comp).arg(r.bySibling);
+        why += sibling->comp >= 0 ? QStringLiteral(u"ведут к разным компонентам схемы")
+                                  : QStringLiteral(u"не ведут ни к одному компоненту схемы");
+    } else if (sibling) {
+        why += QStringLiteral(u"строка %1 того же файла записана для компонента, который файл называет %2, а в схеме он "
+                              u"теперь называется %3 (%4)")
+                   .arg(r.bySibling)
+                   .arg(sibling->line.fields.at(0), comp, r.moved >= 0 ? componentText(r.moved) : comp);
+    }
+    return why + QStringLiteral(u": по имени строка попала бы на другой компонент. Впишите изменение заново в программе "
+                                u"или исправьте строку в файле");
+}
+
+// Whether the build reads attribute `attr` of an ECO line (any case) on a
+// component of kind `k`: the description (VALUE), what the netlist reader
+// reads, and the display texts the writer itself writes beside FLGPRM
+// (FORMAT, BASE, FUNC), which the schematic shows and the build derives.
+bool ecoAttributeRead(std::uint8_t k, const QString& attr) {
+    const QString upper = netlistAttrSpelling(attr).toUpper();
+    if (isEcoValueAttr(upper)) return true;
+    if ((k == kind::Param && (upper == u"FORMAT" || upper == u"BASE" || upper == u"FUNC")) ||
+        (k == kind::JrnParam && upper == u"FORMAT"))
+        return true;
+    return buildReadsAttribute(k, upper);
+}
+
 QString attrComponentNames() {
     QStringList names;
     for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
@@ -2119,6 +2150,10 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             refuse(n, why);
             continue;
         }
+        if (r.comp < 0 && r.bySibling > 0) {
+            refuse(n, siblingRefusal(r, out.lines));
+            continue;
+        }
         if (r.comp < 0 && r.journalNetUnproven) {
             refuse(n, recordedForWhom(r) + journalByNetText(r));
             continue;
@@ -2176,7 +2211,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                              .arg(n)
                              .arg(recordedForWhom(r), netlist().TblOpisComponentAll[std::size_t(r.comp)].originalName.text(),
                                   netlistCompName(r.comp));
-        if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute && !r.recordedIdentity.isEmpty())
+        if (r.bySibling > 0 && line.kind == EcoLine::Kind::Attribute)
+            out.notes << QStringLiteral(u"Файл %1: строка %2: у строки нет записи программы «;#», но строка %3 того "
+                                        u"же файла записана для компонента %4, и этот компонент теперь называется %5 "
+                                        u"(%6): строка применена к нему%7")
+                             .arg(name)
+                             .arg(n)
+                             .arg(r.bySibling)
+                             .arg(f[0], r.followed, componentText(r.comp),
+                                  r.moved >= 0 ? QStringLiteral(u", а не к %1 по имени").arg(componentText(r.moved))
+                                               : QString());
+        else if (!r.followed.isEmpty() && line.kind == EcoLine::Kind::Attribute && !r.recordedIdentity.isEmpty())
             out.notes << QStringLiteral(u"Файл %1: строка %2: %3; этот компонент теперь называется %4: строка "
                                         u"применена к нему")
                              .arg(name)
@@ -2203,6 +2248,16 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
         }
         const OpisComponent_type& c = comps[std::size_t(r.comp)];
         if (line.kind == EcoLine::Kind::Rename) continue;
+        // An attribute the build does not read of this component (a misspelt
+        // name, HIGHLIMIT for HIGHLIM): applied, it would change nothing the
+        // build makes, and the edit it was meant to carry would be lost unseen.
+        if (!ecoAttributeRead(c.KindComp, f[1])) {
+            refuse(n, QStringLiteral(u"«%1»: атрибут %2 у компонента %3 сборка не читает (читает: %4), строка ничего "
+                                     u"бы не изменила; исправьте имя атрибута в файле")
+                          .arg(line.text, f[1], netlistCompName(r.comp),
+                               (attributesBuildReads(c.KindComp) << QStringLiteral("VALUE")).join(QStringLiteral(", "))));
+            continue;
+        }
         // One attribute set twice with two values: which one the user meant
         // is not the build's guess (the later would silently win).
         {
@@ -2628,16 +2683,19 @@ QString proposedEcoPath() {
             name = extractFileName(changeFileExt(GetFullFileName(st.ProjectPath, member), QStringLiteral(".eco")));
             break;
         }
-    return projectFolder() + QLatin1Char('/') + name;
+    // A file of that name the project does not list may be one excluded
+    // from it, the only copy of its edits: never proposed as the one to
+    // replace (chosen anyway, the save names what it would lose).
+    return unusedFileName(projectFolder() + QLatin1Char('/') + name);
 }
 
 namespace {
 // The ECO lines made and written to `path`; false with the reason (a value
 // that does not fit, a failed write) in *error.
-bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error, QStringList* renamed = nullptr) {
+bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error) {
     QStringList lines;
     try {
-        lines = BuildEcoLines(multilingual, renamed);
+        lines = BuildEcoLines(multilingual);
     } catch (const EcoValueError& e) {
         *error = e.message();
         return false;
@@ -2660,6 +2718,191 @@ bool ecoIsProjectMember(const QString& path) {
             return QFileInfo(GetFullFileName(st.ProjectPath, line)).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
     return false;
 }
+
+// What one command line of an ECO file changes, keyed so that a line of
+// another file for the same change meets it: the component by the ID its
+// record gives (a renumbering gives it another name), else by its name.
+struct EcoChange {
+    int number = 0;  // from 1
+    QString text;
+    bool rename = false;
+    QString comp;   // the name the line gives (of a renaming: its old name)
+    QString id;     // recorded ID, "" when none
+    QString attr;   // upper case
+    QString value;  // of an attribute line; of a renaming, the name the file gives in the end
+    bool chained = false;  // a renaming of a name an earlier renaming gave (a temporary name)
+    QString key() const { return id.isEmpty() ? QLatin1Char('@') + comp : QLatin1Char('#') + id; }
+};
+
+std::vector<EcoChange> ecoChanges(const QStringList& lines) {
+    std::vector<EcoLine> parsed;
+    parsed.reserve(std::size_t(lines.size()));
+    for (const QString& l : lines) parsed.push_back(parseEcoLine(l));
+    // The name each renaming gives in the end, found from the last line back.
+    std::vector<QString> finals(parsed.size());
+    QHash<QString, QString> after;
+    for (std::size_t k = parsed.size(); k-- > 0;) {
+        const EcoLine& l = parsed[k];
+        if (l.kind != EcoLine::Kind::Rename || l.fields.size() < 2) continue;
+        finals[k] = after.value(l.fields[1], l.fields[1]);
+        after.insert(l.fields[0], finals[k]);
+    }
+    std::vector<EcoChange> out;
+    QSet<QString> given;  // the names the renamings so far gave
+    EcoMark mark;
+    for (std::size_t k = 0; k < parsed.size(); ++k) {
+        const EcoLine& l = parsed[k];
+        if (l.kind == EcoLine::Kind::Blank) {
+            const EcoMark m = parseEcoMark(lines.at(qsizetype(k)));
+            if (m.kind == EcoMark::Kind::Was || m.kind == EcoMark::Kind::Identity) mark = m;
+            continue;
+        }
+        EcoChange c;
+        c.number = int(k) + 1;
+        c.text = l.text;
+        if ((l.kind == EcoLine::Kind::Rename && l.fields.size() >= 2) ||
+            (l.kind == EcoLine::Kind::Attribute && l.fields.size() >= 3)) {
+            c.comp = l.fields[0];
+            c.rename = l.kind == EcoLine::Kind::Rename;
+            if (c.rename) {
+                c.value = finals[k];
+                c.chained = given.contains(c.comp);
+                given.insert(l.fields[1]);
+                if (mark.kind == EcoMark::Kind::Identity && mark.fields.value(0) == c.comp)
+                    for (qsizetype f = 1; f + 1 < mark.fields.size(); f += 2)
+                        if (mark.fields.at(f).compare(u"ID", Qt::CaseInsensitive) == 0)
+                            c.id = mark.fields.at(f + 1).trimmed();
+            } else {
+                c.attr = l.fields[1].toUpper();
+                c.value = l.fields[2];
+                if (mark.kind == EcoMark::Kind::Was && mark.fields.value(0) == c.comp &&
+                    mark.fields.value(1).compare(l.fields[1], Qt::CaseInsensitive) == 0)
+                    c.id = mark.id;
+            }
+        }
+        mark = EcoMark{};
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// The command lines of `old` (a file a save would replace) that `now` (the
+// lines the save writes) does not carry over and whose change the netlist as
+// read does not hold either: replaced, the file would lose them, and they
+// may be the only copy of an edit (a file excluded from the project whose
+// edits the schematic did not take in). Carried over: the same line, the
+// same renaming, or a line of the same attribute of the same component (the
+// program's value since). Held: the netlist already has the value, or the
+// renaming's component has left the old name (the schematic took it in or
+// renamed it itself), or the component is gone. Read: the file at `path` is
+// the one the last build applied, and the line is as the build read it (the
+// program's data holds it; left out now, the program's value since stands).
+// "строка N «…»" each.
+QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, const QStringList& now) {
+    // The file the last build applied: the program's data holds what it
+    // read of it (a line edited on disk since is not among those).
+    const EcoNetlistState& applied = ecoNetlistState();
+    const bool readByBuild =
+        applied.applied && QFileInfo(applied.file).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    QSet<QString> nowText, nowAttr, nowRename;
+    for (const EcoChange& c : ecoChanges(now)) {
+        nowText.insert(c.text);
+        if (c.comp.isEmpty()) continue;
+        if (c.rename) {
+            if (!c.chained) nowRename.insert(c.key() + QChar(0) + c.value);
+        } else {
+            nowAttr.insert(c.key() + QChar(0) + c.attr);
+            if (!c.id.isEmpty()) nowAttr.insert(QLatin1Char('@') + c.comp + QChar(0) + c.attr);
+        }
+    }
+    const auto& comps = netlist().TblOpisComponentAll;
+    QHash<QString, int> byName;
+    QMultiHash<QString, int> byId;
+    for (std::size_t i = comps.size(); i-- > 0;) {
+        byName.insert(netlistCompName(int(i)), int(i));
+        if (const QString id = netlistCompId(int(i)); !id.isEmpty()) byId.insert(id, int(i));
+    }
+    // The names the old file's renamings leave, back to the names they came from.
+    QHash<QString, QString> origin;
+    QStringList lost;
+    const auto note = [&](const EcoChange& c) {
+        lost << QStringLiteral(u"строка %1 «%2»").arg(c.number).arg(c.text);
+    };
+    for (const EcoChange& c : ecoChanges(old)) {
+        if (nowText.contains(c.text) || (readByBuild && applied.read.contains(c.text))) continue;
+        if (c.comp.isEmpty()) {
+            // A line the program does not know: written anew, the file drops it.
+            note(c);
+            continue;
+        }
+        if (c.rename) {
+            if (c.chained) continue;  // judged with the renaming that starts its chain
+            origin.insert(c.value, c.comp);
+            if (nowRename.contains(c.key() + QChar(0) + c.value)) continue;
+            const QList<int> holders = c.id.isEmpty() ? QList<int>{} : byId.values(c.id);
+            const bool stillThere = c.id.isEmpty() || holders.isEmpty()
+                                        ? byName.contains(c.comp)
+                                        : std::any_of(holders.begin(), holders.end(),
+                                                      [&](int ci) { return netlistCompName(ci) == c.comp; });
+            if (stillThere && !byName.contains(c.value)) note(c);
+            continue;
+        }
+        if (nowAttr.contains(c.key() + QChar(0) + c.attr)) continue;
+        QList<int> candidates = c.id.isEmpty() ? QList<int>{} : byId.values(c.id);
+        if (candidates.isEmpty()) {
+            if (const int ci = byName.value(c.comp, -1); ci >= 0) candidates << ci;
+            if (const int ci = byName.value(origin.value(c.comp), -1); ci >= 0) candidates << ci;
+        }
+        const bool held = std::any_of(candidates.begin(), candidates.end(), [&](int ci) {
+            const std::optional<QString> v = netlistHeldValue(ci, c.attr);
+            return v && sameValue(*v, c.value);
+        });
+        if (!held) note(c);
+    }
+    return lost;
+}
+
+// Where a save would replace a file holding lines it does not carry over:
+// the user is told which and chooses; Enter keeps the file. The path to
+// write, another free name, or "" (nothing is written).
+QString ecoTargetKeepingLines(const QString& chosen, const QStringList& lines) {
+    const QFileInfo fi(chosen);
+    if (!fi.exists() || (fi.isFile() && fi.size() == 0)) return chosen;
+    QStringList old;
+    QString error;
+    QString what;
+    QStringList log;
+    if (!readEcoFile(chosen, old, &error)) {
+        what = QStringLiteral(u"Прочитать его, чтобы сравнить с новым, не удалось: %1").arg(error);
+    } else {
+        const QStringList lost = ecoLinesNotCarriedOver(chosen, old, lines);
+        if (lost.isEmpty()) return chosen;
+        what = QStringLiteral(u"В нем есть строки, которых новый файл не перенесет и значений которых в схеме "
+                              u"нет (%1): %2. Заменив файл, вы их потеряете.")
+                   .arg(lost.size())
+                   .arg(ecoListCapped(lost));
+        if (lost.size() > kEcoListShown) log = lost;
+    }
+    const QString free = unusedFileName(chosen);
+    const QString replaceQuestion =
+        QStringLiteral(u"Файл %1 уже существует. %2\n\n«Да» — заменить его; «Нет» — записать ECO файл под новым "
+                       u"именем %3, оставив этот файл как есть; «Отмена» — ничего не записывать.")
+            .arg(QDir::toNativeSeparators(chosen), what, QFileInfo(free).fileName());
+    for (const QString& l : log)
+        mainSink().addLogLine(QStringLiteral(u"Файл %1: %2").arg(fi.fileName(), l), LogBlack);
+    switch (dialogs().messageDlg(replaceQuestion, DlgKind::Warning,
+                                 btn::Yes | btn::No | btn::Cancel | btn::DefaultKeeps)) {
+    case id::Yes:
+        return chosen;
+    case id::No:
+        return free;
+    default:
+        mainSink().addLogLine(QStringLiteral(u"ECO файл не записан: файл %1 оставлен как есть.")
+                                  .arg(QDir::toNativeSeparators(chosen)),
+                              LogBlack);
+        return QString();
+    }
+}
 }  // namespace
 
 QString lastEcoOutsideProjectNote() { return std::exchange(outsideNote(), QString()); }
@@ -2674,12 +2917,23 @@ bool WriteEcoFile(bool multilingual) {
         dialogs().messageBox(staleTableEcoRefusal(), QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }
-    const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
-                                               QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
-    if (path.isEmpty()) return false;
+    const QString chosen = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
+                                                 QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
+    if (chosen.isEmpty()) return false;
     QString error;
     QStringList renamed;
-    if (!writeEcoLinesTo(path, multilingual, &error, &renamed)) {
+    QStringList lines;
+    try {
+        lines = BuildEcoLines(multilingual, &renamed);
+    } catch (const EcoValueError& e) {
+        dialogs().messageBox(e.message(), QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
+    // A file already there may hold edits nothing else holds (one excluded
+    // from the project, whose lines the schematic did not take in).
+    const QString path = ecoTargetKeepingLines(chosen, lines);
+    if (path.isEmpty()) return false;
+    if (!writeTextLines(path, lines, &error)) {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }

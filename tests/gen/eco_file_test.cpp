@@ -720,13 +720,15 @@ TEST_F(EcoCheckTest, EveryLineNotAppliedIsToldWithItsNumberAndReason) {
     }
 }
 
-// Every line on a component the netlist has is applied: an attribute the
-// build does not read, a function's number, a constant's value, a renaming of
-// a block. A renaming to a name another component has then is refused; the
-// number of a parameter's ID or VER that does not fit is damage naming the line.
+// Every line on a component the netlist has is applied: a function's
+// number, a constant's value, a renaming of a block. A renaming to a name
+// another component has then is refused, and so is an attribute a
+// parameter's kind does not have (a misspelt one: it would change nothing);
+// the number of a parameter's ID or VER that does not fit is damage naming
+// the line.
 TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
     const char* const appended[] = {
-        "CompAttrModify \"UST2\" \"HIGHLIMX\" \"abc\"", "CompAttrModify \"U1\" \"NUM\" \"5\"",
+        "CompAttrModify \"U1\" \"NUM\" \"5\"",
         "CompAttrModify \"CONST1\" \"VALUE\" \"abc\"",  "RefdesChange \"U1\" \"U7\"",
         "CompAttrModify \"U7\" \"NUM\" \"5\"",
     };
@@ -735,6 +737,15 @@ TEST_F(EcoCheckTest, LinesOnEveryComponentAreAppliedOrRefusedNamingTheLine) {
     EcoCheck c = check(lines);
     EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
     EXPECT_TRUE(c.refused.isEmpty()) << c.refused.join(QLatin1Char('\n')).toStdString();
+
+    lines = kGood;
+    lines << QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIMX\" \"abc\"");
+    c = check(lines);
+    ASSERT_EQ(c.refused.size(), 1) << c.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(c.refused[0].startsWith(QStringLiteral(u"Файл drive.eco: строка %1: «CompAttrModify \"UST2\" \"HIGHLIMX\" "
+                                                       u"\"abc\"»: атрибут HIGHLIMX у компонента UST2 сборка не читает")
+                                            .arg(kGood.size() + 1)))
+        << c.refused[0].toStdString();
 
     lines = kGood;
     lines << QStringLiteral("RefdesChange \"U1\" \"GRP1\"") << QStringLiteral("CompAttrModify \"UST2\" \"ID\" \"abc\"")

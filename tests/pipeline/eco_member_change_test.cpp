@@ -201,7 +201,11 @@ TEST_F(EcoMemberChange, AnExcludedEditDoesNotComeBackUnasked) {
     EXPECT_EQ(ust1().LOWLIM, 0);
     typeInto("UST5", PgMax, QStringLiteral("900"));
     ui.dialogs.queue(path("demo.eco"));  // over the excluded file
+    // Its edit the schematic lacks is named before the file is replaced.
+    ui.dialogs.queue(id::Yes);
     ASSERT_TRUE(CreateProjectEcoFile()) << ui.dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(ui.dialogs.texts().join('|').contains(QStringLiteral(u"строка 1 «CompAttrModify \"UST1\" \"LOWLIM\" \"5\"»")))
+        << ui.dialogs.texts().join('|').toStdString();
     const QByteArray written = test::readAll(path("demo.eco"));
     EXPECT_FALSE(written.contains("LOWLIM")) << written.toStdString();
     ASSERT_TRUE(listAsEco("demo.eco"));

@@ -2412,5 +2412,216 @@ TEST_F(EcoSessions, AnOldBookAfterTheRenumberingLandsOnItsParameters) {
     expectSameFileAgain();
 }
 
+
+// The exclusion path followed to the end: the schematic took in every line
+// but one value (UST5's HIGHLIM 900) and then renamed UST5 to UST15; the
+// file is excluded, as the refusal advises, and the build's numbering save
+// asks for a file. It never proposes demo.eco, which the project no longer
+// lists; chosen anyway, the save names the line it would lose and Enter
+// keeps the file; "Нет" writes a new file beside it; only "Да" replaces it.
+TEST_F(EcoSchematicValues, TheNumberingSaveAfterAnExclusionNeverDropsTheExcludedFilesEditUnasked) {
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    typeInto("UST1", PgDefault, QStringLiteral("301"));
+    saveEco();
+    build();
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const int edit = attributeLineWith(eco, QStringLiteral("\"HIGHLIM\" \"900\""));
+    ASSERT_GT(edit, 0);
+    const QString lost = eco[edit - 1].trimmed();
+    QByteArray net = takenIn(test::readAll(dir.filePath(QStringLiteral("demo.net"))), eco, edit);
+    net = renamedAsTheSchematicDoes(net, {QStringLiteral("RefdesChange \"UST5\" \"UST15\"")});
+    const QByteArray excluded = test::readAll(ecoPath());
+    const QString beside = dir.filePath(QStringLiteral("demo (2).eco"));
+    struct Answer {
+        const char* what;
+        QVariant answer;  // none: Enter
+        bool replaced, besideWritten;
+    };
+    const Answer answers[] = {
+        {"Enter", QVariant(), false, false},
+        {"Отмена", id::Cancel, false, false},
+        {"Нет", id::No, false, true},
+        {"Да", id::Yes, true, false},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.what);
+        test::writeAll(ecoPath(), excluded);
+        QFile::remove(beside);
+        test::writeAll(dir.filePath(QStringLiteral("demo.net")), net);
+        projectFileState().ProjectFileList[2].clear();
+        ui.dialogs.clear();
+        if (detectCloseChanges(model()).params) ui.dialogs.queue(id::No);
+        ui.dialogs.queue(id::Ok);       // the numbering report
+        ui.dialogs.queue(ecoPath());    // demo.eco chosen in the save dialog
+        if (a.answer.isValid()) ui.dialogs.queue(a.answer);
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join('|').toStdString();
+        const QStringList asked = ui.dialogs.texts();
+        ASSERT_GE(asked.size(), 3) << asked.join('|').toStdString();
+        EXPECT_TRUE(asked.join('|').contains(QStringLiteral(u"Необходимо сохранить ECO файл"))) << asked.join('|').toStdString();
+        const QString& question = asked.last();
+        EXPECT_TRUE(question.contains(QStringLiteral(u"которых новый файл не перенесет"))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral(u"строка %1 «%2»").arg(edit).arg(lost))) << question.toStdString();
+        // Only the line the schematic lacks: the others it took in.
+        EXPECT_TRUE(question.contains(QStringLiteral(u"(1)"))) << question.toStdString();
+        if (a.replaced) {
+            QStringList now;
+            ASSERT_TRUE(readTextLines(ecoPath(), now));
+            EXPECT_FALSE(now.join('\n').contains(QStringLiteral("\"HIGHLIM\" \"900\"")));
+        } else {
+            EXPECT_EQ(test::readAll(ecoPath()), excluded);
+        }
+        EXPECT_EQ(QFileInfo::exists(beside), a.besideWritten);
+        // The next numbering save proposes a free name, not the excluded file.
+        test::writeAll(ecoPath(), excluded);
+        EXPECT_NE(proposedEcoPath(), ecoPath());
+    }
+}
+
+
+// The value of attribute `attr` of the netlist component now named `name`
+// after the build (its description for VALUE); nullopt: none such.
+std::optional<QString> builtAttr(const QString& name, const QString& attr) {
+    for (const auto& c : netlist().TblOpisComponentAll)
+        if (c.compInst == name) {
+            QString v;
+            if (attr == u"VALUE") return c.wholeValue();
+            if (netlistAttrLine(c.ListAttr, attr, v)) return v;
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+int componentNamed(const QString& name) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].compInst == name) return int(i);
+    return -1;
+}
+
+// Older lines without a record beside recorded ones, for every kind the
+// writer records: the schematic swapped the component's name with another
+// of its kind, or renamed it. The recorded line follows its component; the
+// line without a record follows the same component (the file's own record
+// shows what the name meant), never lands on the other by name. A block
+// has one line each: a line without a record under a name the file's record
+// shows on the other block is refused, naming it, and nothing is written.
+TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecordsShowSwapped) {
+    struct Row {
+        const char* what;
+        QString a, b;             // b empty: a is renamed to a + "7"
+        QString recorded, value;  // the line with its record
+        QString bare, bareValue;  // the line without one
+    };
+    const Row rows[] = {
+        {"parameters swapped", QStringLiteral("UST1"), QStringLiteral("UST2"), QStringLiteral("OFSHLP"),
+         QStringLiteral("help a"), QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
+        {"groups swapped", QStringLiteral("GRP1"), QStringLiteral("GRP2"), QStringLiteral("NUMFILE"), QStringLiteral("7"),
+         QStringLiteral("HELP"), QStringLiteral(u"Справка группы a")},
+        {"journal renamed", QStringLiteral("JRN1"), QString(), QStringLiteral("FLAGS"), QStringLiteral("6"),
+         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},
+        {"journal parameter renamed", QStringLiteral("JPRM1"), QString(), QStringLiteral("K"), QStringLiteral("2.500"),
+         QStringLiteral("VALUE"), QStringLiteral(u"Сумма при пуске 2")},
+        {"parameter renamed", QStringLiteral("UST3"), QString(), QStringLiteral("OFSHLP"), QStringLiteral("help a"),
+         QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
+    };
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int ci = componentNamed(row.a);
+        ASSERT_GE(ci, 0);
+        const QString id = netlistCompId(ci);
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(row.a, row.recorded, netlistHeldValue(ci, row.recorded), id,
+                       id.isEmpty() ? ecoComponentIdentity(ci) : QList<std::pair<QString, QString>>{}),
+            QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(row.a, row.recorded, row.value),
+            QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(row.a, row.bare, row.bareValue),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        const QString now = row.b.isEmpty() ? row.a + QLatin1Char('7') : row.b;
+        const QByteArray net =
+            row.b.isEmpty()
+                ? renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.a, now)})
+                : renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"X99\"").arg(row.a),
+                                                       QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.b, row.a),
+                                                       QStringLiteral("RefdesChange \"X99\" \"%1\"").arg(row.b)});
+        ui.sink.clear();
+        QString said;
+        ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_EQ(builtAttr(now, row.recorded), row.value);
+        EXPECT_EQ(builtAttr(now, row.bare), row.bareValue);
+        if (!row.b.isEmpty()) EXPECT_NE(builtAttr(row.a, row.bare), row.bareValue);
+        const QString logged = ui.sink.logLines().join('\n');
+        EXPECT_TRUE(logged.contains(QStringLiteral(u"строка 4: у строки нет записи программы «;#», но строка 3"))) << logged.toStdString();
+    }
+    {
+        SCOPED_TRACE("blocks swapped");
+        const int u1 = componentNamed(QStringLiteral("U1"));
+        ASSERT_GE(u1, 0);
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("U1"), QStringLiteral("NUM"), netlistHeldValue(u1, QStringLiteral("NUM")), QString(),
+                       ecoBlockIdentity(u1)),
+            QStringLiteral("CompAttrModify \"U1\" \"NUM\" \"5\""),
+            QStringLiteral("CompAttrModify \"U2\" \"NUM\" \"0\""),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        const QByteArray net = renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"U1\" \"X99\""),
+                                                                    QStringLiteral("RefdesChange \"U2\" \"U1\""),
+                                                                    QStringLiteral("RefdesChange \"X99\" \"U2\"")});
+        ui.sink.clear();
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        QString said;
+        EXPECT_FALSE(buildOn(net, true, &said));
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 4: «CompAttrModify \"U2\" \"NUM\" \"0\"»: у строки нет записи программы")))
+            << all.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+}
+
+
+// An attribute line the build would apply and never read (a misspelt name,
+// an attribute the component's kind does not have) is refused, naming the
+// line, and nothing is written; the display texts the writer writes beside
+// a parameter's format and any attribute of a function block apply.
+TEST_F(EcoSchematicValues, AnAttributeTheBuildDoesNotReadIsRefusedNamingTheLine) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    struct Row {
+        const char* comp;
+        const char* attr;
+        const char* value;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"UST1", "HIGHLIMIT", "900", true},  {"UST1", "PrmOpis", "text", true}, {"GRP1", "HELPTEXT", "x", true},
+        {"JRN1", "NUMFILE", "3", true},       {"JPRM1", "LOWLIM", "1", true},    {"UST1", "highlim", "900", false},
+        {"UST1", "FORMAT", "XX", false},      {"JPRM1", "FORMAT", "XX", false},  {"U1", "COMMENT", "x", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.comp) + " " + row.attr);
+        const QString line = QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"")
+                                 .arg(QLatin1String(row.comp), QLatin1String(row.attr), QLatin1String(row.value));
+        test::writeAll(ecoPath(), toCp1251(QStringLiteral("; by hand\r\n") + line + QStringLiteral("\r\n")));
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        ui.sink.clear();
+        QString said;
+        const bool built = buildOn(net, true, &said);
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_EQ(built, !row.refused) << all.toStdString();
+        if (!row.refused) continue;
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 2: «%1»: атрибут %2 у компонента %3 сборка не читает")
+                                     .arg(line, QLatin1String(row.attr), QLatin1String(row.comp))))
+            << all.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+}
+
 }  // namespace
 }  // namespace movra
