@@ -1043,10 +1043,12 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
     QStringList drop;
     if (!renames_.isEmpty()) {
         const IniFile read = fromBytes(onDisk_);
-        for (const auto& [from, to] : std::as_const(renames_)) {
+        for (const auto& rename : std::as_const(renames_)) {
+            // (a named pair, not a structured binding: clang 14 cannot capture one)
+            const QString& to = rename.second;
             const bool renamedToo = std::any_of(renames_.cbegin(), renames_.cend(),
                                                 [&to](const auto& r) { return sameName(r.first, to); });
-            if (!sameName(from, to) && !renamedToo && read.sectionExists(to)) drop << to;
+            if (!sameName(rename.first, to) && !renamedToo && read.sectionExists(to)) drop << to;
         }
     }
     const QByteArray readBytes = renameIniSections(onDisk_, renames_, drop);
