@@ -30,9 +30,9 @@ if [ "$rc" -eq 0 ] || ! grep -q "openat $out/planted outside the places a test m
   cat "$work/ci.out"
   fail=1
 fi
-if grep -q "inside\|moved" <(grep REFUSED "$build/witness/run/writes.log"); then
+if grep -q "inside\|moved" <(grep REFUSED "$build/witness/writes.log"); then
   echo "FAIL: writes in the test's temporary folder were refused:"
-  grep REFUSED "$build/witness/run/writes.log"
+  grep REFUSED "$build/witness/writes.log"
   fail=1
 fi
 rm -f "$build/CTestTestfile.cmake"

@@ -10,11 +10,12 @@
 #
 #   scripts/witness.sh BUILD_DIR COMMAND [ARG]...
 #
-# The command runs with TMPDIR and HOME in a fresh folder of its own
-# (BUILD_DIR/witness/run): every test's temporary folder, project copies
-# and MOVRA_HOME lie there, and a program that writes to the home folder
-# (a default QSettings, a cache) is caught as it would write into the user's.
-# The record of every change is BUILD_DIR/witness/run/writes.log.
+# The command runs with TMPDIR (and TEST_TMPDIR, GoogleTest's) and HOME in a
+# fresh folder of its own outside the build folder (whose programs' folder
+# the tests treat as the program's own): every test's temporary folder,
+# project copies and MOVRA_HOME lie there, and a program that writes to the
+# home folder (a default QSettings, a cache) is caught as it would write into
+# the user's. The record of every change is BUILD_DIR/witness/writes.log.
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,8 +23,8 @@ SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=$(cd "$1" && pwd)
 shift
 WITNESS_DIR=$BUILD/witness
-RUN=${MOVRA_WITNESS_RUN:-$WITNESS_DIR/run}
 mkdir -p "$WITNESS_DIR"
+LOG=$WITNESS_DIR/writes.log
 # The witness is a small C program; it is compiled here, not by the project
 # build, so that a tree whose build is broken can still be watched.
 BIN=$WITNESS_DIR/write-witness
@@ -31,8 +32,10 @@ if [ ! -x "$BIN" ] || [ "$SCRIPTS/write-witness.c" -nt "$BIN" ]; then
   cc -O2 -Wall -Wextra -Werror -o "$BIN.tmp" "$SCRIPTS/write-witness.c"
   mv "$BIN.tmp" "$BIN"
 fi
-rm -rf "$RUN"
-mkdir -p "$RUN/tmp" "$RUN/home"
+RUN=$(mktemp -d "${TMPDIR:-/tmp}/movra-witness-XXXXXX")
+trap 'rm -rf "$RUN"' EXIT
+# (.config stands, as in any home: making it would be a change)
+mkdir -p "$RUN/tmp" "$RUN/home/.config"
 ROOT=$(cd "$SCRIPTS/.." && pwd)
 
 # The places a test may write, from the list: $RUN, $BUILD and $ROOT stand
@@ -49,10 +52,10 @@ while IFS= read -r line || [ -n "$line" ]; do
   if [[ $place == /* ]]; then allow+=(--allow "$place"); else allow+=(--allow-exe "$place"); fi
 done <"${MOVRA_WITNESS_PLACES:-$SCRIPTS/witness-places.txt}"
 
-export TMPDIR=$RUN/tmp HOME=$RUN/home
-unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+export TMPDIR=$RUN/tmp TEST_TMPDIR=$RUN/tmp/ HOME=$RUN/home
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
 rc=0
-"$BIN" --log "$RUN/writes.log" "${allow[@]}" -- "$@" || rc=$?
-echo "write witness: $(grep -c '' "$RUN/writes.log") change(s) of files recorded in $RUN/writes.log," \
-  "$(grep -c '^REFUSED' "$RUN/writes.log" || true) outside the places a test may write"
+"$BIN" --log "$LOG" "${allow[@]}" -- "$@" || rc=$?
+echo "write witness: $(grep -c '' "$LOG") change(s) of files recorded in $LOG," \
+  "$(grep -c '^REFUSED' "$LOG" || true) outside the places a test may write"
 exit "$rc"

@@ -20,7 +20,8 @@
  * PREFIX is a folder (every path under it) or a file; NAME=PREFIX allows the
  * place only to a program whose executable's name is NAME (CTest's own log
  * folder). Every change is written to FILE, one a line:
- *   ALLOWED|REFUSED <tab> call <tab> path <tab> program <tab> test command
+ *   ALLOWED <tab> call <tab> path [<tab> program, when only it may]
+ *   REFUSED <tab> call <tab> path <tab> program <tab> test command
  * The exit code is the command's, or 97 when it succeeded and a change lay
  * outside the places allowed (each is printed on the standard error with the
  * test that made it). The tracer is a filter, not a jail: it never refuses a
@@ -128,7 +129,7 @@ static const struct call calls[] = {
 };
 #define NCALLS (sizeof calls / sizeof calls[0])
 
-struct place { char *exe; char *path; size_t len; };
+struct place { char *exe; char *path; size_t len; int prefix; };
 static struct place *places;
 static size_t nplaces;
 static FILE *logf;
@@ -320,31 +321,44 @@ static void test_of(pid_t pid, char *out, size_t cap) {
   while (r > 0 && out[r - 1] == ' ') out[--r] = 0;
 }
 
-static int allowed(const char *path, const char *exe) {
-  const char *exe_name = strrchr(exe, '/');
-  exe_name = exe_name ? exe_name + 1 : exe;
+/* Whether a place allows the path: places of any program first (no more
+ * is read about the caller then), then those of the caller's program. */
+static int allowed_to(const char *path, const char *exe_name) {
   for (size_t i = 0; i < nplaces; i++) {
     const struct place *p = &places[i];
+    if ((p->exe == NULL) != (exe_name == NULL)) continue;
     if (p->exe && strcmp(p->exe, exe_name) != 0) continue;
-    if (strncmp(path, p->path, p->len) == 0 && (path[p->len] == 0 || path[p->len] == '/' || p->path[p->len - 1] == '/'))
+    if (p->prefix) {
+      if (strncmp(path, p->path, p->len) == 0) return 1;
+    } else if (strncmp(path, p->path, p->len) == 0 &&
+               (path[p->len] == 0 || path[p->len] == '/' || p->path[p->len - 1] == '/')) {
       return 1;
+    }
   }
   return 0;
 }
 
 static void record(pid_t tid, const char *call, const char *path) {
+  if (path && allowed_to(path, NULL)) {
+    fprintf(logf, "ALLOWED\t%s\t%s\n", call, path);
+    return;
+  }
   char link[64], exe[PATH_MAX];
   snprintf(link, sizeof link, "/proc/%d/exe", tid);
   readlink_or(link, exe, sizeof exe, "?");
-  int ok = path && allowed(path, exe);
+  const char *exe_name = strrchr(exe, '/');
+  exe_name = exe_name ? exe_name + 1 : exe;
+  if (path && allowed_to(path, exe_name)) {
+    fprintf(logf, "ALLOWED\t%s\t%s\t%s\n", call, path, exe);
+    return;
+  }
   char test[1024];
   test_of(tid, test, sizeof test);
-  fprintf(logf, "%s\t%s\t%s\t%s\t%s\n", ok ? "ALLOWED" : "REFUSED", call, path ? path : "(no path)", exe, test);
-  if (!ok) {
-    refused++;
-    fprintf(stderr, "write-witness: %s %s outside the places a test may write (program %s, test: %s)\n", call,
-            path ? path : "(a file it cannot name)", exe, test);
-  }
+  fprintf(logf, "REFUSED\t%s\t%s\t%s\t%s\n", call, path ? path : "(no path)", exe, test);
+  /* Each refused change is in the log; the first hundred are told here. */
+  if (++refused > 100) return;
+  fprintf(stderr, "write-witness: %s %s outside the places a test may write (program %s, test: %s)\n", call,
+          path ? path : "(a file it cannot name)", exe, test);
 }
 
 static void handle(int listener, struct seccomp_notif *req, struct seccomp_notif_resp *resp) {
@@ -368,8 +382,9 @@ static void handle(int listener, struct seccomp_notif *req, struct seccomp_notif
     char link[64];
     snprintf(link, sizeof link, "/proc/%d/fd/%d", tid, (int)d->args[c->arg]);
     readlink_or(link, res, sizeof res, "(a closed descriptor)");
-    if (res[0] == '/') record(tid, c->name, res); /* pipes, sockets, memfds name no file */
-    else if (strncmp(res, "/memfd:", 7) != 0 && strchr(res, ':') == NULL) record(tid, c->name, NULL);
+    /* Pipes, sockets and memory files name no file. */
+    if (strncmp(res, "/memfd:", 7) == 0 || (res[0] != '/' && strchr(res, ':') != NULL)) goto done;
+    record(tid, c->name, res[0] == '/' ? res : NULL);
   } else if (c->how == UNIX_BIND) {
     struct sockaddr_un sa;
     memset(&sa, 0, sizeof sa);
@@ -458,10 +473,28 @@ static void add_place(char *spec) {
   p->exe = NULL;
   if (eq && spec[0] != '/') { *eq = 0; p->exe = spec; spec = eq + 1; }
   char tmp[PATH_MAX];
-  /* A place that exists is taken as the kernel names it (links resolved). */
-  p->path = strdup(realpath(spec, tmp) ? tmp : spec);
+  /* NAME* is every path whose name starts so (a temporary folder's
+   * pattern); a place that exists is taken as the kernel names it (links
+   * resolved). */
+  size_t l = strlen(spec);
+  p->prefix = l > 0 && spec[l - 1] == '*';
+  if (p->prefix) spec[l - 1] = 0;
+  if (p->prefix) {
+    char *slash = strrchr(spec, '/');
+    if (slash && slash != spec) {
+      *slash = 0;
+      const char *dir = realpath(spec, tmp) ? tmp : spec;
+      char joined[PATH_MAX];
+      snprintf(joined, sizeof joined, "%s/%s", strcmp(dir, "/") == 0 ? "" : dir, slash + 1);
+      p->path = strdup(joined);
+    } else {
+      p->path = strdup(spec);
+    }
+  } else {
+    p->path = strdup(realpath(spec, tmp) ? tmp : spec);
+  }
   p->len = strlen(p->path);
-  while (p->len > 1 && p->path[p->len - 1] == '/') p->path[--p->len] = 0;
+  while (!p->prefix && p->len > 1 && p->path[p->len - 1] == '/') p->path[--p->len] = 0;
 }
 
 int main(int argc, char **argv) {
@@ -542,8 +575,8 @@ int main(int argc, char **argv) {
   fclose(logf);
   int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (refused) {
-    fprintf(stderr, "write-witness: %lu change(s) outside the places a test may write; each is listed above and in %s\n",
-            refused, log_path);
+    fprintf(stderr, "write-witness: %lu change(s) outside the places a test may write; %s listed above, every one in %s\n",
+            refused, refused > 100 ? "the first 100 are" : "each is", log_path);
     if (rc == 0) rc = 97;
   }
   return rc;
