@@ -3,8 +3,8 @@
 # test writes outside the places a test may write must fail, naming the path
 # and the test, as CI would see it; and each way of changing a file
 # (a shell redirect, a system call by number, a rename out, a link out, a
-# file made unnamed and linked later, a write through a symbolic link or a
-# reopened descriptor, a relative path after changing folder, a truncation,
+# file made unnamed and linked later, a write through a symbolic link, a
+# second name (hard link) of a file outside or a reopened descriptor, a relative path after changing folder, a truncation,
 # a deletion, a new folder, a mode change, a 32-bit system call, io_uring)
 # must be caught, while the same work inside the test's temporary folder
 # passes.
@@ -70,6 +70,7 @@ plants=(
   "hard link out|echo x > \$IN/h && ln \$IN/h \$OUT/h"
   "unnamed file linked|$(py 'import ctypes,os; fd=os.open(os.environ["OUT"], os.O_TMPFILE|os.O_WRONLY, 0o644); assert ctypes.CDLL(None).linkat(-100, b"/proc/self/fd/%d"%fd, -100, (os.environ["OUT"]+"/t").encode(), 0x400)==0')"
   "through a link|ln -s \$OUT/l \$IN/l && echo x > \$IN/l"
+  "through a second name|ln \$OUT/old \$IN/second && echo x >> \$IN/second"
   "reopened descriptor|$(py 'import os; fd=os.open(os.environ["OUT"]+"/old", os.O_RDONLY); os.close(os.open("/proc/self/fd/%d"%fd, os.O_WRONLY))')"
   "relative path|cd \$OUT && echo x > rel"
   "truncate|truncate -s 0 \$OUT/old"
@@ -92,7 +93,7 @@ for entry in "${plants[@]}"; do
   fi
   # The same work inside the temporary folder passes (io_uring and the
   # 32-bit call are refused wherever they aim).
-  case $name in io_uring | "32-bit system call" | "through a link" | "reopened descriptor") continue ;; esac
+  case $name in io_uring | "32-bit system call" | "through a link" | "through a second name" | "reopened descriptor") continue ;; esac
   rc=0
   "$SCRIPTS/witness.sh" "$build" bash -c "IN=\$TMPDIR; export OUT=\$TMPDIR/o; mkdir -p \$OUT; echo old > \$OUT/old; $cmd" \
     >"$work/p.out" 2>&1 || rc=$?

@@ -338,8 +338,13 @@ static int allowed_to(const char *path, const char *exe_name) {
   return 0;
 }
 
-static void record(pid_t tid, const char *call, const char *path) {
-  if (path && allowed_to(path, NULL)) {
+static void record_as(pid_t tid, const char *call, const char *path, const char *why);
+
+static void record(pid_t tid, const char *call, const char *path) { record_as(tid, call, path, NULL); }
+
+/* `why`: refused wherever the path lies (a file with other names). */
+static void record_as(pid_t tid, const char *call, const char *path, const char *why) {
+  if (path && !why && allowed_to(path, NULL)) {
     fprintf(logf, "ALLOWED\t%s\t%s\n", call, path);
     return;
   }
@@ -348,17 +353,18 @@ static void record(pid_t tid, const char *call, const char *path) {
   readlink_or(link, exe, sizeof exe, "?");
   const char *exe_name = strrchr(exe, '/');
   exe_name = exe_name ? exe_name + 1 : exe;
-  if (path && allowed_to(path, exe_name)) {
+  if (path && !why && allowed_to(path, exe_name)) {
     fprintf(logf, "ALLOWED\t%s\t%s\t%s\n", call, path, exe);
     return;
   }
   char test[1024];
   test_of(tid, test, sizeof test);
-  fprintf(logf, "REFUSED\t%s\t%s\t%s\t%s\n", call, path ? path : "(no path)", exe, test);
+  fprintf(logf, "REFUSED\t%s\t%s%s%s\t%s\t%s\n", call, path ? path : "(no path)", why ? " " : "", why ? why : "", exe,
+          test);
   /* Each refused change is in the log; the first hundred are told here. */
   if (++refused > 100) return;
-  fprintf(stderr, "write-witness: %s %s outside the places a test may write (program %s, test: %s)\n", call,
-          path ? path : "(a file it cannot name)", exe, test);
+  fprintf(stderr, "write-witness: %s %s%s%s outside the places a test may write (program %s, test: %s)\n", call,
+          path ? path : "(a file it cannot name)", why ? " " : "", why ? why : "", exe, test);
 }
 
 static void handle(int listener, struct seccomp_notif *req, struct seccomp_notif_resp *resp) {
@@ -446,6 +452,17 @@ static void handle(int listener, struct seccomp_notif *req, struct seccomp_notif
         char *slash = strrchr(parent, '/');
         if (slash && slash != parent) *slash = 0;
         if (slash && stat(parent, &st) != 0) continue;
+      }
+      /* A file with other names (hard links) changes under all of them, and
+       * they may lie anywhere: opening one for writing, or truncating it,
+       * is refused wherever this name lies. */
+      const int opens = nr == __NR_open || nr == __NR_openat || nr == __NR_openat2 || nr == __NR_creat ||
+                        nr == __NR_truncate;
+      if (opens && there && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        char why[96];
+        snprintf(why, sizeof why, "(a file with %lu names: the others change too)", (unsigned long)st.st_nlink);
+        record_as(tid, c->name, res, why);
+        continue;
       }
       /* A file made with O_TMPFILE has no name until it is linked. */
       if ((nr == __NR_open || nr == __NR_openat) && (d->args[c->flag_arg] & TMPFILE_BIT)) {
