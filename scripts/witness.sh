@@ -52,6 +52,8 @@ while IFS= read -r line || [ -n "$line" ]; do
   if [[ $place == /* ]]; then allow+=(--allow "$place"); else allow+=(--allow-exe "$place"); fi
 done <"${MOVRA_WITNESS_PLACES:-$SCRIPTS/witness-places.txt}"
 
+# A Python version manager found through the real home keeps working.
+if [ -z "${PYENV_ROOT:-}" ] && [ -d "$HOME/.pyenv" ]; then export PYENV_ROOT=$HOME/.pyenv; fi
 export TMPDIR=$RUN/tmp TEST_TMPDIR=$RUN/tmp/ HOME=$RUN/home
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
 rc=0
