@@ -34,8 +34,8 @@ if [ ! -x "$BIN" ] || [ "$SCRIPTS/write-witness.c" -nt "$BIN" ]; then
 fi
 RUN=$(mktemp -d "${TMPDIR:-/tmp}/movra-witness-XXXXXX")
 trap 'rm -rf "$RUN"' EXIT
-# (.config stands, as in any home: making it would be a change)
-mkdir -p "$RUN/tmp" "$RUN/home/.config"
+# (.config and .cache stand, as in any home: making them would be a change)
+mkdir -p "$RUN/tmp" "$RUN/home/.config" "$RUN/home/.cache"
 ROOT=$(cd "$SCRIPTS/.." && pwd)
 
 # The places a test may write, from the list: $RUN, $BUILD and $ROOT stand
