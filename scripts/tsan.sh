@@ -11,4 +11,5 @@ configure_sanitizer_build "$DIR" -fsanitize=thread
 cmake --build "$DIR" --parallel "$(nproc)" --target test_link movra-drivesim movra_simfw
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/link/tsan.supp"
-exec "$DIR/test_link"
+# Under the write witness too (scripts/witness.sh), as in scripts/test.sh.
+exec scripts/witness.sh "$DIR" "$DIR/test_link"

@@ -156,8 +156,7 @@ void ResetLangData() {
     }
 }
 
-TListLang copyLangTexts(const TListLang& s) {
-    TListLang d;
+void copyLangTextsInto(TListLang& d, const TListLang& s) {
     d.FileName = s.FileName;
     d.PageHead = s.PageHead;
     d.CountPrm = s.CountPrm;
@@ -198,6 +197,11 @@ TListLang copyLangTexts(const TListLang& s) {
     d.TrShutText = s.TrShutText;
     d.TrShutTextSrc = s.TrShutTextSrc;
     d.DopInf = s.DopInf;
+}
+
+TListLang copyLangTexts(const TListLang& s) {
+    TListLang d;
+    copyLangTextsInto(d, s);
     return d;
 }
 

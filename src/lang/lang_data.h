@@ -27,5 +27,7 @@ void SnapshotLangData(bool enabled, int count);
 void SnapshotLangRow(bool enabled, int count, int row);
 // The texts of a record that the snapshot keeps (no section layout, no menu texts).
 TListLang copyLangTexts(const TListLang& src);
+// The same texts put back into a row (the editor's "Нет" to saving).
+void copyLangTextsInto(TListLang& dst, const TListLang& src);
 
 }  // namespace movra

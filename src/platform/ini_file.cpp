@@ -709,44 +709,60 @@ std::vector<int> IniFile::headerLines() const {
     return out;
 }
 
+namespace {
+// Two values the same as text (not folded: a value's case is its own).
+bool sameValue(const LineView& a, const LineView& b) {
+    if (a.isBytes() && b.isBytes()) return a.bytes() == b.bytes();
+    if (!a.isBytes() && !b.isBytes()) return a.text() == b.text();
+    return a.toString() == b.toString();
+}
+}  // namespace
+
 QList<IniFile::Repeat> IniFile::repeats(const QString& section) const {
+    // Through each occurrence's key index: a repeated line finds its key's
+    // first line there, and no text is made for a key given once (a hash
+    // of every key as text made a list of 240,000 keys cost over a second).
     QList<Repeat> out;
     const std::vector<int> headers = headerLines();
-    struct Seen {
-        QString key, value;
-        int line;
-    };
-    QHash<QString, Seen> first;  // the first occurrence's keys, case-folded
+    const Section* first = nullptr;
     int firstHeader = 0;
-    bool firstDone = false;
     for (std::size_t n = 0; n < sections_.size(); ++n) {
         const Section& s = sections_[n];
         if (!sameName(s.name, section)) continue;
-        QHash<QString, Seen> keys;
-        QSet<QString> said;
+        if (!s.keysIndexed) indexKeys(s);
+        const auto keyAt = [&s, this](qsizetype i) { return keyOf(lineAt(s, i)); };
+        std::vector<bool> said;  // by the key's first line: one repetition named per key
         for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
-            QString k, v;
-            if (!parseKeyLine(lineAt(s, i), k, &v)) continue;
-            const int line = headers[n] + 1 + int(i);
-            const QString f = k.toCaseFolded();
-            const auto it = keys.constFind(f);
-            if (it == keys.constEnd()) keys.insert(f, Seen{k, v, line});
-            else if (it->value != v && !said.contains(f)) {
-                said.insert(f);
-                out.append(Repeat{s.name, k, it->value, v, it->line, line});
-            }
+            if (s.firstKey[std::size_t(i)]) continue;
+            const LineView k = keyAt(i);
+            if (k.isEmpty()) continue;
+            if (!s.slotsMade) makeSlots(s);
+            const qsizetype at = s.keys.find(k, foldedHash(k), keyAt);
+            if (at < 0) continue;
+            const LineView was = valueOf(lineAt(s, at)), now = valueOf(lineAt(s, i));
+            if (sameValue(was, now)) continue;
+            if (said.empty()) said.assign(s.lines.size(), false);
+            if (said[std::size_t(at)]) continue;
+            said[std::size_t(at)] = true;
+            out.append(Repeat{s.name, k.toString(), was.toString(), now.toString(), headers[n] + 1 + int(at),
+                              headers[n] + 1 + int(i)});
         }
-        if (!firstDone) {
-            first = std::move(keys);
+        if (!first) {
+            first = &s;
             firstHeader = headers[n];
-            firstDone = true;
             continue;
         }
-        const bool same = keys.size() == first.size() &&
-                          std::all_of(keys.constKeyValueBegin(), keys.constKeyValueEnd(), [&](const auto& kv) {
-                              const auto it = first.constFind(kv.first);
-                              return it != first.constEnd() && it->value == kv.second.value;
-                          });
+        // A later occurrence is the same when its keys, each at its first
+        // line, are those of the first occurrence with the same values.
+        bool same = s.keyTotal == first->keyTotal;
+        if (same && !first->slotsMade) makeSlots(*first);
+        const auto firstKeyAt = [first, this](qsizetype i) { return keyOf(lineAt(*first, i)); };
+        for (qsizetype i = 0; same && i < qsizetype(s.lines.size()); ++i) {
+            if (!s.firstKey[std::size_t(i)]) continue;
+            const LineView k = keyAt(i);
+            const qsizetype at = first->keys.find(k, foldedHash(k), firstKeyAt);
+            same = at >= 0 && sameValue(valueOf(lineAt(*first, at)), valueOf(lineAt(s, i)));
+        }
         if (!same) out.append(Repeat{s.name, QString(), QString(), QString(), firstHeader, headers[n]});
     }
     return out;
@@ -1043,10 +1059,12 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
     QStringList drop;
     if (!renames_.isEmpty()) {
         const IniFile read = fromBytes(onDisk_);
-        for (const auto& [from, to] : std::as_const(renames_)) {
+        for (const auto& rename : std::as_const(renames_)) {
+            // (a named pair, not a structured binding: clang 14 cannot capture one)
+            const QString& to = rename.second;
             const bool renamedToo = std::any_of(renames_.cbegin(), renames_.cend(),
                                                 [&to](const auto& r) { return sameName(r.first, to); });
-            if (!sameName(from, to) && !renamedToo && read.sectionExists(to)) drop << to;
+            if (!sameName(rename.first, to) && !renamedToo && read.sectionExists(to)) drop << to;
         }
     }
     const QByteArray readBytes = renameIniSections(onDisk_, renames_, drop);

@@ -309,7 +309,8 @@ TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
             continue;
         }
         ASSERT_EQ(ui.dialogs.records().size(), 1u) << ui.dialogs.texts().join(u'|').toStdString();
-        const DialogRecord& asked = ui.dialogs.records()[0];
+        // records() returns a copy: a reference into it would dangle.
+        const DialogRecord asked = ui.dialogs.records()[0];
         EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file))) << asked.text.toStdString();
         EXPECT_EQ(asked.text.contains(QStringLiteral(u"старее сохранённых")), c.warned) << asked.text.toStdString();
         EXPECT_EQ((asked.flags & mb::DefButton2) != 0, c.warned);
@@ -358,8 +359,9 @@ TEST_F(RecoveryFileTest, RecoveriesOfOneKindAreOfferedNewestFirstAndADroppedOneS
     ui.dialogs.queue(id::No);
     offerRecoveryFiles(projectFileState().ProjectPath);
     ASSERT_EQ(ui.dialogs.records().size(), 2u);
-    const DialogRecord& first = ui.dialogs.records()[0];
-    const DialogRecord& second = ui.dialogs.records()[1];
+    const std::vector<DialogRecord> records = ui.dialogs.records();
+    const DialogRecord& first = records[0];
+    const DialogRecord& second = records[1];
     EXPECT_TRUE(first.text.contains(QStringLiteral("000020.bin\n"))) << first.text.toStdString();
     EXPECT_TRUE(first.text.contains(QStringLiteral(u"01.01.2099 00:00:10, старее"))) << first.text.toStdString();
     EXPECT_EQ(first.flags & mb::DefButton2, 0);

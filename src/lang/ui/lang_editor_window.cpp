@@ -30,6 +30,8 @@
 #include "lang/keyboard_layouts.h"
 #include "lang/lang_catalogue.h"
 #include "lang/lang_choice.h"
+#include "lang/lang_data.h"
+#include "lang/lang_editor.h"
 #include "lang/lang_project.h"
 #include "lang/lang_tables.h"
 #include "lang/ui/lang_choice_window.h"
@@ -750,7 +752,25 @@ bool LangEditorWindow::FormCloseQuery() {
         // stay, and the next way out asks again.
         return SaveLanguages();
     }
-    return answer == id::No;
+    if (answer != id::No) return false;
+    discardLanguageEdits();
+    return true;
+}
+
+void LangEditorWindow::discardLanguageEdits() {
+    // "Нет" throws the edits away, so that the editor opened again shows the
+    // texts as they were and no later save writes what was declined: each
+    // changed language takes back the texts kept when it was loaded or last
+    // saved; a changed set of languages is taken again from the project's
+    // files, as the build loaded it.
+    LangTables& t = langTables();
+    if (!LangSetChangeText().isEmpty() || t.ListLang.size() != t.ListLangSaved.size()) {
+        WaitCursor wait;
+        PrepareLangData(true, countProjectLangFiles(projectFileState().ProjectFileList));
+        return;
+    }
+    for (std::size_t k = 0; k < t.ListLang.size(); ++k)
+        if (LangRowChanged(int(k))) copyLangTextsInto(t.ListLang[k], t.ListLangSaved[k]);
 }
 
 QString LangEditorWindow::closeQuestionText() {

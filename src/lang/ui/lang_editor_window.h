@@ -53,6 +53,8 @@ public:
     bool FormCloseQuery();
     // The close question, naming the language files whose texts changed.
     static QString closeQuestionText();
+    // The edits declined at the close, thrown away.
+    static void discardLanguageEdits();
     void FormClose();
     void btnSaveLangClick();
     void btnNastLaungClick();

@@ -36,7 +36,7 @@ const QColor kDiff(255, 255, 128);  // unpaired
 constexpr int kButtonHeight = 25;
 constexpr int kFilterHeight = 64;
 
-const char16_t* const kHeads[] = {u"№",     u"ID",    u"Назначение",           u"Min",
+const char16_t* const kBaseIdHeads[] = {u"№",     u"ID",    u"Назначение",           u"Min",
                                   u"Max",   u"Флаги", u"Маска (LedName 0..5)", u"Версия (Functional- (LedName (6-7))",
                                   u"Проект"};
 constexpr int kColumnUnits[] = {1, 2, 5, 2, 2, 2, 2, 2, 3};
@@ -97,7 +97,7 @@ public:
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 9; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 9) {
-            QString head = QString::fromUtf16(kHeads[section]);
+            QString head = QString::fromUtf16(kBaseIdHeads[section]);
             if (section == 2 && side_ == BaseIDSide::Base) head += QLatin1Char(' ');
             return head;
         }

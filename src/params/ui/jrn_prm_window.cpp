@@ -29,11 +29,11 @@
 namespace movra {
 namespace {
 
-const QString kWidthsSection = QStringLiteral("FormJrnPrmColWidths");
-constexpr int kDefaultWidth = 64;
-constexpr int kSelectionRefreshMs = 20;
+const QString kJrnWidthsSection = QStringLiteral("FormJrnPrmColWidths");
+constexpr int kJrnDefaultWidth = 64;
+constexpr int kJrnSelectionRefreshMs = 20;
 
-QString iniPath() { return projectIniPath(projectFileState().ProjectPath); }
+QString jrnIniPath() { return projectIniPath(projectFileState().ProjectPath); }
 
 bool hasParams() { return !model().TblJrnPrmN.empty(); }
 
@@ -54,7 +54,7 @@ JrnPrmWindow::JrnPrmWindow(QWidget* parent) : QWidget(parent) {
     grid_->setItemDelegate(delegate);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setMinimumSectionSize(0);
-    grid_->horizontalHeader()->setDefaultSectionSize(kDefaultWidth);
+    grid_->horizontalHeader()->setDefaultSectionSize(kJrnDefaultWidth);
     grid_->horizontalHeader()->setSectionsClickable(false);
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,7 +89,7 @@ JrnPrmWindow::JrnPrmWindow(QWidget* parent) : QWidget(parent) {
 
     timer1_ = new QTimer(this);
     timer1_->setSingleShot(true);
-    timer1_->setInterval(kSelectionRefreshMs);
+    timer1_->setInterval(kJrnSelectionRefreshMs);
     connect(timer1_, &QTimer::timeout, this, [this] {
         model_->setCurrentRow(grid_->currentIndex().isValid() && hasParams() ? grid_->currentIndex().row() : -1);
         refresh();
@@ -163,11 +163,11 @@ int JrnPrmWindow::headTextWidth(int column) const {
 }
 
 std::vector<int> JrnPrmWindow::initialWidths() const {
-    std::vector<int> widths(JrnPrmColumns, kDefaultWidth);
+    std::vector<int> widths(JrnPrmColumns, kJrnDefaultWidth);
     std::vector<int> stored;
-    const QString ini = iniPath();
+    const QString ini = jrnIniPath();
     if (QFileInfo::exists(ini)) {
-        stored = readColumnWidths(ini, kWidthsSection, JrnPrmColumns);
+        stored = readColumnWidths(ini, kJrnWidthsSection, JrnPrmColumns);
         for (std::size_t c = 0; c < stored.size() && c < widths.size(); ++c)
             if (stored[c] >= 0) widths[c] = stored[c];
     } else {
@@ -200,7 +200,7 @@ void JrnPrmWindow::closeEvent(QCloseEvent* e) {
     if (shownOnce_) {
         std::vector<int> widths;
         for (int c = 0; c < JrnPrmColumns; ++c) widths.push_back(grid_->columnWidth(c));
-        writeColumnWidths(iniPath(), kWidthsSection, widths);  // only into an existing file
+        writeColumnWidths(jrnIniPath(), kJrnWidthsSection, widths);  // only into an existing file
         saveWindowPlacement(this);
     }
     QWidget::closeEvent(e);

@@ -334,8 +334,10 @@ TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 
-    // Cancel keeps it open; No closes without saving, and a second close
-    // (the frame's) asks nothing more.
+    // Cancel keeps it open; No closes without saving and throws the edit
+    // away (the editor opened again shows the text as it was, and nothing
+    // is left for a later save to write), and a second close (the frame's)
+    // asks nothing more.
     open();
     work().SlowSostName[0] = QStringLiteral("Ready");
     ui.dialogs.queue(id::Cancel);
@@ -349,12 +351,14 @@ TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
     EXPECT_EQ(ui.dialogs.records()[0].text, question);
     EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
     EXPECT_EQ(ui.dialogs.records()[0].flags, mb::YesNoCancel | mb::IconQuestion);
-    EXPECT_TRUE(LangRowChanged(1));
+    EXPECT_FALSE(LangRowChanged(1));
+    EXPECT_NE(work().SlowSostName[0], QStringLiteral("Ready"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LanguageENU.lng"))));
 
     // Yes saves the languages, then closes.
     ui.dialogs.clear();
     open();
+    work().SlowSostName[0] = QStringLiteral("Ready");
     ui.dialogs.queue(id::Yes);
     EXPECT_TRUE(w->close());
     EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
