@@ -58,39 +58,50 @@ QString sofficePath() { return QStandardPaths::findExecutable(QStringLiteral("so
 
 QString sofficeConvert(const QString& file, const QString& filter, const QString& outExt, const QString& outDir,
                        const QString& inFilter) {
+    const QStringList out = sofficeConvertAll({file}, filter, outExt, outDir, inFilter);
+    return out.isEmpty() ? QString() : out.front();
+}
+
+QStringList sofficeConvertAll(const QStringList& files, const QString& filter, const QString& outExt,
+                              const QString& outDir, const QString& inFilter) {
     const QString soffice = sofficePath();
     if (soffice.isEmpty()) {
         ADD_FAILURE() << "LibreOffice is not installed";
-        return QString();
+        return {};
     }
     // One conversion at a time, across the test programs as well.
     // A lock file older than any conversion can be is stale: a test program
     // killed between making the file and writing its owner into it leaves an
     // empty one that no owner check can ever clear (a conversion is given at
-    // most three minutes below).
+    // most three minutes below, and a second a file more).
+    const int limit = 180000 + 1000 * int(files.size());
     QLockFile lock(QDir::temp().filePath(QStringLiteral("movra-soffice-tests.lock")));
-    lock.setStaleLockTime(600000);
+    lock.setStaleLockTime(600000 + limit);
     if (!lock.tryLock(300000)) {
         ADD_FAILURE() << "another LibreOffice conversion did not end";
-        return QString();
+        return {};
     }
     QTemporaryDir profile;
     QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
                      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()};
     if (!inFilter.isEmpty()) args << QStringLiteral("--infilter=") + inFilter;
-    args << QStringLiteral("--convert-to") << filter << QStringLiteral("--outdir") << outDir << file;
+    args << QStringLiteral("--convert-to") << filter << QStringLiteral("--outdir") << outDir << files;
     QProcess p;
     p.start(soffice, args);
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(limit) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "LibreOffice failed: " << p.readAllStandardError().toStdString();
-        return QString();
+        return {};
     }
-    const QString out = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".") + outExt);
-    if (!QFileInfo::exists(out)) {
-        ADD_FAILURE() << "LibreOffice made no " << out.toStdString() << ": " << p.readAllStandardOutput().toStdString();
-        return QString();
+    QStringList made;
+    for (const QString& file : files) {
+        const QString out = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".") + outExt);
+        if (!QFileInfo::exists(out)) {
+            ADD_FAILURE() << "LibreOffice made no " << out.toStdString() << ": " << p.readAllStandardOutput().toStdString();
+            return {};
+        }
+        made << out;
     }
-    return out;
+    return made;
 }
 
 QStringList WorkbookDump::row(const QString& sheet, int r) const {
