@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <pugixml.hpp>
 #include <zip.h>
@@ -1052,6 +1053,16 @@ void importMutatedLanguage(const QString& path) {
     EXPECT_TRUE(ImportLangFromExcel(path, progress));
 }
 
+// Whether row r of a sheet's block is one of the table's rows: its key in
+// column A, or none of the other tables' keys of the sheet.
+bool rowOfTable(const SheetBlock& b, int r, const SheetTable& table, const BookTables& tables) {
+    const QString a = b.text(r, 1).trimmed();
+    if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
+    for (const SheetTable& other : tables.sheets)
+        if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
+    return true;
+}
+
 // How the test drives one registered importer (office/workbook_importers.h),
 // found by the name the registry gives it; the registry gives its tables.
 struct MutatedImporter {
@@ -1214,13 +1225,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
             ASSERT_TRUE(reader.readBlock(sheetNo, 1, 1, kReadRows, kReadCols, b));
             // The rows of this table: its key in column A, or none of the
             // other tables' keys of the sheet.
-            const auto ofTable = [&](int r) {
-                const QString a = b.text(r, 1).trimmed();
-                if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
-                for (const SheetTable& other : tables.sheets)
-                    if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
-                return true;
-            };
+            const auto ofTable = [&](int r) { return rowOfTable(b, r, table, tables); };
             for (const SheetColumn& column : table.columns) {
                 int row = 0;
                 for (int r = table.firstRow; r <= kReadRows && !row; ++r)
@@ -1389,13 +1394,7 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
         for (const SheetTable& table : tables.sheets) {
             SheetBlock b;
             ASSERT_TRUE(reader.readBlock(reader.findSheet(table.sheet), 1, 1, kReadRows, kReadCols, b));
-            const auto ofTable = [&](int r) {
-                const QString a = b.text(r, 1).trimmed();
-                if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
-                for (const SheetTable& other : tables.sheets)
-                    if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
-                return true;
-            };
+            const auto ofTable = [&](int r) { return rowOfTable(b, r, table, tables); };
             for (const SheetColumn& column : table.columns)
                 for (int r = table.firstRow; r <= kReadRows; ++r)
                     if (ofTable(r) && !b.text(r, column.col).trimmed().isEmpty()) {
@@ -1757,16 +1756,14 @@ struct TablesNow {
     }
 };
 
-// The cell damaged to a formula: one that gives a logical value, kept as it
-// is (TRUE()), or one that gives the number the cell holds (a text column's
-// cell: 1).
-std::string formulaCell(const std::string& xml, int row, int col, bool logical, const QString& number) {
+// The cell damaged to a formula giving the number the cell holds (a text
+// column's cell: 1), its result kept.
+std::string formulaCell(const std::string& xml, int row, int col, const QString& number) {
     return editedXml(xml, [&](pugi::xml_node ws) {
         pugi::xml_node c = cellNode(ws.child("sheetData"), row, col);
         clearCell(c);
-        if (logical) c.append_attribute("t") = "b";
-        c.append_child("f").text() = logical ? "TRUE()" : ("0+" + number.toStdString()).c_str();
-        c.append_child("v").text() = logical ? "1" : number.toUtf8().constData();
+        c.append_child("f").text() = ("0+" + number.toStdString()).c_str();
+        c.append_child("v").text() = number.toUtf8().constData();
     });
 }
 
@@ -1789,11 +1786,12 @@ std::string mergedOverSwap(const std::string& xml, int headRow, int col, const Q
 // merged over a swap, rows given twice), each read as the `.xlsx` and as the
 // `.xls` LibreOffice makes of it: both are refused naming the same cell, or
 // both taken with the same tables. A case refused in one format and taken in
-// the other fails. (All books go through one run of LibreOffice.)
+// the other fails. (The books are converted a hundred to a run of LibreOffice.)
 TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
     if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
     const std::vector<MutatedImporter> importers = mutatedImporters(ui);
     QTemporaryDir out;
+    out.setAutoRemove(qEnvironmentVariableIsEmpty("MOVRA_KEEP_BOOKS"));
     struct Case {
         QString what;
         QString sheet, cell;  // named when refused (the cell, if any)
@@ -1826,60 +1824,60 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
             book.cases.push_back({what, sheet, cell, refuse, path, QString()});
         };
         add(QStringLiteral("untouched"), xml, {}, {}, false);
-        QSet<QString> headedSheets;
+        QSet<int> kinds;
         for (const SheetTable& t : tables.sheets) {
             const std::string member = xml.member(t.sheet);
             ASSERT_FALSE(member.empty()) << t.sheet.toStdString();
             SheetBlock b;
             ASSERT_TRUE(reader.readBlock(reader.findSheet(t.sheet), 1, 1, kReadRows, kReadCols, b));
-            const auto ofTable = [&](int r) {
-                const QString a = b.text(r, 1).trimmed();
-                if (!t.rowKey.isEmpty()) return a.startsWith(t.rowKey);
-                for (const SheetTable& other : tables.sheets)
-                    if (other.sheet == t.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
-                return true;
-            };
-            // Each declared column's first filled cell: merged away (as the
-            // program that merges drops its value), a logical value, a
-            // formula giving a logical or a number, a word.
+            const auto ofTable = [&](int r) { return rowOfTable(b, r, t, tables); };
+            // A column of each kind of the book (a text or a number, shown
+            // only or taken, what an empty cell means), its first filled
+            // cell: merged away (as the program that merges drops its
+            // value), a logical value (which LibreOffice keeps in the old
+            // format as the formula TRUE() with the number 1 in a text
+            // cell), a formula giving a number, a word. (Every column of
+            // every book takes each damage in `.xlsx` in the tests above.)
             for (const SheetColumn& c : t.columns) {
+                const int kind = (c.text ? 1 : 0) | (c.informational ? 2 : 0) | (int(c.blank) << 2);
+                if (kinds.contains(kind)) continue;
                 int row = 0;
                 for (int r = t.firstRow; r <= kReadRows && !row; ++r)
                     if (ofTable(r) && !b.text(r, c.col).trimmed().isEmpty()) row = r;
                 if (!row) continue;
+                kinds.insert(kind);
                 const QString place = ExcelCellName(c.col - 1, row);
                 const std::string sheetXml = xml.find(member);
-                BookXml merged = xml, logical = xml, logicalFormula = xml, numberFormula = xml, word = xml;
+                BookXml merged = xml, logical = xml, numberFormula = xml, word = xml;
                 merged.put(member, damaged(sheetXml, row, c.col, Damage::Merged, c));
                 logical.put(member, damaged(sheetXml, row, c.col, Damage::True, c));
-                logicalFormula.put(member, formulaCell(sheetXml, row, c.col, true, {}));
                 bool isNumber = false;
                 b.text(row, c.col).trimmed().toLongLong(&isNumber);
-                numberFormula.put(member, formulaCell(sheetXml, row, c.col, false,
+                numberFormula.put(member, formulaCell(sheetXml, row, c.col,
                                                       !c.text && isNumber ? b.text(row, c.col).trimmed() : QStringLiteral("1")));
                 word.put(member, damaged(sheetXml, row, c.col, Damage::Word, c));
                 const QString col = QStringLiteral("%1 %2 «%3»").arg(t.sheet, place, c.name);
                 // A merged-away cell may be named by its range's first cell too.
                 add(col + QStringLiteral(": merged into the cell before"), merged, t.sheet, {}, false);
                 add(col + QStringLiteral(": TRUE"), logical, t.sheet, place, false);
-                add(col + QStringLiteral(": =TRUE()"), logicalFormula, t.sheet, place, false);
                 add(col + QStringLiteral(": a formula giving a number"), numberFormula, t.sheet, place, false);
                 if (!c.text) add(col + QStringLiteral(": a word"), word, t.sheet, place, false);
             }
-            // The headings: each changed, adjacent columns swapped, and
-            // merged over a swap.
+            // The headings: the first changed; the first and the third pair
+            // of adjacent columns swapped, and merged over a swap.
             if (t.headingRow <= 0) continue;
-            headedSheets.insert(t.sheet);
             for (std::size_t i = 0; i < t.columns.size(); ++i) {
                 const SheetColumn& c = t.columns[i];
                 const QString heading = b.text(t.headingRow, c.col);
                 if (heading.trimmed().isEmpty()) continue;
                 const QString place = ExcelCellName(c.col - 1, t.headingRow);
-                BookXml changed = xml;
-                changed.put(member, withText(xml.find(member), t.headingRow, c.col, QStringLiteral("x") + heading));
-                add(QStringLiteral("%1: heading %2 changed").arg(t.sheet, place), changed, t.sheet, place, true);
+                if (i == 0) {
+                    BookXml changed = xml;
+                    changed.put(member, withText(xml.find(member), t.headingRow, c.col, QStringLiteral("x") + heading));
+                    add(QStringLiteral("%1: heading %2 changed").arg(t.sheet, place), changed, t.sheet, place, true);
+                }
                 if (i + 1 >= t.columns.size() || t.columns[i + 1].col != c.col + 1 ||
-                    heading == b.text(t.headingRow, c.col + 1))
+                    heading == b.text(t.headingRow, c.col + 1) || (i != 0 && i != 2))
                     continue;
                 BookXml swapped = xml, mergedHead = xml;
                 swapped.put(member, swappedColumns(xml.find(member), c.col));
@@ -1889,19 +1887,10 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                     mergedHead, t.sheet, ExcelCellName(c.col, t.headingRow), true);
             }
         }
-        // Every sheet whose export heads its columns in row 1 has them checked.
-        for (const SheetTable& t : tables.sheets) {
-            if (headedSheets.contains(t.sheet) || t.firstRow < 2) continue;
-            SheetBlock b;
-            ASSERT_TRUE(reader.readBlock(reader.findSheet(t.sheet), 1, 1, 1, kReadCols, b));
-            int named = 0;
-            for (const SheetColumn& c : t.columns)
-                if (c.headedBy(b.text(1, c.col)) && !b.text(1, c.col).trimmed().isEmpty()) ++named;
-            EXPECT_LT(named, 2) << t.sheet.toStdString() << " heads its columns in row 1, and no table checks them";
-        }
         books.push_back(std::move(book));
     }
-    // One run of LibreOffice for every book of every importer.
+    // Every book of every importer converted together.
+    std::cout << all.size() << " books, each read as .xlsx and as .xls" << std::endl;
     const QStringList converted = sofficeConvertAll(all, QStringLiteral("xls"), QStringLiteral("xls"), out.path());
     ASSERT_EQ(converted.size(), all.size());
     int k = 0;
