@@ -1072,6 +1072,37 @@ TEST_F(WorkbookReaderTest, AnXlsLogicalErrorOrFormulaTextIsReadAsWhatItIsAndAHid
     }
 }
 
+// LibreOffice keeps a column of logical values in text cells, in the old
+// format, as one shared formula TRUE() (or FALSE()) whose results are the
+// numbers 1 and 0: every cell of it is a logical.
+TEST_F(WorkbookReaderTest, AnXlsColumnOfLogicalsSharingOneFormulaIsLogicalInEveryCell) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    const QString xlsx = dir.filePath(QStringLiteral("shared.xlsx"));
+    ASSERT_FALSE(runPython(QStringLiteral("import openpyxl, sys\n"
+                                          "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '1'\n"
+                                          "for r in range(1, 12):\n"
+                                          "    for c, v in ((1, True), (2, False), (3, r)):\n"
+                                          "        ws.cell(r, c).value = v; ws.cell(r, c).number_format = '@'\n"
+                                          "wb.save(sys.argv[1])\n"),
+                           {xlsx})
+                     .isNull());
+    const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 11, 3, b));
+    for (int r = 1; r <= 11; ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            ASSERT_TRUE(b.cell(r, c)) << r << "," << c;
+            EXPECT_EQ(int(b.cell(r, c)->typed), int(SheetCell::Boolean)) << r << "," << c;
+        }
+        // The numbers beside them stay numbers.
+        ASSERT_TRUE(b.cell(r, 3));
+        EXPECT_EQ(int(b.cell(r, 3)->typed), int(SheetCell::Plain)) << r;
+        EXPECT_EQ(b.text(r, 3), QString::number(r));
+    }
+}
+
 // xlwt writes a logical constant as FreeXL reads it as a number, and a sheet
 // of an xlwt book it hides.
 TEST_F(WorkbookReaderTest, AnXlwtLogicalConstantIsNoNumber) {

@@ -371,6 +371,15 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
         cell.text = serialDateText(v, date1904_, dateXf_[xf]);
         out[{r, c}] = cell;
     };
+    // Formulas of a shared expression (a token naming the range's first
+    // cell), whose kind is that of the expression its SHRFMLA record holds
+    // (after the range's first formula): the cell, that first cell, and
+    // whether each shared expression gives a logical value.
+    struct SharedUse {
+        std::pair<unsigned long, unsigned long> cell, first;
+    };
+    std::vector<SharedUse> sharedUses;
+    std::map<std::pair<unsigned long, unsigned long>, bool> sharedLogical;
     const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x0809) ++depth;
         if (type == 0x000A && --depth == 0) return false;
@@ -419,6 +428,8 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 std::memcpy(&v, stream_.data() + b + 6, sizeof v);
                 cell.number = v != 0 ? 1 : 0;
             } else if (u16(stream_, b + 12) != 0xFFFF) {
+                if (biff8_ && cce >= 5 && len >= 27 && std::uint8_t(stream_[b + 22]) == 0x01)
+                    sharedUses.push_back({{r, c}, {u16(stream_, b + 23) + 1ul, u16(stream_, b + 25) + 1ul}});
                 cell.kind = BiffCell::Number;
                 double v;
                 std::memcpy(&v, stream_.data() + b + 6, sizeof v);
@@ -465,12 +476,28 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 cell.text = std::move(text);
             }
             pending = {0, 0};
+        } else if (type == 0x04BC && biff8_ && len >= 10) {  // SHRFMLA: a shared expression
+            const std::size_t cce = u16(stream_, b + 8);
+            if (10 + cce <= len)
+                sharedLogical[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] =
+                    formulaGivesLogical(stream_, b + 10, b + 10 + cce);
         } else if (type != 0x04BC && type != 0x0221 && type != 0x0236) {
             // Only a shared or array formula's records stand between a formula and its text.
             pending = {0, 0};
         }
         return true;
     });
+    // A formula of a shared logical expression is a logical value.
+    for (const SharedUse& use : sharedUses) {
+        const auto logical = sharedLogical.find(use.first);
+        const auto cell = out.find(use.cell);
+        if (logical == sharedLogical.end() || !logical->second || cell == out.end() ||
+            (cell->second.kind != BiffCell::Number && cell->second.kind != BiffCell::Date))
+            continue;
+        cell->second.kind = BiffCell::Boolean;
+        cell->second.number = cell->second.number != 0 ? 1 : 0;
+        cell->second.text.clear();
+    }
     return whole && depth == 0;
 }
 
