@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <cstring>
 #include <cstdint>
@@ -337,6 +338,13 @@ std::vector<SheetTable> makeTables() {
             keyed(QStringLiteral("MassPolzProtTMC_PrmIst"), listRow);
             keyed(QStringLiteral("MassPolzProtTMC_PrmValue"), listRow);
         }
+        // The sheet's headings (row 1) name the list rows' columns: the first
+        // list's table checks them for the sheet, whose other rows (the
+        // count, the setup) stand under the same columns.
+        for (SheetTable& table : t)
+            if (table.sheet == sheetName(s) && table.rowKey == (asu ? QStringLiteral("MassPrmIsxPolzProtASU_")
+                                                                    : QStringLiteral("MassPolzProtTMC_PrmIst")))
+                table.headingRow = 1;
     }
     SheetTable mech{sheetName(MechanismSheet), 1,
                     {textColumn(1, QStringLiteral("-----"), BlankCell::NoRow), numCol(2, u"FiltrMexSPO", kFieldU32)}};
@@ -560,7 +568,10 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
     const auto n = std::size_t(count);
     std::vector<TPrmRef> read[2];
     for (std::size_t l = 0; l < lists.size(); ++l) {
-        SheetCellDoor c(b, tableOf(sheet, lists[l].key), d);
+        // The first list's rows are read through the door that checked the headings.
+        std::optional<SheetCellDoor> other;
+        if (l > 0) other.emplace(b, tableOf(sheet, lists[l].key), d);
+        SheetCellDoor& c = l > 0 ? *other : kinds;
         read[l].assign(n, TPrmRef{0, -1, -1});
         std::vector<int> rowOf(n, 0);
         for (const int r : lists[l].rows) {

@@ -268,9 +268,21 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
         if (refused) refused->merge(damage);
         throw DopFlagImportError(damage.summary(5));
     }
-    for (std::size_t i = 0; i < flagWords.size(); ++i) model().TblParam[i].SHORTNAME = flagWords[i];
+    // What the book changed, said as every other import says it.
+    int wordsChanged = 0, namesChanged = 0;
+    for (std::size_t i = 0; i < flagWords.size(); ++i) {
+        if (model().TblParam[i].SHORTNAME != flagWords[i]) ++wordsChanged;
+        model().TblParam[i].SHORTNAME = flagWords[i];
+    }
+    for (std::size_t b = 0; b < names.size(); ++b)
+        if (names[b] != DopFlagNames()[b]) ++namesChanged;
     DopFlagNames() = std::move(names);
     logShownCellsNotTaken(fileName, shownEdits);
+    mainSink().addLogLine(QStringLiteral(u"Книга %1 принята: флаги изменены у параметров: %2; наименований флагов изменено: %3")
+                              .arg(fileName)
+                              .arg(wordsChanged)
+                              .arg(namesChanged),
+                          LogBlack);
     return true;
 }
 

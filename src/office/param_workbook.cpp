@@ -1239,9 +1239,22 @@ bool ImportParamFromExcel(const QString& fileName) {
             for (qsizetype c = 0; c < head.size(); ++c) {
                 const int col = int(c) + 1;
                 if (!headings.heading(1, col).trimmed().isEmpty()) {
-                    if (headings.heading(1, col) != head[c])
-                        damage.invalid(cellPlace(sheetName, 1, col), headings.heading(1, col),
-                                       QStringLiteral(u"заголовок столбца должен быть «%1»").arg(head[c].trimmed()));
+                    const QString h = headings.heading(1, col);
+                    // A heading that differs by blanks alone says where they are:
+                    // shown plainly, the two would look the same.
+                    const auto blanks = [](const QString& t) {
+                        qsizetype lead = 0, trail = 0;
+                        while (lead < t.size() && t[lead].isSpace()) ++lead;
+                        while (trail < t.size() - lead && t[t.size() - 1 - trail].isSpace()) ++trail;
+                        return QStringLiteral(u"пробелов в начале: %1, в конце: %2").arg(lead).arg(trail);
+                    };
+                    if (h != head[c])
+                        damage.invalid(cellPlace(sheetName, 1, col), h,
+                                       h.trimmed() == head[c].trimmed()
+                                           ? QStringLiteral(u"заголовок столбца отличается от «%1» только пробелами (%2, "
+                                                            u"а должно быть %3)")
+                                                 .arg(head[c].trimmed(), blanks(h), blanks(head[c]))
+                                           : QStringLiteral(u"заголовок столбца должен быть «%1»").arg(head[c].trimmed()));
                     continue;
                 }
                 // The export writes every heading: one cleared above values

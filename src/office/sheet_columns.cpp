@@ -166,9 +166,17 @@ SheetCellDoor::SheetCellDoor(const SheetBlock& block, const SheetTable& table, F
     if (t_.headingRow > 0 && t_.headingRow < t_.firstRow) {
         std::vector<const SheetColumn*> unheaded;
         for (const SheetColumn& c : t_.columns) {
+            // A heading hidden under a range merged from the one before it
+            // names no column: the merge could as well hide columns swapped
+            // under it.
+            if (b_.mergedAway(t_.headingRow, c.col)) {
+                d_.invalid(cellPlace(t_.sheet, t_.headingRow, c.col), b_.text(t_.headingRow, c.col),
+                           QStringLiteral(u"заголовок столбца «%1» скрыт объединением ячеек").arg(c.name.trimmed()));
+                continue;
+            }
             const QString h = b_.text(t_.headingRow, c.col);
             if (h.trimmed().isEmpty()) {
-                if (!b_.mergedAway(t_.headingRow, c.col)) unheaded.push_back(&c);
+                unheaded.push_back(&c);
                 continue;
             }
             if (!c.headedBy(h))
@@ -277,6 +285,14 @@ bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& c
         d_.invalid(place, typedCellText(*cell), typedCellReason(*cell));
         return false;
     }
+    // A formula's result is taken only as the kind the column holds: a
+    // number where numbers stand, a text where texts do.
+    if (cell && cell->formula && cell->kind != (c.text ? SheetCell::Text : SheetCell::Number)) {
+        d_.invalid(place, sheetCellText(*cell),
+                   c.text ? QStringLiteral(u"формула дает число, а столбец хранит текст")
+                          : QStringLiteral(u"формула дает текст, а столбец хранит число"));
+        return false;
+    }
     if (blank(row, c.col)) {
         empty = true;
         if (c.blank == BlankCell::Damage) {
@@ -372,6 +388,10 @@ bool readCellField(FieldReport& report, const QString& sheet, int row, int col, 
     }
     if (cell && cell->typed != SheetCell::Plain) {
         report.invalid(cellPlace(sheet, row, col), typedCellText(*cell), typedCellReason(*cell));
+        return false;
+    }
+    if (cell && cell->formula && cell->kind != SheetCell::Number) {
+        report.invalid(cellPlace(sheet, row, col), sheetCellText(*cell), QStringLiteral(u"формула дает текст, а столбец хранит число"));
         return false;
     }
     if (!cell || cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty())) {

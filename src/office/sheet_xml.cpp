@@ -334,6 +334,7 @@ private:
         // A formula without its result is a kind of its own: kept in the
         // block, never taken for an empty cell nor for a value.
         if (cell.noValue && cell.kind == SheetCell::Empty) cell.kind = SheetCell::NoResult;
+        cell.formula = formula_;
         emit_(cellRow_, cellCol_, std::move(cell), -1);
     }
 

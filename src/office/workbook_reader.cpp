@@ -581,7 +581,8 @@ struct WorkbookReader::Impl {
     bool blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
     // The merged ranges of a sheet that reach into the block, in the block's numbering.
     std::vector<std::array<int, 4>> mergesXlsx(int sheet, long long r0, long long c0, long long r1, long long c1);
-    bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
+    bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out,
+                  std::vector<std::array<int, 4>>& merges, QString* error);
 };
 
 bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
@@ -853,8 +854,25 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
     return true;
 }
 
+namespace {
+// A merged range of the sheet (its own corners) in the block's numbering,
+// clipped to the block; the first row negative when the range starts
+// outside the block, whose cells are then all merged away. False when it
+// does not reach into the block.
+bool mergeInBlock(long long a, long long b, long long c, long long d, long long r0, long long c0, long long r1,
+                  long long c1, std::array<int, 4>& out) {
+    if (c < r0 || a > r1 || d < c0 || b > c1) return false;
+    out = {int(std::max(a, r0) - r0 + 1), int(std::max(b, c0) - c0 + 1), int(std::min(c, r1) - r0 + 1),
+           int(std::min(d, c1) - c0 + 1)};
+    // Remember where the range really starts: a cell of the block is
+    // merged away unless it is the range's own first cell.
+    if (a < r0 || b < c0) out[0] = -out[0];
+    return true;
+}
+}  // namespace
+
 bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out,
-                                    QString* error) {
+                                    std::vector<std::array<int, 4>>& merges, QString* error) {
     std::vector<QByteArray> records;
     const QStringList args{QString::number(sheet), QString::number(r0), QString::number(c0), QString::number(r1),
                            QString::number(c1)};
@@ -863,20 +881,42 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
         return false;
     }
     CellsBuilder cells;
+    merges.clear();
+    const auto unreadable = [&] {
+        out.clear();
+        merges.clear();
+        setError(error, xlsUnreadableText());
+        return false;
+    };
     for (const QByteArray& rec : records) {
+        QList<QByteArray> f = rec.split('\t');
+        // "M <row0> <col0> <row1> <col1>": a merged range reaching into the block.
+        if (!f.isEmpty() && f[0] == "M") {
+            constexpr FieldRange rows{1, 65536}, cols{1, 65536};
+            std::int64_t m[4] = {};
+            if (f.size() != 5 || parseMarkupField(f[1].toStdString(), rows, m[0]) != FieldFault::None ||
+                parseMarkupField(f[2].toStdString(), cols, m[1]) != FieldFault::None ||
+                parseMarkupField(f[3].toStdString(), rows, m[2]) != FieldFault::None ||
+                parseMarkupField(f[4].toStdString(), cols, m[3]) != FieldFault::None || m[2] < m[0] || m[3] < m[1])
+                return unreadable();
+            std::array<int, 4> in{};
+            if (mergeInBlock(m[0], m[1], m[2], m[3], r0, c0, r1, c1, in)) merges.push_back(in);
+            continue;
+        }
         // "N|T|D|B|F <row> <col> <value>" (D: a date or a time, as the text
         // the tool makes of it; B: a logical value, 1 or 0; F: a formula
-        // whose result the tool could not read)
-        const QList<QByteArray> f = rec.split('\t');
+        // whose result the tool could not read); n, t, d, b: a formula's
+        // result of that kind
+        SheetCell cell;
+        if (f.size() >= 1 && f[0].size() == 1 && std::strchr("ntdb", f[0][0])) {
+            cell.formula = true;
+            f[0] = f[0].toUpper();
+        }
         std::int64_t r = 0, c = 0;
         if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D" && f[0] != "B" && f[0] != "F") ||
             parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
-            parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None) {
-            out.clear();
-            setError(error, xlsUnreadableText());
-            return false;
-        }
-        SheetCell cell;
+            parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None)
+            return unreadable();
         if (f[0] == "B") {
             cell.kind = SheetCell::Number;
             cell.typed = SheetCell::Boolean;
@@ -956,12 +996,8 @@ std::vector<std::array<int, 4>> WorkbookReader::Impl::mergesXlsx(int sheet, long
             if (colon == std::string_view::npos) continue;
             long long a = 0, b = 0, c = 0, d = 0;
             if (!parseCellAddress(range.substr(0, colon), a, b) || !parseCellAddress(range.substr(colon + 1), c, d)) continue;
-            if (c < r0 || a > r1 || d < c0 || b > c1) continue;
-            out.push_back({int(std::max(a, r0) - r0 + 1), int(std::max(b, c0) - c0 + 1), int(std::min(c, r1) - r0 + 1),
-                           int(std::min(d, c1) - c0 + 1)});
-            // Remember where the range really starts: a cell of the block is
-            // merged away unless it is the range's own first cell.
-            if (a < r0 || b < c0) out.back()[0] = -out.back()[0];
+            std::array<int, 4> in{};
+            if (mergeInBlock(a, b, c, d, r0, c0, r1, c1, in)) out.push_back(in);
         }
         const std::size_t from = std::max(done, v.size() - std::min<std::size_t>(v.size(), std::size_t(kCarry)));
         carry = QByteArray(v.data() + from, qsizetype(v.size() - from));
@@ -1047,13 +1083,18 @@ bool WorkbookReader::readBlock(int sheet, int row0, int col0, int rows, int cols
     block.cols_ = cols;
     if (rows == 0 || cols == 0) return true;
     const long long r1 = (long long)row0 + rows - 1, c1 = (long long)col0 + cols - 1;
+    // Both formats tell the merged ranges, each its own way.
+    std::vector<std::array<int, 4>> merges;
     const bool ok = d_->kind == Impl::Xlsx ? d_->blockXlsx(sheet, row0, col0, r1, c1, block.cells_, error)
-                                           : d_->blockXls(sheet, row0, col0, r1, c1, block.cells_, error);
+                                           : d_->blockXls(sheet, row0, col0, r1, c1, block.cells_, merges, error);
     // A block that failed half way holds nothing.
-    if (!ok) block = SheetBlock();
-    else if (d_->kind == Impl::Xlsx)
-        for (const auto& m : d_->mergesXlsx(sheet, row0, col0, r1, c1)) block.merges_.push_back({m[0], m[1], m[2], m[3]});
-    return ok;
+    if (!ok) {
+        block = SheetBlock();
+        return false;
+    }
+    if (d_->kind == Impl::Xlsx) merges = d_->mergesXlsx(sheet, row0, col0, r1, c1);
+    for (const auto& m : merges) block.merges_.push_back({m[0], m[1], m[2], m[3]});
+    return true;
 }
 
 bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cells, QString* error) {

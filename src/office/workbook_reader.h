@@ -44,6 +44,9 @@ struct SheetCell {
     // `.xlsx` the serial number counts days from 30.12.1899, a book of the
     // 1904 system's too (shifted when read).
     enum Typed : std::uint8_t { Plain, Boolean, Date, Time, Elapsed } typed = Plain;
+    // The value is a formula's result (its kind is the result's: a formula
+    // giving a logical value is a Boolean in either format).
+    bool formula = false;
     double number = 0.0;
     QString text;
 };
@@ -86,7 +89,7 @@ public:
     // The cell as text; empty for an empty cell.
     QString text(int row, int col) const;
     bool isEmpty(int row, int col) const;
-    // A cell hidden under a merged range whose first cell is another (`.xlsx`).
+    // A cell hidden under a merged range whose first cell is another.
     bool mergedAway(int row, int col) const;
     const SheetCells& cells() const;
     // The cells, leaving the block without them.

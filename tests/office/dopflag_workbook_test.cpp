@@ -154,6 +154,10 @@ TEST_F(DopFlagWorkbookTest, ImportTakesABookWhoseRowsStillNameTheirParameters) {
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("B1"));
     EXPECT_EQ(DopFlagNames()[5], QString());
     EXPECT_EQ(DopFlagNames()[31], QString());
+    // The import says what it changed.
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral(u"принята: флаги изменены у параметров: 2; наименований флагов изменено: 3")))
+        << log.toStdString();
 }
 
 // A row that names no parameter of the table, or whose index or keys are

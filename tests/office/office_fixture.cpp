@@ -58,38 +58,67 @@ QString sofficePath() { return QStandardPaths::findExecutable(QStringLiteral("so
 
 QString sofficeConvert(const QString& file, const QString& filter, const QString& outExt, const QString& outDir,
                        const QString& inFilter) {
+    const QStringList out = sofficeConvertAll({file}, filter, outExt, outDir, inFilter);
+    return out.isEmpty() ? QString() : out.front();
+}
+
+QStringList sofficeConvertAll(const QStringList& files, const QString& filter, const QString& outExt,
+                              const QString& outDir, const QString& inFilter) {
     const QString soffice = sofficePath();
     if (soffice.isEmpty()) {
         ADD_FAILURE() << "LibreOffice is not installed";
-        return QString();
+        return {};
     }
-    // One conversion at a time, across the test programs as well.
-    // A lock file older than any conversion can be is stale: a test program
-    // killed between making the file and writing its owner into it leaves an
-    // empty one that no owner check can ever clear (a conversion is given at
-    // most three minutes below).
-    QLockFile lock(QDir::temp().filePath(QStringLiteral("movra-soffice-tests.lock")));
-    lock.setStaleLockTime(600000);
-    if (!lock.tryLock(300000)) {
-        ADD_FAILURE() << "another LibreOffice conversion did not end";
-        return QString();
-    }
+    const auto made = [&](const QString& file) {
+        return QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".") + outExt);
+    };
     QTemporaryDir profile;
-    QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                     QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()};
-    if (!inFilter.isEmpty()) args << QStringLiteral("--infilter=") + inFilter;
-    args << QStringLiteral("--convert-to") << filter << QStringLiteral("--outdir") << outDir << file;
-    QProcess p;
-    p.start(soffice, args);
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "LibreOffice failed: " << p.readAllStandardError().toStdString();
-        return QString();
+    // A hundred files a run: the lock below is never held so long that
+    // another test program's conversion waiting for it gives up.
+    constexpr int kPerRun = 100;
+    QString said;
+    for (int from = 0; from < files.size(); from += kPerRun) {
+        // One conversion at a time, across the test programs as well.
+        // A lock file older than any conversion can be is stale: a test program
+        // killed between making the file and writing its owner into it leaves an
+        // empty one that no owner check can ever clear (a run is given at
+        // most three minutes below, and a second a file more).
+        const int limit = 180000 + 1000 * kPerRun;
+        QLockFile lock(QDir::temp().filePath(QStringLiteral("movra-soffice-tests.lock")));
+        lock.setStaleLockTime(600000 + limit);
+        if (!lock.tryLock(300000)) {
+            ADD_FAILURE() << "another LibreOffice conversion did not end";
+            return {};
+        }
+        // A run over many files may end early (by itself, with success): it
+        // is run again over the files it did not convert, as long as each
+        // run converts some.
+        QStringList left = files.mid(from, kPerRun);
+        while (!left.isEmpty()) {
+            QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()};
+            if (!inFilter.isEmpty()) args << QStringLiteral("--infilter=") + inFilter;
+            args << QStringLiteral("--convert-to") << filter << QStringLiteral("--outdir") << outDir << left;
+            QProcess p;
+            p.start(soffice, args);
+            if (!p.waitForFinished(limit) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                ADD_FAILURE() << "LibreOffice failed: " << p.readAllStandardError().toStdString();
+                return {};
+            }
+            said = QString::fromLocal8Bit(p.readAllStandardOutput());
+            QStringList still;
+            for (const QString& file : left)
+                if (!QFileInfo::exists(made(file))) still << file;
+            if (still.size() == left.size()) break;
+            left = still;
+        }
+        if (!left.isEmpty()) {
+            ADD_FAILURE() << "LibreOffice made no " << made(left.front()).toStdString() << ": " << said.toStdString();
+            return {};
+        }
     }
-    const QString out = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".") + outExt);
-    if (!QFileInfo::exists(out)) {
-        ADD_FAILURE() << "LibreOffice made no " << out.toStdString() << ": " << p.readAllStandardOutput().toStdString();
-        return QString();
-    }
+    QStringList out;
+    for (const QString& file : files) out << made(file);
     return out;
 }
 

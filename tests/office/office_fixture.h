@@ -50,6 +50,11 @@ QString sofficePath();
 // Conversions run one at a time, each with a private profile folder.
 QString sofficeConvert(const QString& file, const QString& filter, const QString& outExt, const QString& outDir,
                        const QString& inFilter = {});
+// The same over many files, a hundred to a run of LibreOffice (whose start
+// costs far more than a small book's conversion); the converted files in
+// their order.
+QStringList sofficeConvertAll(const QStringList& files, const QString& filter, const QString& outExt,
+                              const QString& outDir, const QString& inFilter = {});
 
 // Python that makes small PNG pictures: png(width, height, (r, g, b)).
 extern const char* const kPngPy;

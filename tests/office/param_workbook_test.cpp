@@ -935,6 +935,20 @@ TEST_F(ParamWorkbookTest, EveryEditOfTheTextSheetIsNamedByItsComponentAndNotTake
     EXPECT_EQ(model().TblParam, before);
     const QString log = ui.sink.logLines().join(u'\n');
     EXPECT_TRUE(log.contains(S(u"лист «Лист2», ячейка C1"))) << log.toStdString();
+
+    // A heading that differs by its blanks alone says where they are: the
+    // export heads J with "Перем. пред. ", and one typed without the blank
+    // would read the same as what it must be.
+    model().TblParam = before;
+    const QString blanks = exportBase();
+    edit(blanks, {{"J1", S(u"Перем. пред.")}});
+    ui.sink.clear();
+    EXPECT_FALSE(ImportParamFromExcelReported(blanks));
+    EXPECT_EQ(model().TblParam, before);
+    const QString said = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(said.contains(S(u"ячейка J1")) &&
+                said.contains(S(u"пробелов в начале: 0, в конце: 0, а должно быть пробелов в начале: 0, в конце: 1")))
+        << said.toStdString();
 }
 
 TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {

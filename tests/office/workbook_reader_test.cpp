@@ -1018,6 +1018,8 @@ TEST_F(WorkbookReaderTest, AnXlsLogicalErrorOrFormulaTextIsReadAsWhatItIsAndAHid
                                "ws = wb.create_sheet('1')\n"
                                "ws['A1'] = True; ws['B1'] = '=1/0'; ws['C1'] = '=1=1'; ws['D1'] = '=\"abc\"'\n"
                                "ws['E1'] = False; ws['F1'] = '=2*3'; ws['G1'] = 'текст'\n"
+                               "ws['H1'] = True; ws['H1'].number_format = '@'\n"
+                               "ws['I1'] = 'над двумя'; ws.merge_cells('I1:J1')\n"
                                "wb.active = 1\n"
                                "wb.save(sys.argv[1])\n"),
                            {xlsx})
@@ -1031,7 +1033,7 @@ TEST_F(WorkbookReaderTest, AnXlsLogicalErrorOrFormulaTextIsReadAsWhatItIsAndAHid
     EXPECT_TRUE(book.sheetHidden(1));
     EXPECT_FALSE(book.sheetHidden(2));
     SheetBlock b;
-    ASSERT_TRUE(book.readBlock(2, 1, 1, 1, 7, b, &why)) << why.toStdString();
+    ASSERT_TRUE(book.readBlock(2, 1, 1, 1, 10, b, &why)) << why.toStdString();
     const auto typed = [&](int col) { return b.cell(1, col) ? int(b.cell(1, col)->typed) : -1; };
     EXPECT_EQ(typed(1), int(SheetCell::Boolean));
     ASSERT_TRUE(b.cell(1, 2));
@@ -1042,17 +1044,62 @@ TEST_F(WorkbookReaderTest, AnXlsLogicalErrorOrFormulaTextIsReadAsWhatItIsAndAHid
     EXPECT_EQ(typed(5), int(SheetCell::Boolean));
     EXPECT_EQ(b.text(1, 6), QStringLiteral("6"));
     EXPECT_EQ(b.text(1, 7), S(u"текст"));
+    // A logical in a cell shown as text is kept by LibreOffice as the
+    // formula TRUE() whose result record holds the number 1: a logical.
+    EXPECT_EQ(typed(8), int(SheetCell::Boolean));
+    ASSERT_TRUE(b.cell(1, 8));
+    EXPECT_TRUE(b.cell(1, 8)->formula);
+    EXPECT_TRUE(b.cell(1, 6) && b.cell(1, 6)->formula);
+    EXPECT_FALSE(b.cell(1, 7)->formula);
+    // The merged-cells record: J1 lies under I1's range.
+    EXPECT_FALSE(b.mergedAway(1, 9));
+    EXPECT_TRUE(b.mergedAway(1, 10));
     // The same book as .xlsx: the two readers agree.
     WorkbookReader twin;
     SheetBlock t;
-    ASSERT_TRUE(twin.open(xlsx) && twin.readBlock(2, 1, 1, 1, 7, t));
+    ASSERT_TRUE(twin.open(xlsx) && twin.readBlock(2, 1, 1, 1, 10, t));
     EXPECT_TRUE(twin.sheetHidden(1));
-    for (int col = 1; col <= 7; ++col) {
+    for (int col = 1; col <= 10; ++col) {
+        EXPECT_EQ(b.mergedAway(1, col), t.mergedAway(1, col)) << col;
         const SheetCell* a = b.cell(1, col);
         const SheetCell* x = t.cell(1, col);
         if (!x || x->kind == SheetCell::NoResult) continue;  // openpyxl keeps no formula result
         ASSERT_TRUE(a) << col;
         EXPECT_EQ(int(a->typed), int(x->typed)) << col;
+        // (A logical constant is a formula only as LibreOffice keeps it in
+        // the old format: a logical either way.)
+        if (x->typed != SheetCell::Boolean) EXPECT_EQ(a->formula, x->formula) << col;
+    }
+}
+
+// LibreOffice keeps a column of logical values in text cells, in the old
+// format, as one shared formula TRUE() (or FALSE()) whose results are the
+// numbers 1 and 0: every cell of it is a logical.
+TEST_F(WorkbookReaderTest, AnXlsColumnOfLogicalsSharingOneFormulaIsLogicalInEveryCell) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    const QString xlsx = dir.filePath(QStringLiteral("shared.xlsx"));
+    ASSERT_FALSE(runPython(QStringLiteral("import openpyxl, sys\n"
+                                          "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '1'\n"
+                                          "for r in range(1, 12):\n"
+                                          "    for c, v in ((1, True), (2, False), (3, r)):\n"
+                                          "        ws.cell(r, c).value = v; ws.cell(r, c).number_format = '@'\n"
+                                          "wb.save(sys.argv[1])\n"),
+                           {xlsx})
+                     .isNull());
+    const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 11, 3, b));
+    for (int r = 1; r <= 11; ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            ASSERT_TRUE(b.cell(r, c)) << r << "," << c;
+            EXPECT_EQ(int(b.cell(r, c)->typed), int(SheetCell::Boolean)) << r << "," << c;
+        }
+        // The numbers beside them stay numbers.
+        ASSERT_TRUE(b.cell(r, 3));
+        EXPECT_EQ(int(b.cell(r, 3)->typed), int(SheetCell::Plain)) << r;
+        EXPECT_EQ(b.text(r, 3), QString::number(r));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <pugixml.hpp>
 #include <zip.h>
@@ -1052,6 +1053,16 @@ void importMutatedLanguage(const QString& path) {
     EXPECT_TRUE(ImportLangFromExcel(path, progress));
 }
 
+// Whether row r of a sheet's block is one of the table's rows: its key in
+// column A, or none of the other tables' keys of the sheet.
+bool rowOfTable(const SheetBlock& b, int r, const SheetTable& table, const BookTables& tables) {
+    const QString a = b.text(r, 1).trimmed();
+    if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
+    for (const SheetTable& other : tables.sheets)
+        if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
+    return true;
+}
+
 // How the test drives one registered importer (office/workbook_importers.h),
 // found by the name the registry gives it; the registry gives its tables.
 struct MutatedImporter {
@@ -1214,13 +1225,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
             ASSERT_TRUE(reader.readBlock(sheetNo, 1, 1, kReadRows, kReadCols, b));
             // The rows of this table: its key in column A, or none of the
             // other tables' keys of the sheet.
-            const auto ofTable = [&](int r) {
-                const QString a = b.text(r, 1).trimmed();
-                if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
-                for (const SheetTable& other : tables.sheets)
-                    if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
-                return true;
-            };
+            const auto ofTable = [&](int r) { return rowOfTable(b, r, table, tables); };
             for (const SheetColumn& column : table.columns) {
                 int row = 0;
                 for (int r = table.firstRow; r <= kReadRows && !row; ++r)
@@ -1389,13 +1394,7 @@ TEST_F(WorkbookRoundTripTest, AnXlsLogicalOrErrorCellInEveryDeclaredColumnIsNeve
         for (const SheetTable& table : tables.sheets) {
             SheetBlock b;
             ASSERT_TRUE(reader.readBlock(reader.findSheet(table.sheet), 1, 1, kReadRows, kReadCols, b));
-            const auto ofTable = [&](int r) {
-                const QString a = b.text(r, 1).trimmed();
-                if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
-                for (const SheetTable& other : tables.sheets)
-                    if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
-                return true;
-            };
+            const auto ofTable = [&](int r) { return rowOfTable(b, r, table, tables); };
             for (const SheetColumn& column : table.columns)
                 for (int r = table.firstRow; r <= kReadRows; ++r)
                     if (ofTable(r) && !b.text(r, column.col).trimmed().isEmpty()) {
@@ -1729,5 +1728,219 @@ TEST_F(WorkbookRoundTripTest, TheBooksShapeIsReadByNameAndHeadingOrRefused) {
     EXPECT_GT(cases, 0);
 }
 
+
+// ---------------------------------------------------------------- both formats
+
+// The tables an import may change, as they stand (a snapshot to compare).
+struct TablesNow {
+    ConsoleTables console = consoleTables();
+    std::vector<TParam> params = model().TblParam;
+    std::decay_t<decltype(DopFlagNames())> flagNames = DopFlagNames();
+    TMasMessPult messages = langTables().MasMessPult;
+    std::vector<TListLang> languages = langTables().ListLang;
+    // What differs from the tables now.
+    QString diff() const {
+        QStringList d = consoleDiff(console, consoleTables());
+        if (const QString p = paramDiff(params); !p.isEmpty()) d << p;
+        if (DopFlagNames() != flagNames) d << QStringLiteral("extra-flag names");
+        if (!(langTables().MasMessPult.Items == messages.Items)) d << QStringLiteral("console messages");
+        d << langDiff(languages);
+        return d.join(u", ");
+    }
+    void restore() const {
+        consoleTables() = console;
+        model().TblParam = params;
+        DopFlagNames() = flagNames;
+        langTables().MasMessPult = messages;
+        langTables().ListLang = languages;
+    }
+};
+
+// The cell damaged to a formula giving the number the cell holds (a text
+// column's cell: 1), its result kept.
+std::string formulaCell(const std::string& xml, int row, int col, const QString& number) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node c = cellNode(ws.child("sheetData"), row, col);
+        clearCell(c);
+        c.append_child("f").text() = ("0+" + number.toStdString()).c_str();
+        c.append_child("v").text() = number.toUtf8().constData();
+    });
+}
+
+// A heading row's cells `col` and `col + 1` merged, the first keeping its
+// heading, with the columns' data swapped below: the merge hides the swap.
+std::string mergedOverSwap(const std::string& xml, int headRow, int col, const QString& heading) {
+    const std::string swapped = withText(swappedColumns(xml, col), headRow, col, heading);
+    return editedXml(swapped, [&](pugi::xml_node ws) {
+        pugi::xml_node data = ws.child("sheetData");
+        clearCell(cellNode(data, headRow, col + 1));
+        pugi::xml_node merges = ws.child("mergeCells");
+        if (!merges) merges = ws.insert_child_after("mergeCells", data);
+        merges.append_child("mergeCell").append_attribute("ref") = (cellRef(headRow, col) + ":" + cellRef(headRow, col + 1)).c_str();
+    });
+}
+
+// Every registered importer, its exported book damaged from one list of
+// cases (cells merged away, logical values, formulas giving a number or a
+// logical, words in number columns, columns swapped, headings changed or
+// merged over a swap, rows given twice), each read as the `.xlsx` and as the
+// `.xls` LibreOffice makes of it: both are refused naming the same cell, or
+// both taken with the same tables. A case refused in one format and taken in
+// the other fails. (The books are converted a hundred to a run of LibreOffice.)
+TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    const std::vector<MutatedImporter> importers = mutatedImporters(ui);
+    QTemporaryDir out;
+    out.setAutoRemove(qEnvironmentVariableIsEmpty("MOVRA_KEEP_BOOKS"));
+    struct Case {
+        QString what;
+        QString sheet, cell;  // named when refused (the cell, if any)
+        bool mustRefuse = false;
+        QString xlsx, xls;
+    };
+    struct Book {
+        const WorkbookImporter* registered;
+        const MutatedImporter* imp;
+        std::vector<Case> cases;
+    };
+    std::vector<Book> books;
+    QStringList all;
+    for (const WorkbookImporter& registered : workbookImporters()) {
+        SCOPED_TRACE(registered.name);
+        const auto driver = std::find_if(importers.begin(), importers.end(),
+                                         [&](const MutatedImporter& m) { return std::strcmp(m.name, registered.name) == 0; });
+        ASSERT_NE(driver, importers.end()) << registered.name;
+        Book book{&registered, &*driver, {}};
+        const QString exported = driver->exportBook();
+        ASSERT_TRUE(QFile::exists(exported));
+        const BookXml xml(exported);
+        const BookTables tables = registered.tables();
+        WorkbookReader reader;
+        ASSERT_TRUE(reader.open(exported));
+        const auto add = [&](const QString& what, const BookXml& b, const QString& sheet, const QString& cell, bool refuse) {
+            const QString path = out.filePath(QStringLiteral("b%1_%2.xlsx").arg(books.size()).arg(book.cases.size()));
+            ASSERT_TRUE(b.save(path));
+            all << path;
+            book.cases.push_back({what, sheet, cell, refuse, path, QString()});
+        };
+        add(QStringLiteral("untouched"), xml, {}, {}, false);
+        QSet<int> kinds;
+        for (const SheetTable& t : tables.sheets) {
+            const std::string member = xml.member(t.sheet);
+            ASSERT_FALSE(member.empty()) << t.sheet.toStdString();
+            SheetBlock b;
+            ASSERT_TRUE(reader.readBlock(reader.findSheet(t.sheet), 1, 1, kReadRows, kReadCols, b));
+            const auto ofTable = [&](int r) { return rowOfTable(b, r, t, tables); };
+            // A column of each kind of the book (a text or a number, shown
+            // only or taken, what an empty cell means), its first filled
+            // cell: merged away (as the program that merges drops its
+            // value), a logical value (which LibreOffice keeps in the old
+            // format as the formula TRUE() with the number 1 in a text
+            // cell), a formula giving a number, a word. (Every column of
+            // every book takes each damage in `.xlsx` in the tests above.)
+            for (const SheetColumn& c : t.columns) {
+                const int kind = (c.text ? 1 : 0) | (c.informational ? 2 : 0) | (int(c.blank) << 2);
+                if (kinds.contains(kind)) continue;
+                int row = 0;
+                for (int r = t.firstRow; r <= kReadRows && !row; ++r)
+                    if (ofTable(r) && !b.text(r, c.col).trimmed().isEmpty()) row = r;
+                if (!row) continue;
+                kinds.insert(kind);
+                const QString place = ExcelCellName(c.col - 1, row);
+                const std::string sheetXml = xml.find(member);
+                BookXml merged = xml, logical = xml, numberFormula = xml, word = xml;
+                merged.put(member, damaged(sheetXml, row, c.col, Damage::Merged, c));
+                logical.put(member, damaged(sheetXml, row, c.col, Damage::True, c));
+                bool isNumber = false;
+                b.text(row, c.col).trimmed().toLongLong(&isNumber);
+                numberFormula.put(member, formulaCell(sheetXml, row, c.col,
+                                                      !c.text && isNumber ? b.text(row, c.col).trimmed() : QStringLiteral("1")));
+                word.put(member, damaged(sheetXml, row, c.col, Damage::Word, c));
+                const QString col = QStringLiteral("%1 %2 «%3»").arg(t.sheet, place, c.name);
+                // A merged-away cell may be named by its range's first cell too.
+                add(col + QStringLiteral(": merged into the cell before"), merged, t.sheet, {}, false);
+                add(col + QStringLiteral(": TRUE"), logical, t.sheet, place, false);
+                add(col + QStringLiteral(": a formula giving a number"), numberFormula, t.sheet, place, false);
+                if (!c.text) add(col + QStringLiteral(": a word"), word, t.sheet, place, false);
+            }
+            // The headings: the first changed; the first and the third pair
+            // of adjacent columns swapped, and merged over a swap.
+            if (t.headingRow <= 0) continue;
+            for (std::size_t i = 0; i < t.columns.size(); ++i) {
+                const SheetColumn& c = t.columns[i];
+                const QString heading = b.text(t.headingRow, c.col);
+                if (heading.trimmed().isEmpty()) continue;
+                const QString place = ExcelCellName(c.col - 1, t.headingRow);
+                if (i == 0) {
+                    BookXml changed = xml;
+                    changed.put(member, withText(xml.find(member), t.headingRow, c.col, QStringLiteral("x") + heading));
+                    add(QStringLiteral("%1: heading %2 changed").arg(t.sheet, place), changed, t.sheet, place, true);
+                }
+                if (i + 1 >= t.columns.size() || t.columns[i + 1].col != c.col + 1 ||
+                    heading == b.text(t.headingRow, c.col + 1) || (i != 0 && i != 2))
+                    continue;
+                BookXml swapped = xml, mergedHead = xml;
+                swapped.put(member, swappedColumns(xml.find(member), c.col));
+                add(QStringLiteral("%1: columns %2 and the next swapped").arg(t.sheet, place), swapped, t.sheet, {}, true);
+                mergedHead.put(member, mergedOverSwap(xml.find(member), t.headingRow, c.col, heading));
+                add(QStringLiteral("%1: heading %2 merged over the next, the columns swapped").arg(t.sheet, place),
+                    mergedHead, t.sheet, ExcelCellName(c.col, t.headingRow), true);
+            }
+        }
+        books.push_back(std::move(book));
+    }
+    // Every book of every importer converted together.
+    std::cout << all.size() << " books, each read as .xlsx and as .xls" << std::endl;
+    const QStringList converted = sofficeConvertAll(all, QStringLiteral("xls"), QStringLiteral("xls"), out.path());
+    ASSERT_EQ(converted.size(), all.size());
+    int k = 0;
+    for (Book& book : books)
+        for (Case& c : book.cases) c.xls = converted[k++];
+    int cases = 0;
+    for (const Book& book : books) {
+        SCOPED_TRACE(book.registered->name);
+        const MutatedImporter& imp = *book.imp;
+        const QString exported = imp.exportBook();
+        const QString original = exported + QStringLiteral(".orig");
+        QFile::remove(original);
+        ASSERT_TRUE(QFile::copy(exported, original));
+        for (const Case& c : book.cases) {
+            SCOPED_TRACE(c.what.toStdString());
+            const TablesNow before;
+            // As the `.xlsx`, then as the `.xls` at the same name.
+            bool refused[2] = {};
+            QString logs[2];
+            TablesNow after[2];
+            for (int f = 0; f < 2; ++f) {
+                ASSERT_TRUE(QFile::remove(exported));
+                ASSERT_TRUE(QFile::copy(f == 0 ? c.xlsx : c.xls, exported));
+                ui.sink.clear();
+                ui.dialogs.clear();
+                imp.import(exported);
+                ++cases;
+                logs[f] = ui.sink.logLines().join(u'\n');
+                refused[f] = logs[f].contains(imp.refusal);
+                after[f] = TablesNow();
+                if (refused[f]) {
+                    if (!c.sheet.isEmpty()) EXPECT_TRUE(logs[f].contains(S(u"«%1»").arg(c.sheet))) << logs[f].toStdString();
+                    if (!c.cell.isEmpty()) EXPECT_TRUE(logs[f].contains(c.cell)) << logs[f].toStdString();
+                    EXPECT_EQ(before.diff().toStdString(), "") << logs[f].toStdString();
+                }
+                before.restore();
+            }
+            if (c.mustRefuse) EXPECT_TRUE(refused[0]) << logs[0].toStdString();
+            EXPECT_EQ(refused[0], refused[1]) << ".xlsx:\n" << logs[0].toStdString() << "\n.xls:\n" << logs[1].toStdString();
+            // Taken in both: the same tables from either.
+            if (!refused[0] && !refused[1]) {
+                after[0].restore();
+                EXPECT_EQ(after[1].diff().toStdString(), "") << ".xls:\n" << logs[1].toStdString();
+                before.restore();
+            }
+        }
+        ASSERT_TRUE(QFile::remove(exported));
+        ASSERT_TRUE(QFile::rename(original, exported));
+    }
+    EXPECT_GT(cases, 0);
+}
 }  // namespace
 }  // namespace movra::test

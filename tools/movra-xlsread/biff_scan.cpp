@@ -194,6 +194,76 @@ std::string serialDateText(double serial, bool date1904, Shows shows) {
     return text;
 }
 
+// Whether a BIFF8 formula's parsed expression (its tokens in reverse Polish
+// order) gives a logical value: its last token that makes a value is a
+// logical constant, a comparison or a function whose value is a logical one.
+// An expression read no further (a token of another kind, one cut short) is
+// taken to give what its result record says.
+bool formulaGivesLogical(const std::string& s, std::size_t at, std::size_t end) {
+    // The built-in functions whose value is a logical one, by their number:
+    // ISNA, ISERROR, TRUE, FALSE, AND, OR, NOT, ISREF, EXACT, ISERR, ISTEXT,
+    // ISNUMBER, ISBLANK, ISNONTEXT, ISLOGICAL.
+    static const unsigned logicalFunctions[] = {2, 3, 34, 35, 36, 37, 38, 105, 117, 126, 127, 128, 129, 190, 198};
+    const auto logicalFunction = [](unsigned f) {
+        return std::find(std::begin(logicalFunctions), std::end(logicalFunctions), f) != std::end(logicalFunctions);
+    };
+    bool logical = false;
+    while (at < end) {
+        const std::uint8_t t = std::uint8_t(s[at++]);
+        std::size_t size = 0;
+        bool value = true;  // the token makes a value (not a control token nor brackets)
+        bool isLogical = false;
+        if (t >= 0x03 && t <= 0x14) {  // operators
+            isLogical = t >= 0x09 && t <= 0x0E;  // < <= = >= > <>
+        } else if (t == 0x15) {  // brackets: the value inside stands
+            value = false;
+        } else if (t == 0x16) {  // a missing argument
+        } else if (t == 0x17) {  // a text constant
+            if (at + 2 > end) return false;
+            size = 2 + std::size_t(std::uint8_t(s[at])) * ((std::uint8_t(s[at + 1]) & 1) ? 2 : 1);
+        } else if (t == 0x19) {  // an attribute: a SUM of one argument, else no value
+            if (at + 3 > end) return false;
+            const std::uint8_t flags = std::uint8_t(s[at]);
+            size = 3;
+            if (flags & 0x04) size += 2 * (std::size_t(u16(s, at + 1)) + 1);
+            value = (flags & 0x10) != 0;
+        } else if (t == 0x1C || t == 0x1D) {  // an error or a logical constant
+            size = 1;
+            isLogical = t == 0x1D;
+        } else if (t == 0x1E) {
+            size = 2;
+        } else if (t == 0x1F) {
+            size = 8;
+        } else if (t >= 0x20 && t <= 0x7F) {
+            switch (0x20 + (t & 0x1F)) {
+                case 0x20: size = 7; break;  // an array (its values follow the expression)
+                case 0x21:                   // a function of fixed arguments
+                    if (at + 2 > end) return false;
+                    isLogical = logicalFunction(u16(s, at) & 0x7FFF);
+                    size = 2;
+                    break;
+                case 0x22:  // a function of a variable number of arguments
+                    if (at + 3 > end) return false;
+                    isLogical = logicalFunction(u16(s, at + 1) & 0x7FFF);
+                    size = 3;
+                    break;
+                case 0x23: case 0x24: case 0x2A: case 0x2C: size = 4; break;
+                case 0x25: case 0x2B: case 0x2D: size = 8; break;
+                case 0x26: case 0x27: case 0x28: case 0x39: case 0x3A: case 0x3C: size = 6; break;
+                case 0x29: size = 2; break;
+                case 0x3B: case 0x3D: size = 10; break;
+                default: return false;
+            }
+        } else {
+            return false;  // a shared formula's, a table's or an unknown token
+        }
+        if (at + size > end) return false;
+        at += size;
+        if (value) logical = isLogical;
+    }
+    return logical;
+}
+
 // Walks the records from `at`: calls f(type, body offset, length) until it
 // returns false or the stream ends; false when a record runs past the end.
 template <class F>
@@ -286,7 +356,8 @@ bool BiffBook::open(const char* path) {
 }
 
 bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsigned long r1, unsigned long c1,
-                     std::map<std::pair<unsigned long, unsigned long>, BiffCell>& out) const {
+                     std::map<std::pair<unsigned long, unsigned long>, BiffCell>& out,
+                     std::vector<BiffMerge>& merges) const {
     if (std::size_t(at) + 8 > stream_.size() || u16(stream_, at) != 0x0809) return false;
     int depth = 0;
     // The formula whose text result the next STRING record holds.
@@ -300,6 +371,15 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
         cell.text = serialDateText(v, date1904_, dateXf_[xf]);
         out[{r, c}] = cell;
     };
+    // Formulas of a shared expression (a token naming the range's first
+    // cell), whose kind is that of the expression its SHRFMLA record holds
+    // (after the range's first formula): the cell, that first cell, and
+    // whether each shared expression gives a logical value.
+    struct SharedUse {
+        std::pair<unsigned long, unsigned long> cell, first;
+    };
+    std::vector<SharedUse> sharedUses;
+    std::map<std::pair<unsigned long, unsigned long>, bool> sharedLogical;
     const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x0809) ++depth;
         if (type == 0x000A && --depth == 0) return false;
@@ -337,7 +417,19 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
             pending = {0, 0};
             if (!inBlock(r, c)) return true;
             BiffCell cell;
-            if (u16(stream_, b + 12) != 0xFFFF) {
+            cell.formula = true;
+            // A logical formula is a logical value, whatever number its
+            // result record keeps (a TRUE() saved as the number 1).
+            const std::size_t cce = len >= 22 ? u16(stream_, b + 20) : 0;
+            if (u16(stream_, b + 12) != 0xFFFF && biff8_ && len >= 22 && 22 + cce <= len &&
+                formulaGivesLogical(stream_, b + 22, b + 22 + cce)) {
+                cell.kind = BiffCell::Boolean;
+                double v;
+                std::memcpy(&v, stream_.data() + b + 6, sizeof v);
+                cell.number = v != 0 ? 1 : 0;
+            } else if (u16(stream_, b + 12) != 0xFFFF) {
+                if (biff8_ && cce >= 5 && len >= 27 && std::uint8_t(stream_[b + 22]) == 0x01)
+                    sharedUses.push_back({{r, c}, {u16(stream_, b + 23) + 1ul, u16(stream_, b + 25) + 1ul}});
                 cell.kind = BiffCell::Number;
                 double v;
                 std::memcpy(&v, stream_.data() + b + 6, sizeof v);
@@ -362,6 +454,18 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 }
             }
             out[{r, c}] = cell;
+        } else if (type == 0x00E5 && len >= 2) {  // MERGEDCELLS: ranges of four numbers each
+            const std::size_t n = u16(stream_, b);
+            for (std::size_t i = 0; i < n && 2 + 8 * (i + 1) <= len; ++i) {
+                const std::size_t m = b + 2 + 8 * i;
+                const BiffMerge range{u16(stream_, m) + 1ul, u16(stream_, m + 4) + 1ul, u16(stream_, m + 2) + 1ul,
+                                      u16(stream_, m + 6) + 1ul};
+                // A range of one cell hides none; one outside the block says nothing here.
+                if ((range.r0 == range.r1 && range.c0 == range.c1) || range.r1 < r0 || range.r0 > r1 ||
+                    range.c1 < c0 || range.c0 > c1)
+                    continue;
+                merges.push_back(range);
+            }
         } else if (type == 0x0207 && pending.first) {  // STRING: the text a formula gave
             // A text continued in further records, or one of a BIFF5 book in
             // its code page, stays unread: the cell is refused, never empty.
@@ -372,12 +476,28 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                 cell.text = std::move(text);
             }
             pending = {0, 0};
+        } else if (type == 0x04BC && biff8_ && len >= 10) {  // SHRFMLA: a shared expression
+            const std::size_t cce = u16(stream_, b + 8);
+            if (10 + cce <= len)
+                sharedLogical[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] =
+                    formulaGivesLogical(stream_, b + 10, b + 10 + cce);
         } else if (type != 0x04BC && type != 0x0221 && type != 0x0236) {
             // Only a shared or array formula's records stand between a formula and its text.
             pending = {0, 0};
         }
         return true;
     });
+    // A formula of a shared logical expression is a logical value.
+    for (const SharedUse& use : sharedUses) {
+        const auto logical = sharedLogical.find(use.first);
+        const auto cell = out.find(use.cell);
+        if (logical == sharedLogical.end() || !logical->second || cell == out.end() ||
+            (cell->second.kind != BiffCell::Number && cell->second.kind != BiffCell::Date))
+            continue;
+        cell->second.kind = BiffCell::Boolean;
+        cell->second.number = cell->second.number != 0 ? 1 : 0;
+        cell->second.text.clear();
+    }
     return whole && depth == 0;
 }
 

@@ -19,13 +19,22 @@ struct BiffSheet {
     bool chart = false;     // a chart sheet, or a sheet with a chart on it
 };
 
-// One cell the records give as other than FreeXL does.
+// One cell the records give as other than FreeXL does, or a formula's.
 struct BiffCell {
     // Date: a formula's number its cell's format shows as a date or a time
     // (FreeXL gives it as a plain number).
     enum Kind { Boolean, Error, Text, Number, Date, Unread } kind = Unread;
     double number = 0;   // Boolean: 1 or 0; Number, Date: the formula's result
     std::string text;    // Error: its spelling; Text: the formula's result (UTF-8); Date: as shown
+    // A formula's cell: its result, of the kind above. A formula that gives a
+    // logical value is a Boolean whatever its result record holds (some
+    // writers keep TRUE() as the number 1).
+    bool formula = false;
+};
+
+// A merged range, rows and columns from 1, both corners included.
+struct BiffMerge {
+    unsigned long r0, c0, r1, c1;
 };
 
 // What a cell's number format shows a number as.
@@ -38,8 +47,9 @@ public:
     const std::vector<BiffSheet>& sheets() const { return sheets_; }
     // The typed cells of the sheet whose records start at `at`, inside the
     // block (rows and columns from 1); false when its records cannot be read.
+    // The merged ranges of the sheet that reach into the block go to `merges`.
     bool cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsigned long r1, unsigned long c1,
-               std::map<std::pair<unsigned long, unsigned long>, BiffCell>& out) const;
+               std::map<std::pair<unsigned long, unsigned long>, BiffCell>& out, std::vector<BiffMerge>& merges) const;
 
 private:
     std::string stream_;

@@ -20,6 +20,11 @@
 //   F <row> <col>              a formula whose result is not read (or is
 //                              stored as the empty text, as a writer that
 //                              does not compute formulas stores every one)
+//   n, d, t, b                 as N, D, T, B: a formula's result (a formula
+//                              whose expression gives a logical value is b,
+//                              whatever number its result record keeps)
+//   M <row0> <col0> <row1> <col1>  a merged range that reaches into the block
+//                              (its own corners, which may lie outside it)
 //   X <reason>                 refused: "open" (no workbook FreeXL reads, or
 //                              whose records cannot be read past it),
 //                              "sheet" (no such sheet), "big" (output over the cap),
@@ -40,6 +45,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,7 +197,12 @@ int main(int argc, char** argv) {
             return refuse("sheet");
         const xlsread::BiffSheet* records = biffSheet(biff, h, static_cast<unsigned>(sheet - 1));
         std::map<std::pair<unsigned long, unsigned long>, xlsread::BiffCell> typed;
-        if (!records || !biff.cells(records->at, r0, c0, r1, c1, typed)) return refuse("open");
+        std::vector<xlsread::BiffMerge> merges;
+        if (!records || !biff.cells(records->at, r0, c0, r1, c1, typed, merges)) return refuse("open");
+        for (const xlsread::BiffMerge& m : merges)
+            if (!out.put('M', "\t" + std::to_string(m.r0) + "\t" + std::to_string(m.c0) + "\t" + std::to_string(m.r1) +
+                                  "\t" + std::to_string(m.c1)))
+                return refuse("big");
         // FreeXL counts from 0; only the part of the block inside the sheet's dimensions is visited.
         unsigned long lastRow = r1 < rows ? r1 : rows;
         unsigned long lastCol = c1 < cols ? c1 : cols;
@@ -209,20 +220,24 @@ int main(int argc, char** argv) {
                     freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) == FREEXL_OK &&
                     v.type != FREEXL_CELL_NULL;
                 const auto t = typed.find({r, c});
+                // A formula's cell is told by a small letter (its result's kind as for a value).
+                const bool formula = t != typed.end() && t->second.formula;
+                const auto kind = [formula](char k) { return formula ? char(k - 'A' + 'a') : k; };
                 // A formula's number FreeXL gives itself (as a date too, by its format).
                 if (t != typed.end() && !(t->second.kind == xlsread::BiffCell::Number && freexl)) {
                     const xlsread::BiffCell& cell = t->second;
                     switch (cell.kind) {
-                    case xlsread::BiffCell::Boolean: fits = out.put('B', at + (cell.number != 0 ? "1" : "0")); break;
+                    case xlsread::BiffCell::Boolean: fits = out.put(kind('B'), at + (cell.number != 0 ? "1" : "0")); break;
+                    // (An error value is no value, a formula's or not.)
                     case xlsread::BiffCell::Error: fits = out.put('T', at + cell.text); break;
                     case xlsread::BiffCell::Text:
-                        if (!cell.text.empty()) fits = out.put('T', at + escaped(cell.text.c_str()));
+                        if (!cell.text.empty()) fits = out.put(kind('T'), at + escaped(cell.text.c_str()));
                         break;
                     case xlsread::BiffCell::Number:
                         std::snprintf(num, sizeof num, "%.17g", cell.number);
-                        fits = out.put('N', at + num);
+                        fits = out.put(kind('N'), at + num);
                         break;
-                    case xlsread::BiffCell::Date: fits = out.put('D', at + escaped(cell.text.c_str())); break;
+                    case xlsread::BiffCell::Date: fits = out.put(kind('D'), at + escaped(cell.text.c_str())); break;
                     case xlsread::BiffCell::Unread: fits = out.put('F', at); break;
                     }
                     if (!fits) return refuse("big");
@@ -232,21 +247,21 @@ int main(int argc, char** argv) {
                 switch (v.type) {
                 case FREEXL_CELL_INT:
                     std::snprintf(num, sizeof num, "%d", v.value.int_value);
-                    fits = out.put('N', at + num);
+                    fits = out.put(kind('N'), at + num);
                     break;
                 case FREEXL_CELL_DOUBLE:
                     std::snprintf(num, sizeof num, "%.17g", v.value.double_value);
-                    fits = out.put('N', at + num);
+                    fits = out.put(kind('N'), at + num);
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
-                    if (v.value.text_value && *v.value.text_value) fits = out.put('T', at + escaped(v.value.text_value));
+                    if (v.value.text_value && *v.value.text_value) fits = out.put(kind('T'), at + escaped(v.value.text_value));
                     break;
                 // A number shown as a date or a time: told apart, as no column holds one.
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
-                    if (v.value.text_value && *v.value.text_value) fits = out.put('D', at + escaped(v.value.text_value));
+                    if (v.value.text_value && *v.value.text_value) fits = out.put(kind('D'), at + escaped(v.value.text_value));
                     break;
                 default:
                     break;
