@@ -15,11 +15,14 @@ scripts/check-layers.sh "$BUILD_DIR"
 scripts/check-file-access.sh
 scripts/check-file-symbols.sh "$BUILD_DIR"
 scripts/check-close-questions.sh
+# A key a build reader reads that its file's declaration lacks.
+scripts/check-key-decls.sh
 # The checks' own tests: every way around each door, planted, must fail them.
 scripts/test-check-file-access.sh
 scripts/test-check-file-symbols.sh
 scripts/check-close-questions.sh --self-test
 scripts/check-layers.sh --self-test
+scripts/check-key-decls.sh --self-test
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

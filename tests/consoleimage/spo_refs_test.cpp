@@ -173,6 +173,20 @@ protected:
             p.IDPRM = std::uint8_t(n);
             model().TblParam.push_back(p);
         }
+        // A 32-bit parameter: its second register is a record of its own at 1/6.
+        TParam lo;
+        lo.Name = QStringLiteral("UST5");
+        lo.Kind = QStringLiteral("UST_4BYTE");
+        lo.FullName = QStringLiteral("Wide");
+        lo.ID = 105;
+        lo.CompIndex = 5;
+        lo.IDGR = 1;
+        lo.IDPRM = 5;
+        model().TblParam.push_back(lo);
+        TParam hi = lo;
+        hi.FullName.clear();
+        hi.IDPRM = 6;
+        model().TblParam.push_back(hi);
     }
     QString keptPath;
 };
@@ -240,6 +254,20 @@ TEST_F(SpoRefsTest, EveryReferenceKindIsRefusedNamingBothEndsOrBuiltAsTheFileSay
          [&](const Kind& k) {
              return at(k, pairKeys(k), QStringLiteral("-1, -1")) +
                     QStringLiteral(u": группа и номер не заданы, а ссылка называет UST2 (у него 1/2)");
+         }},
+        // The second register of a 32-bit parameter is half of one: by its
+        // numbers it names no parameter, and beside the name it is told as such.
+        {"the second register of a 32-bit parameter by its pair", {QString(), 0, 1, 6}, false,
+         [&](const Kind& k) {
+             return at(k, pairKeys(k), QStringLiteral("1, 6")) +
+                    QStringLiteral(u": 1/6 — это второй регистр 32-битного параметра UST5 (его группа и номер 1/5)");
+         }},
+        {"a 32-bit parameter's name with its second register's pair", {QStringLiteral("UST5"), 105, 1, 6}, true,
+         [&](const Kind& k) {
+             return at(k, nameKey(k) + QStringLiteral(", ") + idKey(k) + QStringLiteral(", ") + pairKeys(k),
+                       QStringLiteral("UST5, 105, 1, 6")) +
+                    QStringLiteral(u": UST5 в файле, 1/6 — это второй регистр 32-битного параметра UST5 (его группа и "
+                                   u"номер 1/5)");
          }},
         {"blank", {QStringLiteral(" "), 0, -1, -1}, false,
          [&](const Kind& k) -> QString {
@@ -317,6 +345,22 @@ TEST_F(SpoRefsTest, AStatusWordIdIsComparedWhole) {
     ASSERT_EQ(faults.size(), 1) << faults.join(u'|').toStdString();
     EXPECT_EQ(faults[0], QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] ID_0 = \"101\": нет параметра с таким ID (в "
                                         u"файле UST1)"));
+}
+
+// A U/f point's index in the image is the parameter its reference resolves
+// to, as the check resolved it: a point given by its ID and pair with an
+// empty name is that parameter, not "no parameter" (0xFFFF).
+TEST_F(SpoRefsTest, AUfPointsIndexIsTheResolvedParameter) {
+    for (const auto& [name, id, g, n, index] :
+         {std::tuple{"", 102u, 1, 2, 1}, std::tuple{"UST2", 102u, 1, 2, 1}, std::tuple{" UST1 ", 0u, 1, 1, 0},
+          std::tuple{"", 0u, -1, -1, 0xFFFF}}) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(id));
+        project(false);
+        grnRow(consoleTables().PrmUF_SPOZur07[2], Ref{QString::fromLatin1(name), id, g, n});
+        ASSERT_TRUE(SpoReferenceFaults().isEmpty()) << SpoReferenceFaults().join(u'|').toStdString();
+        PrepareSPOData();
+        EXPECT_EQ(PrmSPOZur07().MassPrmUF[2].Index, index);
+    }
 }
 
 }  // namespace
