@@ -1620,10 +1620,12 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     const bool hadStamp = stampKind == PathKind::Regular && readUserFile(stampPath, earlierStamp) == ReadOutcome::Read;
     const auto markOpen = [&](QString* why) { return renaming = writeBuildStamp(project, stamped, false, why); };
     const std::vector<StampedOutput> lastOutputs = LastBuildOutputs(project);
+    // This build's outputs, taken before the commit hands them over.
+    const QStringList written = outputs.paths();
     if (outputs.commit(&error, markOpen)) {
         // What the last build wrote and this one does not: its file would
         // stand beside this build's as if it were of it.
-        for (const QString& line : staleOutputLines(RemoveStaleOutputs(lastOutputs, outputs.paths())))
+        for (const QString& line : staleOutputLines(RemoveStaleOutputs(lastOutputs, written)))
             mainSink().addLogLine(line, LogBlack);
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))
