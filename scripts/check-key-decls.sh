@@ -27,7 +27,8 @@ if [ "${1:-}" = "--self-test" ]; then
   # The readers and their declarations, as the tree holds them.
   copy_readers() {
     rm -rf "$scratch/tree"
-    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/compiler/derived_tables.cpp; do
+    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/compiler/derived_tables.cpp \
+        src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp; do
       mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
     done
   }
@@ -54,6 +55,8 @@ PY
 src/console/console_files.cpp|ReadIniTroublShuting|r.number(QStringLiteral("EventU"), QStringLiteral("Planted") + QString::number(0), kFieldU16, t.DlNameWind, true);|Planted
 src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU"), declaredKeyText(troublKeyDecls(), "EventU", "NotDeclared"), flag, true);|NotDeclared
 src/compiler/derived_tables.cpp|CreateBaseTables|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
+src/compiler/param_builder.cpp|fillParam|ReadAttrField(c, QStringLiteral(u"STEP"), kFieldU16, p.VER, damage);|STEP
+src/compiler/groups_builder.cpp|buildJrnPrmTable|const QString planted = GetAttrStr(QString::fromLatin1("JRNEXTRA"), {});|JRNEXTRA
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -72,12 +75,18 @@ cd "$ROOT"
 exec "$PY" - <<'PY'
 import re, sys
 
-# reader file, function, declaration file, declaration table, [(key table, section)]
+# reader file, function, declaration file, declaration table, [(key table,
+# section)], the section of its one-argument lookups K("key"), and the
+# literals it compares that are no keys (prototype marks, component prefixes).
 READERS = [
     ('src/console/console_files.cpp', 'ReadIniTroublShuting',
-     'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')]),
+     'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')], None, set()),
     ('src/compiler/derived_tables.cpp', 'CreateBaseTables',
-     'src/compiler/derived_tables.cpp', 'kBaseAttrKeys', []),
+     'src/compiler/derived_tables.cpp', 'kBaseAttrKeys', [], None, set()),
+    ('src/compiler/param_builder.cpp', 'fillParam',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
+    ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
 ]
 
 def strip_comments(text):
@@ -94,15 +103,9 @@ def strip_comments(text):
             j = n if j < 0 else j + 2
             out.append('\n' * text.count('\n', i, j))
             i = j
-        elif c == '"':
+        elif c in '"\'':
             j = i + 1
-            while j < n and text[j] != '"':
-                j += 2 if text[j] == '\\' else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif c == "'":
-            j = i + 1
-            while j < n and text[j] != "'":
+            while j < n and text[j] != c:
                 j += 2 if text[j] == '\\' else 1
             out.append(text[i:j + 1])
             i = j + 1
@@ -141,11 +144,13 @@ def line_of(text, pos):
 
 faults = []
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
-# A plain (narrow) literal: not u"", U"", L"", u8"" (the messages are u"").
-LITERAL = re.compile(r'(?<![A-Za-z0-9_])"((?:[^"\\]|\\.)*)"')
+# A literal, narrow or wide (u"", U"", L"", u8""): a key is spelt either way;
+# the messages, in Russian, are never names.
+LITERAL = re.compile(r'(?<![A-Za-z0-9_])(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"')
 LOOKUP = re.compile(r'\b(?:K|R|declaredKey|declaredKeyText)\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"([^"]*)"\s*,\s*"([^"]*)"')
+LOOKUP1 = re.compile(r'\b(?:K|R)\s*\(\s*"([^"]*)"\s*\)')
 
-for reader, func, declfile, table, keytables in READERS:
+for reader, func, declfile, table, keytables, section1, nokeys in READERS:
     try:
         decl_text = strip_comments(open(declfile, encoding='utf-8').read())
         text = strip_comments(open(reader, encoding='utf-8').read())
@@ -167,9 +172,15 @@ for reader, func, declfile, table, keytables in READERS:
     start = fm.start()
     a, b = block_after(text, fm.end() - 1)
     body = text[a:b]
-    if not LOOKUP.search(body):
-        faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
     looked = set()
+    if section1:
+        for lm in LOOKUP1.finditer(body):
+            looked.add(lm.start(1))
+            if (section1, lm.group(1)) not in pairs:
+                faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{section1}] "{lm.group(1)}", '
+                              f'which {declfile} ({table}) does not declare')
+    if not LOOKUP.search(body) and not (section1 and LOOKUP1.search(body)):
+        faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
     for lm in LOOKUP.finditer(body):
         sec, key = lm.group(1), lm.group(2)
         looked.add(lm.start(1))
@@ -181,7 +192,7 @@ for reader, func, declfile, table, keytables in READERS:
         if lm.start(1) in looked:
             continue
         value = lm.group(1)
-        if IDENT.match(value) and value not in names:
+        if IDENT.match(value) and value not in names and value not in nokeys:
             faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} spells the key "{value}", '
                           f'which {declfile} ({table}) does not declare')
     for kt, sec in keytables:

@@ -8,6 +8,7 @@
 // reader that the declaration lacks. The reference checks walk the same
 // declarations, so a reference field cannot be left out of them.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <span>
@@ -64,7 +65,12 @@ QString declaredKeyText(const KeyDeclFile& decls, const char* section, const cha
 std::vector<const KeyDecl*> declaredReferences(const KeyDeclFile& file);
 
 // The declaring files of this layer (each layer above lists its own beside
-// them): the netlist's base attributes.
+// them): the netlist's base attributes, and the attributes of its parameter
+// ("Param") and journal-parameter ("JrnParam") components.
 const KeyDeclFile& baseAttrKeyDecls();
+const KeyDeclFile& netlistAttrKeyDecls();
+
+// The keys `file` declares for `section`, in declaration order.
+QStringList declaredKeys(const KeyDeclFile& file, const char* section);
 
 }  // namespace movra

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compiler/derived_tables.h"
 #include "console/console_routes.h"
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
@@ -70,6 +71,12 @@ QStringList PcToolListFaults() {
                 out << at(QStringLiteral(u"нет параметра с этим адресом (группа %1, номер %2)")
                               .arg(prmCodeGroup(a))
                               .arg(prmCodeNumber(a)));
+                continue;
+            }
+            if (const int owner = UpperWordOwner(tbl, p); owner >= 0) {
+                out << at(QStringLiteral(u"это второй регистр 32-битного параметра %1 (его адрес %2)")
+                              .arg(tbl[std::size_t(owner)].Name)
+                              .arg(tbl[std::size_t(owner)].IDGR * 128 + tbl[std::size_t(owner)].IDPRM));
                 continue;
             }
             const TParam& prm = tbl[std::size_t(p)];

@@ -1,5 +1,7 @@
 #include "lang/lang_catalogue.h"
 
+#include "platform/strict_field.h"
+
 #include <exception>
 
 #include "lang/lang_lookups.h"
@@ -162,8 +164,9 @@ QStringList identityFaults(const TLangPageHead& head, const LocaleRow& own) {
     if (!head.IsoName.trimmed().isEmpty() && head.IsoName.trimmed() != iso)
         out << QStringLiteral(u"ISO-имя (IsoName) \"%1\" не того языка: у %2 (Acronym) оно %3").arg(head.IsoName, abbrev, iso);
     if (const QString layout = head.KeyboardLayout.trimmed(); !layout.isEmpty()) {
-        bool ok = false;
-        const std::uint32_t v = layout.toUInt(&ok, 16);
+        // Hexadecimal digits, as the catalogue writes them.
+        std::int64_t v = 0;
+        const bool ok = parseField(QStringLiteral("0x") + layout, kFieldU32, v) == FieldFault::None;
         if (!ok || (v & 0xFFFF) != own.id)
             out << QStringLiteral(u"раскладка (KeyboardLayout) \"%1\" не того языка: у %2 (Acronym) она 0000%3")
                        .arg(layout, abbrev, hex4(own.id));

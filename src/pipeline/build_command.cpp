@@ -1115,6 +1115,7 @@ bool assemble() {
                                       LogBlack);
                 return false;
             }
+            for (const QString& line : projectLangWidthNotes()) mainSink().addLogLine(line, LogBlack);
         } catch (const std::exception& e) {
             langFilesRefused() = true;
             SetAsideProjectLanguages();

@@ -19,6 +19,7 @@
 #include "console/console_ini.h"
 #include "console/console_key_decls.h"
 #include "console/console_routes.h"
+#include "gen/journal_headers.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -206,7 +207,45 @@ protected:
             {"two spellings of one base", [] {}, QStringLiteral(u"база 1 уже задана строкой")},
             {"blanks around the codes", [] {}, QString()},
         };
+        // A journal parameter names its journal by number (99: none).
+        const auto jrn = [](int idjrn) {
+            return [idjrn] { model().TblJrnPrm[0].IDJRN = std::uint8_t(idjrn); };
+        };
+        t["netlist/JrnParam/IDJRN"] = {
+            {"a journal the project lacks", jrn(7), QStringLiteral(u"параметр журнала JPRM1 («Ток») называет IDJRN 7")},
+            {"zero", jrn(0), QStringLiteral(u"называет IDJRN 0, а журнала с этим номером в проекте нет (журналы: 1, 3)")},
+            {"far past", jrn(255), QStringLiteral(u"называет IDJRN 255")},
+            {"another journal", jrn(3), QString()},
+            {"no journal", jrn(99), QString()},
+        };
         return t;
+    }
+
+    // Journals 1 and 3, one parameter of journal 1; the headers' texts as
+    // the build makes them.
+    static QString journalFaults(const Mutation& m) {
+        ProjectModel& p = model();
+        p.TblEdIzm = {TEdIzm{QStringLiteral("nul"), QString()}};
+        p.TblGroup.assign(3, TGroup{});
+        TJrnRec a, b;
+        a.Num = 1;
+        a.Group = 1;
+        b.Num = 3;
+        b.Group = 2;
+        p.TblJrnRec = {a, b};
+        TJrnPrm prm;
+        prm.Name = QStringLiteral("JPRM1");
+        prm.FullName = QStringLiteral(u"Ток");
+        prm.IDJRN = 1;
+        prm.IDPRM = 1;
+        p.TblJrnPrm = {prm};
+        m.apply();
+        try {
+            journalHeaderTexts(false, QStringLiteral("G"));
+        } catch (const JournalRangeError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString();
     }
 
     QTemporaryDir dir;
@@ -227,7 +266,7 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
         {"blanks around the codes", {prm(0, " 0101 , 0104 ,")}},
     };
     int run = 0;
-    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls()}) {
+    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls()}) {
         for (const KeyDecl* d : declaredReferences(*f)) {
             const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
             SCOPED_TRACE(key);
@@ -237,7 +276,13 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
             for (const Mutation& m : it->second) {
                 SCOPED_TRACE(m.what);
                 ++run;
-                if (std::string(f->file) == "netlist") {
+                if (std::string(d->section) == "JrnParam") {
+                    const QString says = journalFaults(m);
+                    if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                    else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (std::string(d->section) == "ATTRIBUTES") {
                     const QString says = baseFaults(baseLists.at(m.what));
                     if (m.says.isEmpty()) EXPECT_EQ(says, QString());
                     else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();

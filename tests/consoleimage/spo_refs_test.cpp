@@ -13,6 +13,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
+#include "core/project_settings.h"
 #include "lang/lang_tables.h"
 
 namespace movra::test {
@@ -361,6 +362,34 @@ TEST_F(SpoRefsTest, AUfPointsIndexIsTheResolvedParameter) {
         PrepareSPOData();
         EXPECT_EQ(PrmSPOZur07().MassPrmUF[2].Index, index);
     }
+}
+
+// The PC tool's lists reach its area of the image by address: an address of
+// no parameter, of a 32-bit parameter's second register, a current value to
+// edit and one parameter twice are refused naming file, section, key and value.
+TEST_F(SpoRefsTest, ThePcToolListsNameParametersOfTheirKindOnce) {
+    project(false);
+    model().TblParam[0].Kind = QStringLiteral("UST");
+    model().TblParam[1].Kind = QStringLiteral("UST");
+    model().TblParam[2].Kind = QStringLiteral("TEK");
+    projectSettings().PrmVelmarEdit = {129, 130, 257, 129, 9999, 0};
+    projectSettings().PrmVelmarMonitor = {257, 134, 133};
+    const QStringList faults = PcToolListFaults();
+    const QString edit = QStringLiteral(u"Файл demo.ini: [PrmVelmarCountEditPrm] ");
+    const QString mon = QStringLiteral(u"Файл demo.ini: [PrmVelmarCountMonitorPrm] ");
+    EXPECT_EQ(faults, QStringList({edit + QStringLiteral(u"2 = \"257\": TEK1 — не уставка (TEK), а в список редактирования "
+                                                         u"берутся уставки"),
+                                   edit + QStringLiteral(u"3 = \"129\": UST1 уже в списке (строка 0)"),
+                                   edit + QStringLiteral(u"4 = \"9999\": нет параметра с этим адресом (группа 78, номер 15)"),
+                                   edit + QStringLiteral(u"5 = \"0\": нет параметра с этим адресом (группа 0, номер 0)"),
+                                   mon + QStringLiteral(u"1 = \"134\": это второй регистр 32-битного параметра UST5 (его "
+                                                        u"адрес 133)")}))
+        << faults.join(u'|').toStdString();
+    projectSettings().PrmVelmarEdit = {129, 130};
+    projectSettings().PrmVelmarMonitor = {257, 129};
+    EXPECT_TRUE(PcToolListFaults().isEmpty());
+    projectSettings().PrmVelmarEdit.clear();
+    projectSettings().PrmVelmarMonitor.clear();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -322,6 +323,23 @@ TEST_F(BuildCommandTest, AMemberOnTheEcoLineOtherThanAnEcoFileIsRefusedNamingThe
         EXPECT_TRUE(texts.back().contains(QString::fromUtf16(says))) << texts.back().toStdString();
         EXPECT_FALSE(ui.sink.logLines().filter(QString::fromUtf16(says)).isEmpty());
     }
+}
+
+// A project file name with a line break would make a build stamp no reader
+// can take: the build is refused, naming it, before anything is written.
+TEST_F(BuildCommandTest, AProjectNameWithALineBreakIsRefused) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    const QString odd = dir.filePath(QStringLiteral("p\nq.pjk"));
+    ASSERT_TRUE(QFile::rename(path, odd));
+    test::writeAll(dir.filePath(QStringLiteral("p\nq.ini")), "[Nastr]\r\nIndexProj=1\r\n");
+    ASSERT_TRUE(open(odd));
+    ui.dialogs.clear();
+    EXPECT_FALSE(AssembleProject());
+    const QStringList texts = messageTexts(ui);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.back().contains(QStringLiteral(u"в имени файла проекта «p\\nq.pjk» есть перевод строки")))
+        << texts.back().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p\nq.built"))));
 }
 
 TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {
