@@ -15,6 +15,8 @@ scripts/check-layers.sh "$BUILD_DIR"
 scripts/check-file-access.sh
 scripts/check-file-symbols.sh "$BUILD_DIR"
 scripts/check-close-questions.sh
+# A key a build reader reads that its file's declaration lacks.
+scripts/check-key-decls.sh
 # The checks' own tests: every way around each door, planted, must fail them.
 scripts/test-check-file-access.sh
 scripts/test-check-file-symbols.sh
@@ -24,6 +26,7 @@ scripts/check-layers.sh --self-test
 # does: every file the tests' programs write, create, rename or delete, by
 # whatever means, must lie in a place a test may write (its temporary
 # folder, its project copy, MOVRA_HOME), or the run fails naming it.
+scripts/check-key-decls.sh --self-test
 scripts/test-witness.sh
 export QT_QPA_PLATFORM=offscreen
 scripts/witness.sh "$BUILD_DIR" ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" "$@"

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
 
 #include "compiler/component_model.h"
+#include "compiler/key_decl.h"
 #include "compiler/net_compiler.h"
 #include "compiler/param_builder.h"
 #include "compiler/sort_orders.h"
@@ -247,6 +249,55 @@ int IndexPrmByCode(const QString& code) {
     return -1;
 }
 
+int UpperWordOwner(const std::vector<TParam>& tbl, int idx) {
+    if (idx <= 0 || std::size_t(idx) >= tbl.size()) return -1;
+    const TParam& lo = tbl[std::size_t(idx - 1)];
+    const TParam& hi = tbl[std::size_t(idx)];
+    if (!is32BitProto(lo.Kind) || hi.Name != lo.Name || hi.CompIndex != lo.CompIndex || !hi.FullName.isEmpty()) return -1;
+    return idx - 1;
+}
+
+namespace {
+
+QString codeOf(const TParam& p) {
+    return QStringLiteral("%1%2").arg(int(p.IDGR), 2, 10, QLatin1Char('0')).arg(int(p.IDPRM), 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+std::vector<BaseListCode> ResolveBasePrmList(const QString& entry) {
+    std::vector<BaseListCode> out;
+    if (entry.isEmpty() || entry == QLatin1StringView(" ")) return out;
+    const auto& tbl = model().TblParam;
+    for (const QString& piece : entry.split(QLatin1Char(','))) {
+        // Blanks around a code and an empty piece after a trailing comma are
+        // the list's layout, not codes.
+        const QString code = piece.trimmed();
+        if (code.isEmpty()) continue;
+        BaseListCode c;
+        c.code = code;
+        if (!isFourDigitCode(code)) {
+            c.why = QStringLiteral(u"код «%1» не из четырех цифр: две цифры группы и две цифры номера").arg(code);
+        } else if ((c.index = IndexPrmByCode(code)) < 0) {
+            c.why = QStringLiteral(u"нет параметра с кодом %1 (группа %2, номер %3)").arg(code, code.left(2), code.mid(2));
+        } else if (const int owner = UpperWordOwner(tbl, c.index); owner >= 0) {
+            c.why = QStringLiteral(u"код %1 — второй регистр 32-битного параметра %2 (его код %3)")
+                        .arg(code, tbl[std::size_t(owner)].Name, codeOf(tbl[std::size_t(owner)]));
+            c.index = -1;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+int BaseListParam(const QString& entry, QString* why) {
+    for (const BaseListCode& c : ResolveBasePrmList(entry)) {
+        if (c.index < 0 && why) *why = c.why;
+        return c.index;
+    }
+    return -1;
+}
+
 namespace {
 
 // k of an attribute line "...BASE<k><mark>...": a decimal number of at least
@@ -280,7 +331,33 @@ QString valueAfter(const QString& line, const QString& mark) {
     return end < 0 ? line.mid(from) : line.mid(from, end - from);
 }
 
+// A base attribute whose base an earlier line set already: damage naming
+// both lines (true); else the line is recorded as the base's (false).
+bool givenTwice(FieldReport& report, std::map<int, QString>& seen, int k, const QString& line) {
+    const auto [at, fresh] = seen.emplace(k, line);
+    if (fresh) return false;
+    noteAttrDamage(report, line, FieldFault::Invalid,
+                   QStringLiteral(u"база %1 уже задана строкой %2: это один ключ, данный дважды").arg(k).arg(at->second.trimmed()));
+    return true;
+}
+
+// The keys of the bases in the netlist: the base names of the BASE16
+// component ("Base<n>", n = 1..15) and, on the attribute components, each
+// base's value and parameter list ("BASE<k>_VAL", "BASE<k>_PRM"). A list
+// names parameters by four-digit codes; its first code is the base's own
+// parameter, the one the console image's base table carries.
+// clang-format off
+constexpr KeyDecl kBaseAttrKeys[] = {
+    {"BASE16",     "Base", KeyKind::Text},
+    {"ATTRIBUTES", "_VAL", KeyKind::Number, kFieldU16},
+    {"ATTRIBUTES", "_PRM", KeyKind::List,   {}, RefTarget::Parameter, "IDGR,IDPRM"},
+};
+// clang-format on
+constexpr KeyDeclFile kBaseAttrFile{"netlist", kBaseAttrKeys};
+
 }  // namespace
+
+const KeyDeclFile& baseAttrKeyDecls() { return kBaseAttrFile; }
 
 void CreateBaseTables() {
     ProjectModel& m = model();
@@ -290,6 +367,10 @@ void CreateBaseTables() {
     const QString progress = QStringLiteral(u"Подготовка  таблицы баз, базообразующих параметров");
     ProgressThrottle throttle(mainSink());
 
+    const auto K = [](const char* section, const char* key, const QString& row = {}) {
+        return declaredKeyText(kBaseAttrFile, section, key, row);
+    };
+
     m.BaseNames.clear();
     d.BasePrmList.clear();
     for (int i = 0; i < total; ++i) {
@@ -297,7 +378,7 @@ void CreateBaseTables() {
         const OpisComponent_type& c = comps[std::size_t(i)];
         if (c.originalName != QLatin1StringView("BASE16")) continue;
         for (int n = 1; n <= BaseCount; ++n) {
-            const QString name = QStringLiteral("\"Base") + QString::number(n) + Quote;
+            const QString name = Quote + K("BASE16", "Base", QString::number(n)) + Quote;
             QString text = name;
             for (const QString& line : c.ListAttr) {
                 if (line.contains(name)) {
@@ -311,9 +392,12 @@ void CreateBaseTables() {
         break;
     }
 
-    const QString val = QStringLiteral("_VAL");
-    const QString prm = QStringLiteral("_PRM");
+    const QString val = K("ATTRIBUTES", "_VAL");
+    const QString prm = K("ATTRIBUTES", "_PRM");
     FieldReport report = NetlistReport();
+    // The line that gave each base its value and its list: "BASE01_PRM"
+    // beside "BASE1_PRM" is one key given twice, never a later one winning.
+    std::map<int, QString> valLines, prmLines;
     for (int i = 0; i < total; ++i) {
         throttle.report(progress, i, total);
         const OpisComponent_type& c = comps[std::size_t(i)];
@@ -321,7 +405,7 @@ void CreateBaseTables() {
         for (const QString& line : c.ListAttr) {
             if (!line.contains(val)) continue;
             const int k = baseIndex(line, val, int(m.BaseNames.size()));
-            if (k < 0) continue;
+            if (k < 0 || givenTwice(report, valLines, k, line)) continue;
             // The coefficient is a 16-bit word of the image.
             std::int64_t coef = 0;
             const QString text = valueAfter(line, val);
@@ -329,9 +413,10 @@ void CreateBaseTables() {
                 noteAttrDamage(report, line, FieldFault::NotANumber, QStringLiteral(u"пустое значение"));
                 continue;
             }
-            const FieldFault f = parseField(text, kFieldU16, coef);
+            const FieldRange range = declaredKey(kBaseAttrFile, "ATTRIBUTES", "_VAL").range;
+            const FieldFault f = parseField(text, range, coef);
             if (f != FieldFault::None) {
-                noteAttrDamage(report, line, f, f == FieldFault::OutOfRange ? fieldRangeText(kFieldU16) : QString());
+                noteAttrDamage(report, line, f, f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
                 continue;
             }
             m.BaseNames[std::size_t(k)].Value = std::int32_t(coef);
@@ -344,7 +429,7 @@ void CreateBaseTables() {
         for (const QString& line : c.ListAttr) {
             if (!line.contains(prm)) continue;
             const int k = baseIndex(line, prm, int(d.BasePrmList.size()));
-            if (k < 0) continue;
+            if (k < 0 || givenTwice(report, prmLines, k, line)) continue;
             const QString entry = valueAfter(line, prm);
             // A single blank is the list of a base without parameters; an
             // empty value, or more blanks than one, is one the schematic
@@ -354,21 +439,10 @@ void CreateBaseTables() {
                 noteAttrDamage(report, line, FieldFault::NotANumber, QStringLiteral(u"пустое значение"));
                 continue;
             }
-            if (entry == QLatin1StringView(" ")) continue;
-            for (const QString& piece : entry.split(QLatin1Char(','))) {
-                // Blanks around a code and an empty piece after a trailing
-                // comma are the list's layout, not codes.
-                const QString code = piece.trimmed();
-                if (code.isEmpty()) continue;
-                if (!isFourDigitCode(code)) {
-                    noteAttrDamage(report, line, FieldFault::NotANumber,
-                                   QStringLiteral(u"код «%1» не из четырех цифр: две цифры группы и две цифры номера").arg(code));
-                } else if (IndexPrmByCode(code) < 0) {
-                    noteAttrDamage(report, line, FieldFault::Invalid,
-                                   QStringLiteral(u"нет параметра с кодом %1 (группа %2, номер %3)")
-                                       .arg(code, code.left(2), code.mid(2)));
-                }
-            }
+            for (const BaseListCode& c : ResolveBasePrmList(entry))
+                if (c.index < 0)
+                    noteAttrDamage(report, line, isFourDigitCode(c.code) ? FieldFault::Invalid : FieldFault::NotANumber,
+                                   c.why);
             d.BasePrmList[k] = entry;
         }
     }
@@ -378,10 +452,8 @@ void CreateBaseTables() {
     d.BasePrmCount = 0;
     for (const QString& entry : d.BasePrmList) {
         if (entry.isEmpty() || entry == QLatin1StringView(" ")) continue;
-        for (const QString& piece : entry.split(QLatin1Char(','))) {
-            const QString code = piece.trimmed();
-            if (code.isEmpty()) continue;
-            const int idx = IndexPrmByCode(code);
+        for (const BaseListCode& c : ResolveBasePrmList(entry)) {
+            const int idx = c.index;
             if (std::find(d.BasePrmIdx.begin(), d.BasePrmIdx.end(), idx) != d.BasePrmIdx.end()) continue;
             d.BasePrmIdx.push_back(idx);
             ++d.BasePrmCount;

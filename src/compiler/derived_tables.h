@@ -82,6 +82,27 @@ bool CreateReserveTables();
 // base without parameters). A base index past the bases is passed over with
 // a log line.
 void CreateBaseTables();
+// The record before `idx` when record `idx` is the second register of that
+// 32-bit parameter (same component, no description of its own); -1 when it
+// is a parameter of its own. A reference to it by its numbers names no
+// parameter: the console would read half of one.
+int UpperWordOwner(const std::vector<TParam>& tbl, int idx);
+
+// One code of a base's parameter list and the parameter it names (its
+// TblParam index), or -1 with the reason: not four digits, no parameter of
+// that group and number, or the second register of a 32-bit parameter.
+struct BaseListCode {
+    QString code;
+    int index = -1;
+    QString why;
+};
+// The codes of a base's list in list order (none for an empty list or the
+// single blank of a base without parameters). The build's check and the
+// console image's base table both resolve through it.
+std::vector<BaseListCode> ResolveBasePrmList(const QString& entry);
+// The base's own parameter: the first code of its list; -1 for a list
+// without codes, or -1 with *why when the first code finds no parameter.
+int BaseListParam(const QString& entry, QString* why = nullptr);
 // A base value or parameter list edited ("Значения Base") since the build
 // or since the last ECO file that carries them: an edit the exit, another
 // project and a build (which makes the bases anew) ask about.

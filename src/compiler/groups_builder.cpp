@@ -1,4 +1,5 @@
 #include "compiler/groups_builder.h"
+#include "compiler/key_decl.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -176,6 +177,9 @@ void linkJrnRecords(std::vector<Rec>& records, std::vector<TGroup>& groups) {
 // the reserve copy.
 template <typename Prm>
 bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
+    // Every attribute through the netlist's declaration.
+    const auto K = [](const char* key) { return declaredKeyText(netlistAttrKeyDecls(), "JrnParam", key); };
+    const auto R = [](const char* key) { return declaredKey(netlistAttrKeyDecls(), "JrnParam", key).range; };
     const auto& comps = netlist().TblOpisComponentAll;
     QStringList errors;
     std::vector<NumberedComp> list;
@@ -206,14 +210,14 @@ bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
         // Absent attributes take their defaults; a value that is not a
         // number of its field is damage.
         p.IDJRN = 99;
-        ReadAttrField(c, QStringLiteral("IDJRN"), kFieldU8, p.IDJRN, damage);
+        ReadAttrField(c, K("IDJRN"), R("IDJRN"), p.IDJRN, damage);
         p.K = 0.0f;
-        ReadAttrFloat(c, QStringLiteral("K"), p.K, damage);
+        ReadAttrFloat(c, K("K"), p.K, damage);
         p.IDPRM = 99;
-        ReadAttrField(c, QStringLiteral("IDPRM"), kFieldU8, p.IDPRM, damage);
-        ReadAttrField(c, QStringLiteral("UNITRAZM"), kFieldU16, p.UNITRAZM, damage);
+        ReadAttrField(c, K("IDPRM"), R("IDPRM"), p.IDPRM, damage);
+        ReadAttrField(c, K("UNITRAZM"), R("UNITRAZM"), p.UNITRAZM, damage);
         std::uint32_t flg = 3;
-        ReadAttrField(c, QStringLiteral("FLGPRM"), kFieldU32, flg, damage);
+        ReadAttrField(c, K("FLGPRM"), R("FLGPRM"), flg, damage);
         p.FLGPRM = flg | flg::Journal;
         table.push_back(std::move(p));
     }

@@ -1,4 +1,5 @@
 #include "compiler/netlist_reader.h"
+#include "compiler/key_decl.h"
 #include "compiler/eco_line.h"
 #include "compiler/attr_spelling.h"
 
@@ -38,6 +39,8 @@
 #endif
 
 namespace movra {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -1073,13 +1076,13 @@ QString notANetlistMessage(const QString& path) {
 
 // The attributes the build reads from the components of each kind; empty for
 // the others (function blocks, attribute components), which may carry any.
-std::span<const QStringView> knownAttributes(std::uint8_t k) {
-    static constexpr QStringView param[] = {u"IDGR",    u"IDPRM",      u"ID",     u"UNITRAZM", u"VER",    u"FLGPRM",
-                                            u"LOWLIM",  u"HIGHLIM",    u"DEFAULTSET", u"OFSHLP", u"ADDRPAR", u"SHORTNAME"};
-    static constexpr QStringView group[] = {u"FLAGS", u"HELP", u"VERPO", u"NUMFILE", u"NUM"};
-    static constexpr QStringView menu[] = {u"FLAGS", u"LEVEL", u"HELP"};
-    static constexpr QStringView journal[] = {u"FLAGS", u"HELP"};
-    static constexpr QStringView jrnParam[] = {u"IDJRN", u"K", u"IDPRM", u"UNITRAZM", u"FLGPRM"};
+// Those of parameters and journal parameters are their readers' declaration.
+QStringList knownAttributes(std::uint8_t k) {
+    static const QStringList param = declaredKeys(netlistAttrKeyDecls(), "Param");
+    static const QStringList jrnParam = declaredKeys(netlistAttrKeyDecls(), "JrnParam");
+    static const QStringList group = {u"FLAGS"_s, u"HELP"_s, u"VERPO"_s, u"NUMFILE"_s, u"NUM"_s};
+    static const QStringList menu = {u"FLAGS"_s, u"LEVEL"_s, u"HELP"_s};
+    static const QStringList journal = {u"FLAGS"_s, u"HELP"_s};
     switch (k) {
     case kind::Param: return param;
     case kind::Group:
@@ -1091,8 +1094,9 @@ std::span<const QStringView> knownAttributes(std::uint8_t k) {
     }
 }
 
-bool knownAttribute(std::uint8_t k, std::span<const QStringView> known, QStringView name) {
-    if (std::find(known.begin(), known.end(), name) != known.end()) return true;
+bool knownAttribute(std::uint8_t k, const QStringList& known, QStringView name) {
+    for (const QString& n : known)
+        if (n == name) return true;
     return k == kind::Menu && name.size() == 5 && name.startsWith(u"LINK");
 }
 
@@ -1101,7 +1105,7 @@ bool knownAttribute(std::uint8_t k, std::span<const QStringView> known, QStringV
 void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
     const QString file = QFileInfo(netlist().SourcePath).fileName();
     for (const OpisComponent_type& c : comps) {
-        const std::span<const QStringView> known = knownAttributes(c.KindComp);
+        const QStringList known = knownAttributes(c.KindComp);
         if (known.empty()) continue;  // a kind that may carry any
         for (const QString& line : c.ListAttr) {
             // A stored line starts with the quoted name.

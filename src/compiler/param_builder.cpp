@@ -1,4 +1,5 @@
 #include "compiler/param_builder.h"
+#include "compiler/key_decl.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -112,6 +113,9 @@ private:
 // entry when it is a 32-bit parameter. False on a BIT or TXT pin 1.
 bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
                FieldReport& damage, QString& fatal, TextsByNet& textsByNet) {
+    // Every attribute through the netlist's declaration.
+    const auto K = [](const char* key) { return declaredKeyText(netlistAttrKeyDecls(), "Param", key); };
+    const auto R = [](const char* key) { return declaredKey(netlistAttrKeyDecls(), "Param", key).range; };
     const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(ci)];
     const QString& proto = c.originalName;
     const AttrLines& attrs = c.ListAttr;
@@ -121,18 +125,18 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     p.Kind = shortText(proto, KindLen);
     p.FullName = c.compValue;
     p.CompIndex = ci;
-    ReadAttrField(c, QStringLiteral(u"IDGR"), kFieldU8, p.IDGR, damage);
-    ReadAttrField(c, QStringLiteral(u"IDPRM"), kFieldU8, p.IDPRM, damage);
+    ReadAttrField(c, K("IDGR"), R("IDGR"), p.IDGR, damage);
+    ReadAttrField(c, K("IDPRM"), R("IDPRM"), p.IDPRM, damage);
     // A parameter's number is its group and its place in the group together:
     // half of it would number the parameter 99 in the other half.
-    const bool hasGroup = !GetAttrStr(QStringLiteral(u"IDGR"), attrs).isEmpty();
-    const bool hasNumber = !GetAttrStr(QStringLiteral(u"IDPRM"), attrs).isEmpty();
+    const bool hasGroup = !GetAttrStr(K("IDGR"), attrs).isEmpty();
+    const bool hasNumber = !GetAttrStr(K("IDPRM"), attrs).isEmpty();
     if (hasGroup != hasNumber)
-        damage.missing(AttrPlace(c.compInst, hasGroup ? QStringLiteral(u"IDPRM") : QStringLiteral(u"IDGR")),
+        damage.missing(AttrPlace(c.compInst, hasGroup ? K("IDPRM") : K("IDGR")),
                        hasGroup ? QStringLiteral(u"задан только IDGR: номер параметра — это группа и номер в ней вместе")
                                 : QStringLiteral(u"задан только IDPRM: номер параметра — это группа и номер в ней вместе"));
-    ReadAttrField(c, QStringLiteral(u"UNITRAZM"), kFieldU16, p.UNITRAZM, damage);
-    ReadAttrField(c, QStringLiteral(u"VER"), kFieldU16, p.VER, damage);
+    ReadAttrField(c, K("UNITRAZM"), R("UNITRAZM"), p.UNITRAZM, damage);
+    ReadAttrField(c, K("VER"), R("VER"), p.VER, damage);
 
     // The format word.
     const std::uint8_t type = c.PinType(1);
@@ -142,7 +146,7 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     }
     // -1 stays when the schematic gives no word (or a damaged one).
     std::int64_t given = -1;
-    ReadAttrField(c, QStringLiteral(u"FLGPRM"), kFieldU32, given, damage);
+    ReadAttrField(c, K("FLGPRM"), R("FLGPRM"), given, damage);
     std::uint32_t w = static_cast<std::uint32_t>(given);
     if (given >= 0) {
         if (proto.startsWith(u"TEK")) w &= ~(EditRights | EditTypeLow2 | flg::NonVolatile);
@@ -169,20 +173,20 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     // Limits, default, ID and VER; the high words go into the second entry.
     // A limit takes the parameter's registers: one word, or two for a 32-bit
     // parameter; a value past them is damage, never its low bits.
-    const FieldRange limitRange = second ? kField32 : kField16;
+    const FieldRange limitRange = second ? kField32 : R("LOWLIM");
     std::int64_t lo = 0, hi = 0, def = 0, id = 0;
-    ReadAttrField(c, QStringLiteral(u"LOWLIM"), limitRange, lo, damage);
-    ReadAttrField(c, QStringLiteral(u"HIGHLIM"), limitRange, hi, damage);
-    ReadAttrField(c, QStringLiteral(u"DEFAULTSET"), limitRange, def, damage);
-    ReadAttrField(c, QStringLiteral(u"ID"), kField32, id, damage);
+    ReadAttrField(c, K("LOWLIM"), limitRange, lo, damage);
+    ReadAttrField(c, K("HIGHLIM"), limitRange, hi, damage);
+    ReadAttrField(c, K("DEFAULTSET"), limitRange, def, damage);
+    ReadAttrField(c, K("ID"), R("ID"), id, damage);
     p.LOWLIM = static_cast<std::uint16_t>(lo);
     p.HIGHLIM = static_cast<std::uint16_t>(hi);
     p.DEFAULTSET = static_cast<std::uint16_t>(def);
     p.ID = static_cast<std::int32_t>(id);
 
-    p.OFSHLP = GetAttrStr(QStringLiteral(u"OFSHLP"), attrs);
-    p.ADDRPAR = shortText(GetAttrStr(QStringLiteral(u"ADDRPAR"), attrs), AddrParLen);
-    ReadAttrField(c, QStringLiteral(u"SHORTNAME"), kFieldU32, p.SHORTNAME, damage);
+    p.OFSHLP = GetAttrStr(K("OFSHLP"), attrs);
+    p.ADDRPAR = shortText(GetAttrStr(K("ADDRPAR"), attrs), AddrParLen);
+    ReadAttrField(c, K("SHORTNAME"), R("SHORTNAME"), p.SHORTNAME, damage);
 
     // Value texts of a list parameter: the text components on its input pins.
     if (isListProto(proto)) {

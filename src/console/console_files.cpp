@@ -11,6 +11,7 @@
 #include "console/console_events.h"
 #include "console/console_ini.h"
 #include "console/console_ini_reader.h"
+#include "console/console_key_decls.h"
 #include "console/console_troubl.h"
 #include "console/console_routes.h"
 #include "core/console_tables.h"
@@ -342,29 +343,27 @@ struct WindKey {
     std::int32_t TWindTr::*number;
     QString TWindTr::*text;
     bool TWindTr::*flag;
-    // The field of a number: the console image keeps the lengths, the window
-    // numbers and the transitions in 16-bit words.
-    FieldRange range = kInt32Field;
+    // The field of a number is the file's declaration's (troublKeyDecls).
 };
 // The window keys in write order.
 const WindKey kWindKeys[] = {
-    {"countCharNameWind", &TWindTr::countCharNameWind, nullptr, nullptr, kFieldU16},
+    {"countCharNameWind", &TWindTr::countCharNameWind, nullptr, nullptr},
     {"NameWind", nullptr, &TWindTr::NameWind, nullptr},
-    {"countCharHelp", &TWindTr::countCharHelp, nullptr, nullptr, kFieldU16},
+    {"countCharHelp", &TWindTr::countCharHelp, nullptr, nullptr},
     {"NameHelp", nullptr, &TWindTr::NameHelp, nullptr},
-    {"countCharNameKnYes", &TWindTr::countCharNameKnYes, nullptr, nullptr, kFieldU16},
+    {"countCharNameKnYes", &TWindTr::countCharNameKnYes, nullptr, nullptr},
     {"NameKnYes", nullptr, &TWindTr::NameKnYes, nullptr},
-    {"countCharNameKnNot", &TWindTr::countCharNameKnNot, nullptr, nullptr, kFieldU16},
+    {"countCharNameKnNot", &TWindTr::countCharNameKnNot, nullptr, nullptr},
     {"NameKnNot", nullptr, &TWindTr::NameKnNot, nullptr},
-    {"countCharNameKnESC", &TWindTr::countCharNameKnESC, nullptr, nullptr, kFieldU16},
+    {"countCharNameKnESC", &TWindTr::countCharNameKnESC, nullptr, nullptr},
     {"NameKnESC", nullptr, &TWindTr::NameKnESC, nullptr},
-    {"NomWindYes", &TWindTr::NomWindYes, nullptr, nullptr, kFieldU16},
-    {"NomWindNot", &TWindTr::NomWindNot, nullptr, nullptr, kFieldU16},
+    {"NomWindYes", &TWindTr::NomWindYes, nullptr, nullptr},
+    {"NomWindNot", &TWindTr::NomWindNot, nullptr, nullptr},
     {"WindEnd", nullptr, nullptr, &TWindTr::WindEnd},
     {"YesKnESC", nullptr, nullptr, &TWindTr::YesKnESC},
     {"YesNorm", nullptr, nullptr, &TWindTr::YesNorm},
     {"NomWindParent", &TWindTr::NomWindParent, nullptr, nullptr},
-    {"IndWind", &TWindTr::IndWind, nullptr, nullptr, kFieldU16},
+    {"IndWind", &TWindTr::IndWind, nullptr, nullptr},
     {"ColorBrush", &TWindTr::ColorBrush, nullptr, nullptr},
     {"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},
 };
@@ -428,6 +427,12 @@ void ReadIniTroublShuting(const QString& from) {
         return;
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
+    // Every key through the file's declaration: its text and its range.
+    const KeyDeclFile& decls = troublKeyDecls();
+    const auto K = [&](const char* section, const char* key, const QString& row = {}) {
+        return declaredKeyText(decls, section, key, row);
+    };
+    const auto R = [&](const char* section, const char* key) { return declaredKey(decls, section, key).range; };
     const QString sec = QStringLiteral("EventU");
     ConsoleSectionLoop loop(r);
     // The limits become the windows' text lengths, 16-bit words in the
@@ -436,9 +441,9 @@ void ReadIniTroublShuting(const QString& from) {
     const QString lim = QStringLiteral("DlNameInt");
     loop.read(lim, [&] {
         std::int32_t limits[3] = {t.DlNameWind, t.DlHelpWind, t.DlNameKnWind};
-        r.number(lim, QStringLiteral("DlNameWind"), kFieldU16, limits[0], false);
-        r.number(lim, QStringLiteral("DlHelpWind"), kFieldU16, limits[1], false);
-        r.number(lim, QStringLiteral("DlNameKnWind"), kFieldU16, limits[2], false);
+        r.number(lim, K("DlNameInt", "DlNameWind"), R("DlNameInt", "DlNameWind"), limits[0], false);
+        r.number(lim, K("DlNameInt", "DlHelpWind"), R("DlNameInt", "DlHelpWind"), limits[1], false);
+        r.number(lim, K("DlNameInt", "DlNameKnWind"), R("DlNameInt", "DlNameKnWind"), limits[2], false);
         t.DlNameWind = limits[0];
         t.DlHelpWind = limits[1];
         t.DlNameKnWind = limits[2];
@@ -446,28 +451,28 @@ void ReadIniTroublShuting(const QString& from) {
     std::vector<TEventU> list;
     loop.read(sec, [&] {
         const std::size_t mark = r.mark();
-        const int count = r.count(sec, QStringLiteral("Count"), 1 << 20);
+        const int count = r.count(sec, K("EventU", "Count"), R("EventU", "Count").max);
         r.endSection(sec, mark);
         list.resize(static_cast<std::size_t>(count));
         std::int64_t windows = 0;  // of all routes: each writes keys of its own
         for (int i = 0; i < count; ++i) {
             TEventU& e = list[static_cast<std::size_t>(i)];
             const QString n = QString::number(i);
-            if (!r.rowPresent(sec, {QStringLiteral("Name") + n, QStringLiteral("contWind") + n}, n)) continue;
+            if (!r.rowPresent(sec, {K("EventU", "Name", n), K("EventU", "contWind", n)}, n)) continue;
             e.Gr = e.InGr = 0;
-            r.text(sec, QStringLiteral("Name") + n, e.Name, true);
-            r.number(sec, QStringLiteral("FlgMenu") + n, kFieldU8, e.FlgMenu, true);
-            r.number(sec, QStringLiteral("Gr") + n, kInt32Field, e.Gr, true);
-            r.number(sec, QStringLiteral("InGr") + n, kInt32Field, e.InGr, true);
-            r.number(sec, QStringLiteral("AdrPrm") + n, kFieldU16, e.AdrPrm, true);
+            r.text(sec, K("EventU", "Name", n), e.Name, true);
+            r.number(sec, K("EventU", "FlgMenu", n), R("EventU", "FlgMenu"), e.FlgMenu, true);
+            r.number(sec, K("EventU", "Gr", n), R("EventU", "Gr"), e.Gr, true);
+            r.number(sec, K("EventU", "InGr", n), R("EventU", "InGr"), e.InGr, true);
+            r.number(sec, K("EventU", "AdrPrm", n), R("EventU", "AdrPrm"), e.AdrPrm, true);
             // The route's number and window count go into 16-bit words of the image.
-            r.number(sec, QStringLiteral("index") + n, kFieldU16, e.index, true);
-            r.number(sec, QStringLiteral("Level") + n, kFieldU16, e.Level, true);
-            r.flag(sec, QStringLiteral("InMegGr") + n, e.InMegGr, true);
-            r.flag(sec, QStringLiteral("YesMarsh") + n, e.YesMarsh, true);
-            const QString windKey = QStringLiteral("contWind") + n;
+            r.number(sec, K("EventU", "index", n), R("EventU", "index"), e.index, true);
+            r.number(sec, K("EventU", "Level", n), R("EventU", "Level"), e.Level, true);
+            r.flag(sec, K("EventU", "InMegGr", n), e.InMegGr, true);
+            r.flag(sec, K("EventU", "YesMarsh", n), e.YesMarsh, true);
+            const QString windKey = K("EventU", "contWind", n);
             e.contWind = 0;
-            if (!r.number(sec, windKey, kFieldU16, e.contWind, true)) continue;
+            if (!r.number(sec, windKey, R("EventU", "contWind"), e.contWind, true)) continue;
             windows += e.contWind;
             if (!r.fitsKeys(sec, windKey, windows, QStringLiteral(u"в секции столько окон нет"))) r.endSection(sec, mark);
             e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});
@@ -481,7 +486,7 @@ void ReadIniTroublShuting(const QString& from) {
                 w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
                 const QString base = n + QStringLiteral("MassWind") + QString::number(j);
                 QStringList keys;
-                for (const WindKey& k : kWindKeys) keys << base + QString::fromLatin1(k.name);
+                for (const WindKey& k : kWindKeys) keys << base + K("EventU:MassWind", k.name);
                 if (!r.rowPresent(sec, keys, base)) {
                     unread[std::size_t(j)] = true;
                     continue;
@@ -490,7 +495,8 @@ void ReadIniTroublShuting(const QString& from) {
                     const WindKey& k = kWindKeys[x];
                     const QString& key = keys[x];
                     if (k.number) {
-                        if (!r.number(sec, key, k.range, w.*(k.number), true)) unread[std::size_t(j)] = true;
+                        if (!r.number(sec, key, R("EventU:MassWind", k.name), w.*(k.number), true))
+                            unread[std::size_t(j)] = true;
                     }
                     else if (k.text) r.text(sec, key, w.*(k.text), true);
                     // The Cancel button's flag is read back like the others, so

@@ -38,6 +38,7 @@ QStringList RouteIndexFaults() {
     QStringList out;
     QHash<std::uint16_t, bool> wordReported;
     QHash<std::uint32_t, int> taken;  // address << 16 | index: the first alarm there
+    QHash<std::uint16_t, int> wordRow;  // address: the first word row there
     for (std::size_t i = 0; i < list.size(); ++i) {
         const TEventU& e = list[i];
         const QString n = QString::number(i);
@@ -50,7 +51,22 @@ QStringList RouteIndexFaults() {
             }
             continue;
         }
-        if (e.InMegGr) continue;
+        if (e.InMegGr) {
+            // A word row is a heading: the image carries no route under it, so
+            // a route marked on it would be lost without a word, and a second
+            // heading of one word would split its alarms.
+            if (e.YesMarsh || e.contWind > 0)
+                out << at(QStringLiteral("InMegGr%1, YesMarsh%1, contWind%1").arg(n),
+                          QStringLiteral("1, %1, %2").arg(int(e.YesMarsh)).arg(e.contWind),
+                          QStringLiteral(u"строка слова аварий (InMegGr=1) с маршрутом: у слова маршрута не бывает, "
+                                         u"маршрут ставится на аварию слова"));
+            if (const auto it = wordRow.constFind(e.AdrPrm); it != wordRow.constEnd())
+                out << at(QStringLiteral("InMegGr%1, AdrPrm%1").arg(n), QStringLiteral("1, %1").arg(e.AdrPrm),
+                          QStringLiteral(u"слово аварий с этим адресом уже дано строкой %1").arg(*it));
+            else
+                wordRow.insert(e.AdrPrm, int(i));
+            continue;
+        }
         const auto alarms = static_cast<std::int32_t>(word->MassValue.size());
         // The word by its current parameter, as the netlist names it.
         const QString wordName = trimBlanks(word->TekName).isEmpty() ? QStringLiteral(u"по адресу %1").arg(e.AdrPrm)

@@ -60,12 +60,23 @@ QStringList AccessCodesWithoutParameter() {
     for (AccessList list : {AccessList::Tek, AccessList::Ust}) {
         const auto& codes = accessCodes(list);
         const QString key = list == AccessList::Tek ? QStringLiteral("AdrPrmTek") : QStringLiteral("AdrPrmUst");
-        for (std::size_t i = 0; i < codes.size(); ++i)
-            if (index.indexGrNum(prmCodeGroup(codes[i]), prmCodeNumber(codes[i])) < 0)
-                out << QStringLiteral(u"Файл %1: [DefaultASU] %2%3 = \"%4\": нет параметра с этим адресом")
-                           .arg(file, key)
-                           .arg(i)
-                           .arg(codes[i]);
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const int p = index.indexGrNum(prmCodeGroup(codes[i]), prmCodeNumber(codes[i]));
+            const QString at = QStringLiteral(u"Файл %1: [DefaultASU] %2%3 = \"%4\": ").arg(file, key).arg(i).arg(codes[i]);
+            if (p < 0) {
+                out << at + QStringLiteral(u"нет параметра с этим адресом");
+                continue;
+            }
+            // The current-value list takes current values, the setpoint list
+            // the others, as their pickers offer them: a parameter of the
+            // other kind would reach SCADA under the wrong access.
+            const TParam& prm = model().TblParam[std::size_t(p)];
+            const bool tek = isTekKind(prm.Kind);
+            if (tek != (list == AccessList::Tek))
+                out << at + (tek ? QStringLiteral(u"%1 — текущий параметр (%2), а это список уставок")
+                                 : QStringLiteral(u"%1 — уставка (%2), а это список текущих параметров"))
+                                .arg(prm.Name, prm.Kind.trimmed());
+        }
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/derived_tables.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -44,7 +45,16 @@ int ParamRefTable::byPair(std::int64_t group, std::int64_t number) const {
 
 const TParam& ParamRefTable::param(int i) const { return tbl_[std::size_t(i)]; }
 
-QString ParamRefTable::label(int i) const { return trimBlanks(tbl_[std::size_t(i)].Name); }
+QString ParamRefTable::label(int i) const {
+    if (const int owner = UpperWordOwner(tbl_, i); owner >= 0) {
+        const TParam& p = tbl_[std::size_t(owner)];
+        return QStringLiteral(u"второй регистр 32-битного параметра %1 (его группа и номер %2/%3)")
+            .arg(trimBlanks(p.Name))
+            .arg(int(p.IDGR))
+            .arg(int(p.IDPRM));
+    }
+    return trimBlanks(tbl_[std::size_t(i)].Name);
+}
 
 int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) const {
     why.clear();
@@ -106,6 +116,13 @@ int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) con
     part(hasName, nameAt, r.nameKey, trimBlanks(r.name), QString());
     part(hasId, idAt, r.idKey, QString::number(r.id), QStringLiteral("ID ") + QString::number(r.id));
     part(hasPair, pairAt, pairKeys, pairValue, pairText);
+    // Numbers alone that find the second register of a 32-bit parameter
+    // name half of one: the console would read its high word as a parameter.
+    if (others.isEmpty() && UpperWordOwner(tbl_, first) >= 0) {
+        why = at(keys.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) + QStringLiteral(": ") +
+              firstText + QStringLiteral(u" — это ") + label(first);
+        return -1;
+    }
     if (others.isEmpty()) return first;
     const QString head = hasName ? label(first) + QStringLiteral(u" в файле")
                                  : firstText + QStringLiteral(u" — это ") + label(first);

@@ -56,35 +56,35 @@ void PrepareBaseSpo() {
         b.Koef = std::uint16_t(name.Value);
         b.Count = 0;
         const QString t = i < prmList.size() ? prmList[i] : QString();
-        if (t.isEmpty()) continue;
-        try {
-            std::int32_t a = 0;
-            if (!TryStrToInt(t, a)) failImage(t);
-            b.AdrPrm = std::uint16_t(a);
-            const int group = a / 128;
-            if (group < 0 || group > 255) failImage(t);
-            b.Gr = std::uint8_t(group);
-            b.Num = std::uint8_t(a - 128 * group);
-            b.ID = GetIDPrmGrNum(b.Gr, b.Num);
-            // Only "not found" means no parameter: the first parameter of the
-            // table is as good a base parameter as any other.
-            const int p = IndexPrmGrNum(b.Gr, b.Num);
-            if (p < 0) continue;
-            const std::size_t v = m.TblParam[std::size_t(p)].Texts.size();
-            if (v == 0) continue;
-            if (v > 0xFFFF) failImage(t);
-            b.Values.assign(v, 0);
-            b.Count = std::uint16_t(v);
-            const std::vector<std::uint16_t>* fixed = i == 0 ? &kBase0Values : i == 1 ? &kBase1Values : nullptr;
-            if (fixed) {
-                if (fixed->size() > v) failImage(t);
-                std::copy(fixed->begin(), fixed->end(), b.Values.begin());
-            }
-        } catch (const ConsoleImageError&) {
-            b.Count = 0;
-            b.Values.clear();
-            b.AdrPrm = 0;
+        // The base's parameter is the first code of its list, resolved as the
+        // build checked it (two digits of group, two of number): its address
+        // is group × 128 + number, its ID the parameter's own. A base without
+        // parameters carries none, not an earlier project's.
+        b.AdrPrm = 0;
+        b.ID = 0;
+        b.Gr = 0;
+        b.Num = 0;
+        b.Values.clear();
+        QString why;
+        const int p = BaseListParam(t, &why);
+        if (p < 0) {
+            if (why.isEmpty()) continue;
+            failImage(QStringLiteral(u"База %1, список параметров «%2»: %3").arg(i + 1).arg(t, why));
         }
+        const TParam& prm = m.TblParam[std::size_t(p)];
+        b.Gr = prm.IDGR;
+        b.Num = prm.IDPRM;
+        b.AdrPrm = std::uint16_t(prm.IDGR * 128 + prm.IDPRM);
+        b.ID = prm.ID;
+        // The value table follows the parameter's value texts; the first two
+        // bases carry fixed values, so a parameter with fewer texts than those
+        // gets no table (the base keeps its parameter).
+        const std::size_t v = prm.Texts.size();
+        const std::vector<std::uint16_t>* fixed = i == 0 ? &kBase0Values : i == 1 ? &kBase1Values : nullptr;
+        if (v == 0 || v > 0xFFFF || (fixed && fixed->size() > v)) continue;
+        b.Values.assign(v, 0);
+        b.Count = std::uint16_t(v);
+        if (fixed) std::copy(fixed->begin(), fixed->end(), b.Values.begin());
     }
 }
 

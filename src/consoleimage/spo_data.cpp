@@ -1,6 +1,7 @@
 #include "consoleimage/spo_data.h"
 
 #include "console/console_events.h"
+#include "console/param_refs.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -184,9 +185,24 @@ void PrepareSPOData() {
     r.countPrmUF = kPrmUFCount;
     count += 1;
     r.MassPrmUF.clear();
-    for (const TPrmGrnSPOZur07& g : t.PrmUF_SPOZur07) {
-        r.MassPrmUF.push_back(graf(g, spo::FindParamByName(g.NameSym)));
-        count += 8;
+    {
+        // A point's index is the parameter its reference resolves to, by the
+        // resolver the build's check used: a point given by its ID and pair
+        // with an empty name is that parameter too, never "no parameter".
+        const ParamRefTable table(model().TblParam);
+        const bool baseId = nastr.YesBaseID != 0;
+        std::vector<ParamRefSite> sites;
+        for (ParamRefSite& site : SpoParamRefs())
+            if (site.section == QLatin1StringView("PrmUF_SPOZur07")) sites.push_back(std::move(site));
+        for (std::size_t i = 0; i < t.PrmUF_SPOZur07.size(); ++i) {
+            const TPrmGrnSPOZur07& g = t.PrmUF_SPOZur07[i];
+            QString why;
+            const int found = i < sites.size() ? table.resolve(sites[i], baseId, why) : -1;
+            if (!why.isEmpty()) throw ConsoleImageError(why);
+            if (found > 0xFFFE) rangeError("Index", found);
+            r.MassPrmUF.push_back(graf(g, found < 0 ? std::uint16_t(0xFFFF) : std::uint16_t(found)));
+            count += 8;
+        }
     }
 
     // 11: the status words

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "compiler/derived_tables.h"
 #include "console/console_routes.h"
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
 #include "platform/text_trim.h"
 
 namespace movra {
@@ -43,6 +46,54 @@ QStringList SpoReferenceFaults() {
     }
     // The troubleshooting routes reach the image by their alarm's place.
     if (model().ProjectNastr.VerForZuro07) out << RouteIndexFaults();
+    return out;
+}
+
+QStringList PcToolListFaults() {
+    const QString file = QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral(".ini");
+    const auto& tbl = model().TblParam;
+    const ParamIndexSnapshot index(tbl);
+    const ProjectSettingsState& ps = projectSettings();
+    QStringList out;
+    const auto list = [&](const char* section, const std::vector<std::uint16_t>& codes, bool setpoints) {
+        std::vector<std::pair<std::uint16_t, std::size_t>> seen;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const std::uint16_t a = codes[i];
+            const auto at = [&](const QString& reason) {
+                return QStringLiteral(u"Файл %1: [%2] %3 = \"%4\": %5")
+                    .arg(file, QString::fromLatin1(section))
+                    .arg(i)
+                    .arg(a)
+                    .arg(reason);
+            };
+            const int p = index.indexGrNum(prmCodeGroup(a), prmCodeNumber(a));
+            if (p < 0) {
+                out << at(QStringLiteral(u"нет параметра с этим адресом (группа %1, номер %2)")
+                              .arg(prmCodeGroup(a))
+                              .arg(prmCodeNumber(a)));
+                continue;
+            }
+            if (const int owner = UpperWordOwner(tbl, p); owner >= 0) {
+                out << at(QStringLiteral(u"это второй регистр 32-битного параметра %1 (его адрес %2)")
+                              .arg(tbl[std::size_t(owner)].Name)
+                              .arg(tbl[std::size_t(owner)].IDGR * 128 + tbl[std::size_t(owner)].IDPRM));
+                continue;
+            }
+            const TParam& prm = tbl[std::size_t(p)];
+            // The PC tool edits what the edit list names: a current value
+            // there is nothing it can write.
+            if (setpoints && !isUstKind(prm.Kind))
+                out << at(QStringLiteral(u"%1 — не уставка (%2), а в список редактирования берутся уставки")
+                              .arg(prm.Name, prm.Kind.trimmed()));
+            const auto twice = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == a; });
+            if (twice != seen.end())
+                out << at(QStringLiteral(u"%1 уже в списке (строка %2)").arg(prm.Name).arg(twice->second));
+            else
+                seen.emplace_back(a, i);
+        }
+    };
+    list("PrmVelmarCountEditPrm", ps.PrmVelmarEdit, true);
+    list("PrmVelmarCountMonitorPrm", ps.PrmVelmarMonitor, false);
     return out;
 }
 

@@ -19,4 +19,10 @@ namespace movra {
 // reference is in order.
 QStringList SpoReferenceFaults();
 
+// The PC tool's parameter lists of the project settings ([PrmVelmarCount…]):
+// an address naming no parameter, a current value in the edit list, or one
+// parameter twice in a list, one line each naming file, section, key and
+// value. Empty when both lists are in order.
+QStringList PcToolListFaults();
+
 }  // namespace movra

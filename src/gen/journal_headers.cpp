@@ -22,6 +22,8 @@ namespace movra {
 
 namespace {
 
+constexpr int kNoJournal = 99;
+
 template <typename Prm>
 void sortByJournal(std::vector<Prm>& table) {
     std::stable_sort(table.begin(), table.end(), [](const Prm& a, const Prm& b) {
@@ -97,7 +99,19 @@ JournalHeaderTexts buildTexts(const std::vector<Rec>& recs, const std::vector<Pr
     std::vector<int> keys;
     for (std::size_t i = 0; i < prms.size(); ++i) {
         auto rec = std::find_if(recs.begin(), recs.end(), [&](const Rec& r) { return r.Num == prms[i].IDJRN; });
-        if (rec == recs.end()) continue;
+        // A parameter of a journal the project lacks would vanish from every
+        // header: the reference names nothing. 99 is the schematic's "no
+        // journal" (an IDJRN not given): such a parameter is in none.
+        if (rec == recs.end() && prms[i].IDJRN == kNoJournal) continue;
+        if (rec == recs.end()) {
+            QStringList have;
+            for (const Rec& r : recs) have << QString::number(r.Num);
+            throw JournalRangeError(QStringLiteral(u"параметр журнала %1 («%2») называет IDJRN %3, а журнала с этим "
+                                                   u"номером в проекте нет (журналы: %4)")
+                                        .arg(prms[i].Name, prms[i].FullName)
+                                        .arg(prms[i].IDJRN)
+                                        .arg(have.isEmpty() ? QStringLiteral(u"нет") : have.join(QStringLiteral(", "))));
+        }
         list.emplace_back(rec->Group, int(i));
         if (std::find(keys.begin(), keys.end(), rec->Group) == keys.end()) keys.push_back(rec->Group);
     }

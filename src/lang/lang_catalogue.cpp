@@ -1,5 +1,7 @@
 #include "lang/lang_catalogue.h"
 
+#include "platform/strict_field.h"
+
 #include <exception>
 
 #include "lang/lang_lookups.h"
@@ -122,6 +124,56 @@ const LocaleRow kLocales[] = {
 
 QString hex4(std::uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
+bool sameName(const QString& a, QStringView b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+// A name the catalogue gives a language: its Russian name (with or without
+// the country), its English or its native name.
+bool namesLanguage(const QString& text, const LocaleRow& r) {
+    const QStringView name(r.name);
+    const qsizetype paren = name.indexOf(u" (");
+    return sameName(text, name) || (paren > 0 && sameName(text, name.left(paren))) || sameName(text, r.eng) ||
+           sameName(text, r.native);
+}
+
+// The header's identity fields against the language its abbreviation names:
+// a name of another language (the source language's «Русский» above all,
+// which makes the build take the source texts for the language's own), an
+// ISO name or a keyboard layout of another language. A field left blank (an
+// older file) is not judged.
+QStringList identityFaults(const TLangPageHead& head, const LocaleRow& own) {
+    QStringList out;
+    const QString abbrev = QString::fromUtf16(own.abbrev);
+    const auto otherNamed = [&](const QString& text) -> const LocaleRow* {
+        if (text.trimmed().isEmpty() || namesLanguage(text, own)) return nullptr;
+        for (const LocaleRow& r : kLocales)
+            if (&r != &own && namesLanguage(text, r)) return &r;
+        return nullptr;
+    };
+    const std::pair<const char16_t*, const QString*> names[] = {
+        {u"NameLang", &head.NameLang}, {u"NameEng", &head.NameEng}, {u"NameNative", &head.NameNative}};
+    for (const auto& [field, text] : names) {
+        // "Русский" in the name marks the source language wherever it stands.
+        const bool source = text->contains(QStringLiteral(u"Русский")) && abbrev != QLatin1StringView("RUS");
+        const LocaleRow* other = otherNamed(*text);
+        if (source || other)
+            out << QStringLiteral(u"название (%1) \"%2\" — это язык %3, а сокращение (Acronym) %4")
+                       .arg(QString::fromUtf16(field), *text,
+                            other ? QString::fromUtf16(other->abbrev) : QStringLiteral("RUS"), abbrev);
+    }
+    const QString iso = QString::fromUtf16(own.iso639) + QLatin1Char('_') + QString::fromUtf16(own.iso3166);
+    if (!head.IsoName.trimmed().isEmpty() && head.IsoName.trimmed() != iso)
+        out << QStringLiteral(u"ISO-имя (IsoName) \"%1\" не того языка: у %2 (Acronym) оно %3").arg(head.IsoName, abbrev, iso);
+    if (const QString layout = head.KeyboardLayout.trimmed(); !layout.isEmpty()) {
+        // Hexadecimal digits, as the catalogue writes them.
+        std::int64_t v = 0;
+        const bool ok = parseField(QStringLiteral("0x") + layout, kFieldU32, v) == FieldFault::None;
+        if (!ok || (v & 0xFFFF) != own.id)
+            out << QStringLiteral(u"раскладка (KeyboardLayout) \"%1\" не того языка: у %2 (Acronym) она 0000%3")
+                       .arg(layout, abbrev, hex4(own.id));
+    }
+    return out;
+}
+
 }  // namespace
 
 LocaleInfo localeInfo(std::uint16_t localeId) {
@@ -155,6 +207,7 @@ QString langHeadFault(const TLangPageHead& head) {
         faults << QStringLiteral(u"кодовая страница (CodPageAnsi) \"%1\" не того языка: у %2 (Acronym) она %3")
                       .arg(head.CodePageAnsi, head.Abbrev)
                       .arg(language->codePage);
+    if (language) faults << identityFaults(head, *language);
     return faults.join(QStringLiteral("; "));
 }
 

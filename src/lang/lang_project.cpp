@@ -270,6 +270,28 @@ QStringList projectLangHeadFaults() {
     return lines;
 }
 
+QStringList projectLangWidthNotes() {
+    const LangTables& t = langTables();
+    const ProjectFileState& pf = projectFileState();
+    const TProjectNastr& n = model().ProjectNastr;
+    QStringList lines;
+    std::size_t row = 0;
+    for (int i = kFirstLangEntry; i < pf.ProjectFileList.size() && row < t.ListLang.size(); ++i) {
+        const QString& entry = pf.ProjectFileList.at(i);
+        if (entry.trimmed().isEmpty() || !isLangMember(entry) || t.LangFilesUnloaded.contains(entry)) continue;
+        const TListLang& r = t.ListLang[row++];
+        // The console image lays a language's names out at the file's own
+        // width: one other than the project's is said, never taken silently.
+        if (r.LenPrmName != n.LengthName)
+            lines << QStringLiteral(u"Языковой файл %1: ширина имен параметров (LenPrmName) %2, а в настройках проекта "
+                                    u"LengthName=%3: в образ пульта имена этого языка записаны шириной файла (%2)")
+                         .arg(QDir::toNativeSeparators(GetFullFileName(pf.ProjectPath, entry)))
+                         .arg(r.LenPrmName)
+                         .arg(n.LengthName);
+    }
+    return lines;
+}
+
 void ResizeListLang(bool withSnapshot) {
     const auto& params = model().TblParam;
     if (params.empty()) return;

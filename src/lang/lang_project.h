@@ -36,6 +36,10 @@ void SetAsideProjectLanguages();
 // Each loaded language whose header a console image cannot take
 // (langHeadFault), one line naming its file and the fields; empty when all can.
 QStringList projectLangHeadFaults();
+// The project's languages whose name width (LenPrmName) is not the project's
+// LengthName, one log line each naming the file and both widths; empty when
+// all agree.
+QStringList projectLangWidthNotes();
 // Every row's parameter records (and its snapshot's) back to the current table.
 void ResizeListLang(bool withSnapshot);
 // The file of a language row: the project folder, "Language", Abbrev, ".lng".

@@ -39,6 +39,7 @@
 #include "consoleimage/pult_lang_sections.h"
 #include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
+#include "consoleimage/spo_refs.h"
 #include "core/build_stamp.h"
 #include "core/close_checks.h"
 #include "core/project_file.h"
@@ -49,6 +50,7 @@
 #include "gen/build_output.h"
 #include "gen/eco_file.h"
 #include "pipeline/generation_pass.h"
+#include "pipeline/stale_outputs.h"
 #include "gen/plugin_project.h"
 #include "gen/journal_headers.h"
 #include "gen/mem_image.h"
@@ -797,6 +799,16 @@ bool assemble() {
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
     langFilesRefused() = false;
 
+    // The build stamp names the project and its outputs a line each: a name
+    // with a line break would make a stamp no reader can take, and a set of
+    // outputs nothing can tell whole.
+    if (const QString name = QFileInfo(projectPath).fileName();
+        name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+        message(QStringLiteral(u"Проект не собран: в имени файла проекта «%1» есть перевод строки, и отметка сборки "
+                               u"не смогла бы его назвать. Переименуйте файл проекта.")
+                    .arg(QString(name).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"))));
+        return false;
+    }
     // A "Сохранить как" over this project cut short left files of two
     // projects: built, they would make one project's images of both. Said
     // first: the files it removed or left out are missing because of it.
@@ -854,18 +866,36 @@ bool assemble() {
     }
 
     // A language file on a line the build does not read languages from (the
-    // first three hold the netlist, the library and the ECO file), or in a
-    // project without languages, would silently be missing from the images.
+    // first three hold the netlist, the library and the ECO file) would be
+    // listed and shown, and silently missing from the images: refused, naming
+    // the line. So is any other file where the ECO file stands: the build
+    // reads none from there. In a project without languages the files are
+    // said to be left out.
     for (qsizetype i = 0; i < members.size(); ++i) {
         const QString& line = members.at(i);
-        if (!isLangMember(line) || (i >= 3 && m.ProjectNastr.YesPoliLang)) continue;
-        const QString why = i < 3 ? QStringLiteral(u"на строке %1 языковой файл не берется (строки 1–3 — netlist, "
-                                                   u"библиотека и ECO-файл): перенесите его ниже")
-                                        .arg(i + 1)
-                                  : QStringLiteral(u"многоязычность в настройках проекта выключена (YesPoliLang=0)");
+        const bool eco = i == 2 && !line.trimmed().isEmpty() &&
+                         fileExt(line).compare(QLatin1String(".eco"), Qt::CaseInsensitive) != 0;
+        if (i < 3 && (isLangMember(line) || eco)) {
+            const QString text =
+                QStringLiteral(u"Проект не собран: строка %1 файла проекта %2 («%3»): %4.")
+                    .arg(i + 1)
+                    .arg(QFileInfo(projectPath).fileName(), line,
+                         isLangMember(line)
+                             ? QStringLiteral(u"на этой строке языковой файл не берется в сборку (строки 1–3 — "
+                                              u"netlist, библиотека и ECO-файл): перенесите его ниже третьей строки "
+                                              u"(третья строка пустая, если ECO-файла нет)")
+                             : QStringLiteral(u"на третьей строке стоит ECO-файл (.eco) или ничего; этот файл сборка не "
+                                              u"читает: уберите его со строки или оставьте строку пустой"));
+            mainSink().showLogPanel();
+            mainSink().addLogLine(text, LogBlack);
+            message(text);
+            return false;
+        }
+        if (!isLangMember(line) || i < 3 || m.ProjectNastr.YesPoliLang) continue;
         mainSink().showLogPanel();
-        mainSink().addLogLine(QStringLiteral(u"Файл проекта %1: языковой файл %2 не взят в сборку: %3.")
-                                  .arg(QFileInfo(projectPath).fileName(), line, why),
+        mainSink().addLogLine(QStringLiteral(u"Файл проекта %1: языковой файл %2 не взят в сборку: многоязычность в "
+                                             u"настройках проекта выключена (YesPoliLang=0).")
+                                  .arg(QFileInfo(projectPath).fileName(), line),
                               LogBlack);
     }
 
@@ -1085,6 +1115,7 @@ bool assemble() {
                                       LogBlack);
                 return false;
             }
+            for (const QString& line : projectLangWidthNotes()) mainSink().addLogLine(line, LogBlack);
         } catch (const std::exception& e) {
             langFilesRefused() = true;
             SetAsideProjectLanguages();
@@ -1534,6 +1565,20 @@ bool prepareSpoData() {
     return stopAfterAssembly(QStringLiteral(u"данные СПО не подготовлены: ") + reason);
 }
 
+// The PC tool's parameter lists go into its area of the console image by
+// address: one naming no parameter, a current value to edit or a parameter
+// twice would reach the tool unchecked.
+bool pcToolListsInOrder() {
+    // Checked whenever the project has the tool: the lists are its data
+    // even when another area of the image stands in for them this time.
+    if (!model().ProjectNastr.YesVelmar) return true;
+    const QStringList faults = PcToolListFaults();
+    if (faults.isEmpty()) return true;
+    for (const QString& line : firstLinesAndCount(faults)) mainSink().addLogLine(line, LogBlack);
+    return stopAfterAssembly(QStringLiteral(u"в списках параметров ПК-инструмента (PrmVelmar) есть адреса, которые не "
+                                            u"находят в проекте своего параметра"));
+}
+
 // Lays out the image's sections and the work memory the simulation runs in.
 // A failed generation pass has said why (its box or the log pane): one
 // failure, one message.
@@ -1575,7 +1620,14 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     const PathKind stampKind = pathKind(stampPath);
     const bool hadStamp = stampKind == PathKind::Regular && readUserFile(stampPath, earlierStamp) == ReadOutcome::Read;
     const auto markOpen = [&](QString* why) { return renaming = writeBuildStamp(project, stamped, false, why); };
+    const std::vector<StampedOutput> lastOutputs = LastBuildOutputs(project);
+    // This build's outputs, taken before the commit hands them over.
+    const QStringList written = outputs.paths();
     if (outputs.commit(&error, markOpen)) {
+        // What the last build wrote and this one does not: its file would
+        // stand beside this build's as if it were of it.
+        for (const QString& line : staleOutputLines(RemoveStaleOutputs(lastOutputs, written)))
+            mainSink().addLogLine(line, LogBlack);
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))
             mainSink().addLogLine(QStringLiteral(u"Отметка сборки не записана: ") + why, LogColor(0xFFFF0000));
@@ -1754,6 +1806,7 @@ bool runHeldStages(BuildOutputs& outputs) {
     resetLangTextCutLog();
     if (!readAndAssemble()) return false;
     if (!prepareSpoData()) return false;
+    if (!pcToolListsInOrder()) return false;
     logDefaultedKeys();
     if (!allocateSectionsAndMemory()) return false;
     if (!createJournalHeaders()) return false;

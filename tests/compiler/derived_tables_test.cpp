@@ -182,6 +182,65 @@ TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
     }
 }
 
+// One base's value or list given by two lines (two spellings of its index,
+// or the same line twice) is one key given twice: refused naming both lines,
+// never the later one silently taking the base. A code naming the second
+// register of a 32-bit parameter names no parameter of its own.
+TEST_F(DerivedTablesTest, ABaseKeyGivenTwiceOrAnUpperRegisterCodeIsRefused) {
+    addParam(1, 1);
+    addParam(1, 4);
+    addParam(1, 5);
+    TParam wide;
+    wide.Name = QStringLiteral("UST2");
+    wide.Kind = QStringLiteral("UST_4BYTE");
+    wide.FullName = QStringLiteral("Two words");
+    wide.CompIndex = 7;
+    wide.IDGR = 1;
+    wide.IDPRM = 2;
+    model().TblParam.push_back(wide);
+    TParam high = wide;
+    high.FullName.clear();
+    high.IDPRM = 3;
+    model().TblParam.push_back(high);
+    struct Case {
+        QStringList lines;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{attrLine(QStringLiteral("BASE1_PRM"), QStringLiteral("0104")), attrLine(QStringLiteral("BASE01_PRM"), QStringLiteral("0105"))},
+         "BASE01_PRM = \"0105\""},
+        {{attrLine(QStringLiteral("BASE1_VAL"), QStringLiteral("200")), attrLine(QStringLiteral("BASE01_VAL"), QStringLiteral("999"))},
+         "BASE01_VAL = \"999\""},
+        {{attrLine(QStringLiteral("BASE1_VAL"), QStringLiteral("200")), attrLine(QStringLiteral("BASE1_VAL"), QStringLiteral("200"))},
+         "BASE1_VAL = \"200\""},
+        {{attrLine(QStringLiteral("BASE0_PRM"), QStringLiteral("0103"))}, "0103"},
+        {{attrLine(QStringLiteral("BASE0_PRM"), QStringLiteral("0101, 0103"))}, "0103"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char(' ')).toStdString());
+        resetNetlist();
+        add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+        add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), c.lines);
+        try {
+            CreateBaseTables();
+            ADD_FAILURE() << "accepted";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.says))) << e.text().toStdString();
+            if (c.lines.size() == 2)
+                EXPECT_TRUE(e.text().contains(c.lines[0])) << e.text().toStdString();  // the first line too
+            else
+                EXPECT_TRUE(e.text().contains(QStringLiteral(u"второй регистр 32-битного параметра UST2 (его код 0102)")))
+                    << e.text().toStdString();
+        }
+    }
+    // The base's own parameter is the first code of its list, by the same resolution.
+    EXPECT_EQ(BaseListParam(QStringLiteral(" 0105 , 0101,")), 2);
+    EXPECT_EQ(BaseListParam(QStringLiteral(" ")), -1);
+    QString why;
+    EXPECT_EQ(BaseListParam(QStringLiteral("0103"), &why), -1);
+    EXPECT_FALSE(why.isEmpty());
+}
+
 TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesArePassedOverWithALogLine) {
     addParam(1, 1);
     add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));

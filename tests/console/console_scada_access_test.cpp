@@ -385,5 +385,25 @@ TEST_F(LimitASUTest, DuplicateTestsPassOverTheirOwnRow) {
     EXPECT_EQ(ui.dialogs.records().size(), 3u);
 }
 
+// An access code names a parameter of its list's kind: a code naming no
+// parameter, a setpoint in the current-value list or a current value in the
+// setpoint list is refused naming the list, the key and what stands there.
+TEST_F(ScadaAccessTest, AnAccessCodeOfNoParameterOrOfTheOtherKindIsRefused) {
+    model().TblParam[0].Kind = QStringLiteral("TEK");
+    model().TblParam[1].Kind = QStringLiteral("UST");
+    setList(AccessList::Tek, {277, 1034, 12771});
+    setList(AccessList::Ust, {1034, 277});
+    const QStringList faults = AccessCodesWithoutParameter();
+    ASSERT_EQ(faults.size(), 3) << faults.join(u'|').toStdString();
+    EXPECT_TRUE(faults[0].endsWith(QStringLiteral(u"[DefaultASU] AdrPrmTek1 = \"1034\": Iout — уставка (UST), а это список "
+                                                  u"текущих параметров")))
+        << faults[0].toStdString();
+    EXPECT_TRUE(faults[1].endsWith(QStringLiteral(u"[DefaultASU] AdrPrmTek2 = \"12771\": нет параметра с этим адресом")))
+        << faults[1].toStdString();
+    EXPECT_TRUE(faults[2].endsWith(QStringLiteral(u"[DefaultASU] AdrPrmUst1 = \"277\": Fout — текущий параметр (TEK), а это "
+                                                  u"список уставок")))
+        << faults[2].toStdString();
+}
+
 }  // namespace
 }  // namespace movra::test

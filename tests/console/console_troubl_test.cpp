@@ -310,6 +310,12 @@ TEST_F(ConsoleTroublTest, AnAlarmsIndexReachesTheNetlistsAlarmOfThatPlace) {
         // to its place, and the route would serve it.
         {"the alarm at the place is another", [](std::vector<TEventU>& l) { l[1].index = 2; },
          {file + QStringLiteral(u"Name1, index1 = \"Обрыв фазы, 2\": Обрыв фазы в файле, авария 2 слова TEK6 — это Перегрузка")}},
+        // A word row is a heading: a route on it would not reach the image.
+        {"a route on the word row", [](std::vector<TEventU>& l) { l[0].YesMarsh = true; l[0].contWind = 3; },
+         {file + QStringLiteral(u"InMegGr0, YesMarsh0, contWind0 = \"1, 1, 3\": строка слова аварий (InMegGr=1) с "
+                                u"маршрутом: у слова маршрута не бывает, маршрут ставится на аварию слова")}},
+        {"one word given twice", [](std::vector<TEventU>& l) { l.push_back(l[0]); },
+         {file + QStringLiteral(u"InMegGr2, AdrPrm2 = \"1, 300\": слово аварий с этим адресом уже дано строкой 0")}},
         {"a word the netlist lacks", [](std::vector<TEventU>& l) { l[0].AdrPrm = l[1].AdrPrm = 301; },
          {file + QStringLiteral(u"AdrPrm0 = \"301\": в проекте нет слова аварий с таким адресом")}},
     };

@@ -67,13 +67,16 @@ protected:
     void bases() {
         for (int i = 0; i < 15; ++i) model().BaseNames.push_back({QStringLiteral("B%1").arg(i + 1), 100 + i});
         derivedTables().BasePrmList = QStringList(15, QString());
-        derivedTables().BasePrmList[0] = QStringLiteral("130");        // group 1, number 2: three texts
-        derivedTables().BasePrmList[1] = QStringLiteral("131");        // two texts: too few for four values
-        derivedTables().BasePrmList[2] = QStringLiteral("0512,0513");  // not a number
-        derivedTables().BasePrmList[3] = QStringLiteral("128");        // the first parameter of the table
+        // The lists as the netlist holds them: four-digit codes, two digits of
+        // group and two of number; the first code is the base's parameter.
+        derivedTables().BasePrmList[0] = QStringLiteral("0102");       // group 1, number 2: three texts
+        derivedTables().BasePrmList[1] = QStringLiteral("0103");       // two texts: too few for four values
+        derivedTables().BasePrmList[2] = QStringLiteral(" 0205 , 0102,");  // a list: its first code
+        derivedTables().BasePrmList[3] = QStringLiteral("0100");       // the first parameter of the table
         param(1, 0, 70, {QStringLiteral("a"), QStringLiteral("b")});
         param(1, 2, 71, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
         param(1, 3, 72, {QStringLiteral("u"), QStringLiteral("v")});
+        param(2, 5, 73, {});
     }
     void languages() {
         langTables().ListLang.resize(2);
@@ -167,12 +170,20 @@ TEST_F(SpoBlockTest, BlockWithBasesLanguagesEventsAndPcToolArea) {
         EXPECT_EQ(base(0)["Gr"].toInt(), 1);
         EXPECT_EQ(base(0)["Num"].toInt(), 2);
         EXPECT_EQ(base(0)["Table"].toArray(), ints({800, 5780, 5780}));
-        // Too few texts for the second base's four values: no table, address 0.
-        EXPECT_EQ(base(1)["AdrPrm"].toInt(), 0);
+        // Too few texts for the second base's four values: no table, but the
+        // base still names its parameter (1 × 128 + 3).
+        EXPECT_EQ(base(1)["AdrPrm"].toInt(), 131);
         EXPECT_EQ(base(1)["n"].toInt(), 0);
         EXPECT_EQ(base(1)["ID"].toInt(), 72);
-        EXPECT_EQ(base(2)["AdrPrm"].toInt(), 0);
+        EXPECT_EQ(base(1)["Gr"].toInt(), 1);
+        EXPECT_EQ(base(1)["Num"].toInt(), 3);
+        // A list's first code: 2 × 128 + 5, without value texts.
+        EXPECT_EQ(base(2)["AdrPrm"].toInt(), 261);
+        EXPECT_EQ(base(2)["ID"].toInt(), 73);
         EXPECT_EQ(base(2)["n"].toInt(), 0);
+        // A base without a list names no parameter.
+        EXPECT_EQ(base(4)["AdrPrm"].toInt(), 0);
+        EXPECT_EQ(base(4)["ID"].toInt(), 0);
         // The first parameter of the table is a parameter like any other.
         EXPECT_EQ(base(3)["AdrPrm"].toInt(), 128);
         EXPECT_EQ(base(3)["Table"].toArray(), ints({0, 0}));
@@ -242,7 +253,7 @@ TEST_F(SpoBlockTest, BlockWithDataAreaAndFailingSections) {
     EXPECT_TRUE(log.contains(QStringLiteral(u">-------Область данных для СПО  ")));
     const QJsonObject b = decode(s.bytes(), {QStringLiteral("block"), QStringLiteral("0"), QStringLiteral("1"),
                                              QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0"),
-                                             QStringLiteral("spo"), QStringLiteral("3")});
+                                             QStringLiteral("spo"), QStringLiteral("4")});
     REQUIRE_DECODED(b);
     EXPECT_EQ(b["starts"].toObject()["Area"].toInt(), 256);
     EXPECT_EQ(b["end"].toInt(), s.pos());

@@ -13,6 +13,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
+#include "core/project_settings.h"
 #include "lang/lang_tables.h"
 
 namespace movra::test {
@@ -173,6 +174,20 @@ protected:
             p.IDPRM = std::uint8_t(n);
             model().TblParam.push_back(p);
         }
+        // A 32-bit parameter: its second register is a record of its own at 1/6.
+        TParam lo;
+        lo.Name = QStringLiteral("UST5");
+        lo.Kind = QStringLiteral("UST_4BYTE");
+        lo.FullName = QStringLiteral("Wide");
+        lo.ID = 105;
+        lo.CompIndex = 5;
+        lo.IDGR = 1;
+        lo.IDPRM = 5;
+        model().TblParam.push_back(lo);
+        TParam hi = lo;
+        hi.FullName.clear();
+        hi.IDPRM = 6;
+        model().TblParam.push_back(hi);
     }
     QString keptPath;
 };
@@ -240,6 +255,20 @@ TEST_F(SpoRefsTest, EveryReferenceKindIsRefusedNamingBothEndsOrBuiltAsTheFileSay
          [&](const Kind& k) {
              return at(k, pairKeys(k), QStringLiteral("-1, -1")) +
                     QStringLiteral(u": группа и номер не заданы, а ссылка называет UST2 (у него 1/2)");
+         }},
+        // The second register of a 32-bit parameter is half of one: by its
+        // numbers it names no parameter, and beside the name it is told as such.
+        {"the second register of a 32-bit parameter by its pair", {QString(), 0, 1, 6}, false,
+         [&](const Kind& k) {
+             return at(k, pairKeys(k), QStringLiteral("1, 6")) +
+                    QStringLiteral(u": 1/6 — это второй регистр 32-битного параметра UST5 (его группа и номер 1/5)");
+         }},
+        {"a 32-bit parameter's name with its second register's pair", {QStringLiteral("UST5"), 105, 1, 6}, true,
+         [&](const Kind& k) {
+             return at(k, nameKey(k) + QStringLiteral(", ") + idKey(k) + QStringLiteral(", ") + pairKeys(k),
+                       QStringLiteral("UST5, 105, 1, 6")) +
+                    QStringLiteral(u": UST5 в файле, 1/6 — это второй регистр 32-битного параметра UST5 (его группа и "
+                                   u"номер 1/5)");
          }},
         {"blank", {QStringLiteral(" "), 0, -1, -1}, false,
          [&](const Kind& k) -> QString {
@@ -317,6 +346,50 @@ TEST_F(SpoRefsTest, AStatusWordIdIsComparedWhole) {
     ASSERT_EQ(faults.size(), 1) << faults.join(u'|').toStdString();
     EXPECT_EQ(faults[0], QStringLiteral(u"Файл demo_SPO.ini: [SlowSostSU] ID_0 = \"101\": нет параметра с таким ID (в "
                                         u"файле UST1)"));
+}
+
+// A U/f point's index in the image is the parameter its reference resolves
+// to, as the check resolved it: a point given by its ID and pair with an
+// empty name is that parameter, not "no parameter" (0xFFFF).
+TEST_F(SpoRefsTest, AUfPointsIndexIsTheResolvedParameter) {
+    for (const auto& [name, id, g, n, index] :
+         {std::tuple{"", 102u, 1, 2, 1}, std::tuple{"UST2", 102u, 1, 2, 1}, std::tuple{" UST1 ", 0u, 1, 1, 0},
+          std::tuple{"", 0u, -1, -1, 0xFFFF}}) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(id));
+        project(false);
+        grnRow(consoleTables().PrmUF_SPOZur07[2], Ref{QString::fromLatin1(name), id, g, n});
+        ASSERT_TRUE(SpoReferenceFaults().isEmpty()) << SpoReferenceFaults().join(u'|').toStdString();
+        PrepareSPOData();
+        EXPECT_EQ(PrmSPOZur07().MassPrmUF[2].Index, index);
+    }
+}
+
+// The PC tool's lists reach its area of the image by address: an address of
+// no parameter, of a 32-bit parameter's second register, a current value to
+// edit and one parameter twice are refused naming file, section, key and value.
+TEST_F(SpoRefsTest, ThePcToolListsNameParametersOfTheirKindOnce) {
+    project(false);
+    model().TblParam[0].Kind = QStringLiteral("UST");
+    model().TblParam[1].Kind = QStringLiteral("UST");
+    model().TblParam[2].Kind = QStringLiteral("TEK");
+    projectSettings().PrmVelmarEdit = {129, 130, 257, 129, 9999, 0};
+    projectSettings().PrmVelmarMonitor = {257, 134, 133};
+    const QStringList faults = PcToolListFaults();
+    const QString edit = QStringLiteral(u"Файл demo.ini: [PrmVelmarCountEditPrm] ");
+    const QString mon = QStringLiteral(u"Файл demo.ini: [PrmVelmarCountMonitorPrm] ");
+    EXPECT_EQ(faults, QStringList({edit + QStringLiteral(u"2 = \"257\": TEK1 — не уставка (TEK), а в список редактирования "
+                                                         u"берутся уставки"),
+                                   edit + QStringLiteral(u"3 = \"129\": UST1 уже в списке (строка 0)"),
+                                   edit + QStringLiteral(u"4 = \"9999\": нет параметра с этим адресом (группа 78, номер 15)"),
+                                   edit + QStringLiteral(u"5 = \"0\": нет параметра с этим адресом (группа 0, номер 0)"),
+                                   mon + QStringLiteral(u"1 = \"134\": это второй регистр 32-битного параметра UST5 (его "
+                                                        u"адрес 133)")}))
+        << faults.join(u'|').toStdString();
+    projectSettings().PrmVelmarEdit = {129, 130};
+    projectSettings().PrmVelmarMonitor = {257, 129};
+    EXPECT_TRUE(PcToolListFaults().isEmpty());
+    projectSettings().PrmVelmarEdit.clear();
+    projectSettings().PrmVelmarMonitor.clear();
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ protected:
         resetProjectFileState();
     }
     // Journals 1 (group 2) and 3 and 4 (group 5); parameters of journals 3,
-    // 1, 9 (no record) and 3 in table order; one journal reference of journal 3.
+    // 1, 99 (the schematic's "no journal") and 3 in table order; one journal
+    // reference of journal 3.
     void install() {
         ProjectModel& m = model();
         m.TblEdIzm = {TEdIzm{QStringLiteral("nul"), QString()}, TEdIzm{QStringLiteral("A"), QStringLiteral("A")}};
@@ -61,7 +62,7 @@ protected:
         m.TblGroup[5].NUMFILE = 15;
         m.TblJrnRec = {rec(3, "Avarii", 5, 0x37), rec(1, "Sobytiya", 2, 0x21), rec(4, "Empty", 5, 0x37)};
         m.TblJrnPrm = {jprm(3, 2, 1, 256, "Tok", 1.0f), jprm(1, 1, 0, 0x10000803, "Napryazhenie DC!", 0.5f),
-                       jprm(9, 1, 0, 3, "Lost", 1.0f), jprm(3, 1, 0, 3, "A\"b", 12345.6789f)};
+                       jprm(99, 1, 0, 3, "Lost", 1.0f), jprm(3, 1, 0, 3, "A\"b", 12345.6789f)};
         TParam ref;
         ref.FLGPRM = 14;
         ref.IDGR = 3;
@@ -182,11 +183,33 @@ TEST_F(JournalHeaders, UnchangedTablesKeepTheFiles) {
 
 TEST_F(JournalHeaders, NothingWhenNoParameterBelongsToAJournal) {
     install();
-    model().TblJrnPrm = {jprm(9, 1, 0, 3, "Lost", 1.0f)};
+    model().TblJrnPrm = {jprm(99, 1, 0, 3, "Lost", 1.0f)};
     test::writeAll(file("_JPrm.h"), "kept");
     CreateJrnPrmHeaders();
     EXPECT_EQ(test::readAll(file("_JPrm.h")), QByteArray("kept"));
     EXPECT_FALSE(QFileInfo::exists(file("_TMS_Jrn.h")));
+}
+
+// A journal parameter naming a journal the project lacks would vanish from
+// all three headers: refused naming the parameter and the number, nothing
+// written (the old headers stay for the build to keep or remove).
+TEST_F(JournalHeaders, AParameterOfAJournalTheProjectLacksIsRefusedNamingIt) {
+    for (bool multilingual : {false, true}) {
+        SCOPED_TRACE(multilingual);
+        install();
+        model().TblJrnPrm[1].IDJRN = 7;
+        if (multilingual) test::moveJournalsToMultilingual(model());
+        test::writeAll(file("_JPrm.h"), "kept");
+        ui.dialogs.clear();
+        EXPECT_FALSE(WriteJrnPrmHeaders(multilingual));
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_TRUE(ui.dialogs.records()[0].text.contains(
+            QStringLiteral(u"параметр журнала JPRM1 («Napryazhenie DC!») называет IDJRN 7, а журнала с этим номером в "
+                           u"проекте нет (журналы: ")))
+            << ui.dialogs.records()[0].text.toStdString();
+        EXPECT_EQ(test::readAll(file("_JPrm.h")), QByteArray("kept"));
+        EXPECT_FALSE(QFileInfo::exists(file("_TMS_Jrn.h")));
+    }
 }
 
 TEST_F(JournalHeaders, UnitOutsideTheTableIsReportedAndWritesNothing) {

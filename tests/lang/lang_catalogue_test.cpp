@@ -170,6 +170,65 @@ TEST(LangCatalogue, AHeaderOutsideTheCatalogueIsNamedByField) {
     }
 }
 
+// Every identity field of a header agrees with the language its
+// abbreviation names: a name of another language (the source language's
+// «Русский» above all, which makes the build take the source texts), an ISO
+// name or a keyboard layout of another language is named by field. Blank
+// fields (an older file) and the catalogue's own spellings pass.
+TEST(LangCatalogue, AHeaderNamingAnotherLanguageIsNamedByField) {
+    const auto head = [](const char* abbrev, const char* page) {
+        TLangPageHead h;
+        h.Abbrev = QString::fromLatin1(abbrev);
+        h.CodePageAnsi = QString::fromLatin1(page);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TLangPageHead&)> edit;
+        const char16_t* says;  // nullptr: taken
+    };
+    const Case cases[] = {
+        {"blank", [](TLangPageHead&) {}, nullptr},
+        {"English names", [](TLangPageHead& h) { h.NameLang = h.NameEng = h.NameNative = QStringLiteral("English"); }, nullptr},
+        {"the catalogue's name", [](TLangPageHead& h) { h.NameLang = QStringLiteral(u"Английский (США)"); }, nullptr},
+        {"the name without its country, in capitals", [](TLangPageHead& h) { h.NameLang = QStringLiteral(u"АНГЛИЙСКИЙ"); }, nullptr},
+        {"ISO and layout of its own", [](TLangPageHead& h) { h.IsoName = QStringLiteral("en_US"); h.KeyboardLayout = QStringLiteral("00000409"); }, nullptr},
+        {"a name no language bears", [](TLangPageHead& h) { h.NameLang = QStringLiteral("Plant English"); }, nullptr},
+        {"the source language's name", [](TLangPageHead& h) { h.NameLang = QStringLiteral(u"Русский"); },
+         u"название (NameLang) \"Русский\" — это язык RUS, а сокращение (Acronym) ENU"},
+        {"the source language's name with more", [](TLangPageHead& h) { h.NameLang = QStringLiteral(u"Русский язык"); },
+         u"название (NameLang) \"Русский язык\" — это язык RUS"},
+        {"German's English name", [](TLangPageHead& h) { h.NameEng = QStringLiteral("German"); },
+         u"название (NameEng) \"German\" — это язык DE"},
+        {"German's native name", [](TLangPageHead& h) { h.NameNative = QStringLiteral("Deutsch"); },
+         u"название (NameNative) \"Deutsch\" — это язык DE"},
+        {"another ISO name", [](TLangPageHead& h) { h.IsoName = QStringLiteral("ru_RU"); },
+         u"ISO-имя (IsoName) \"ru_RU\" не того языка: у ENU (Acronym) оно en_US"},
+        {"another layout", [](TLangPageHead& h) { h.KeyboardLayout = QStringLiteral("00000419"); },
+         u"раскладка (KeyboardLayout) \"00000419\" не того языка: у ENU (Acronym) она 00000409"},
+        {"a layout not a number", [](TLangPageHead& h) { h.KeyboardLayout = QStringLiteral("x"); },
+         u"раскладка (KeyboardLayout) \"x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLangPageHead h = head("ENU", "1252");
+        c.edit(h);
+        const QString fault = langHeadFault(h);
+        if (!c.says) EXPECT_EQ(fault, QString());
+        else EXPECT_TRUE(fault.contains(QString::fromUtf16(c.says))) << fault.toStdString();
+    }
+    // German with English names: the names are another language's.
+    TLangPageHead deu = head("DEU", "1252");
+    deu.NameLang = deu.NameEng = deu.NameNative = QStringLiteral("English");
+    EXPECT_TRUE(langHeadFault(deu).contains(QStringLiteral(u"название (NameLang) \"English\" — это язык ENU, а сокращение (Acronym) DEU")))
+        << langHeadFault(deu).toStdString();
+    // The source language names itself.
+    TLangPageHead rus = head("RUS", "1251");
+    rus.NameLang = QStringLiteral(u"Русский");
+    rus.IsoName = QStringLiteral("ru_RU");
+    EXPECT_EQ(langHeadFault(rus), QString());
+}
+
 class KeyboardLayoutsTest : public LangTest {
 protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -294,26 +295,51 @@ TEST_F(BuildCommandTest, ASaveAfterALanguageWasRefusedKeepsEveryLanguage) {
     }
 }
 
-// A language file on the ECO file's line is no language of the build: it is
-// named, not silently left out of the images.
-TEST_F(BuildCommandTest, ALanguageOnTheEcoLineIsNamedAsNotTaken) {
+// A language file on the ECO file's line is no language of the build, nor is
+// any other file there: the build is refused naming the line, never built
+// with the language silently left out of the images.
+TEST_F(BuildCommandTest, AMemberOnTheEcoLineOtherThanAnEcoFileIsRefusedNamingTheLine) {
     TListLang en;
     en.PageHead.NameLang = QStringLiteral("English");
     en.PageHead.Abbrev = QStringLiteral("ENU");
     en.PageHead.CodePageAnsi = QStringLiteral("1252");
     test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
     test::writeAll(dir.filePath(QStringLiteral("LanguageDEU.lng")), langFileBytes(en));
-    const QString path = makeProject(
-        {QStringLiteral("p.net"), kSimFw, QStringLiteral("LanguageDEU.lng"), QStringLiteral("LanguageENU.lng")});
-    ASSERT_TRUE(open(path));
-    model().ProjectNastr.YesPoliLang = 1;
-    ASSERT_TRUE(AssembleProject()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
-    const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"не взят в сборку"));
-    ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(named[0].startsWith(QStringLiteral(u"Файл проекта p.pjk: языковой файл LanguageDEU.lng не взят в сборку: "
-                                                   u"на строке 3")))
-        << named[0].toStdString();
-    EXPECT_EQ(langTables().ListLang.size(), 1u);
+    test::writeAll(dir.filePath(QStringLiteral("notes.txt")), "x");
+    for (const auto& [third, says] :
+         {std::pair{"LanguageDEU.lng", u"строка 3 файла проекта p.pjk («LanguageDEU.lng»): на этой строке языковой файл "
+                                       u"не берется в сборку"},
+          std::pair{"notes.txt", u"строка 3 файла проекта p.pjk («notes.txt»): на третьей строке стоит ECO-файл"}}) {
+        SCOPED_TRACE(third);
+        const QString path = makeProject(
+            {QStringLiteral("p.net"), kSimFw, QString::fromLatin1(third), QStringLiteral("LanguageENU.lng")});
+        ASSERT_TRUE(open(path));
+        model().ProjectNastr.YesPoliLang = 1;
+        ui.sink.clear();
+        ui.dialogs.clear();
+        EXPECT_FALSE(AssembleProject());
+        const QStringList texts = messageTexts(ui);
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.back().contains(QString::fromUtf16(says))) << texts.back().toStdString();
+        EXPECT_FALSE(ui.sink.logLines().filter(QString::fromUtf16(says)).isEmpty());
+    }
+}
+
+// A project file name with a line break would make a build stamp no reader
+// can take: the build is refused, naming it, before anything is written.
+TEST_F(BuildCommandTest, AProjectNameWithALineBreakIsRefused) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    const QString odd = dir.filePath(QStringLiteral("p\nq.pjk"));
+    ASSERT_TRUE(QFile::rename(path, odd));
+    test::writeAll(dir.filePath(QStringLiteral("p\nq.ini")), "[Nastr]\r\nIndexProj=1\r\n");
+    ASSERT_TRUE(open(odd));
+    ui.dialogs.clear();
+    EXPECT_FALSE(AssembleProject());
+    const QStringList texts = messageTexts(ui);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.back().contains(QStringLiteral(u"в имени файла проекта «p\\nq.pjk» есть перевод строки")))
+        << texts.back().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p\nq.built"))));
 }
 
 TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Fails, naming file, line and key, where a build reader that reads through
+# its file's key declaration (compiler/key_decl.h) reads a key the
+# declaration lacks: a key spelt in the reader rather than taken from the
+# declaration, a declared-key lookup (K("section", "key"), R(...),
+# declaredKey, declaredKeyText) of a pair the declaration does not hold, or
+# a name of a key table the reader walks that it does not hold. So a field
+# cannot be read without joining the declaration, and the reference checks
+# that walk the declarations see every reference a reader takes.
+#
+# The readers kept so are listed below (file, function, declaration file and
+# table, and the key tables they walk); a reader joins by reading through its
+# declaration and standing here.
+#
+# MOVRA_CHECK_ROOT names another tree to read; --self-test plants undeclared
+# reads in a copy of each reader and fails unless every one is named.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
+set -euo pipefail
+PY=$(command -v /usr/bin/python3 || command -v python3)
+ROOT=$(cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}" && pwd)
+SELF=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+
+if [ "${1:-}" = "--self-test" ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  fails=0
+  # The readers and their declarations, as the tree holds them.
+  copy_readers() {
+    rm -rf "$scratch/tree"
+    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/compiler/derived_tables.cpp \
+        src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp; do
+      mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
+    done
+  }
+  # Each plant: reader file, function, the line planted after its opening
+  # brace, the key the check must name.
+  while IFS='|' read -r file func line key; do
+    [ -z "$file" ] && continue
+    copy_readers
+    "$PY" - "$scratch/tree/$file" "$func" "$line" <<'PY'
+import re, sys
+path, func, line = sys.argv[1:4]
+text = open(path, encoding='utf-8').read()
+m = re.search(r'^[^\n;{}]*\b' + re.escape(func) + r'\([^;{]*\)\s*\{', text, re.M)
+assert m, func
+text = text[:m.end()] + '\n    ' + line + '\n' + text[m.end():]
+open(path, 'w', encoding='utf-8').write(text)
+PY
+    if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1); then
+      echo "check-key-decls self-test: planted read of \"$key\" in $func not named" >&2; fails=1
+    elif ! grep -q "\"$key\"" <<<"$out"; then
+      echo "check-key-decls self-test: planted read of \"$key\" in $func failed without naming it: $out" >&2; fails=1
+    fi
+  done <<'PLANTS'
+src/console/console_files.cpp|ReadIniTroublShuting|r.number(QStringLiteral("EventU"), QStringLiteral("Planted") + QString::number(0), kFieldU16, t.DlNameWind, true);|Planted
+src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU"), declaredKeyText(troublKeyDecls(), "EventU", "NotDeclared"), flag, true);|NotDeclared
+src/compiler/derived_tables.cpp|CreateBaseTables|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
+src/compiler/param_builder.cpp|fillParam|ReadAttrField(c, QStringLiteral(u"STEP"), kFieldU16, p.VER, damage);|STEP
+src/compiler/groups_builder.cpp|buildJrnPrmTable|const QString planted = GetAttrStr(QString::fromLatin1("JRNEXTRA"), {});|JRNEXTRA
+PLANTS
+  # A key table a reader walks, grown by a name the declaration lacks.
+  copy_readers
+  sed -i 's/{"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},/&\n    {"PlantedWindKey", \&TWindTr::ColorFont, nullptr, nullptr},/' \
+    "$scratch/tree/src/console/console_files.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"PlantedWindKey"' <<<"$out"; then
+    echo "check-key-decls self-test: a key table's undeclared name not named" >&2; fails=1
+  fi
+  # The tree as it is passes.
+  if ! out=$("$SELF" 2>&1); then echo "check-key-decls self-test: the tree fails: $out" >&2; fails=1; fi
+  [ $fails -eq 0 ] && echo "check-key-decls self-test: every planted undeclared read named"
+  exit $fails
+fi
+
+cd "$ROOT"
+exec "$PY" - <<'PY'
+import re, sys
+
+# reader file, function, declaration file, declaration table, [(key table,
+# section)], the section of its one-argument lookups K("key"), and the
+# literals it compares that are no keys (prototype marks, component prefixes).
+READERS = [
+    ('src/console/console_files.cpp', 'ReadIniTroublShuting',
+     'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')], None, set()),
+    ('src/compiler/derived_tables.cpp', 'CreateBaseTables',
+     'src/compiler/derived_tables.cpp', 'kBaseAttrKeys', [], None, set()),
+    ('src/compiler/param_builder.cpp', 'fillParam',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
+    ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
+]
+
+def strip_comments(text):
+    # Comments out, strings and line numbers kept.
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append('\n' * text.count('\n', i, j))
+            i = j
+        elif c in '"\'':
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == '\\' else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+def block_after(text, start):
+    # The text from the brace at or after start to its matching brace.
+    i = text.index('{', start)
+    depth = 0
+    j = i
+    in_str = None
+    while j < len(text):
+        c = text[j]
+        if in_str:
+            if c == '\\':
+                j += 2
+                continue
+            if c == in_str:
+                in_str = None
+        elif c in '"\'':
+            in_str = c
+        elif c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                return i, j + 1
+        j += 1
+    raise ValueError('unbalanced braces')
+
+def line_of(text, pos):
+    return text.count('\n', 0, pos) + 1
+
+faults = []
+IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
+# A literal, narrow or wide (u"", U"", L"", u8""): a key is spelt either way;
+# the messages, in Russian, are never names.
+LITERAL = re.compile(r'(?<![A-Za-z0-9_])(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"')
+LOOKUP = re.compile(r'\b(?:K|R|declaredKey|declaredKeyText)\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"([^"]*)"\s*,\s*"([^"]*)"')
+LOOKUP1 = re.compile(r'\b(?:K|R)\s*\(\s*"([^"]*)"\s*\)')
+
+for reader, func, declfile, table, keytables, section1, nokeys in READERS:
+    try:
+        decl_text = strip_comments(open(declfile, encoding='utf-8').read())
+        text = strip_comments(open(reader, encoding='utf-8').read())
+    except OSError as e:
+        faults.append(f'{e.filename}: not readable ({e.strerror})')
+        continue
+    m = re.search(r'\bKeyDecl\s+' + re.escape(table) + r'\s*\[\s*\]\s*=', decl_text)
+    if not m:
+        faults.append(f'{declfile}: declaration table {table} not found')
+        continue
+    a, b = block_after(decl_text, m.end())
+    pairs = set(re.findall(r'\{\s*"([^"]*)"\s*,\s*"([^"]*)"', decl_text[a:b]))
+    sections = {s for s, _ in pairs}
+    names = {k for _, k in pairs} | {part for s in sections for part in s.split(':')}
+    fm = re.search(r'^[^\n;{}]*\b' + re.escape(func) + r'\([^;{]*\)\s*\{', text, re.M)
+    if not fm:
+        faults.append(f'{reader}: reader {func} not found')
+        continue
+    start = fm.start()
+    a, b = block_after(text, fm.end() - 1)
+    body = text[a:b]
+    looked = set()
+    if section1:
+        for lm in LOOKUP1.finditer(body):
+            looked.add(lm.start(1))
+            if (section1, lm.group(1)) not in pairs:
+                faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{section1}] "{lm.group(1)}", '
+                              f'which {declfile} ({table}) does not declare')
+    if not LOOKUP.search(body) and not (section1 and LOOKUP1.search(body)):
+        faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
+    for lm in LOOKUP.finditer(body):
+        sec, key = lm.group(1), lm.group(2)
+        looked.add(lm.start(1))
+        looked.add(lm.start(2))
+        if (sec, key) not in pairs:
+            faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{sec}] "{key}", '
+                          f'which {declfile} ({table}) does not declare')
+    for lm in LITERAL.finditer(body):
+        if lm.start(1) in looked:
+            continue
+        value = lm.group(1)
+        if IDENT.match(value) and value not in names and value not in nokeys:
+            faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} spells the key "{value}", '
+                          f'which {declfile} ({table}) does not declare')
+    for kt, sec in keytables:
+        km = re.search(r'\b' + re.escape(kt) + r'\s*\[\s*\]\s*=', text)
+        if not km:
+            faults.append(f'{reader}: key table {kt} not found')
+            continue
+        ka, kb = block_after(text, km.end())
+        for em in re.finditer(r'\{\s*"([^"]*)"', text[ka:kb]):
+            if (sec, em.group(1)) not in pairs:
+                faults.append(f'{reader}:{line_of(text, ka + em.start())}: key table {kt} names "{em.group(1)}", '
+                              f'which {declfile} ({table}) does not declare under [{sec}]')
+
+for f in faults:
+    print('check-key-decls: ' + f, file=sys.stderr)
+sys.exit(1 if faults else 0)
+PY

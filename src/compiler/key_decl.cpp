@@ -1,0 +1,68 @@
+#include "compiler/key_decl.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace movra {
+
+const KeyDecl& declaredKey(const KeyDeclFile& decls, const char* section, const char* key) {
+    for (const KeyDecl& d : decls.keys)
+        if (std::strcmp(d.section, section) == 0 && std::strcmp(d.key, key) == 0) return d;
+    throw std::logic_error(std::string("undeclared key read: ") + decls.file + " [" + section + "] " + key);
+}
+
+QString declaredKeyText(const KeyDeclFile& decls, const char* section, const char* key, const QString& row) {
+    return QString::fromLatin1(declaredKey(decls, section, key).key) + row;
+}
+
+std::vector<const KeyDecl*> declaredReferences(const KeyDeclFile& file) {
+    std::vector<const KeyDecl*> out;
+    for (const KeyDecl& d : file.keys)
+        if (d.ref != RefTarget::None) out.push_back(&d);
+    return out;
+}
+
+namespace {
+
+// The attributes the build reads from the parameter and journal-parameter
+// components of the netlist. Ranges are the attribute's own; the limits and
+// the default of a 32-bit parameter take both of its registers (its reader
+// widens them).
+// clang-format off
+constexpr KeyDecl kNetlistAttrKeys[] = {
+    {"Param", "IDGR",       KeyKind::Number, kFieldU8},
+    {"Param", "IDPRM",      KeyKind::Number, kFieldU8},
+    {"Param", "ID",         KeyKind::Number, kField32},
+    {"Param", "UNITRAZM",   KeyKind::Number, kFieldU16},
+    {"Param", "VER",        KeyKind::Number, kFieldU16},
+    {"Param", "FLGPRM",     KeyKind::Number, kFieldU32},
+    {"Param", "LOWLIM",     KeyKind::Number, kField16},
+    {"Param", "HIGHLIM",    KeyKind::Number, kField16},
+    {"Param", "DEFAULTSET", KeyKind::Number, kField16},
+    {"Param", "OFSHLP",     KeyKind::Text},
+    {"Param", "ADDRPAR",    KeyKind::Text},
+    {"Param", "SHORTNAME",  KeyKind::Number, kFieldU32},
+    // A journal parameter names its journal by the journal's number; 99 is
+    // "no journal".
+    {"JrnParam", "IDJRN",    KeyKind::Number, kFieldU8, RefTarget::Journal, "JRN.NUM"},
+    {"JrnParam", "K",        KeyKind::Number},
+    {"JrnParam", "IDPRM",    KeyKind::Number, kFieldU8},
+    {"JrnParam", "UNITRAZM", KeyKind::Number, kFieldU16},
+    {"JrnParam", "FLGPRM",   KeyKind::Number, kFieldU32},
+};
+// clang-format on
+constexpr KeyDeclFile kNetlistAttrFile{"netlist", kNetlistAttrKeys};
+
+}  // namespace
+
+const KeyDeclFile& netlistAttrKeyDecls() { return kNetlistAttrFile; }
+
+QStringList declaredKeys(const KeyDeclFile& file, const char* section) {
+    QStringList out;
+    for (const KeyDecl& d : file.keys)
+        if (std::strcmp(d.section, section) == 0) out << QString::fromLatin1(d.key);
+    return out;
+}
+
+}  // namespace movra

@@ -1,0 +1,56 @@
+#include "console/console_key_decls.h"
+
+#include "console/console_ini_reader.h"
+
+namespace movra {
+
+namespace {
+
+// clang-format off
+constexpr KeyDecl kTroublKeys[] = {
+    {"DlNameInt", "DlNameWind",   KeyKind::Number, kFieldU16},
+    {"DlNameInt", "DlHelpWind",   KeyKind::Number, kFieldU16},
+    {"DlNameInt", "DlNameKnWind", KeyKind::Number, kFieldU16},
+    {"EventU", "Count",    KeyKind::Count,  countRange(1 << 20)},
+    // An alarm row names its alarm by its word's address and its index in
+    // the word, and the alarm's text: all three must find the one alarm. A
+    // word row names its word by the address.
+    {"EventU", "Name",     KeyKind::Text,   {},                RefTarget::Alarm,     "AdrPrm,index"},
+    {"EventU", "FlgMenu",  KeyKind::Number, kFieldU8},
+    {"EventU", "Gr",       KeyKind::Number, kInt32Field},
+    {"EventU", "InGr",     KeyKind::Number, kInt32Field},
+    {"EventU", "AdrPrm",   KeyKind::Number, kFieldU16,         RefTarget::AlarmWord, "InMegGr"},
+    {"EventU", "index",    KeyKind::Number, kFieldU16,         RefTarget::Alarm,     "AdrPrm,Name"},
+    {"EventU", "Level",    KeyKind::Number, kFieldU16},
+    {"EventU", "InMegGr",  KeyKind::Flag},
+    {"EventU", "YesMarsh", KeyKind::Flag},
+    {"EventU", "contWind", KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "countCharNameWind",  KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "NameWind",           KeyKind::Text},
+    {"EventU:MassWind", "countCharHelp",      KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "NameHelp",           KeyKind::Text},
+    {"EventU:MassWind", "countCharNameKnYes", KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "NameKnYes",          KeyKind::Text},
+    {"EventU:MassWind", "countCharNameKnNot", KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "NameKnNot",          KeyKind::Text},
+    {"EventU:MassWind", "countCharNameKnESC", KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "NameKnESC",          KeyKind::Text},
+    {"EventU:MassWind", "NomWindYes",         KeyKind::Number, kFieldU16, RefTarget::RouteWindow, "IndWind"},
+    {"EventU:MassWind", "NomWindNot",         KeyKind::Number, kFieldU16, RefTarget::RouteWindow, "IndWind"},
+    {"EventU:MassWind", "WindEnd",            KeyKind::Flag},
+    {"EventU:MassWind", "YesKnESC",           KeyKind::Flag},
+    {"EventU:MassWind", "YesNorm",            KeyKind::Flag},
+    {"EventU:MassWind", "NomWindParent",      KeyKind::Number, kInt32Field},
+    {"EventU:MassWind", "IndWind",            KeyKind::Number, kFieldU16},
+    {"EventU:MassWind", "ColorBrush",         KeyKind::Number, kInt32Field},
+    {"EventU:MassWind", "ColorFont",          KeyKind::Number, kInt32Field},
+};
+// clang-format on
+
+constexpr KeyDeclFile kTroublFile{"TroublShuting.ini", kTroublKeys};
+
+}  // namespace
+
+const KeyDeclFile& troublKeyDecls() { return kTroublFile; }
+
+}  // namespace movra

@@ -1,0 +1,73 @@
+#include "pipeline/stale_outputs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include "core/build_stamp.h"
+#include "platform/file_access.h"
+
+namespace movra {
+
+std::vector<StampedOutput> LastBuildOutputs(const QString& projectPath) {
+    std::vector<StampedOutput> out;
+    const QString stamp = buildStampPath(projectPath);
+    QByteArray bytes;
+    if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) return out;
+    const QList<QByteArray> lines = bytes.split('\n');
+    // Only a stamp of this project is a list of its outputs.
+    if (lines.size() < 3 || !lines[0].startsWith("movra build outputs")) return out;
+    bool own = false;
+    for (const QByteArray& line : lines)
+        if (line.startsWith("project=")) own = QString::fromUtf8(line.mid(8)) == QFileInfo(projectPath).fileName();
+    if (!own) return out;
+    const QDir folder = QFileInfo(projectPath).dir();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty() || line.startsWith("project=") || line.startsWith("count=") || line.startsWith("state="))
+            continue;
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0) continue;
+        const QFileInfo f(folder.filePath(QString::fromUtf8(line.mid(space + 1))));
+        // Only the project's own folder.
+        if (f.absolutePath() != folder.absolutePath()) continue;
+        out.emplace_back(f.absoluteFilePath(), QString::fromLatin1(line.left(space)));
+    }
+    return out;
+}
+
+StaleOutputs RemoveStaleOutputs(const std::vector<StampedOutput>& last, const QStringList& written) {
+    StaleOutputs out;
+    QSet<QString> now;
+    for (const QString& p : written) now.insert(QFileInfo(p).absoluteFilePath());
+    for (const auto& [path, hash] : last) {
+        if (now.contains(path)) continue;
+        const PathKind kind = pathKind(path);
+        if (kind == PathKind::Absent) continue;
+        if (kind != PathKind::Regular) {
+            out.kept << QStringLiteral(u"%1: не обычный файл").arg(QDir::toNativeSeparators(path));
+            continue;
+        }
+        if (fileSha256(path) != hash) {
+            out.kept << QStringLiteral(u"%1: изменен после прошлой сборки").arg(QDir::toNativeSeparators(path));
+            continue;
+        }
+        QString why;
+        if (removeUserFile(path, &why)) out.removed << path;
+        else out.kept << QStringLiteral(u"%1: не удален (%2)").arg(QDir::toNativeSeparators(path), why);
+    }
+    return out;
+}
+
+QStringList staleOutputLines(const StaleOutputs& s) {
+    QStringList out;
+    for (const QString& p : s.removed)
+        out << QStringLiteral(u"Файл прошлой сборки удален: %1 (эта сборка его не пишет)").arg(QDir::toNativeSeparators(p));
+    for (const QString& k : s.kept)
+        out << QStringLiteral(u"Файл прошлой сборки оставлен, хотя эта сборка его не пишет: %1. Он не из этой сборки: "
+                              u"удалите его или перенесите.")
+                   .arg(k);
+    return out;
+}
+
+}  // namespace movra

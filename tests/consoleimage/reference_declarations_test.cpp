@@ -1,0 +1,314 @@
+// Every reference key the build readers declare, pointed at nothing, at
+// another target, at a target of the wrong kind, past its target's range
+// and twice at one target: each must be refused naming the key and what
+// stands there, and the good file must pass. The cases are keyed by the
+// declarations: a reference a reader declares without a case table here
+// fails the test, so a new reference cannot be left out of it.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/key_decl.h"
+#include "compiler/netlist_events.h"
+#include "console/console_ini.h"
+#include "console/console_key_decls.h"
+#include "console/console_routes.h"
+#include "gen/journal_headers.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+// One mutation of a good input and what its refusal must name; `says` empty:
+// the mutation is a spelling of the same reference and must pass.
+struct Mutation {
+    const char* what;
+    std::function<void()> apply;
+    QString says;
+};
+
+class ReferenceDeclarationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        model().reset();
+        resetConsoleTables();
+        resetEventTables();
+        resetNetlist();
+        resetDerivedTables();
+        clearUnloadedSections();
+        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        model().ProjectNastr.VerForZuro07 = 1;
+    }
+    void TearDown() override {
+        resetEventTables();
+        resetConsoleTables();
+        resetNetlist();
+        resetDerivedTables();
+        model().reset();
+    }
+
+    // The netlist's alarm words: TEK6 at 300 with three alarms, TEK7 at 302
+    // with two; the file: word 300 and its alarm 1.
+    void alarms() {
+        resetEventTables();
+        resetConsoleTables();
+        TEventNet w6;
+        w6.TekName = QStringLiteral("TEK6");
+        w6.EventPrmAdr = 300;
+        for (const char16_t* t : {u"Перегрев", u"Обрыв фазы", u"Перегрузка"}) w6.MassValue.push_back(TREvt{QString::fromUtf16(t)});
+        TEventNet w7;
+        w7.TekName = QStringLiteral("TEK7");
+        w7.EventPrmAdr = 302;
+        for (const char16_t* t : {u"Пробой", u"Обрыв фазы"}) w7.MassValue.push_back(TREvt{QString::fromUtf16(t)});
+        eventTables().MassGEventNet = {TGGEventNet{QStringLiteral("G"), 1, {w6, w7}}};
+        TEventU word;
+        word.InMegGr = true;
+        word.AdrPrm = 300;
+        TEventU alarm;
+        alarm.Name = QStringLiteral(u"Обрыв фазы");
+        alarm.AdrPrm = 300;
+        alarm.index = 1;
+        consoleTables().EventU = {word, alarm};
+    }
+    static std::vector<TEventU>& rows() { return consoleTables().EventU; }
+    QString alarmFaults() { return RouteIndexFaults().join(QLatin1Char('\n')); }
+
+    // The demo's routes file with one text replaced, read as the build reads it.
+    QString readRoutes(const char* from, const char* to) {
+        QByteArray bytes = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
+        EXPECT_TRUE(bytes.contains(from)) << from;
+        bytes.replace(from, to);
+        writeAll(dir.path() + QStringLiteral("/PumpTroublShuting.ini"), bytes);
+        ui.dialogs.clear();
+        clearUnloadedSections();
+        ReadIniTroublShuting();
+        return ui.dialogs.texts().join(QLatin1Char('\n'));
+    }
+
+    // The parameters 1/1, 1/4 and the 32-bit UST2 at 1/2 (its second word
+    // 1/3), and a base list given by its attribute line.
+    QString baseFaults(const QStringList& lines) {
+        model().TblParam.clear();
+        const auto add = [](int g, int n, const char* name, const char* kind, const char* full) {
+            TParam p;
+            p.Name = QString::fromLatin1(name);
+            p.Kind = QString::fromLatin1(kind);
+            p.FullName = QString::fromLatin1(full);
+            p.IDGR = std::uint8_t(g);
+            p.IDPRM = std::uint8_t(n);
+            p.CompIndex = n;
+            model().TblParam.push_back(p);
+        };
+        add(1, 1, "UST1", "UST", "One");
+        add(1, 2, "UST2", "UST_4BYTE", "Two");
+        add(1, 3, "UST2", "UST_4BYTE", "");
+        model().TblParam.back().CompIndex = 2;
+        add(1, 4, "UST4", "UST", "Four");
+        resetNetlist();
+        netlist().SourcePath = QStringLiteral("/x/demo.net");
+        for (const auto& [inst, proto, attrs] :
+             {std::tuple{"ATR1", "BASE16", QStringList{}}, std::tuple{"ATR2", "ATTRIBUTES", lines}}) {
+            OpisComponent_type c;
+            c.compInst = QString::fromLatin1(inst);
+            c.originalName = QString::fromLatin1(proto);
+            c.KindComp = KindOfInstance(c.compInst);
+            c.ListAttr = attrs;
+            netlist().TblOpisComponentAll.push_back(c);
+        }
+        try {
+            CreateBaseTables();
+        } catch (const AssemblyError& e) {
+            return e.text();
+        }
+        return QString();
+    }
+    static QString prm(int k, const char* list) {
+        return QStringLiteral("\"BASE%1_PRM\" \"%2\"").arg(k).arg(QString::fromLatin1(list));
+    }
+
+    std::map<std::string, std::vector<Mutation>> tables() {
+        const QString file = QStringLiteral(u"[EventU] ");
+        const auto alarmCases = [&](bool byName) {
+            std::vector<Mutation> v = {
+                {"another alarm's text", [] { rows()[1].Name = QStringLiteral(u"Перегрузка"); },
+                 QStringLiteral(u"Перегрузка в файле, авария 1 слова TEK6 — это Обрыв фазы")},
+                {"the text in another case", [] { rows()[1].Name = QStringLiteral(u"обрыв фазы"); },
+                 QStringLiteral(u"обрыв фазы в файле")},
+                {"the text blank", [] { rows()[1].Name = QStringLiteral("  "); }, QStringLiteral(u"в файле, авария 1")},
+                {"blanks around the text", [] { rows()[1].Name = QStringLiteral(u" Обрыв фазы "); }, QString()},
+                {"the word's parameter for a text", [] { rows()[1].Name = QStringLiteral("TEK6"); },
+                 QStringLiteral(u"TEK6 в файле")},
+            };
+            const std::vector<Mutation> byIndex = {
+                {"one past the word", [] { rows()[1].index = 3; }, QStringLiteral(u"аварии с индексами 0..2")},
+                {"far past", [] { rows()[1].index = 65535; }, QStringLiteral(u"index1 = \"65535\"")},
+                {"zero: another alarm", [] { rows()[1].index = 0; }, QStringLiteral(u"авария 0 слова TEK6 — это Перегрев")},
+                {"two alarms on one place", [] { rows().push_back(rows()[1]); },
+                 QStringLiteral(u"этот индекс уже у аварии index1 слова TEK6")},
+            };
+            if (!byName) v.insert(v.end(), byIndex.begin(), byIndex.end());
+            return v;
+        };
+        std::map<std::string, std::vector<Mutation>> t;
+        t["TroublShuting.ini/EventU/Name"] = alarmCases(true);
+        t["TroublShuting.ini/EventU/index"] = alarmCases(false);
+        t["TroublShuting.ini/EventU/AdrPrm"] = {
+            {"a word the netlist lacks", [] { rows()[0].AdrPrm = rows()[1].AdrPrm = 301; },
+             QStringLiteral(u"AdrPrm0 = \"301\": в проекте нет слова аварий с таким адресом")},
+            {"zero", [] { rows()[0].AdrPrm = rows()[1].AdrPrm = 0; }, QStringLiteral(u"AdrPrm0 = \"0\"")},
+            // Another word whose alarm at the index is another: named.
+            {"another word's address", [] { rows()[0].AdrPrm = rows()[1].AdrPrm = 302; rows()[1].index = 0; },
+             QStringLiteral(u"авария 0 слова TEK7 — это Пробой")},
+            {"a word given twice", [] { rows().push_back(rows()[0]); },
+             QStringLiteral(u"слово аварий с этим адресом уже дано строкой 0")},
+            {"a route on the word row", [] { rows()[0].YesMarsh = true; rows()[0].contWind = 3; },
+             QStringLiteral(u"строка слова аварий (InMegGr=1) с маршрутом")},
+        };
+        for (const char* key : {"NomWindYes", "NomWindNot"}) {
+            const std::string k = key;
+            const QByteArray good = "1MassWind0" + QByteArray(key) + (k == "NomWindYes" ? "=1\r\n" : "=2\r\n");
+            const auto to = [k, key](const char* v) { return "1MassWind0" + QByteArray(key) + "=" + v + "\r\n"; };
+            std::vector<Mutation>& v = t["TroublShuting.ini/EventU:MassWind/" + k];
+            for (const auto& [what, value, says] :
+                 {std::tuple{"zero", "0", u"в маршруте нет окна с этим номером"},
+                  std::tuple{"one past the route", "3", u"в маршруте нет окна с этим номером"},
+                  std::tuple{"far past", "65535", u"в маршруте нет окна с этим номером"},
+                  std::tuple{"past the field", "65536", u"65536"},
+                  std::tuple{"not a number", "x", u"не число"}}) {
+                const QByteArray from = good, into = to(value);
+                const QString told = QString::fromUtf16(says);
+                v.push_back({what, [this, from, into, told, key] {
+                                 const QString text = readRoutes(from.constData(), into.constData());
+                                 EXPECT_TRUE(text.contains(QStringLiteral("1MassWind0") + QString::fromLatin1(key)))
+                                     << text.toStdString();
+                                 EXPECT_TRUE(text.contains(told)) << text.toStdString();
+                             },
+                             QString()});
+            }
+        }
+        t["netlist/ATTRIBUTES/_PRM"] = {
+            {"no parameter there", [] {}, QStringLiteral(u"нет параметра с кодом 0909")},
+            {"zero", [] {}, QStringLiteral(u"нет параметра с кодом 0000")},
+            {"one past the group", [] {}, QStringLiteral(u"нет параметра с кодом 0105")},
+            {"far past", [] {}, QStringLiteral(u"нет параметра с кодом 9999")},
+            {"the second word of a 32-bit parameter", [] {}, QStringLiteral(u"второй регистр 32-битного параметра UST2")},
+            {"a name for a code", [] {}, QStringLiteral(u"код «UST1» не из четырех цифр")},
+            {"the code without its leading zero", [] {}, QStringLiteral(u"код «101» не из четырех цифр")},
+            {"two spellings of one base", [] {}, QStringLiteral(u"база 1 уже задана строкой")},
+            {"blanks around the codes", [] {}, QString()},
+        };
+        // A journal parameter names its journal by number (99: none).
+        const auto jrn = [](int idjrn) {
+            return [idjrn] { model().TblJrnPrm[0].IDJRN = std::uint8_t(idjrn); };
+        };
+        t["netlist/JrnParam/IDJRN"] = {
+            {"a journal the project lacks", jrn(7), QStringLiteral(u"параметр журнала JPRM1 («Ток») называет IDJRN 7")},
+            {"zero", jrn(0), QStringLiteral(u"называет IDJRN 0, а журнала с этим номером в проекте нет (журналы: 1, 3)")},
+            {"far past", jrn(255), QStringLiteral(u"называет IDJRN 255")},
+            {"another journal", jrn(3), QString()},
+            {"no journal", jrn(99), QString()},
+        };
+        return t;
+    }
+
+    // Journals 1 and 3, one parameter of journal 1; the headers' texts as
+    // the build makes them.
+    static QString journalFaults(const Mutation& m) {
+        ProjectModel& p = model();
+        p.TblEdIzm = {TEdIzm{QStringLiteral("nul"), QString()}};
+        p.TblGroup.assign(3, TGroup{});
+        TJrnRec a, b;
+        a.Num = 1;
+        a.Group = 1;
+        b.Num = 3;
+        b.Group = 2;
+        p.TblJrnRec = {a, b};
+        TJrnPrm prm;
+        prm.Name = QStringLiteral("JPRM1");
+        prm.FullName = QStringLiteral(u"Ток");
+        prm.IDJRN = 1;
+        prm.IDPRM = 1;
+        p.TblJrnPrm = {prm};
+        m.apply();
+        try {
+            journalHeaderTexts(false, QStringLiteral("G"));
+        } catch (const JournalRangeError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget) {
+    auto t = tables();
+    const std::map<std::string, QStringList> baseLists = {
+        {"no parameter there", {prm(0, "0101,0909")}},
+        {"zero", {prm(0, "0000")}},
+        {"one past the group", {prm(0, "0105")}},
+        {"far past", {prm(0, "9999")}},
+        {"the second word of a 32-bit parameter", {prm(0, "0103")}},
+        {"a name for a code", {prm(0, "UST1")}},
+        {"the code without its leading zero", {prm(0, "101")}},
+        {"two spellings of one base", {prm(1, "0101"), prm(01, "0104").replace(QStringLiteral("BASE1"), QStringLiteral("BASE01"))}},
+        {"blanks around the codes", {prm(0, " 0101 , 0104 ,")}},
+    };
+    int run = 0;
+    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls()}) {
+        for (const KeyDecl* d : declaredReferences(*f)) {
+            const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
+            SCOPED_TRACE(key);
+            const auto it = t.find(key);
+            ASSERT_NE(it, t.end()) << "a declared reference without a case table here: add its cases";
+            ASSERT_FALSE(it->second.empty());
+            for (const Mutation& m : it->second) {
+                SCOPED_TRACE(m.what);
+                ++run;
+                if (std::string(d->section) == "JrnParam") {
+                    const QString says = journalFaults(m);
+                    if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                    else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (std::string(d->section) == "ATTRIBUTES") {
+                    const QString says = baseFaults(baseLists.at(m.what));
+                    if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                    else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (std::string(d->section) == "EventU:MassWind") {
+                    m.apply();
+                    continue;
+                }
+                alarms();
+                ASSERT_EQ(alarmFaults(), QString());  // the good file passes
+                m.apply();
+                const QString says = alarmFaults();
+                if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+            }
+            t.erase(it);
+        }
+    }
+    // Every case table belongs to a declared reference.
+    for (const auto& [key, cases] : t) ADD_FAILURE() << key << ": cases of a reference no reader declares";
+    EXPECT_GE(run, 38);
+    // The good files pass: the demo's routes, a base list of codes.
+    EXPECT_EQ(readRoutes("Count=4", "Count=4"), QString());
+    EXPECT_EQ(baseFaults({prm(0, "0101"), prm(1, "0104")}), QString());
+}
+
+}  // namespace
+}  // namespace movra::test
