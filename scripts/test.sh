@@ -22,11 +22,11 @@ scripts/test-check-file-access.sh
 scripts/test-check-file-symbols.sh
 scripts/check-close-questions.sh --self-test
 scripts/check-layers.sh --self-test
+scripts/check-key-decls.sh --self-test
 # The checks above read how the code is spelled; the witness watches what it
 # does: every file the tests' programs write, create, rename or delete, by
 # whatever means, must lie in a place a test may write (its temporary
 # folder, its project copy, MOVRA_HOME), or the run fails naming it.
-scripts/check-key-decls.sh --self-test
 scripts/test-witness.sh
 export QT_QPA_PLATFORM=offscreen
 scripts/witness.sh "$BUILD_DIR" ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" "$@"
