@@ -1129,13 +1129,13 @@ void reportReadError(const QString& path, int step, const QString& why = QString
 }  // namespace
 
 bool buildReadsAttribute(std::uint8_t k, QStringView name) {
-    const std::span<const QStringView> known = knownAttributes(k);
+    const QStringList known = knownAttributes(k);
     return known.empty() || knownAttribute(k, known, name);
 }
 
 QStringList attributesBuildReads(std::uint8_t k) {
     QStringList out;
-    for (QStringView n : knownAttributes(k)) out << n.toString();
+    out << knownAttributes(k);
     if (k == kind::Menu) out << QStringLiteral("LINK1…LINK9");
     return out;
 }

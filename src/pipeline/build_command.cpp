@@ -1626,7 +1626,7 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     if (outputs.commit(&error, markOpen)) {
         // What the last build wrote and this one does not: its file would
         // stand beside this build's as if it were of it.
-        for (const QString& line : staleOutputLines(RemoveStaleOutputs(lastOutputs, written)))
+        for (const QString& line : staleOutputLines(RemoveStaleOutputs(project, lastOutputs, written)))
             mainSink().addLogLine(line, LogBlack);
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))

@@ -25,8 +25,11 @@ struct StaleOutputs {
 std::vector<StampedOutput> LastBuildOutputs(const QString& projectPath);
 
 // Those of `last` that are not among `written` (this build's outputs):
-// removed or kept as above. Call once this build's outputs are in place.
-StaleOutputs RemoveStaleOutputs(const std::vector<StampedOutput>& last, const QStringList& written);
+// removed or kept as above. Only a file named after the project and named by
+// no other project's stamp in the folder is removed. Call once this build's
+// outputs are in place.
+StaleOutputs RemoveStaleOutputs(const QString& projectPath, const std::vector<StampedOutput>& last,
+                                const QStringList& written);
 
 // The log lines that tell what RemoveStaleOutputs did; empty when nothing.
 QStringList staleOutputLines(const StaleOutputs& s);
