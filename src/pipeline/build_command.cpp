@@ -891,6 +891,18 @@ bool assemble() {
             message(text);
             return false;
         }
+        if (i >= 3 && !line.trimmed().isEmpty() && !isLangMember(line)) {
+            // Below the third line the build takes language files alone: any
+            // other member is listed and shown, and read by no step.
+            mainSink().showLogPanel();
+            mainSink().addLogLine(QStringLiteral(u"Файл проекта %1, строка %2: файл %3 не языковой (Language<XXX>.lng) и "
+                                                 u"сборкой не читается.")
+                                      .arg(QFileInfo(projectPath).fileName())
+                                      .arg(i + 1)
+                                      .arg(line),
+                                  LogBlack);
+            continue;
+        }
         if (!isLangMember(line) || i < 3 || m.ProjectNastr.YesPoliLang) continue;
         mainSink().showLogPanel();
         mainSink().addLogLine(QStringLiteral(u"Файл проекта %1: языковой файл %2 не взят в сборку: многоязычность в "
