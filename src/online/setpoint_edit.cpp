@@ -445,6 +445,9 @@ bool ustRefreshDriveBases(QString* why) {
     const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases(&failure);
     if (!bases) {
         if (why) *why = failure.isEmpty() ? QStringLiteral(u"нет полного ответа привода") : failure;
+        // The table read before may not be the drive's any more: what is
+        // shown by it is marked until a read takes the drive's bases again.
+        forgetDriveBaseTable(failure);
         return false;
     }
     takeFreshDriveBases(*bases);

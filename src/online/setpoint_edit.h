@@ -93,7 +93,8 @@ struct UstTypedWrite {
 // differs from the value typed (empty when it does not).
 QString ustWrittenNote(const QString& typed, const UstTypedWrite& w);
 // Reads the drive's base table (one request) and takes it for this session
-// (takeFreshDriveBases); false, with `why` set, when no complete table came.
+// (takeFreshDriveBases); false, with `why` set, when no complete table came,
+// and then no table is known (the one read before may be stale).
 bool ustRefreshDriveBases(QString* why = nullptr);
 // The text of the parameter's own unit (the unit and power table's), empty
 // for format 0 or a unit past the units table.

@@ -1484,6 +1484,26 @@ TEST_F(BasedValueOverEveryLinkTest, ANewSessionShowsBasedValuesByItsOwnBasesOrMa
                 dialog->ShowStringGrid1();
                 EXPECT_FALSE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
                 EXPECT_FALSE(dialog->grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
+                // Within the same session the drive's base changes: the next
+                // read takes it with the values (register 20 of base 100 is 20 %).
+                model().BaseViewMode = BaseViewPercent;
+                setBase8(100);
+                QThread::msleep(20);
+                readOnce();
+                EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("20,0"));
+                // And when the table is refused with the values, the value
+                // shown by the table read before is marked, and the setpoint
+                // recovery does not count it known.
+                setBase8(1000);
+                sim.signal(SIGUSR1);
+                QThread::msleep(20);
+                readOnce();
+                sim.signal(SIGUSR2);
+                EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("20,0") + ustUnreadBaseMark());
+                EXPECT_TRUE(rw->statusPanel()->text().contains(QStringLiteral(u"Базы привода не прочитаны")));
+                QStringList leftOut;
+                ustFileRecoveryText(&leftOut);
+                EXPECT_TRUE(leftOut.contains(model().TblParam[kUst].Name));
             }
         }
     }
