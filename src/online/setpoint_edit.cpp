@@ -481,6 +481,15 @@ bool ustImageCellByUnreadBase(int index, bool value) {
     return value && !(std::size_t(index) < own.size() && own[std::size_t(index)]);
 }
 
+bool ustFileValueNeverRead(int index) {
+    if (!validIndex(index) || FirmwareOff()) return false;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    if (!isUstRecord(p) || p.Changed == 1) return false;
+    const std::vector<std::uint8_t>& own = ownFileValues();
+    if (std::size_t(index) < own.size() && own[std::size_t(index)]) return false;
+    return setpointValueState(index) == DriveValueState::NeverRead;
+}
+
 QString ustUnreadBaseMark() { return QStringLiteral(u" (база не прочитана)"); }
 
 QString ustUnreadBaseReason() {

@@ -263,6 +263,16 @@ TEST_F(SetpointWindowTest, AFailedReadShowsNoValueForOneNeverRead) {
         EXPECT_TRUE(w->valueIsOld(row));
         EXPECT_EQ(w->grid()->item(row, 6)->toolTip(), QStringLiteral(u"Значение не прочитано из привода"));
     }
+    // The file editor, whose read is refused as well: the same values blank
+    // and greyed, not "0".
+    SetpointFileWindow* f = openFileEditor();
+    ASSERT_NE(f, nullptr);
+    for (const int p : {2, 5}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(f->cellText(p, 3), QString());
+        EXPECT_TRUE(f->valueIsUnknown(p));
+        EXPECT_EQ(f->grid()->item(p, 3)->toolTip(), QStringLiteral(u"Значение не прочитано из привода"));
+    }
 }
 
 TEST_F(SetpointWindowTest, AValueTypedWithoutEnterIsSaidNotWrittenOnClose) {
