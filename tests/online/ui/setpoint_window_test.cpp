@@ -535,6 +535,9 @@ TEST_F(SetpointWindowTest, FileEditorShowsBasedImageValuesAsTheDriveTakesThem) {
     tbl[7].FLGPRM = 3 | (1u << 20);  // signed 16-bit format on base 1
     model().BaseSpoValue.fill(0);
     model().BaseSpoValue[0] = 100;
+    // The images are the file's own values (no read gives them).
+    markUstFileValueOwn(6, true);
+    markUstFileValueOwn(7, true);
     struct Case {
         std::uint16_t image;
         const char* byBase;   // the drive's value
