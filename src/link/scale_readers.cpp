@@ -284,6 +284,12 @@ void takeDriveBaseTable(const std::array<std::uint16_t, kBaseCount>& bases) {
     for (std::size_t i = 0; i < bases.size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = bases[i];
 }
 
+void forgetDriveBaseTable(const QString& failure) {
+    ScaleState& s = scaleState();
+    s.driveBases.reset();
+    s.driveBasesFailure = failure.isEmpty() ? QStringLiteral(u"нет полного ответа привода") : failure;
+}
+
 std::optional<std::array<std::uint16_t, kBaseCount>> driveBaseTable() {
     const ScaleState& s = scaleState();
     const LinkState& ls = linkState();

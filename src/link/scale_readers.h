@@ -156,6 +156,10 @@ std::optional<std::array<std::uint16_t, kBaseCount>> driveBaseTable();
 // Takes a complete table as the drive's, for the link session now: the
 // table and BaseSpoValue (the caller rescales).
 void takeDriveBaseTable(const std::array<std::uint16_t, kBaseCount>& bases);
+// A read of the table got no complete answer: the table read before may no
+// longer be the drive's, so none is known until a read takes one (`failure`
+// says why). BaseSpoValue stays: what it shows is marked as by an unread base.
+void forgetDriveBaseTable(const QString& failure);
 // Why the table is not known, for the message where a value is refused.
 QString driveBaseTableMissingText();
 // Reads the drive's base table through the base reader (its end handler

@@ -445,6 +445,9 @@ bool ustRefreshDriveBases(QString* why) {
     const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases(&failure);
     if (!bases) {
         if (why) *why = failure.isEmpty() ? QStringLiteral(u"нет полного ответа привода") : failure;
+        // The table read before may not be the drive's any more: what is
+        // shown by it is marked until a read takes the drive's bases again.
+        forgetDriveBaseTable(failure);
         return false;
     }
     takeFreshDriveBases(*bases);
@@ -476,6 +479,15 @@ bool ustImageCellByUnreadBase(int index, bool value) {
     if (view != BaseViewPercent && view != BaseViewRaw) return true;
     const std::vector<std::uint8_t>& own = ownFileValues();
     return value && !(std::size_t(index) < own.size() && own[std::size_t(index)]);
+}
+
+bool ustFileValueNeverRead(int index) {
+    if (!validIndex(index) || FirmwareOff()) return false;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    if (!isUstRecord(p) || p.Changed == 1) return false;
+    const std::vector<std::uint8_t>& own = ownFileValues();
+    if (std::size_t(index) < own.size() && own[std::size_t(index)]) return false;
+    return setpointValueState(index) == DriveValueState::NeverRead;
 }
 
 QString ustUnreadBaseMark() { return QStringLiteral(u" (база не прочитана)"); }

@@ -93,7 +93,8 @@ struct UstTypedWrite {
 // differs from the value typed (empty when it does not).
 QString ustWrittenNote(const QString& typed, const UstTypedWrite& w);
 // Reads the drive's base table (one request) and takes it for this session
-// (takeFreshDriveBases); false, with `why` set, when no complete table came.
+// (takeFreshDriveBases); false, with `why` set, when no complete table came,
+// and then no table is known (the one read before may be stale).
 bool ustRefreshDriveBases(QString* why = nullptr);
 // The text of the parameter's own unit (the unit and power table's), empty
 // for format 0 or a unit past the units table.
@@ -110,6 +111,11 @@ bool ustWindowCellByUnreadBase(int index, bool limit);
 // file's own) in every view, as its image word was made from the register
 // by a base the drive may no longer hold. Never while the firmware is off.
 bool ustImageCellByUnreadBase(int index, bool value);
+// The file editor's value of a setpoint is one the drive was to give and no
+// read has answered for yet (not the file's own, no write pending, the
+// firmware on): shown blank, as the read/write window shows it, never as the
+// 0 the table starts with.
+bool ustFileValueNeverRead(int index);
 // The mark such a cell carries beside its value, and why.
 QString ustUnreadBaseMark();
 QString ustUnreadBaseReason();

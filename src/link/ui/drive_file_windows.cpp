@@ -341,7 +341,15 @@ bool DriveFileReadWindow::startRead() {
             return false;
         }
         std::uint32_t fileNo = 0, words = 0;
-        if (!editNumber(fileNo_, fileNo) || !editNumber(words_, words) || fileNo > 255) {
+        // The number typed is the file asked for, or nothing is asked: the
+        // drive's files are 1…255, and a file 0 is none of them.
+        if (!editNumber(fileNo_, fileNo) || fileNo < 1 || fileNo > 255) {
+            errorBox(QStringLiteral(u"Файл из привода не прочитан: номер файла «%1» не годится (номер файла 1…255)")
+                         .arg(fileNo_->text().trimmed()));
+            fileNo_->setFocus();
+            return false;
+        }
+        if (!editNumber(words_, words)) {
             dialogs().showMessage(QStringLiteral(u"Введите достоверные данные!"));
             return false;
         }

@@ -98,7 +98,10 @@ QString ustFileCellText(int p, int column) {
     case 0: return QString::number(p);
     case 1: return r->Name;
     case 2: return r->FullName;
-    case 3: return ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile));
+    case 3:
+        // No read has answered for it: blank (greyed, saying why), not a "0".
+        if (ustFileValueNeverRead(p)) return {};
+        return ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile));
     case 4: return flgFormat(r->FLGPRM) < 1 ? QString() : ustImageUnit(p, ustOwnUnitText(p));
     case 5: return limitText(p, &TParam::LOWLIM);
     case 6: return limitText(p, &TParam::HIGHLIM);

@@ -60,7 +60,9 @@ void markUnknownValueCell(QTableWidgetItem* it, const QString& why, const QPalet
 
 void markUnreadBaseCell(QTableWidgetItem* it, int record, int column, const QPalette& palette) {
     QString why = record >= 0 && column == 3 ? ustFileValueUnknown(record) : QString();
-    if (record >= 0 && ustImageCellByUnreadBase(record, column == 3)) {
+    // A value never read is blank: there is nothing shown by a base to mark.
+    const bool blank = column == 3 && record >= 0 && ustFileValueNeverRead(record);
+    if (record >= 0 && !blank && ustImageCellByUnreadBase(record, column == 3)) {
         if (!it->text().endsWith(ustUnreadBaseMark())) it->setText(it->text() + ustUnreadBaseMark());
         if (why.isEmpty()) why = ustUnreadBaseReason();
     }

@@ -442,13 +442,13 @@ void SetpointWindow::setPowerPolling(bool polling) {
 }
 
 bool SetpointWindow::readBasesWithValues() {
-    // A based setpoint shown in a view that converts it is shown by the
-    // drive's bases of this link session: the table is read with the values
-    // when it is not known (a new session, a silent spell, a write of the
-    // table), so no value stands for another by a base the drive no longer holds.
-    if (ustDriveBasesKnown()) return true;
+    // A based setpoint is shown by the drive's bases read with its value:
+    // the drive's base may change at any time (another master, its panel), so
+    // every read of the values reads the table too, in one request. The
+    // reader reads every register, so any based setpoint of the project asks
+    // for it, shown here or in the file editor.
     bool based = false;
-    for (const int p : list_) based = based || ustWindowBase(p) != 0;
+    for (int p = 0; p < int(model().TblParam.size()) && !based; ++p) based = ustWindowBase(p) != 0;
     if (!based) return true;
     const QPointer<SetpointWindow> self(this);
     QString why;

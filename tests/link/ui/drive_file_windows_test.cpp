@@ -387,6 +387,24 @@ TEST_F(DriveFileWindowTest, AFileNumberOutOfRangeIsRefusedWithNothingSent) {
     }
 }
 
+// The read dialog likewise: a file number outside 1…255 typed is refused
+// where typed, and nothing is asked of the drive.
+TEST_F(DriveFileWindowTest, AReadOfAFileNumberOutOfRangeIsRefusedWithNothingSent) {
+    for (const char* no : {"0", "256", "300", "x"}) {
+        SCOPED_TRACE(no);
+        FakeDrive drive;
+        DriveFileReadWindow w;
+        fillEdits(w, QString::fromLatin1(no), QStringLiteral("10"), QStringLiteral("F"));
+        EXPECT_FALSE(w.startRead());
+        EXPECT_FALSE(driveFileThreads().Tread_ReadFile);
+        EXPECT_TRUE(drive.frames().empty());
+        EXPECT_TRUE(ui.dialogs.records().back().text.contains(
+            QStringLiteral(u"номер файла «%1» не годится (номер файла 1…255)").arg(QString::fromLatin1(no))))
+            << ui.dialogs.records().back().text.toStdString();
+        EXPECT_TRUE(driveFileSelection().name.isEmpty());
+    }
+}
+
 TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {
     FakeDrive drive;
     CoilTestWindow w;

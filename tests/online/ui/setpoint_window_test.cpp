@@ -263,6 +263,16 @@ TEST_F(SetpointWindowTest, AFailedReadShowsNoValueForOneNeverRead) {
         EXPECT_TRUE(w->valueIsOld(row));
         EXPECT_EQ(w->grid()->item(row, 6)->toolTip(), QStringLiteral(u"Значение не прочитано из привода"));
     }
+    // The file editor, whose read is refused as well: the same values blank
+    // and greyed, not "0".
+    SetpointFileWindow* f = openFileEditor();
+    ASSERT_NE(f, nullptr);
+    for (const int p : {2, 5}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(f->cellText(p, 3), QString());
+        EXPECT_TRUE(f->valueIsUnknown(p));
+        EXPECT_EQ(f->grid()->item(p, 3)->toolTip(), QStringLiteral(u"Значение не прочитано из привода"));
+    }
 }
 
 TEST_F(SetpointWindowTest, AValueTypedWithoutEnterIsSaidNotWrittenOnClose) {
@@ -525,6 +535,9 @@ TEST_F(SetpointWindowTest, FileEditorShowsBasedImageValuesAsTheDriveTakesThem) {
     tbl[7].FLGPRM = 3 | (1u << 20);  // signed 16-bit format on base 1
     model().BaseSpoValue.fill(0);
     model().BaseSpoValue[0] = 100;
+    // The images are the file's own values (no read gives them).
+    markUstFileValueOwn(6, true);
+    markUstFileValueOwn(7, true);
     struct Case {
         std::uint16_t image;
         const char* byBase;   // the drive's value
@@ -1484,6 +1497,26 @@ TEST_F(BasedValueOverEveryLinkTest, ANewSessionShowsBasedValuesByItsOwnBasesOrMa
                 dialog->ShowStringGrid1();
                 EXPECT_FALSE(file->grid()->item(kUst, 3)->text().endsWith(ustUnreadBaseMark()));
                 EXPECT_FALSE(dialog->grid()->item(0, 3)->text().endsWith(ustUnreadBaseMark()));
+                // Within the same session the drive's base changes: the next
+                // read takes it with the values (register 20 of base 100 is 20 %).
+                model().BaseViewMode = BaseViewPercent;
+                setBase8(100);
+                QThread::msleep(20);
+                readOnce();
+                EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("20,0"));
+                // And when the table is refused with the values, the value
+                // shown by the table read before is marked, and the setpoint
+                // recovery does not count it known.
+                setBase8(1000);
+                sim.signal(SIGUSR1);
+                QThread::msleep(20);
+                readOnce();
+                sim.signal(SIGUSR2);
+                EXPECT_EQ(rw->cellText(0, 6), QStringLiteral("20,0") + ustUnreadBaseMark());
+                EXPECT_TRUE(rw->statusPanel()->text().contains(QStringLiteral(u"Базы привода не прочитаны")));
+                QStringList leftOut;
+                ustFileRecoveryText(&leftOut);
+                EXPECT_TRUE(leftOut.contains(model().TblParam[kUst].Name));
             }
         }
     }

@@ -84,6 +84,8 @@ TEST_F(SetpointLimitViewsTest, EachWindowShowsLimitsAndDefaultInTheScaleOfItsVal
     w.addParameter(1);
     // The drive's base 1 is 100 (not the netlist's 1500), base 2 is 200.
     setDriveBases(100, 200);
+    // The values are the file's own (no read gives them).
+    markAllUstFileValuesOwn(true);
     const struct {
         int view;
         const char* gridMax8;  // 30000 x 1500 / 4096 = 10986,3; x 1000 / 4096 = 7324,2 (one decimal: 732,4)
