@@ -2543,12 +2543,15 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         };
         test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         const QString now = row.b.isEmpty() ? row.a + QLatin1Char('7') : row.b;
-        const QByteArray net =
+        QByteArray net =
             row.b.isEmpty()
                 ? renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.a, now)})
                 : renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"X99\"").arg(row.a),
                                                        QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.b, row.a),
                                                        QStringLiteral("RefdesChange \"X99\" \"%1\"").arg(row.b)});
+        // A journal's number is in its name: the schematic that renumbers it
+        // points its parameter at the new number too.
+        if (row.a == QStringLiteral("JRN1")) net.replace("(attr \"IDJRN\" \"1\"", "(attr \"IDJRN\" \"17\"");
         ui.sink.clear();
         QString said;
         ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
