@@ -2535,6 +2535,10 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
         const bool rename = r.line.kind == EcoLine::Kind::Rename;
         if (!rename && r.line.kind != EcoLine::Kind::Attribute) continue;
         const QStringList& f = r.line.fields;
+        // A line without a record under a name the file's own records show
+        // on another component: the schematic has what it names, under
+        // another name; the user's to mend, not to drop.
+        if (r.comp < 0 && r.bySibling > 0) continue;
         if (r.comp < 0 || r.taken) {
             ++refusedLines;
             drop.push_back(r.number);

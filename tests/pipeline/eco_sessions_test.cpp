@@ -2627,6 +2627,38 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         EXPECT_TRUE(logged.contains(QStringLiteral(u"строка 4: у строки нет записи программы «;#», но строка 3"))) << logged.toStdString();
     }
     {
+        // The file's record shows UST1 (ID 101) now named UST2: a line
+        // without a record on UST2 was written for the component now
+        // called UST1. Refused, said as that, and never deleted on "OK".
+        SCOPED_TRACE("a line without a record on a name the records show on the other parameter");
+        const int u1 = componentNamed(QStringLiteral("UST1"));
+        ASSERT_GE(u1, 0);
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("UST1"), QStringLiteral("OFSHLP"), netlistHeldValue(u1, QStringLiteral("OFSHLP")),
+                       netlistCompId(u1)),
+            QStringLiteral("CompAttrModify \"UST1\" \"OFSHLP\" \"help a\""),
+            QStringLiteral("CompAttrModify \"UST2\" \"ADDRPAR\" \"addr b\""),
+            ecoEndMark(),
+        };
+        const QByteArray bytes = toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        test::writeAll(ecoPath(), bytes);
+        const QByteArray net = renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"UST1\" \"X99\""),
+                                                                    QStringLiteral("RefdesChange \"UST2\" \"UST1\""),
+                                                                    QStringLiteral("RefdesChange \"X99\" \"UST2\"")});
+        ui.sink.clear();
+        QString said;
+        const bool built = buildOn(net, true, &said);
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_FALSE(all.contains(QStringLiteral(u"схема больше не содержит"))) << all.toStdString();
+        EXPECT_FALSE(built);
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 4: «CompAttrModify \"UST2\" \"ADDRPAR\" \"addr b\"»: у строки нет "
+                                                u"записи программы")))
+            << all.toStdString();
+        EXPECT_FALSE(okAtTheOffer(true));
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
+    {
         SCOPED_TRACE("blocks swapped");
         const int u1 = componentNamed(QStringLiteral("U1"));
         ASSERT_GE(u1, 0);
@@ -2650,6 +2682,12 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         EXPECT_TRUE(all.contains(QStringLiteral(u"строка 4: «CompAttrModify \"U2\" \"NUM\" \"0\"»: у строки нет записи программы")))
             << all.toStdString();
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        // Not offered for deletion as a line naming what the schematic
+        // lacks: "OK" to every question leaves the file as it is.
+        EXPECT_FALSE(all.contains(QStringLiteral(u"схема больше не содержит"))) << all.toStdString();
+        const QByteArray bytes = test::readAll(ecoPath());
+        EXPECT_FALSE(okAtTheOffer(true));
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
     }
 }
 
