@@ -2535,6 +2535,10 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
         const bool rename = r.line.kind == EcoLine::Kind::Rename;
         if (!rename && r.line.kind != EcoLine::Kind::Attribute) continue;
         const QStringList& f = r.line.fields;
+        // A line without a record under a name the file's own records show
+        // on another component: the schematic has what it names, under
+        // another name; the user's to mend, not to drop.
+        if (r.comp < 0 && r.bySibling > 0) continue;
         if (r.comp < 0 || r.taken) {
             ++refusedLines;
             drop.push_back(r.number);
@@ -2731,7 +2735,13 @@ struct EcoChange {
     QString attr;   // upper case
     QString value;  // of an attribute line; of a renaming, the name the file gives in the end
     bool chained = false;  // a renaming of a name an earlier renaming gave (a temporary name)
-    QString key() const { return id.isEmpty() ? QLatin1Char('@') + comp : QLatin1Char('#') + id; }
+    // A line without a record under a name the file's own records give
+    // several components (a swap): which one it was written for, not known.
+    bool ambiguous = false;
+    QString key() const {
+        if (ambiguous) return QStringLiteral("!%1").arg(number);
+        return id.isEmpty() ? QLatin1Char('@') + comp : QLatin1Char('#') + id;
+    }
 };
 
 std::vector<EcoChange> ecoChanges(const QStringList& lines) {
@@ -2783,36 +2793,69 @@ std::vector<EcoChange> ecoChanges(const QStringList& lines) {
         mark = EcoMark{};
         out.push_back(std::move(c));
     }
+    // A line without a record goes by the IDs the file's own records give
+    // its name (before or after a renaming): one ID, that component; more
+    // (the file swaps the name), none can be told.
+    QHash<QString, QSet<QString>> idsOf;
+    for (const EcoChange& c : out) {
+        if (c.id.isEmpty() || c.comp.isEmpty()) continue;
+        idsOf[c.comp].insert(c.id);
+        if (c.rename) idsOf[c.value].insert(c.id);
+    }
+    for (EcoChange& c : out) {
+        if (c.rename || c.comp.isEmpty() || !c.id.isEmpty()) continue;
+        const QSet<QString> ids = idsOf.value(c.comp);
+        if (ids.size() == 1) c.id = *ids.begin();
+        else if (ids.size() > 1) c.ambiguous = true;
+    }
     return out;
 }
 
-// The command lines of `old` (a file a save would replace) that `now` (the
-// lines the save writes) does not carry over and whose change the netlist as
-// read does not hold either: replaced, the file would lose them, and they
-// may be the only copy of an edit (a file excluded from the project whose
-// edits the schematic did not take in). Carried over: the same line, the
-// same renaming, or a line of the same attribute of the same component (the
-// program's value since). Held: the netlist already has the value, or the
-// renaming's component has left the old name (the schematic took it in or
-// renamed it itself), or the component is gone. Read: the file at `path` is
-// the one the last build applied, and the line is as the build read it (the
-// program's data holds it; left out now, the program's value since stands).
-// "строка N «…»" each.
+// The comment lines of a file that are the user's (notes, a command line
+// commented out), not the program's own marks and section lines.
+bool ecoUserComment(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || (line.startsWith(QStringLiteral(";  ")) && t.endsWith(kHyphens))) return false;
+    return parseEcoLine(line).kind == EcoLine::Kind::Blank && parseEcoMark(line).kind == EcoMark::Kind::None;
+}
+
+// The lines of `old` (a file a save would replace) that `now` (the lines
+// the save writes) does not carry over and whose change the netlist as read
+// does not hold either: replaced, the file would lose them, and they may be
+// the only copy of an edit (a file excluded from the project whose edits the
+// schematic did not take in). Carried over: the same renaming of the same
+// component, or the same value of the same attribute of the same component
+// (by the ID its record gives; a line without one by its name, when the
+// file's records do not give the name to several components). Held: the
+// netlist's component of the recorded ID (or, without one, of the name)
+// holds the value, or of a renaming the final name (without an ID: the old
+// name gone and the final name there). A renaming of a component the
+// netlist lacks, or onto a name another component holds, is never held.
+// Read: the file at `path` is the one the last build applied, and the line
+// is as the build read it (the program's data holds it; left out now, the
+// program's value since stands). The user's comment lines the new file does
+// not hold are named too. "строка N «…»" each.
+}  // namespace
+
 QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, const QStringList& now) {
     // The file the last build applied: the program's data holds what it
     // read of it (a line edited on disk since is not among those).
     const EcoNetlistState& applied = ecoNetlistState();
     const bool readByBuild =
         applied.applied && QFileInfo(applied.file).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
-    QSet<QString> nowText, nowAttr, nowRename;
+    QSet<QString> nowText, nowRename, nowComments;
+    QMultiHash<QString, QString> nowAttr;  // component key and attribute → the value written
+    for (const QString& l : now)
+        if (ecoUserComment(l)) nowComments.insert(l.trimmed());
     for (const EcoChange& c : ecoChanges(now)) {
-        nowText.insert(c.text);
-        if (c.comp.isEmpty()) continue;
+        if (c.comp.isEmpty()) {
+            nowText.insert(c.text);
+            continue;
+        }
         if (c.rename) {
             if (!c.chained) nowRename.insert(c.key() + QChar(0) + c.value);
         } else {
-            nowAttr.insert(c.key() + QChar(0) + c.attr);
-            if (!c.id.isEmpty()) nowAttr.insert(QLatin1Char('@') + c.comp + QChar(0) + c.attr);
+            nowAttr.insert(c.key() + QChar(0) + c.attr, c.value);
         }
     }
     const auto& comps = netlist().TblOpisComponentAll;
@@ -2822,34 +2865,42 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
         byName.insert(netlistCompName(int(i)), int(i));
         if (const QString id = netlistCompId(int(i)); !id.isEmpty()) byId.insert(id, int(i));
     }
-    // The names the old file's renamings leave, back to the names they came from.
+    // The names the old file's renamings without a record leave, back to the
+    // names they came from.
     QHash<QString, QString> origin;
-    QStringList lost;
-    const auto note = [&](const EcoChange& c) {
-        lost << QStringLiteral(u"строка %1 «%2»").arg(c.number).arg(c.text);
+    std::map<int, QString> lost;  // in the file's order
+    const auto note = [&](int number, const QString& text) {
+        lost[number] = QStringLiteral(u"строка %1 «%2»").arg(number).arg(text);
     };
+    for (qsizetype k = 0; k < old.size(); ++k)
+        if (ecoUserComment(old[k]) && !nowComments.contains(old[k].trimmed())) note(int(k) + 1, old[k].trimmed());
     for (const EcoChange& c : ecoChanges(old)) {
-        if (nowText.contains(c.text) || (readByBuild && applied.read.contains(c.text))) continue;
+        if (readByBuild && applied.read.contains(c.text)) continue;
         if (c.comp.isEmpty()) {
             // A line the program does not know: written anew, the file drops it.
-            note(c);
+            if (!nowText.contains(c.text)) note(c.number, c.text);
             continue;
         }
         if (c.rename) {
             if (c.chained) continue;  // judged with the renaming that starts its chain
-            origin.insert(c.value, c.comp);
             if (nowRename.contains(c.key() + QChar(0) + c.value)) continue;
-            const QList<int> holders = c.id.isEmpty() ? QList<int>{} : byId.values(c.id);
-            const bool stillThere = c.id.isEmpty() || holders.isEmpty()
-                                        ? byName.contains(c.comp)
-                                        : std::any_of(holders.begin(), holders.end(),
-                                                      [&](int ci) { return netlistCompName(ci) == c.comp; });
-            if (stillThere && !byName.contains(c.value)) note(c);
+            bool held = false;
+            if (!c.id.isEmpty()) {
+                const QList<int> holders = byId.values(c.id);
+                held = std::any_of(holders.begin(), holders.end(),
+                                   [&](int ci) { return netlistCompName(ci) == c.value; });
+            } else {
+                origin.insert(c.value, c.comp);
+                held = byName.contains(c.value) && !byName.contains(c.comp);
+            }
+            if (!held) note(c.number, c.text);
             continue;
         }
-        if (nowAttr.contains(c.key() + QChar(0) + c.attr)) continue;
+        const QList<QString> written = nowAttr.values(c.key() + QChar(0) + c.attr);
+        if (std::any_of(written.begin(), written.end(), [&](const QString& v) { return sameValue(v, c.value); }))
+            continue;
         QList<int> candidates = c.id.isEmpty() ? QList<int>{} : byId.values(c.id);
-        if (candidates.isEmpty()) {
+        if (candidates.isEmpty() && !c.ambiguous) {
             if (const int ci = byName.value(c.comp, -1); ci >= 0) candidates << ci;
             if (const int ci = byName.value(origin.value(c.comp), -1); ci >= 0) candidates << ci;
         }
@@ -2857,10 +2908,14 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
             const std::optional<QString> v = netlistHeldValue(ci, c.attr);
             return v && sameValue(*v, c.value);
         });
-        if (!held) note(c);
+        if (!held) note(c.number, c.text);
     }
-    return lost;
+    QStringList out;
+    for (const auto& [number, text] : lost) out << text;
+    return out;
 }
+
+namespace {
 
 // Where a save would replace a file holding lines it does not carry over:
 // the user is told which and chooses; Enter keeps the file. The path to

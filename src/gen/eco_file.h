@@ -203,6 +203,11 @@ bool WriteEcoFile(bool multilingual);
 // member) or they reach it only once the file is added or taken into the
 // schematic.
 QString ecoWrittenNote(const QString& path);
+// The lines of `old`, the file at `path` a save would replace, that the
+// lines `now` it writes do not carry over and the netlist as read does not
+// hold (a renaming only on its own component, a value only as written), the
+// user's comment lines among them: "строка N «…»" each, in the file's order.
+QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, const QStringList& now);
 // The note of the last file "Создать ECO файл" wrote when the project does
 // not list it (the build will not see it), else "". Said once: taken, it is
 // cleared.

@@ -484,6 +484,8 @@ TEST_F(EcoFile, EveryTextWrittenReadsBackWhole) {
         model().TblParam[2].OFSHLP = text;
         model().TblParam[2].ADDRPAR = text;
         const QString path = dir.filePath(QStringLiteral("round.eco"));
+        // The last text's file would hold a value this one does not carry over.
+        QFile::remove(path);
         ui.dialogs.queue(path);
         ASSERT_TRUE(WriteEcoFile(false));
         QStringList lines;

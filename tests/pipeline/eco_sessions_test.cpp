@@ -2480,6 +2480,74 @@ TEST_F(EcoSchematicValues, TheNumberingSaveAfterAnExclusionNeverDropsTheExcluded
 }
 
 
+// What a save that replaces a file names of the file's lines, against the
+// demo netlist as built (UST1 ID 101 HIGHLIM 1500, UST2 ID 102): a swap is
+// never carried over by its names existing, a renaming of a component the
+// netlist lacks is named, a value is carried over only as written, a line
+// without a record never meets a recorded line of the name, and the user's
+// comments count.
+TEST_F(EcoSessions, ASaveNamesEveryLineOfTheFileItReplacesThatItDoesNotCarry) {
+    const auto ident = [](const char* name, const char* id) {
+        return ecoIdentityMark(QLatin1String(name), {{QStringLiteral("ID"), QLatin1String(id)}});
+    };
+    const auto was = [](const char* name, const char* attr, const char* held, const char* id) {
+        return ecoWasMark(QLatin1String(name), QLatin1String(attr), QString::fromLatin1(held), QLatin1String(id));
+    };
+    const QStringList swap = {
+        ecoHeaderMark(),
+        ident("UST1", "101"), QStringLiteral("RefdesChange \"UST1\" \"UST60001\""),
+        ident("UST2", "102"), QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+        QStringLiteral("RefdesChange \"UST60001\" \"UST2\""),
+        QStringLiteral("RefdesChange \"UST60002\" \"UST1\""),
+        ecoEndMark(),
+    };
+    const QStringList empty = {ecoHeaderMark(), ecoEndMark()};
+    struct Row {
+        const char* what;
+        QStringList old, now;
+        QList<int> named;
+    };
+    const Row rows[] = {
+        {"a swap the new file lacks", swap, empty, {3, 5}},
+        {"a swap the new file holds", swap, swap, {}},
+        {"a renaming the netlist holds taken in",
+         {ident("UST0", "101"), QStringLiteral("RefdesChange \"UST0\" \"UST1\"")}, empty, {}},
+        {"a renaming onto a name another component holds",
+         {ident("UST1", "101"), QStringLiteral("RefdesChange \"UST1\" \"UST2\"")}, empty, {2}},
+        {"a renaming of a component the netlist lacks",
+         {ident("UST99", "999"), QStringLiteral("RefdesChange \"UST99\" \"UST98\"")}, empty, {2}},
+        {"a renaming without a record of names the netlist lacks",
+         {QStringLiteral("RefdesChange \"ZZ1\" \"ZZ2\"")}, empty, {1}},
+        {"a value the new file writes otherwise",
+         {was("UST1", "HIGHLIM", "1500", "101"), QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")},
+         {was("UST1", "HIGHLIM", "1500", "101"), QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"950\"")}, {2}},
+        {"a value the new file writes the same",
+         {was("UST1", "HIGHLIM", "1500", "101"), QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")},
+         {was("UST1", "HIGHLIM", "1500", "101"), QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"0900\"")}, {}},
+        {"a line without a record beside another component's recorded line of the name",
+         {QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")},
+         {was("UST1", "HIGHLIM", "1500", "102"), QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"800\"")}, {1}},
+        {"a line without a record under a name the file swaps",
+         swap.mid(0, 7) + QStringList{QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1500\"")},
+         swap.mid(0, 7), {8}},
+        {"a value the netlist holds", {QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1500\"")}, empty, {}},
+        {"the user's comments",
+         {ecoHeaderMark(), QStringLiteral(u"; проверить UST3 после наладки"),
+          QStringLiteral(";CompAttrModify \"UST3\" \"HIGHLIM\" \"900\""), ecoEndMark()},
+         empty, {2, 3}},
+        {"the user's comments carried over", {QStringLiteral(u"; заметка")}, {QStringLiteral(u"; заметка")}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList want;
+        for (int n : row.named)
+            want << QStringLiteral(u"строка %1 «%2»").arg(n).arg(row.old.at(n - 1).trimmed());
+        EXPECT_EQ(ecoLinesNotCarriedOver(dir.filePath(QStringLiteral("other.eco")), row.old, row.now).join('\n'),
+                  want.join('\n'));
+    }
+}
+
+
 // The value of attribute `attr` of the netlist component now named `name`
 // after the build (its description for VALUE); nullopt: none such.
 std::optional<QString> builtAttr(const QString& name, const QString& attr) {
@@ -2562,6 +2630,38 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         EXPECT_TRUE(logged.contains(QStringLiteral(u"строка 4: у строки нет записи программы «;#», но строка 3"))) << logged.toStdString();
     }
     {
+        // The file's record shows UST1 (ID 101) now named UST2: a line
+        // without a record on UST2 was written for the component now
+        // called UST1. Refused, said as that, and never deleted on "OK".
+        SCOPED_TRACE("a line without a record on a name the records show on the other parameter");
+        const int u1 = componentNamed(QStringLiteral("UST1"));
+        ASSERT_GE(u1, 0);
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("UST1"), QStringLiteral("OFSHLP"), netlistHeldValue(u1, QStringLiteral("OFSHLP")),
+                       netlistCompId(u1)),
+            QStringLiteral("CompAttrModify \"UST1\" \"OFSHLP\" \"help a\""),
+            QStringLiteral("CompAttrModify \"UST2\" \"ADDRPAR\" \"addr b\""),
+            ecoEndMark(),
+        };
+        const QByteArray bytes = toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        test::writeAll(ecoPath(), bytes);
+        const QByteArray net = renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"UST1\" \"X99\""),
+                                                                    QStringLiteral("RefdesChange \"UST2\" \"UST1\""),
+                                                                    QStringLiteral("RefdesChange \"X99\" \"UST2\"")});
+        ui.sink.clear();
+        QString said;
+        const bool built = buildOn(net, true, &said);
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_FALSE(all.contains(QStringLiteral(u"схема больше не содержит"))) << all.toStdString();
+        EXPECT_FALSE(built);
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 4: «CompAttrModify \"UST2\" \"ADDRPAR\" \"addr b\"»: у строки нет "
+                                                u"записи программы")))
+            << all.toStdString();
+        EXPECT_FALSE(okAtTheOffer(true));
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
+    {
         SCOPED_TRACE("blocks swapped");
         const int u1 = componentNamed(QStringLiteral("U1"));
         ASSERT_GE(u1, 0);
@@ -2585,6 +2685,12 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         EXPECT_TRUE(all.contains(QStringLiteral(u"строка 4: «CompAttrModify \"U2\" \"NUM\" \"0\"»: у строки нет записи программы")))
             << all.toStdString();
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        // Not offered for deletion as a line naming what the schematic
+        // lacks: "OK" to every question leaves the file as it is.
+        EXPECT_FALSE(all.contains(QStringLiteral(u"схема больше не содержит"))) << all.toStdString();
+        const QByteArray bytes = test::readAll(ecoPath());
+        EXPECT_FALSE(okAtTheOffer(true));
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
     }
 }
 
