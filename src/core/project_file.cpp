@@ -981,6 +981,34 @@ bool SaveProjectAs() {
         if (leftovers.contains(QFileInfo(companions[i].target).absoluteFilePath())) copy[i] = true;
     const QStringList toRemove = (removeStale ? stale : QStringList()) + forcedRemove;
     const QString notSaved = QStringLiteral(u"Проект не сохранен как %1: ").arg(QDir::toNativeSeparators(file));
+    // The target's recoveries are retired before anything is written: one
+    // that cannot be renamed (its folder or the file itself refuses) would be
+    // offered to the copy as its own, so the save stops here with the older
+    // project whole. A save that fails later puts them back under their names
+    // with the older project's files.
+    std::vector<std::pair<QString, QString>> retired;
+    struct PutBack {
+        std::vector<std::pair<QString, QString>>& files;
+        bool committed = false;
+        ~PutBack() {
+            if (!committed)
+                for (const auto& [original, now] : files) unretireRecoveryFile(now, original);
+        }
+    } putBack{retired};
+    for (const QString& r : targetRecoveries) {
+        QString as, why;
+        if (!retireRecoveryFile(r, QStringLiteral(u"остался от прежнего проекта %1 (сохранение как)").arg(QFileInfo(file).fileName()),
+                                &as, &why)) {
+            dialogs().messageBox(notSaved + QStringLiteral(u"файл восстановления прежнего проекта %1 не переименован (%2), "
+                                                           u"и открытие копии предложило бы его как её данные. Ничего не "
+                                                           u"записано. Переименуйте или удалите его сами либо выберите "
+                                                           u"другое имя.")
+                                                .arg(QDir::toNativeSeparators(r), why),
+                                 kErrorTitle, mb::IconError);
+            return false;
+        }
+        retired.emplace_back(r, as);
+    }
     // The earlier build goes first, its stamp last: a kill between leaves a
     // stamp naming outputs that are gone, which no reader takes as built.
     for (const QString& f : oldBuild) {
@@ -1091,18 +1119,13 @@ bool SaveProjectAs() {
             return false;
         }
     }
-    // Retired just before the project file commits the copy: a save that
-    // failed before leaves the older project its recoveries with its files.
-    // One that cannot be renamed is said; the opening still never offers it,
-    // its record naming the older project's bytes.
-    for (const QString& r : targetRecoveries)
-        retireRecoveryFile(r, QStringLiteral(u"остался от прежнего проекта %1 (сохранение как)").arg(QFileInfo(file).fileName()));
     QString err;
     if (!writeTextLines(file, lines, &err)) {
         dialogs().messageBox(afterCopy(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err), kErrorTitle,
                              mb::IconError);
         return false;
     }
+    putBack.committed = true;
     if (QString why; recorded && pathKind(saveAsStampPath(file)) != PathKind::Absent &&
                      !removeUserFile(saveAsStampPath(file), &why))
         mainSink().addLogLine(QStringLiteral(u"Отметка сохранения %1 не удалена (%2): удалите её сами.")

@@ -231,7 +231,11 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
             continue;
         }
         QString why;
-        if (writeRecoveryAt(at, record, write, why, recordNotWritten)) {
+        // A recovery put elsewhere records what the places before it found,
+        // so its offer says why it is not beside the project.
+        const QByteArray here =
+            failedPlaces.isEmpty() ? record : record + "away=" + failedPlaces.join(QStringLiteral("; ")).simplified().toUtf8() + '\n';
+        if (writeRecoveryAt(at, here, write, why, recordNotWritten)) {
             file = at;
             kept = true;
             break;
@@ -401,6 +405,7 @@ void readRecoveryRecord(RecoveryFile& r) {
     bool sha = false;
     for (const QString& line : lines.mid(1)) {
         if (line.startsWith(QStringLiteral("saved="))) r.savedPath = line.mid(6).trimmed();
+        else if (line.startsWith(QStringLiteral("away="))) r.awayBecause = line.mid(5).trimmed();
         else if (line.startsWith(QStringLiteral("sha256="))) {
             r.savedSha = line.mid(7).trimmed();
             sha = true;
@@ -478,27 +483,28 @@ bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow) 
     return fileSha256(path) == f.savedSha;
 }
 
-bool retireRecoveryFile(const QString& path, const QString& why) {
+bool retireRecoveryFile(const QString& path, const QString& why, QString* retiredAs, QString* failure) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     const qsizetype at = name.indexOf(recoveryInfix());
     if (at < 0) return false;
     const QString target =
         unusedFileName(info.dir().filePath(name.left(at) + answeredInfix() + name.mid(at + recoveryInfix().size())));
-    QByteArray bytes;
     QString error;
-    // Moved by copy and removal through the file door: the data stays on
-    // disk under a name nothing offers.
-    const bool moved = readUserFile(path, bytes, &error) == ReadOutcome::Read && writeFileAtomic(target, bytes, &error) &&
-                       (removeUserFile(path, &error) || (removeUserFile(target), false));
+    // Renamed in its folder, never copied: a rename needs no free space, so a
+    // full disk cannot keep a refused or answered recovery on offer. The data
+    // stays on disk under a name nothing offers.
+    const bool moved = renameUserFile(path, target, &error);
     // Its record of whose it is goes with it.
     if (moved && pathKind(recoveryOwnerPath(path)) == PathKind::Regular) {
-        QByteArray owner;
-        if (readUserFile(recoveryOwnerPath(path), owner) == ReadOutcome::Read &&
-            writeFileAtomic(recoveryOwnerPath(target), owner))
-            removeUserFile(recoveryOwnerPath(path));
+        if (QString why2; !renameUserFile(recoveryOwnerPath(path), recoveryOwnerPath(target), &why2))
+            mainSink().addLogLine(QStringLiteral(u"Отметка проекта %1 не переименована (%2): удалите её сами.")
+                                      .arg(QDir::toNativeSeparators(recoveryOwnerPath(path)), why2),
+                                  LogColor(0xFFFF0000));
     }
     for (auto it = taken().begin(); it != taken().end();) it = it.value() == path ? taken().erase(it) : std::next(it);
+    if (moved && retiredAs) *retiredAs = target;
+    if (!moved && failure) *failure = error;
     if (moved)
         mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 %2: переименован в %3 и больше не предлагается.")
                                   .arg(QDir::toNativeSeparators(path), why, QFileInfo(target).fileName()),
@@ -508,6 +514,16 @@ bool retireRecoveryFile(const QString& path, const QString& why) {
                                   .arg(QDir::toNativeSeparators(path), why, error),
                               LogColor(0xFFFF0000));
     return moved;
+}
+
+bool unretireRecoveryFile(const QString& retired, const QString& original) {
+    if (!renameUserFile(retired, original)) return false;
+    if (pathKind(recoveryOwnerPath(retired)) == PathKind::Regular)
+        renameUserFile(recoveryOwnerPath(retired), recoveryOwnerPath(original));
+    mainSink().addLogLine(QStringLiteral(u"Файл восстановления %1 возвращён под прежнее имя: сохранение не состоялось.")
+                              .arg(QDir::toNativeSeparators(original)),
+                          LogBlack);
+    return true;
 }
 
 namespace {
@@ -593,7 +609,9 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                            .arg(QDir::toNativeSeparators(f.path), recoveryKindText(f.tag));
         if (!f.written.isEmpty()) line += QStringLiteral(u", записан при остановке программы %1").arg(f.written);
         if (QFileInfo(f.path).absolutePath() != projectFolder)
-            line += QStringLiteral(u" (папка проекта была недоступна для записи)");
+            line += f.awayBecause.isEmpty()
+                        ? QStringLiteral(u" (не в папке проекта: при остановке она не приняла его)")
+                        : QStringLiteral(u" (не в папке проекта: при остановке там не удалось записать: %1)").arg(f.awayBecause);
         if (f.owner.isEmpty())
             line += QStringLiteral(u" (не записано, каким проектом и из какого файла он сделан)");
         if (const QString stale = staleText(f); !stale.isEmpty()) {

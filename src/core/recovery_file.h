@@ -76,6 +76,10 @@ struct RecoveryFile {
     // file's path and the SHA-256 of its bytes at the stop (empty: there was
     // no such file). savedRecorded false: no record of it.
     bool savedRecorded = false;
+    // Why the stop did not put it beside its project (each place that failed
+    // and what it found: a full disk, a folder not writable); empty when the
+    // record does not say.
+    QString awayBecause;
     QString savedPath;
     QString savedSha;
 };
@@ -116,8 +120,15 @@ void registerRecoveryOpener(const QString& tag, const QString& window, bool need
 // A recovery file answered leaves the stage: declined at its offer, or its
 // data taken into a window and saved there, it is renamed
 // <project>_answered_recovery_... (never offered or named again) and the
-// log says so. A file that cannot be renamed is said and left.
-bool retireRecoveryFile(const QString& path, const QString& why);
+// log says so. It is renamed in its folder, never copied, so a full disk
+// does not stop it. A file that cannot be renamed (its folder not writable,
+// an immutable file) is said and left, *failure saying why; *retiredAs is
+// the name it went to.
+bool retireRecoveryFile(const QString& path, const QString& why, QString* retiredAs = nullptr,
+                        QString* failure = nullptr);
+// Puts a file retireRecoveryFile renamed back under its name (a save that
+// retired it failed before it committed).
+bool unretireRecoveryFile(const QString& retired, const QString& original);
 // The window of `tag` saved data it took from a recovery file this session:
 // that file is retired.
 void recoveryDataSaved(const QString& tag);

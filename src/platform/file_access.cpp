@@ -647,6 +647,34 @@ bool removeUserFile(const QString& path, QString* error) {
     return true;
 }
 
+bool renameUserFile(const QString& from, const QString& to, QString* error) {
+    struct stat st {};
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (from.isEmpty() || ::lstat(source.constData(), &st) != 0) {
+        setError(error, QStringLiteral(u"Файл %1 не переименован: его нет.").arg(native(from)));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral(u"Файл %1 не переименован: это %2.").arg(native(from), pathKindDescription(from, kindOfMode(st.st_mode))));
+        return false;
+    }
+    // Never over a file standing at the new name: renameat2 refuses one
+    // that appears between the look and the rename.
+    if (struct stat there {}; ::lstat(target.constData(), &there) == 0) {
+        setError(error, QStringLiteral(u"Файл %1 не переименован: имя %2 уже занято.").arg(native(from), native(to)));
+        return false;
+    }
+    int rc = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) rc = ::rename(source.constData(), target.constData());
+    if (rc != 0) {
+        const int err = errno;
+        setError(error, QStringLiteral(u"Файл %1 не переименован в %2: %3").arg(native(from), native(to), errnoText(err)));
+        return false;
+    }
+    return true;
+}
+
 bool replaceFileBytes(const QString& path, const QByteArray& bytes, QString* error, bool sync) {
     if (path.isEmpty()) {
         setError(error, QStringLiteral(u"Не задано имя файла"));

@@ -194,6 +194,10 @@ bool makeUserFolder(const QString& path, QString* error = nullptr);
 // folder, never a file its user made read-only); true when it is gone or was
 // never there, else false with *error naming it and why.
 bool removeUserFile(const QString& path, QString* error = nullptr);
+// Renames the regular file at from to to in one step (no bytes copied, so
+// it needs no free space), never over a file standing at to; false with
+// *error naming the file and why (a folder not writable, an immutable file).
+bool renameUserFile(const QString& from, const QString& to, QString* error = nullptr);
 // Gives the regular file at target the modification time of source (a copy
 // keeps which of two files is the newer); false with *error when it cannot.
 bool copyModificationTime(const QString& source, const QString& target, QString* error = nullptr);

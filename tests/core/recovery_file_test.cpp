@@ -8,6 +8,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <csignal>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -182,8 +189,11 @@ TEST_F(RecoveryFileTest, AReadOnlyProjectFolderSendsTheRecoveryFileElsewhereAndS
             << said.toStdString();
         // Kept in a folder every project of that name shares: it records whose
         // it is, and only that project finds it there.
-        EXPECT_EQ(readAll(recoveryOwnerPath(kept[0])).trimmed(),
-                  QFileInfo(projectFileState().ProjectPath).absoluteFilePath().toUtf8());
+        const QList<QByteArray> record = readAll(recoveryOwnerPath(kept[0])).split('\n');
+        EXPECT_EQ(record[0], QFileInfo(projectFileState().ProjectPath).absoluteFilePath().toUtf8());
+        // And what the stop found where it could not write.
+        EXPECT_TRUE(record.size() > 1 && record[1].startsWith("away=") &&
+                    QString::fromUtf8(record[1]).contains(QStringLiteral(u"недоступна для записи")));
         const auto finds = [&](const QString& project) {
             const std::vector<RecoveryFile> found = recoveryFilesOf(project);
             return std::any_of(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == kept[0]; });
@@ -659,6 +669,134 @@ TEST_F(EveryKindTest, SaveAsOverAnOlderProjectRetiresItsRecoveries) {
     else qputenv("MOVRA_HOME", oldStation);
 }
 
+namespace {
+// Files may grow to `bytes` at most while it stands: a write past that fails
+// as on a full disk (the signal it sends is ignored meanwhile); renames and
+// removals are untouched.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit now = before_;
+        now.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &now);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+private:
+    rlimit before_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+// Sets or clears the immutable flag (no rename, no removal); false where the
+// file system or the user cannot.
+bool setImmutable(const QString& file, bool on) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+QString answeredName(const QString& f) {
+    return QString(f).replace(QStringLiteral("_recovery_"), QStringLiteral("_answered_recovery_"));
+}
+}  // namespace
+
+// "Нет" to an offered recovery on a full disk: the file is renamed (a
+// rename needs no room), keeps its bytes, and is never offered again.
+TEST_F(EveryKindTest, ANoOnAFullDiskRetiresTheRecoveryAndItIsNotOfferedAgain) {
+    const QString project = projectFileState().ProjectPath;
+    const QByteArray big(64 * 1024, 'e');
+    for (const RecoveryKindInfo& k : recoveryKinds()) {
+        SCOPED_TRACE(k.tag.toStdString());
+        const QString file = keep(k.tag, big);
+        ASSERT_FALSE(file.isEmpty());
+        ui.dialogs.clear();
+        ui.sink.clear();
+        ui.dialogs.queue(id::No);
+        {
+            const FullDisk full(4096);
+            offerRecoveryFiles(project);
+        }
+        EXPECT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(file)) << ui.sink.logLines().join(u'\n').toStdString();
+        EXPECT_EQ(readAll(answeredName(file)), big);
+        EXPECT_TRUE(QFileInfo::exists(recoveryOwnerPath(answeredName(file))));
+        ui.dialogs.clear();
+        offerRecoveryFiles(project);
+        EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+        QFile::remove(answeredName(file));
+        QFile::remove(recoveryOwnerPath(answeredName(file)));
+    }
+}
+
+// "Сохранить как" over an older project whose recovery cannot be retired:
+// on a full disk it is renamed all the same and the copy is saved; an
+// immutable one (of each kind in turn) stops the save before anything is
+// written, named with why, the older project whole and every other recovery
+// back under its name.
+TEST_F(EveryKindTest, SaveAsOverARecoveryThatCannotBeRetiredStopsBeforeWriting) {
+    QDir().mkpath(path(QStringLiteral("older")));
+    QDir().mkpath(path(QStringLiteral("src")));
+    write(QStringLiteral("src/drive.pjk"), "drive.net\r\n");
+    write(QStringLiteral("src/drive.net"), "net\r\n");
+    const QString target = path(QStringLiteral("older/copy.pjk"));
+    const QByteArray big(64 * 1024, 'o');
+    const auto olderWithRecoveries = [&] {
+        write(QStringLiteral("older/copy.pjk"), "copy.net\r\n");
+        write(QStringLiteral("older/copy.net"), "older net\r\n");
+        EXPECT_TRUE(OpenAnotherProject(target));
+        QStringList left;
+        for (const RecoveryKindInfo& k : recoveryKinds()) left << keep(k.tag, big);
+        EXPECT_TRUE(OpenAnotherProject(path(QStringLiteral("src/drive.pjk"))));
+        ui.dialogs.clear();
+        ui.sink.clear();
+        ui.dialogs.queue(target);
+        for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::Yes);
+        return left;
+    };
+    {
+        const QStringList left = olderWithRecoveries();
+        {
+            const FullDisk full(4096);
+            EXPECT_TRUE(SaveProjectAs()) << ui.dialogs.texts().join(u'|').toStdString();
+        }
+        for (const QString& f : left) {
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+            EXPECT_EQ(readAll(answeredName(f)), big) << f.toStdString();
+        }
+        EXPECT_NE(readAll(target), QByteArray("copy.net\r\n"));
+        EXPECT_TRUE(recoveryFilesOf(target).empty());
+        for (const QString& f : QDir(path(QStringLiteral("older"))).entryList({QStringLiteral("*_answered_recovery_*")}))
+            QFile::remove(path(QStringLiteral("older/") + f));
+    }
+    for (std::size_t i = 0; i < recoveryKinds().size(); ++i) {
+        SCOPED_TRACE(recoveryKinds()[i].tag.toStdString());
+        const QStringList left = olderWithRecoveries();
+        if (!setImmutable(left[int(i)], true)) GTEST_SKIP() << "no immutable files here";
+        EXPECT_FALSE(SaveProjectAs());
+        setImmutable(left[int(i)], false);
+        const QString said = ui.dialogs.texts().join(u'\n');
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(left[int(i)])) && said.contains(QStringLiteral(u"Ничего не записано")))
+            << said.toStdString();
+        EXPECT_EQ(readAll(target), QByteArray("copy.net\r\n")) << "the older project file was replaced";
+        EXPECT_EQ(readAll(path(QStringLiteral("older/copy.net"))), QByteArray("older net\r\n"));
+        for (const QString& f : left) EXPECT_EQ(readAll(f), big) << f.toStdString();
+        EXPECT_TRUE(QDir(path(QStringLiteral("older"))).entryList({QStringLiteral("*_answered_recovery_*")}).isEmpty());
+        for (const QString& f : left) {
+            QFile::remove(f);
+            QFile::remove(recoveryOwnerPath(f));
+        }
+    }
+}
+
 // A stop's recovery write whose place fails with a box (a full disk) shows
 // nothing: the box's text names the failed place in the log and the data
 // goes on to MOVRA_HOME, recorded as this project's and offered there.
@@ -693,6 +831,17 @@ TEST_F(EveryKindTest, AFailedPlaceAsksNothingAndTheRecoveryGoesWhereItCan) {
         const std::vector<RecoveryFile> found = recoveryFilesOf(project);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].path, kept);
+        // Its offer says what the stop found in the project folder (a full
+        // disk), not that the folder was closed to writing.
+        ui.sink.clear();
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        offerRecoveryFiles(project);
+        const QStringList offered = ui.sink.logLines().filter(QDir::toNativeSeparators(kept));
+        ASSERT_FALSE(offered.isEmpty());
+        EXPECT_TRUE(offered[0].contains(QStringLiteral(u"на диске нет места")) &&
+                    !offered[0].contains(QStringLiteral(u"недоступна для записи")))
+            << offered[0].toStdString();
         QFile::remove(kept);
         QFile::remove(recoveryOwnerPath(kept));
     }
