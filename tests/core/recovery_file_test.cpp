@@ -33,6 +33,10 @@ class RecoveryFileTest : public ProjectFixture {
 protected:
     void SetUp() override {
         ProjectFixture::SetUp();
+        // The last place a recovery goes is home: the test's own folder.
+        oldHome_ = qgetenv("HOME");
+        QDir().mkpath(path(QStringLiteral("home-of-test")));
+        qputenv("HOME", path(QStringLiteral("home-of-test")).toLocal8Bit());
         projectFileState().ProjectPath = path(QStringLiteral("drive.pjk"));
         shellServices().WriteUstImage = [this](const QString& file) {
             written << file;
@@ -43,8 +47,10 @@ protected:
     void TearDown() override {
         setStopRequestedBySignal(false);
         resetShellServices();
+        qputenv("HOME", oldHome_);
         ProjectFixture::TearDown();
     }
+    QByteArray oldHome_;
     QStringList written;
     QByteArray values = "values";
     // The record a stop writes beside a recovery file: this project's, with
