@@ -1131,7 +1131,8 @@ TEST_F(WorkbookReaderTest, AnXlwtLogicalConstantIsNoNumber) {
 // A formula's result is read by the cell's format, as a constant is: a
 // number shown as a date or a time is a date. A formula stored without a
 // computed value (xlwt stores the empty text for every one) is no value,
-// never an empty cell. The results are put into the records by hand, as a
+// never an empty cell, and a text formula whose record keeps a number is no
+// value either. The results are put into the records by hand, as a
 // spreadsheet program that computed them would store them.
 TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoValue) {
     const QString xls = dir.filePath(QStringLiteral("formulas.xls"));
@@ -1146,9 +1147,12 @@ TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoVal
                                "ws.write(0, 3, xlwt.Formula('1/2'), fmt('[h]:mm'))\n"
                                "ws.write(0, 4, xlwt.Formula('\"a\"&\"b\"'))\n"
                                "ws.write(0, 5, xlwt.Formula('45000+1'), fmt('\"день \"0'))\n"
+                               "ws.write(0, 6, xlwt.Formula('\"1\"&\"2\"'), fmt('@'))\n"
+                               "ws.write(0, 7, xlwt.Formula('UPPER(\"a\")'))\n"
+                               "ws.write(0, 8, xlwt.Formula('\"7\"'))\n"
                                "wb.save(sys.argv[1])\n"
                                "data = bytearray(open(sys.argv[1], 'rb').read())\n"
-                               "results = {0: 4.0, 1: 2.0, 2: 5.0, 3: 0.5, 5: 45001.0}\n"
+                               "results = {0: 4.0, 1: 2.0, 2: 5.0, 3: 0.5, 5: 45001.0, 6: 0.0, 7: 0.0, 8: 0.0}\n"
                                "i = 0\n"
                                "while True:\n"
                                "    i = data.find(b'\\x06\\x00', i)\n"
@@ -1163,15 +1167,19 @@ TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoVal
                      .isNull());
     WorkbookReader book;
     SheetBlock b;
-    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 6, b));
-    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=!;1,6=#45001"));
-    ASSERT_EQ(b.cells().size(), 6u);
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 9, b));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=!;1,6=#45001;1,7=!;1,8=!;1,9=!"));
+    ASSERT_EQ(b.cells().size(), 9u);
     EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Date);
     EXPECT_EQ(b.cell(1, 2)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 4)->typed, SheetCell::Time);
     EXPECT_EQ(b.cell(1, 5)->kind, SheetCell::NoResult);
     EXPECT_EQ(b.cell(1, 6)->typed, SheetCell::Plain);  // a quoted "д" shows no day
+    // A text formula whose result record keeps the number 0 and no text (as
+    // LibreOffice saves ="1"&"2" in a cell shown as text): its text is not in
+    // the book, so it holds no value, never the number 0.
+    for (int col = 7; col <= 9; ++col) EXPECT_EQ(b.cell(1, col)->kind, SheetCell::NoResult) << col;
 }
 
 // A typed number (NUMBER, RK, a row of RK) is read by its cell's format as a

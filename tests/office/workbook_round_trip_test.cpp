@@ -1767,6 +1767,18 @@ std::string formulaCell(const std::string& xml, int row, int col, const QString&
     });
 }
 
+// The cell damaged to a formula giving a text of digits, its result kept (in
+// a cell shown as text, LibreOffice keeps it in an .xls as the number 0).
+std::string textFormulaCell(const std::string& xml, int row, int col) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node c = cellNode(ws.child("sheetData"), row, col);
+        clearCell(c);
+        c.append_attribute("t") = "str";
+        c.append_child("f").text() = "\"1\"&\"2\"";
+        c.append_child("v").text() = "12";
+    });
+}
+
 // A heading row's cells `col` and `col + 1` merged, the first keeping its
 // heading, with the columns' data swapped below: the merge hides the swap.
 std::string mergedOverSwap(const std::string& xml, int headRow, int col, const QString& heading) {
@@ -1848,7 +1860,7 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                 kinds.insert(kind);
                 const QString place = ExcelCellName(c.col - 1, row);
                 const std::string sheetXml = xml.find(member);
-                BookXml merged = xml, logical = xml, numberFormula = xml, word = xml;
+                BookXml merged = xml, logical = xml, numberFormula = xml, word = xml, textFormula = xml;
                 merged.put(member, damaged(sheetXml, row, c.col, Damage::Merged, c));
                 logical.put(member, damaged(sheetXml, row, c.col, Damage::True, c));
                 bool isNumber = false;
@@ -1856,12 +1868,14 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                 numberFormula.put(member, formulaCell(sheetXml, row, c.col,
                                                       !c.text && isNumber ? b.text(row, c.col).trimmed() : QStringLiteral("1")));
                 word.put(member, damaged(sheetXml, row, c.col, Damage::Word, c));
+                textFormula.put(member, textFormulaCell(sheetXml, row, c.col));
                 const QString col = QStringLiteral("%1 %2 «%3»").arg(t.sheet, place, c.name);
                 // A merged-away cell may be named by its range's first cell too.
                 add(col + QStringLiteral(": merged into the cell before"), merged, t.sheet, {}, false);
                 add(col + QStringLiteral(": TRUE"), logical, t.sheet, place, false);
                 add(col + QStringLiteral(": a formula giving a number"), numberFormula, t.sheet, place, false);
                 if (!c.text) add(col + QStringLiteral(": a word"), word, t.sheet, place, false);
+                if (!c.text) add(col + QStringLiteral(": a formula giving a text"), textFormula, t.sheet, place, false);
             }
             // The headings: the first changed; the first and the third pair
             // of adjacent columns swapped, and merged over a swap.

@@ -194,12 +194,15 @@ std::string serialDateText(double serial, bool date1904, Shows shows) {
     return text;
 }
 
-// Whether a BIFF8 formula's parsed expression (its tokens in reverse Polish
-// order) gives a logical value: its last token that makes a value is a
-// logical constant, a comparison or a function whose value is a logical one.
-// An expression read no further (a token of another kind, one cut short) is
+// What a BIFF8 formula's parsed expression (its tokens in reverse Polish
+// order) gives, by its last token that makes a value: a logical (a logical
+// constant, a comparison, a function whose value is a logical one) or a text
+// (a text constant, a concatenation, a function whose value is a text). An
+// expression read no further (a token of another kind, one cut short) is
 // taken to give what its result record says.
-bool formulaGivesLogical(const std::string& s, std::size_t at, std::size_t end) {
+enum class Gives { Recorded, Logical, Text };
+
+Gives formulaGives(const std::string& s, std::size_t at, std::size_t end) {
     // The built-in functions whose value is a logical one, by their number:
     // ISNA, ISERROR, TRUE, FALSE, AND, OR, NOT, ISREF, EXACT, ISERR, ISTEXT,
     // ISNUMBER, ISBLANK, ISNONTEXT, ISLOGICAL.
@@ -207,29 +210,40 @@ bool formulaGivesLogical(const std::string& s, std::size_t at, std::size_t end) 
     const auto logicalFunction = [](unsigned f) {
         return std::find(std::begin(logicalFunctions), std::end(logicalFunctions), f) != std::end(logicalFunctions);
     };
-    bool logical = false;
+    // The built-in functions whose value is a text, by their number: REPT,
+    // MID, DOLLAR, FIXED, TEXT, CHAR, LOWER, UPPER, PROPER, LEFT, RIGHT, TRIM,
+    // REPLACE, SUBSTITUTE, T, CLEAN, CONCATENATE.
+    static const unsigned textFunctions[] = {30, 31, 13, 14, 48, 111, 112, 113, 114, 115, 116, 118, 119, 120, 130, 162, 336};
+    const auto gives = [&](unsigned f) {
+        if (logicalFunction(f)) return Gives::Logical;
+        return std::find(std::begin(textFunctions), std::end(textFunctions), f) != std::end(textFunctions) ? Gives::Text
+                                                                                                            : Gives::Recorded;
+    };
+    Gives last = Gives::Recorded;
     while (at < end) {
         const std::uint8_t t = std::uint8_t(s[at++]);
         std::size_t size = 0;
         bool value = true;  // the token makes a value (not a control token nor brackets)
-        bool isLogical = false;
+        Gives kind = Gives::Recorded;
         if (t >= 0x03 && t <= 0x14) {  // operators
-            isLogical = t >= 0x09 && t <= 0x0E;  // < <= = >= > <>
+            if (t >= 0x09 && t <= 0x0E) kind = Gives::Logical;  // < <= = >= > <>
+            else if (t == 0x08) kind = Gives::Text;            // &
         } else if (t == 0x15) {  // brackets: the value inside stands
             value = false;
         } else if (t == 0x16) {  // a missing argument
         } else if (t == 0x17) {  // a text constant
-            if (at + 2 > end) return false;
+            if (at + 2 > end) return Gives::Recorded;
+            kind = Gives::Text;
             size = 2 + std::size_t(std::uint8_t(s[at])) * ((std::uint8_t(s[at + 1]) & 1) ? 2 : 1);
         } else if (t == 0x19) {  // an attribute: a SUM of one argument, else no value
-            if (at + 3 > end) return false;
+            if (at + 3 > end) return Gives::Recorded;
             const std::uint8_t flags = std::uint8_t(s[at]);
             size = 3;
             if (flags & 0x04) size += 2 * (std::size_t(u16(s, at + 1)) + 1);
             value = (flags & 0x10) != 0;
         } else if (t == 0x1C || t == 0x1D) {  // an error or a logical constant
             size = 1;
-            isLogical = t == 0x1D;
+            if (t == 0x1D) kind = Gives::Logical;
         } else if (t == 0x1E) {
             size = 2;
         } else if (t == 0x1F) {
@@ -238,13 +252,13 @@ bool formulaGivesLogical(const std::string& s, std::size_t at, std::size_t end) 
             switch (0x20 + (t & 0x1F)) {
                 case 0x20: size = 7; break;  // an array (its values follow the expression)
                 case 0x21:                   // a function of fixed arguments
-                    if (at + 2 > end) return false;
-                    isLogical = logicalFunction(u16(s, at) & 0x7FFF);
+                    if (at + 2 > end) return Gives::Recorded;
+                    kind = gives(u16(s, at) & 0x7FFF);
                     size = 2;
                     break;
                 case 0x22:  // a function of a variable number of arguments
-                    if (at + 3 > end) return false;
-                    isLogical = logicalFunction(u16(s, at + 1) & 0x7FFF);
+                    if (at + 3 > end) return Gives::Recorded;
+                    kind = gives(u16(s, at + 1) & 0x7FFF);
                     size = 3;
                     break;
                 case 0x23: case 0x24: case 0x2A: case 0x2C: size = 4; break;
@@ -252,16 +266,16 @@ bool formulaGivesLogical(const std::string& s, std::size_t at, std::size_t end) 
                 case 0x26: case 0x27: case 0x28: case 0x39: case 0x3A: case 0x3C: size = 6; break;
                 case 0x29: size = 2; break;
                 case 0x3B: case 0x3D: size = 10; break;
-                default: return false;
+                default: return Gives::Recorded;
             }
         } else {
-            return false;  // a shared formula's, a table's or an unknown token
+            return Gives::Recorded;  // a shared formula's, a table's or an unknown token
         }
-        if (at + size > end) return false;
+        if (at + size > end) return Gives::Recorded;
         at += size;
-        if (value) logical = isLogical;
+        if (value) last = kind;
     }
-    return logical;
+    return last;
 }
 
 // Walks the records from `at`: calls f(type, body offset, length) until it
@@ -374,12 +388,12 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
     // Formulas of a shared expression (a token naming the range's first
     // cell), whose kind is that of the expression its SHRFMLA record holds
     // (after the range's first formula): the cell, that first cell, and
-    // whether each shared expression gives a logical value.
+    // what each shared expression gives.
     struct SharedUse {
         std::pair<unsigned long, unsigned long> cell, first;
     };
     std::vector<SharedUse> sharedUses;
-    std::map<std::pair<unsigned long, unsigned long>, bool> sharedLogical;
+    std::map<std::pair<unsigned long, unsigned long>, Gives> sharedGives;
     const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x0809) ++depth;
         if (type == 0x000A && --depth == 0) return false;
@@ -419,10 +433,17 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
             BiffCell cell;
             cell.formula = true;
             // A logical formula is a logical value, whatever number its
-            // result record keeps (a TRUE() saved as the number 1).
+            // result record keeps (a TRUE() saved as the number 1); a text
+            // formula whose result record keeps a number (LibreOffice saves
+            // ="1"&"2" in a cell shown as text as the number 0, with no text)
+            // holds no value read here: refused, never the number.
             const std::size_t cce = len >= 22 ? u16(stream_, b + 20) : 0;
-            if (u16(stream_, b + 12) != 0xFFFF && biff8_ && len >= 22 && 22 + cce <= len &&
-                formulaGivesLogical(stream_, b + 22, b + 22 + cce)) {
+            const Gives gives = u16(stream_, b + 12) != 0xFFFF && biff8_ && len >= 22 && 22 + cce <= len
+                                    ? formulaGives(stream_, b + 22, b + 22 + cce)
+                                    : Gives::Recorded;
+            if (gives == Gives::Text) {
+                cell.kind = BiffCell::Unread;
+            } else if (gives == Gives::Logical) {
                 cell.kind = BiffCell::Boolean;
                 double v;
                 std::memcpy(&v, stream_.data() + b + 6, sizeof v);
@@ -479,24 +500,30 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
         } else if (type == 0x04BC && biff8_ && len >= 10) {  // SHRFMLA: a shared expression
             const std::size_t cce = u16(stream_, b + 8);
             if (10 + cce <= len)
-                sharedLogical[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] =
-                    formulaGivesLogical(stream_, b + 10, b + 10 + cce);
+                sharedGives[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] =
+                    formulaGives(stream_, b + 10, b + 10 + cce);
         } else if (type != 0x04BC && type != 0x0221 && type != 0x0236) {
             // Only a shared or array formula's records stand between a formula and its text.
             pending = {0, 0};
         }
         return true;
     });
-    // A formula of a shared logical expression is a logical value.
+    // A formula of a shared logical expression is a logical value; one of a
+    // shared text expression whose result record keeps a number holds no
+    // value read here.
     for (const SharedUse& use : sharedUses) {
-        const auto logical = sharedLogical.find(use.first);
+        const auto gives = sharedGives.find(use.first);
         const auto cell = out.find(use.cell);
-        if (logical == sharedLogical.end() || !logical->second || cell == out.end() ||
+        if (gives == sharedGives.end() || gives->second == Gives::Recorded || cell == out.end() ||
             (cell->second.kind != BiffCell::Number && cell->second.kind != BiffCell::Date))
             continue;
+        cell->second.text.clear();
+        if (gives->second == Gives::Text) {
+            cell->second.kind = BiffCell::Unread;
+            continue;
+        }
         cell->second.kind = BiffCell::Boolean;
         cell->second.number = cell->second.number != 0 ? 1 : 0;
-        cell->second.text.clear();
     }
     return whole && depth == 0;
 }
