@@ -2587,10 +2587,10 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
          QStringLiteral("help a"), QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
         {"groups swapped", QStringLiteral("GRP1"), QStringLiteral("GRP2"), QStringLiteral("NUMFILE"), QStringLiteral("7"),
          QStringLiteral("HELP"), QStringLiteral(u"Справка группы a")},
-        {"journal renamed", QStringLiteral("JRN1"), QString(), QStringLiteral("FLAGS"), QStringLiteral("6"),
-         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},
         {"journal parameter renamed", QStringLiteral("JPRM1"), QString(), QStringLiteral("K"), QStringLiteral("2.500"),
          QStringLiteral("VALUE"), QStringLiteral(u"Сумма при пуске 2")},
+        {"journal renamed", QStringLiteral("JRN1"), QString(), QStringLiteral("FLAGS"), QStringLiteral("6"),
+         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},  // last: its net gives the journal parameter the new number
         {"parameter renamed", QStringLiteral("UST3"), QString(), QStringLiteral("OFSHLP"), QStringLiteral("help a"),
          QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
     };
