@@ -769,16 +769,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     for (const QString& text : lines) parsed.push_back(parseEcoLine(text));
     // Found from the last line back, once: each renaming's final name is
     // the one the later renamings give the name it gives.
-    std::vector<QString> finals(parsed.size());
-    {
-        QHash<QString, QString> after;
-        for (std::size_t k = parsed.size(); k-- > 0;) {
-            const EcoLine& l = parsed[k];
-            if (l.kind != EcoLine::Kind::Rename || l.fields.size() < 2) continue;
-            finals[k] = after.value(l.fields[1], l.fields[1]);
-            after.insert(l.fields[0], finals[k]);
-        }
-    }
+    const std::vector<QString> finals = ecoFinalNames(parsed);
     const auto finalName = [&](qsizetype k) { return finals[std::size_t(k)]; };
     QHash<QString, QString> fileIds;
     // The IDs the file changes, old -> new, by the ID line's own record (the
@@ -1092,6 +1083,18 @@ const AttrLines& netlistCompAttrs(int ci) {
     if (ci >= 0 && std::size_t(ci) < s.attrs.size()) return s.attrs[std::size_t(ci)];
     const auto& comps = netlist().TblOpisComponentAll;
     return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].ListAttr : none;
+}
+
+std::vector<QString> ecoFinalNames(const std::vector<EcoLine>& parsed) {
+    std::vector<QString> finals(parsed.size());
+    QHash<QString, QString> after;
+    for (std::size_t k = parsed.size(); k-- > 0;) {
+        const EcoLine& l = parsed[k];
+        if (l.kind != EcoLine::Kind::Rename || l.fields.size() < 2) continue;
+        finals[k] = after.value(l.fields[1], l.fields[1]);
+        after.insert(l.fields[0], finals[k]);
+    }
+    return finals;
 }
 
 }  // namespace movra

@@ -38,6 +38,11 @@ struct EcoLine {
 
 EcoLine parseEcoLine(const QString& line);
 
+// The name each renaming line of `parsed` gives in the end (what the later
+// renamings make of the name it gives); empty for the other lines. Found
+// from the last line back, once.
+std::vector<QString> ecoFinalNames(const std::vector<EcoLine>& parsed);
+
 // The program's own comment lines, which the schematic editor skips as
 // comments: the first line of a file the program wrote, the identity of the
 // component a renaming is written for (its name, then attribute and value

@@ -2748,15 +2748,7 @@ std::vector<EcoChange> ecoChanges(const QStringList& lines) {
     std::vector<EcoLine> parsed;
     parsed.reserve(std::size_t(lines.size()));
     for (const QString& l : lines) parsed.push_back(parseEcoLine(l));
-    // The name each renaming gives in the end, found from the last line back.
-    std::vector<QString> finals(parsed.size());
-    QHash<QString, QString> after;
-    for (std::size_t k = parsed.size(); k-- > 0;) {
-        const EcoLine& l = parsed[k];
-        if (l.kind != EcoLine::Kind::Rename || l.fields.size() < 2) continue;
-        finals[k] = after.value(l.fields[1], l.fields[1]);
-        after.insert(l.fields[0], finals[k]);
-    }
+    const std::vector<QString> finals = ecoFinalNames(parsed);
     std::vector<EcoChange> out;
     QSet<QString> given;  // the names the renamings so far gave
     EcoMark mark;
