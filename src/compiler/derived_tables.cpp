@@ -227,6 +227,31 @@ bool ParamCodeExists(std::uint16_t code) {
     return false;
 }
 
+QString ParamCodeFault(std::uint16_t code) {
+    const auto& tbl = model().TblParam;
+    const int g = prmCodeGroup(code), n = prmCodeNumber(code);
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (tbl[i].IDGR != g || tbl[i].IDPRM != n) continue;
+        // The upper register of a 32-bit parameter has a code of its own in
+        // the table but is no parameter: a special parameter set to it would
+        // read or write half of its owner.
+        if (const int owner = UpperWordOwner(tbl, int(i)); owner >= 0) {
+            const TParam& o = tbl[std::size_t(owner)];
+            return QStringLiteral(u"код %1 (группа %2, номер %3) — второй регистр 32-битного параметра %4 (его код %5)")
+                .arg(code)
+                .arg(g)
+                .arg(n)
+                .arg(o.Name)
+                .arg(o.IDGR * 128 + o.IDPRM);
+        }
+        return {};
+    }
+    return QStringLiteral(u"нет параметра с группой %1 и номером %2 (код = группа * 128 + номер; %3 — нет параметра)")
+        .arg(g)
+        .arg(n)
+        .arg(NoPrmCode);
+}
+
 namespace {
 
 // Four decimal digits: two of the group, two of the number.
@@ -301,21 +326,21 @@ int BaseListParam(const QString& entry, QString* why) {
 namespace {
 
 // k of an attribute line "...BASE<k><mark>...": a decimal number of at least
-// 0, else the build stops. -1 when k names no base of the list: such a line is
-// passed over, and the log pane says so.
-int baseIndex(const QString& line, const QString& mark, int count) {
+// 0, else the build stops. A k past the base list names no base: the value
+// or the list would be dropped, so the line is damage naming the list (-1).
+int baseIndex(FieldReport& report, const QString& line, const QString& mark, int count) {
     const qsizetype b = line.indexOf(QLatin1StringView("BASE"));
     const qsizetype e = line.indexOf(mark);
     int k = 0;
     if (b < 0 || e < b + 4 || !parseDecimal(line.mid(b + 4, e - b - 4), k) || k < 0)
         throw AssemblyError(attrError(QStringLiteral(u"Неверный номер базы"), line));
     if (k >= count) {
-        MainSink& sink = mainSink();
-        sink.showLogPanel();
-        sink.addLogLine(QStringLiteral(u"Атрибут пропущен: номер базы ") + QString::number(k) +
-                            QStringLiteral(u" вне списка баз (") + QString::number(count) + QStringLiteral(u"): ") +
-                            line,
-                        LogBlack);
+        noteAttrDamage(report, line, FieldFault::Invalid,
+                       count > 0 ? QStringLiteral(u"номер базы %1 вне списка баз 0..%2 (баз в компоненте BASE16: %3)")
+                                       .arg(k)
+                                       .arg(count - 1)
+                                       .arg(count)
+                                 : QStringLiteral(u"номер базы %1, а баз в проекте нет (нет компонента BASE16)").arg(k));
         return -1;
     }
     return k;
@@ -404,7 +429,7 @@ void CreateBaseTables() {
         if (c.KindComp != kind::Attr) continue;
         for (const QString& line : c.ListAttr) {
             if (!line.contains(val)) continue;
-            const int k = baseIndex(line, val, int(m.BaseNames.size()));
+            const int k = baseIndex(report, line, val, int(m.BaseNames.size()));
             if (k < 0 || givenTwice(report, valLines, k, line)) continue;
             // The coefficient is a 16-bit word of the image.
             std::int64_t coef = 0;
@@ -428,7 +453,7 @@ void CreateBaseTables() {
         if (c.KindComp != kind::Attr) continue;
         for (const QString& line : c.ListAttr) {
             if (!line.contains(prm)) continue;
-            const int k = baseIndex(line, prm, int(d.BasePrmList.size()));
+            const int k = baseIndex(report, line, prm, int(d.BasePrmList.size()));
             if (k < 0 || givenTwice(report, prmLines, k, line)) continue;
             const QString entry = valueAfter(line, prm);
             // A single blank is the list of a base without parameters; an
@@ -593,14 +618,11 @@ void RestoreSpezPrm() {
             noteAttrDamage(report, line, FieldFault::OutOfRange, fieldRangeText(kFieldU16));
             return false;
         }
-        if (code && value != NoPrmCode && !ParamCodeExists(std::uint16_t(value))) {
-            noteAttrDamage(report, line, FieldFault::Invalid,
-                           QStringLiteral(u"нет параметра с группой %1 и номером %2 (код = группа * 128 + номер; "
-                                          u"%3 — нет параметра)")
-                               .arg(prmCodeGroup(value))
-                               .arg(prmCodeNumber(value))
-                               .arg(NoPrmCode));
-            return false;
+        if (code && value != NoPrmCode) {
+            if (const QString why = ParamCodeFault(std::uint16_t(value)); !why.isEmpty()) {
+                noteAttrDamage(report, line, FieldFault::Invalid, why);
+                return false;
+            }
         }
         out = std::uint16_t(value);
         return true;

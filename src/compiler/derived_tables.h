@@ -149,6 +149,11 @@ int IndexPrmByCode(const QString& code);
 // True when a parameter has the group and number of the 16-bit code
 // (group * 128 + number).
 bool ParamCodeExists(std::uint16_t code);
+// Why the code (group * 128 + number) of a special-parameter attribute names
+// no parameter of its own: none has it, or it is the upper register of a
+// 32-bit parameter (named with its owner); empty when it names one. Every
+// address field of the special parameters is judged by it.
+QString ParamCodeFault(std::uint16_t code);
 
 // Throws AssemblyError naming, for every parameter whose UNITRAZM lies past
 // the unit table, the file (netlist or ECO) and the value.

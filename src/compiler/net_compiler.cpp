@@ -609,8 +609,7 @@ void Compiler<Net>::writeCompileLog() {
         out.resize(p - out.data());
         flush(out, PieceBytes);
     };
-    out.append(toCp1251(QStringLiteral(u"           Типы NET")));
-    out.append("\r\n");
+    out.append(compileLogFirstLine());
     // Typing positions run 1, 2, ... without gaps.
     std::vector<int> byOrder(static_cast<std::size_t>(typingCounter_) + 1, -1);
     for (int i = 0; i < static_cast<int>(nets_.size()); ++i) {
@@ -1306,6 +1305,8 @@ QString netTypeName(std::uint8_t type) {
 }
 
 QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
+
+QByteArray compileLogFirstLine() { return toCp1251(QStringLiteral(u"           Типы NET")) + "\r\n"; }
 
 QString absorptionFilePath(const QString& projectPath) {
     return filePath(projectPath) + QStringLiteral("AbsorptionNet_") +

@@ -145,6 +145,9 @@ QString HeaderPrefixedName(const QString& net, bool bit);
 // The compile log <project>.log and the absorption file of a project file.
 QString compileLogPath(const QString& projectPath);
 QString absorptionFilePath(const QString& projectPath);
+// The first line of every compile log, in its code page with its CR LF: a
+// file that does not start so is no log this program wrote.
+QByteArray compileLogFirstLine();
 
 // Ready marks of the nets, by name, for the function order. IsNetVarReady
 // reads the table of the project's width: 1 ready, 0 not, -1 no such net.

@@ -1609,6 +1609,31 @@ bool createJournalHeaders() {
     return stopAfterAssembly(QStringLiteral(u"заголовки журналов не созданы"));
 }
 
+// The log an earlier failed build kept is no longer the latest
+// compilation's: beside this build's log it would read as this one's. Only a
+// file that starts as every compile log does is one a build kept; a file of
+// the user's under that name is left and named.
+void removeFailedCompileLog(const QString& project) {
+    const QString path = failedCompileLogPath(project);
+    if (pathKind(path) == PathKind::Absent) return;
+    const QByteArray first = compileLogFirstLine();
+    QByteArray head;
+    const ReadOutcome read = readUserFileInPieces(path, first.size(), [&](QByteArrayView piece) {
+        if (head.isEmpty()) head = piece.toByteArray();
+    });
+    QString why;
+    if (read != ReadOutcome::Read || head != first) {
+        mainSink().addLogLine(QStringLiteral(u"Файл %1 не удален: это не журнал компиляции, оставленный неудачной "
+                                             u"сборкой (он начинается не так, как журнал)")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              LogBlack);
+        return;
+    }
+    if (!removeUserFile(path, &why))
+        mainSink().addLogLine(QStringLiteral(u"Журнал прошлой неудачной компиляции не удален: ") + why, LogBlack);
+}
+
+
 // The files the build made, held until now, are written together; a write
 // that fails leaves every file as it was and the project unbuilt.
 // They are one set: the stamp names them, with their new bytes' hashes, as
@@ -1643,10 +1668,7 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
         QString why;
         if (!writeBuildStamp(project, stamped, true, &why))
             mainSink().addLogLine(QStringLiteral(u"Отметка сборки не записана: ") + why, LogColor(0xFFFF0000));
-        // The log an earlier failed build kept is no longer the latest
-        // compilation's: beside this build's log it would read as this one's.
-        if (!removeUserFile(failedCompileLogPath(project), &why))
-            mainSink().addLogLine(QStringLiteral(u"Журнал прошлой неудачной компиляции не удален: ") + why, LogBlack);
+        removeFailedCompileLog(project);
         return true;
     }
     dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);

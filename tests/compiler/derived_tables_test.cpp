@@ -241,29 +241,42 @@ TEST_F(DerivedTablesTest, ABaseKeyGivenTwiceOrAnUpperRegisterCodeIsRefused) {
     EXPECT_FALSE(why.isEmpty());
 }
 
-TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesArePassedOverWithALogLine) {
+// A base number past the base list names no base: its value or its list
+// would be dropped while the build says it was built, so the line is refused
+// naming the list (and with no BASE16 component, that there are no bases).
+TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesAreRefusedNamingTheList) {
     addParam(1, 1);
-    add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
-    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"),
-        {attrLine(QStringLiteral("BASE15_VAL"), QStringLiteral("5")), attrLine(QStringLiteral("BASE20_PRM"), QStringLiteral("0101")),
-         attrLine(QStringLiteral("BASE3_VAL"), QStringLiteral("250"))});
-    ASSERT_NO_THROW(CreateBaseTables());
-    ASSERT_EQ(model().BaseNames.size(), 15u);
-    EXPECT_EQ(model().BaseNames[3].Value, 250);
-    EXPECT_EQ(model().BaseNames[14].Value, 100);
-    EXPECT_TRUE(derivedTables().BasePrmIdx.empty());
-    EXPECT_TRUE(ui.sink.logPanelShown());
-    const QStringList log = ui.sink.logLines();
-    ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log[0].contains(QStringLiteral("BASE15_VAL"))) << log[0].toStdString();
-    EXPECT_TRUE(log[1].contains(QStringLiteral("BASE20_PRM"))) << log[1].toStdString();
-    // Without a BASE16 component there are no bases: the lines are passed over too.
+    struct Case {
+        bool bases;
+        QString line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {true, attrLine(QStringLiteral("BASE15_PRM"), QStringLiteral("0101")), "вне списка баз 0..14"},
+        {true, attrLine(QStringLiteral("BASE99_VAL"), QStringLiteral("5")), "номер базы 99 вне списка баз 0..14"},
+        {true, attrLine(QStringLiteral("BASE015_VAL"), QStringLiteral("5")), "номер базы 15"},
+        {false, attrLine(QStringLiteral("BASE0_VAL"), QStringLiteral("5")), "нет компонента BASE16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        resetNetlist();
+        if (c.bases) add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+        add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"),
+            {attrLine(QStringLiteral("BASE3_VAL"), QStringLiteral("250")), c.line});
+        try {
+            CreateBaseTables();
+            ADD_FAILURE() << "accepted";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"Файл demo.net: компонент ATR2"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+        }
+    }
+    // The last base of the list is one.
     resetNetlist();
-    ui.sink.clear();
-    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {attrLine(QStringLiteral("BASE0_VAL"), QStringLiteral("5"))});
+    add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {attrLine(QStringLiteral("BASE14_VAL"), QStringLiteral("7"))});
     ASSERT_NO_THROW(CreateBaseTables());
-    EXPECT_TRUE(model().BaseNames.empty());
-    EXPECT_EQ(ui.sink.logLines().size(), 1);
+    EXPECT_EQ(model().BaseNames[14].Value, 7);
 }
 
 TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
@@ -317,6 +330,17 @@ TEST_F(DerivedTablesTest, SpecialParametersOfProjectTypesFiveAndSix) {
 TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
     model().ProjectNastr.IndexProj = 1;
     addParam(2, 1);  // 257
+    TParam tek2;     // a 32-bit parameter at 2/4 (260) and its upper register 2/5 (261)
+    tek2.Name = QStringLiteral("TEK2");
+    tek2.Kind = QStringLiteral("TEK_4BYTE");
+    tek2.FullName = QStringLiteral("Two words");
+    tek2.CompIndex = 3;
+    tek2.IDGR = 2;
+    tek2.IDPRM = 4;
+    model().TblParam.push_back(tek2);
+    tek2.FullName.clear();
+    tek2.IDPRM = 5;
+    model().TblParam.push_back(tek2);
     struct Case {
         const char* name;
         const char* value;
@@ -329,6 +353,8 @@ TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
         {"ADR_WORK", "257"},     // no position
         {"ADR_WORK65535", "257"},  // count beyond 16 bits
         {"ADR_WORK-2", "257"},
+        // The upper register of TEK2 (2/5): its code names half of TEK2.
+        {"ADR_WORK1", "261"},    {"ADR_STAT1", "261"},     {"ADR_PASSUSER", "261"},
     };
     for (const Case& c : cases) {
         const QString line = attrLine(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
@@ -342,6 +368,9 @@ TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
             const QString named = QStringLiteral(u"Файл demo.net: компонент ATR1, атрибут %1 = \"%2\"")
                                       .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
             EXPECT_TRUE(e.text().startsWith(named)) << e.text().toStdString();
+            if (QByteArray(c.value) == "261")
+                EXPECT_TRUE(e.text().contains(QStringLiteral(u"второй регистр 32-битного параметра TEK2 (его код 260)")))
+                    << e.text().toStdString();
         }
     }
     EXPECT_LE(model().SpezPrmRV57.ADR_WORK.size(), 1u);
