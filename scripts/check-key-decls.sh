@@ -28,7 +28,8 @@ if [ "${1:-}" = "--self-test" ]; then
   copy_readers() {
     rm -rf "$scratch/tree"
     for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/compiler/derived_tables.cpp \
-        src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp; do
+        src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp \
+        src/core/special_param_table.cpp; do
       mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
     done
   }
@@ -57,6 +58,11 @@ src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU
 src/compiler/derived_tables.cpp|CreateBaseTables|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
 src/compiler/param_builder.cpp|fillParam|ReadAttrField(c, QStringLiteral(u"STEP"), kFieldU16, p.VER, damage);|STEP
 src/compiler/groups_builder.cpp|buildJrnPrmTable|const QString planted = GetAttrStr(QString::fromLatin1("JRNEXTRA"), {});|JRNEXTRA
+src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = GetAttrStr(QStringLiteral("GRPEXTRA"), c.ListAttr);|GRPEXTRA
+src/compiler/groups_builder.cpp|fillJrnRecords|const QString planted = K("JRNRECEXTRA");|JRNRECEXTRA
+src/compiler/groups_builder.cpp|BuildMenus|const QString planted = GetAttrStr(QStringLiteral(u"MENUEXTRA"), {});|MENUEXTRA
+src/compiler/derived_tables.cpp|RestoreSpezPrm|const QString planted = GetAttrStr(QStringLiteral("ADR_EXTRA"), {});|ADR_EXTRA
+src/compiler/derived_tables.cpp|RestoreSpezPrm|const QString planted = declaredKeyText(kSpezAttrFile, "SpezRV57", "ADR_UNDECLARED");|ADR_UNDECLARED
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -64,6 +70,14 @@ PLANTS
     "$scratch/tree/src/console/console_files.cpp"
   if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"PlantedWindKey"' <<<"$out"; then
     echo "check-key-decls self-test: a key table's undeclared name not named" >&2; fails=1
+  fi
+  # A row of the special-parameter table, read by its netlist name, that the
+  # declaration lacks.
+  copy_readers
+  sed -i 's/{&TSpezPrmRV57::ADR_STATLOG, "ADR_STATLOG"/{\&TSpezPrmRV57::ADR_STATLOG, "ADR_PLANTEDROW"/' \
+    "$scratch/tree/src/core/special_param_table.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"ADR_PLANTEDROW"' <<<"$out"; then
+    echo "check-key-decls self-test: a special-parameter row's undeclared name not named" >&2; fails=1
   fi
   # The tree as it is passes.
   if ! out=$("$SELF" 2>&1); then echo "check-key-decls self-test: the tree fails: $out" >&2; fails=1; fi
@@ -87,6 +101,19 @@ READERS = [
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
     ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
+    ('src/compiler/groups_builder.cpp', 'applyGroupAttrs',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Group', set()),
+    ('src/compiler/groups_builder.cpp', 'fillJrnRecords',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Jrn', set()),
+    ('src/compiler/groups_builder.cpp', 'BuildMenus',
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Menu', {'MENU'}),
+    # The special parameters: one-argument lookups name a key of either
+    # family, and the rows of the special-parameter table are read by their
+    # netlist names (the first text of each row).
+    ('src/compiler/derived_tables.cpp', 'RestoreSpezPrm',
+     'src/compiler/derived_tables.cpp', 'kSpezAttrKeys',
+     [('src/core/special_param_table.cpp:kSpezU07Rows', 'SpezU07'),
+      ('src/core/special_param_table.cpp:kSpezRV57Rows', 'SpezRV57')], ('SpezU07', 'SpezRV57'), set()),
 ]
 
 def strip_comments(text):
@@ -176,9 +203,10 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
     if section1:
         for lm in LOOKUP1.finditer(body):
             looked.add(lm.start(1))
-            if (section1, lm.group(1)) not in pairs:
-                faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{section1}] "{lm.group(1)}", '
-                              f'which {declfile} ({table}) does not declare')
+            for sec1 in ((section1,) if isinstance(section1, str) else section1):
+                if (sec1, lm.group(1)) not in pairs:
+                    faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
+                                  f'which {declfile} ({table}) does not declare')
     if not LOOKUP.search(body) and not (section1 and LOOKUP1.search(body)):
         faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
     for lm in LOOKUP.finditer(body):
@@ -196,14 +224,24 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
             faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} spells the key "{value}", '
                           f'which {declfile} ({table}) does not declare')
     for kt, sec in keytables:
-        km = re.search(r'\b' + re.escape(kt) + r'\s*\[\s*\]\s*=', text)
+        # A table of the reader's own file, or "path:table" of another file,
+        # whose rows are read by their first text.
+        ktext, kpath, kname = text, reader, kt
+        if ':' in kt:
+            kpath, kname = kt.split(':', 1)
+            try:
+                ktext = strip_comments(open(kpath, encoding='utf-8').read())
+            except OSError as e:
+                faults.append(f'{e.filename}: not readable ({e.strerror})')
+                continue
+        km = re.search(r'\b' + re.escape(kname) + r'\s*(?:\[\s*\]\s*)?=', ktext)
         if not km:
-            faults.append(f'{reader}: key table {kt} not found')
+            faults.append(f'{kpath}: key table {kname} not found')
             continue
-        ka, kb = block_after(text, km.end())
-        for em in re.finditer(r'\{\s*"([^"]*)"', text[ka:kb]):
+        ka, kb = block_after(ktext, km.end())
+        for em in re.finditer(r'\{[^{}"]*?"([^"]*)"', ktext[ka:kb]):
             if (sec, em.group(1)) not in pairs:
-                faults.append(f'{reader}:{line_of(text, ka + em.start())}: key table {kt} names "{em.group(1)}", '
+                faults.append(f'{kpath}:{line_of(ktext, ka + em.start())}: key table {kname} names "{em.group(1)}", '
                               f'which {declfile} ({table}) does not declare under [{sec}]')
 
 for f in faults:

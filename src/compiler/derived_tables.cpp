@@ -560,27 +560,80 @@ void ResetSpezPrm() {
 
 namespace {
 
+// The attributes of the special parameters on the attribute components, per
+// project family (project types 5 and 6, "SpezU07"; the others, "SpezRV57"):
+// each a parameter's code (group * 128 + number, 12771 none), the working
+// list ADR_WORK<n> the same, and the two version words. The rows of the
+// special-parameter table (core/special_param_table.cpp) are read by their
+// netlist names, which stand here.
+// clang-format off
+constexpr KeyDecl kSpezAttrKeys[] = {
+    {"SpezU07", "RECORDTYPELIST",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "EVENTGROUPLIST",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "EVENTCOLORLIST",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "EDITSOURCELIST",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "EVENTCAUSELIST",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "STATUSZURO",       KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "VSDFULLCURRENT",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "VSDACTIVECURRENT", KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "OUTPUTFREQUENCY",  KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "MOTORCURRENTU",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "MOTORCURRENTV",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "MOTORCURRENTW",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "OUTPUTVOLTAGE",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "DCLINKVOLTAGE",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "TRANSFORMERRATIO", KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "ADR_WORK",         KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezU07", "LOGIC_VERSION",    KeyKind::Number, kFieldU16},
+    {"SpezU07", "LOGIC_SUB_VERSION", KeyKind::Number, kFieldU16},
+    {"SpezRV57", "ADR_STAT1",       KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_STAT2",       KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_PASSUSER",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_EPASSUSER",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_PASSTEXN",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_EPASSTEXN",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_PASSMASTER",  KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_EPASSMASTER", KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_MULTILANG",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_ERRORTEK",    KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_ERRORFICT",   KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "NABPARAM",        KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "SAVENAB1",        KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "SAVENAB2",        KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "RECOVNAB1",       KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "RECOVNAB2",       KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_STATLOG",     KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "ADR_WORK",        KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"SpezRV57", "LOGIC_VERSION",   KeyKind::Number, kFieldU16},
+    {"SpezRV57", "LOGIC_SUB_VERSION", KeyKind::Number, kFieldU16},
+};
+// clang-format on
+constexpr KeyDeclFile kSpezAttrFile{"netlist", kSpezAttrKeys};
+
 struct SpezField {
     QString name;  // the netlist attribute
     std::uint16_t* field;
     bool password;
 };
 
-// The special parameters of the project's family, from the one table.
+// The special parameters of the project's family, from the one table, each
+// by its declared key (an undeclared row throws: a reader's fault).
 std::vector<SpezField> spezFields(bool u07) {
     ProjectModel& m = model();
     std::vector<SpezField> out;
     if (u07) {
         for (const SpezU07Row& r : kSpezU07Rows)
-            out.push_back({QString::fromLatin1(r.netName), &(m.SpezPrmU07.*r.field), false});
+            out.push_back({declaredKeyText(kSpezAttrFile, "SpezU07", r.netName), &(m.SpezPrmU07.*r.field), false});
     } else {
         for (const SpezRV57Row& r : kSpezRV57Rows)
-            out.push_back({QString::fromLatin1(r.netName), &(m.SpezPrmRV57.*r.field), r.password});
+            out.push_back({declaredKeyText(kSpezAttrFile, "SpezRV57", r.netName), &(m.SpezPrmRV57.*r.field), r.password});
     }
     return out;
 }
 
 }  // namespace
+
+const KeyDeclFile& specialAttrKeyDecls() { return kSpezAttrFile; }
 
 void RestoreSpezPrm() {
     mainSink().showProgress(QStringLiteral(u"Восстановление специальных параметров"), 1, 1);
@@ -591,7 +644,9 @@ void RestoreSpezPrm() {
     const std::vector<SpezField> fields = spezFields(u07);
     std::uint16_t& count = u07 ? m.SpezPrmU07.CountWork : m.SpezPrmRV57.CountWork;
     std::vector<std::uint16_t>& work = u07 ? m.SpezPrmU07.ADR_WORK : m.SpezPrmRV57.ADR_WORK;
-    const QString workName = QStringLiteral("ADR_WORK");
+    const char* const family = u07 ? "SpezU07" : "SpezRV57";
+    const auto K = [family](const char* key) { return declaredKeyText(kSpezAttrFile, family, key); };
+    const QString workName = K("ADR_WORK");
 
     const auto& comps = netlist().TblOpisComponentAll;
     const int total = int(comps.size());
@@ -634,8 +689,8 @@ void RestoreSpezPrm() {
         for (const QString& line : c.ListAttr) {
             int index = -1;
             std::uint16_t word = 0;
-            if (readWord(QStringLiteral("LOGIC_VERSION"), line, false, index, word)) d.LogicVersion = word;
-            if (readWord(QStringLiteral("LOGIC_SUB_VERSION"), line, false, index, word)) d.LogicSubVersion = word;
+            if (readWord(K("LOGIC_VERSION"), line, false, index, word)) d.LogicVersion = word;
+            if (readWord(K("LOGIC_SUB_VERSION"), line, false, index, word)) d.LogicSubVersion = word;
             for (const SpezField& f : fields) {
                 if (!readWord(f.name, line, true, index, word)) continue;
                 *f.field = word;

@@ -58,27 +58,26 @@ QString groupNumberError(const QString& inst) {
     return appendCut(shortText(QStringLiteral(u"Группа ") + inst, 57), QStringLiteral(u" имеет неверный номер!"), 79);
 }
 
-// A call number: any int32; a negative one is ignored.
-constexpr FieldRange kOrderRange{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
 
 // The attribute lines of a GRP or MGRP component applied to its group record.
 // A value that is not a number of its field is damage; 0 in FLAGS keeps the
 // default, as it always has.
 void applyGroupAttrs(TGroup& g, const OpisComponent_type& c, FieldReport& damage) {
+    const auto K = [](const char* key) { return declaredKeyText(netlistAttrKeyDecls(), "Group", key); };
+    const auto R = [](const char* key) { return declaredKey(netlistAttrKeyDecls(), "Group", key).range; };
     QString v;
     for (const QString& line : c.ListAttr) {
-        if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
+        if (attrLineValue(line, K("FLAGS"), v)) {
             std::uint8_t f = 0;
-            if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, f, damage) && f != 0) g.Flags = f;
+            if (ReadAttrValue(c, K("FLAGS"), v, R("FLAGS"), f, damage) && f != 0) g.Flags = f;
         }
-        if (attrLineValue(line, QStringLiteral("HELP"), v)) g.Help = v.trimmed();
-        if (attrLineValue(line, QStringLiteral("VERPO"), v))
-            ReadAttrValue(c, QStringLiteral("VERPO"), v, kFieldU16, g.VERPO, damage);
-        if (attrLineValue(line, QStringLiteral("NUMFILE"), v))
-            ReadAttrValue(c, QStringLiteral("NUMFILE"), v, kFieldU16, g.NUMFILE, damage);
-        if (attrLineValue(line, QStringLiteral("NUM"), v)) {
+        if (attrLineValue(line, K("HELP"), v)) g.Help = v.trimmed();
+        if (attrLineValue(line, K("VERPO"), v)) ReadAttrValue(c, K("VERPO"), v, R("VERPO"), g.VERPO, damage);
+        if (attrLineValue(line, K("NUMFILE"), v)) ReadAttrValue(c, K("NUMFILE"), v, R("NUMFILE"), g.NUMFILE, damage);
+        if (attrLineValue(line, K("NUM"), v)) {
+            // A negative call number is ignored.
             std::int32_t n = -1;
-            if (ReadAttrValue(c, QStringLiteral("NUM"), v, kOrderRange, n, damage) && n >= 0) g.Order = n;
+            if (ReadAttrValue(c, K("NUM"), v, R("NUM"), n, damage) && n >= 0) g.Order = n;
         }
     }
 }
@@ -119,6 +118,8 @@ TGroup plainGroup(std::uint8_t gr) {
 // The journal records of the project's language mode, from the JRN list.
 template <typename Rec>
 bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out, QStringList& errors) {
+    const auto K = [](const char* key) { return declaredKeyText(netlistAttrKeyDecls(), "Jrn", key); };
+    const auto R = [](const char* key) { return declaredKey(netlistAttrKeyDecls(), "Jrn", key).range; };
     FieldReport damage = NetlistReport();
     const auto& comps = netlist().TblOpisComponentAll;
     out.clear();
@@ -139,11 +140,10 @@ bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out,
         r.Flags = JrnRecFlagsDefault;
         QString v;
         for (const QString& line : c.ListAttr) {
-            if (attrLineValue(line, QStringLiteral("HELP"), v)) r.Help = v.trimmed();
-            if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
+            if (attrLineValue(line, K("HELP"), v)) r.Help = v.trimmed();
+            if (attrLineValue(line, K("FLAGS"), v)) {
                 std::int64_t n = 0;
-                if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, n, damage))
-                    r.Flags = jrnRecFlags(int(n));
+                if (ReadAttrValue(c, K("FLAGS"), v, R("FLAGS"), n, damage)) r.Flags = jrnRecFlags(int(n));
             }
         }
         out.push_back(std::move(r));
@@ -535,6 +535,8 @@ bool BuildGroups() {
 }
 
 bool BuildMenus() {
+    const auto K = [](const char* key) { return declaredKeyText(netlistAttrKeyDecls(), "Menu", key); };
+    const auto R = [](const char* key) { return declaredKey(netlistAttrKeyDecls(), "Menu", key).range; };
     ProjectModel& m = model();
     const auto& comps = netlist().TblOpisComponentAll;
     m.TblMenuU.clear();
@@ -560,26 +562,26 @@ bool BuildMenus() {
         TMenuU u;
         u.CompIndex = ci;
         QString v;
+        const QString link = QLatin1Char('"') + K("LINK");
         for (const QString& line : c.ListAttr) {
             u.Name = c.compInst;
             // 0 in FLAGS or LEVEL keeps the field as it is.
-            if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
+            if (attrLineValue(line, K("FLAGS"), v)) {
                 std::uint8_t n = 0;
-                if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, n, damage) && n != 0) u.Flags = n;
+                if (ReadAttrValue(c, K("FLAGS"), v, R("FLAGS"), n, damage) && n != 0) u.Flags = n;
             }
-            if (attrLineValue(line, QStringLiteral("LEVEL"), v)) {
+            if (attrLineValue(line, K("LEVEL"), v)) {
                 std::uint8_t n = 0;
-                if (ReadAttrValue(c, QStringLiteral("LEVEL"), v, kFieldU8, n, damage) && n != 0) u.LEVEL = n;
+                if (ReadAttrValue(c, K("LEVEL"), v, R("LEVEL"), n, damage) && n != 0) u.LEVEL = n;
             }
-            if (attrLineValue(line, QStringLiteral("HELP"), v)) u.Help = v.trimmed();
-            // "LINK" and one more character: a linked parameter code.
-            for (qsizetype p = line.indexOf(QStringLiteral("\"LINK")); p >= 0;
-                 p = line.indexOf(QStringLiteral("\"LINK"), p + 1)) {
-                if (p + 6 >= line.size() || line.at(p + 6) != QLatin1Char('"')) continue;
-                const QString name = line.mid(p + 1, 5);
+            if (attrLineValue(line, K("HELP"), v)) u.Help = v.trimmed();
+            // LINK and one more character: a linked parameter code.
+            for (qsizetype p = line.indexOf(link); p >= 0; p = line.indexOf(link, p + 1)) {
+                if (p + link.size() + 1 >= line.size() || line.at(p + link.size() + 1) != QLatin1Char('"')) continue;
+                const QString name = line.mid(p + 1, link.size());
                 if (!attrLineValue(line, name, v)) continue;
                 std::int64_t n = -1;
-                if (ReadAttrValue(c, name, v, kFieldU16, n, damage) && n >= 0 && n != NoPrmCode)
+                if (ReadAttrValue(c, name, v, R("LINK"), n, damage) && n >= 0 && n != NoPrmCode)
                     u.Links.push_back(static_cast<std::uint16_t>(n));
                 break;
             }

@@ -1,6 +1,7 @@
 #include "compiler/key_decl.h"
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -25,10 +26,13 @@ std::vector<const KeyDecl*> declaredReferences(const KeyDeclFile& file) {
 
 namespace {
 
-// The attributes the build reads from the parameter and journal-parameter
-// components of the netlist. Ranges are the attribute's own; the limits and
+// The attributes the build reads from the parameter, journal-parameter,
+// group, journal-record and menu components of the netlist. Ranges are the attribute's own; the limits and
 // the default of a 32-bit parameter take both of its registers (its reader
 // widens them).
+// A group's call number: any int32 (a negative one is ignored).
+constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+
 // clang-format off
 constexpr KeyDecl kNetlistAttrKeys[] = {
     {"Param", "IDGR",       KeyKind::Number, kFieldU8},
@@ -50,6 +54,21 @@ constexpr KeyDecl kNetlistAttrKeys[] = {
     {"JrnParam", "IDPRM",    KeyKind::Number, kFieldU8},
     {"JrnParam", "UNITRAZM", KeyKind::Number, kFieldU16},
     {"JrnParam", "FLGPRM",   KeyKind::Number, kFieldU32},
+    // A group (GRP, MGRP) and its call number; 0 in FLAGS keeps the default.
+    {"Group", "FLAGS",   KeyKind::Number, kFieldU8},
+    {"Group", "HELP",    KeyKind::Text},
+    {"Group", "VERPO",   KeyKind::Number, kFieldU16},
+    {"Group", "NUMFILE", KeyKind::Number, kFieldU16},
+    {"Group", "NUM",     KeyKind::Number, kCallNumber},
+    // A journal record (JRN).
+    {"Jrn", "HELP",  KeyKind::Text},
+    {"Jrn", "FLAGS", KeyKind::Number, kFieldU8},
+    // A menu (MENU); LINK and one more character is a linked parameter's
+    // code, which only the menu table keeps (no output carries it).
+    {"Menu", "FLAGS", KeyKind::Number, kFieldU8},
+    {"Menu", "LEVEL", KeyKind::Number, kFieldU8},
+    {"Menu", "HELP",  KeyKind::Text},
+    {"Menu", "LINK",  KeyKind::Number, kFieldU16},
 };
 // clang-format on
 constexpr KeyDeclFile kNetlistAttrFile{"netlist", kNetlistAttrKeys};

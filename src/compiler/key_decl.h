@@ -69,6 +69,9 @@ std::vector<const KeyDecl*> declaredReferences(const KeyDeclFile& file);
 // ("Param") and journal-parameter ("JrnParam") components.
 const KeyDeclFile& baseAttrKeyDecls();
 const KeyDeclFile& netlistAttrKeyDecls();
+// The special parameters' attributes, per project family ("SpezU07" for
+// project types 5 and 6, "SpezRV57" for the others).
+const KeyDeclFile& specialAttrKeyDecls();
 
 // The keys `file` declares for `section`, in declaration order.
 QStringList declaredKeys(const KeyDeclFile& file, const char* section);

@@ -23,6 +23,7 @@
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/special_param_table.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -132,6 +133,50 @@ protected:
         }
         return QString();
     }
+    // A special parameter's attribute of its project family over the same
+    // parameters, read as the build reads it.
+    QString spezFaults(const std::string& family, const QString& attr, const QString& value) {
+        baseFaults({});
+        model().ProjectNastr.IndexProj = family == "SpezU07" ? 5 : 1;
+        resetNetlist();
+        netlist().SourcePath = QStringLiteral("/x/demo.net");
+        OpisComponent_type c;
+        c.compInst = QStringLiteral("ATR1");
+        c.originalName = QStringLiteral("ATTRIBUTES");
+        c.KindComp = KindOfInstance(c.compInst);
+        c.ListAttr = {QStringLiteral("\"%1\" \"%2\"").arg(attr, value)};
+        netlist().TblOpisComponentAll.push_back(c);
+        try {
+            RestoreSpezPrm();
+        } catch (const AssemblyError& e) {
+            return e.text();
+        }
+        return QString();
+    }
+    // The values each special parameter's code is tried with, by case.
+    static const std::map<std::string, QString>& spezValues() {
+        static const std::map<std::string, QString> v = {
+            {"no parameter there", QStringLiteral("133")},  {"zero", QStringLiteral("0")},
+            {"far past", QStringLiteral("65535")},           {"past the field", QStringLiteral("65536")},
+            {"the second word of a 32-bit parameter", QStringLiteral("131")},
+            {"a name for a code", QStringLiteral("UST1")}, {"none", QStringLiteral("12771")},
+            {"the 32-bit parameter itself", QStringLiteral("130")},
+        };
+        return v;
+    }
+    static std::vector<Mutation> spezCases() {
+        return {
+            {"no parameter there", [] {}, QStringLiteral(u"нет параметра с группой 1 и номером 5")},
+            {"zero", [] {}, QStringLiteral(u"нет параметра с группой 0 и номером 0")},
+            {"far past", [] {}, QStringLiteral(u"нет параметра с группой 511 и номером 127")},
+            {"past the field", [] {}, QStringLiteral(u"= \"65536\"")},
+            {"the second word of a 32-bit parameter", [] {},
+             QStringLiteral(u"второй регистр 32-битного параметра UST2 (его код 130)")},
+            {"a name for a code", [] {}, QStringLiteral(u"не целое число")},
+            {"none", [] {}, QString()},
+            {"the 32-bit parameter itself", [] {}, QString()},
+        };
+    }
     static QString prm(int k, const char* list) {
         return QStringLiteral("\"BASE%1_PRM\" \"%2\"").arg(k).arg(QString::fromLatin1(list));
     }
@@ -207,6 +252,12 @@ protected:
             {"two spellings of one base", [] {}, QStringLiteral(u"база 1 уже задана строкой")},
             {"blanks around the codes", [] {}, QString()},
         };
+        // Every special parameter of the table, and the working list, of
+        // each family: a parameter's code, judged by one check.
+        for (const SpezU07Row& r : kSpezU07Rows) t[std::string("netlist/SpezU07/") + r.netName] = spezCases();
+        for (const SpezRV57Row& r : kSpezRV57Rows) t[std::string("netlist/SpezRV57/") + r.netName] = spezCases();
+        t["netlist/SpezU07/ADR_WORK"] = spezCases();
+        t["netlist/SpezRV57/ADR_WORK"] = spezCases();
         // A journal parameter names its journal by number (99: none).
         const auto jrn = [](int idjrn) {
             return [idjrn] { model().TblJrnPrm[0].IDJRN = std::uint8_t(idjrn); };
@@ -266,7 +317,7 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
         {"blanks around the codes", {prm(0, " 0101 , 0104 ,")}},
     };
     int run = 0;
-    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls()}) {
+    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls(), &specialAttrKeyDecls()}) {
         for (const KeyDecl* d : declaredReferences(*f)) {
             const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
             SCOPED_TRACE(key);
@@ -280,6 +331,18 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
                     const QString says = journalFaults(m);
                     if (m.says.isEmpty()) EXPECT_EQ(says, QString());
                     else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (f == &specialAttrKeyDecls()) {
+                    const QString attr = QString::fromLatin1(d->key) +
+                                         (std::string(d->key) == "ADR_WORK" ? QStringLiteral("0") : QString());
+                    const QString says = spezFaults(d->section, attr, spezValues().at(m.what));
+                    if (m.says.isEmpty()) {
+                        EXPECT_EQ(says, QString());
+                    } else {
+                        EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                        EXPECT_TRUE(says.contains(attr)) << says.toStdString();
+                    }
                     continue;
                 }
                 if (std::string(d->section) == "ATTRIBUTES") {
