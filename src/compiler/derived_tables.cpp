@@ -235,15 +235,8 @@ QString ParamCodeFault(std::uint16_t code) {
         // The upper register of a 32-bit parameter has a code of its own in
         // the table but is no parameter: a special parameter set to it would
         // read or write half of its owner.
-        if (const int owner = UpperWordOwner(tbl, int(i)); owner >= 0) {
-            const TParam& o = tbl[std::size_t(owner)];
-            return QStringLiteral(u"код %1 (группа %2, номер %3) — второй регистр 32-битного параметра %4 (его код %5)")
-                .arg(code)
-                .arg(g)
-                .arg(n)
-                .arg(o.Name)
-                .arg(o.IDGR * 128 + o.IDPRM);
-        }
+        if (const QString upper = UpperRegisterText(tbl, int(i)); !upper.isEmpty())
+            return QStringLiteral(u"код %1 (группа %2, номер %3) — %4").arg(code).arg(g).arg(n).arg(upper);
         return {};
     }
     return QStringLiteral(u"нет параметра с группой %1 и номером %2 (код = группа * 128 + номер; %3 — нет параметра)")
@@ -280,6 +273,13 @@ int UpperWordOwner(const std::vector<TParam>& tbl, int idx) {
     const TParam& hi = tbl[std::size_t(idx)];
     if (!is32BitProto(lo.Kind) || hi.Name != lo.Name || hi.CompIndex != lo.CompIndex || !hi.FullName.isEmpty()) return -1;
     return idx - 1;
+}
+
+QString UpperRegisterText(const std::vector<TParam>& tbl, int idx) {
+    const int owner = UpperWordOwner(tbl, idx);
+    if (owner < 0) return {};
+    const TParam& o = tbl[std::size_t(owner)];
+    return QStringLiteral(u"второй регистр 32-битного параметра %1 (его адрес %2)").arg(o.Name).arg(o.IDGR * 128 + o.IDPRM);
 }
 
 namespace {

@@ -87,6 +87,10 @@ void CreateBaseTables();
 // is a parameter of its own. A reference to it by its numbers names no
 // parameter: the console would read half of one.
 int UpperWordOwner(const std::vector<TParam>& tbl, int idx);
+// "второй регистр 32-битного параметра <owner> (его адрес <code>)" for the
+// upper register at idx, empty for a parameter of its own: every list of
+// parameter codes says it so.
+QString UpperRegisterText(const std::vector<TParam>& tbl, int idx);
 
 // One code of a base's parameter list and the parameter it names (its
 // TblParam index), or -1 with the reason: not four digits, no parameter of

@@ -73,10 +73,8 @@ QStringList PcToolListFaults() {
                               .arg(prmCodeNumber(a)));
                 continue;
             }
-            if (const int owner = UpperWordOwner(tbl, p); owner >= 0) {
-                out << at(QStringLiteral(u"это второй регистр 32-битного параметра %1 (его адрес %2)")
-                              .arg(tbl[std::size_t(owner)].Name)
-                              .arg(tbl[std::size_t(owner)].IDGR * 128 + tbl[std::size_t(owner)].IDPRM));
+            if (const QString upper = UpperRegisterText(tbl, p); !upper.isEmpty()) {
+                out << at(QStringLiteral(u"это ") + upper);
                 continue;
             }
             const TParam& prm = tbl[std::size_t(p)];

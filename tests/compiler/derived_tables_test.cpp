@@ -369,7 +369,7 @@ TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
                                       .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
             EXPECT_TRUE(e.text().startsWith(named)) << e.text().toStdString();
             if (QByteArray(c.value) == "261")
-                EXPECT_TRUE(e.text().contains(QStringLiteral(u"второй регистр 32-битного параметра TEK2 (его код 260)")))
+                EXPECT_TRUE(e.text().contains(QStringLiteral(u"второй регистр 32-битного параметра TEK2 (его адрес 260)")))
                     << e.text().toStdString();
         }
     }
