@@ -58,6 +58,8 @@ src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU
 src/compiler/derived_tables.cpp|CreateBaseTables|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
 src/compiler/param_builder.cpp|fillParam|ReadAttrField(c, QStringLiteral(u"STEP"), kFieldU16, p.VER, damage);|STEP
 src/compiler/groups_builder.cpp|buildJrnPrmTable|const QString planted = GetAttrStr(QString::fromLatin1("JRNEXTRA"), {});|JRNEXTRA
+src/console/console_files.cpp|ReadIniDostupASU|r.number(sec, QStringLiteral("AdrPrmExtra0"), kFieldU16, planted, true);|AdrPrmExtra0
+src/console/console_files.cpp|ReadIniDostupASU|const KeyDecl& planted = K("CountExtra");|CountExtra
 src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = GetAttrStr(QStringLiteral("GRPEXTRA"), c.ListAttr);|GRPEXTRA
 src/compiler/groups_builder.cpp|fillJrnRecords|const QString planted = K("JRNRECEXTRA");|JRNRECEXTRA
 src/compiler/groups_builder.cpp|BuildMenus|const QString planted = GetAttrStr(QStringLiteral(u"MENUEXTRA"), {});|MENUEXTRA
@@ -101,6 +103,8 @@ READERS = [
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
     ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
+    ('src/console/console_files.cpp', 'ReadIniDostupASU',
+     'src/console/console_key_decls.cpp', 'kAsuKeys', [], 'DefaultASU', set()),
     ('src/compiler/groups_builder.cpp', 'applyGroupAttrs',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Group', set()),
     ('src/compiler/groups_builder.cpp', 'fillJrnRecords',

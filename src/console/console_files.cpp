@@ -301,20 +301,21 @@ void ReadIniDostupASU(const QString& from) {
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
     const QString sec = QStringLiteral("DefaultASU");
+    const auto K = [](const char* key) { return declaredKey(asuKeyDecls(), "DefaultASU", key); };
     // Each list: its count, then as many codes (16-bit words).
-    const auto list = [&](const char* countKey, const char* itemKey, std::uint16_t& count,
+    const auto list = [&](const KeyDecl& countKey, const KeyDecl& itemKey, std::uint16_t& count,
                           std::vector<std::uint16_t>& codes) {
-        count = static_cast<std::uint16_t>(r.count(sec, QString::fromLatin1(countKey), 65535));
+        count = static_cast<std::uint16_t>(r.count(sec, QString::fromLatin1(countKey.key), countKey.range.max));
         codes.assign(count, 0);
         for (int i = 0; i < count; ++i)
-            r.number(sec, QString::fromLatin1(itemKey) + QString::number(i), kFieldU16, codes[static_cast<std::size_t>(i)],
-                     true);
+            r.number(sec, QString::fromLatin1(itemKey.key) + QString::number(i), itemKey.range,
+                     codes[static_cast<std::size_t>(i)], true);
     };
     ConsoleSectionLoop loop(r);
     TDefaultASU read;
     loop.read(sec, [&] {
-        list("CountTek", "AdrPrmTek", read.CountTek, read.AdrPrmTek);
-        list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst);
+        list(K("CountTek"), K("AdrPrmTek"), read.CountTek, read.AdrPrmTek);
+        list(K("CountUst"), K("AdrPrmUst"), read.CountUst, read.AdrPrmUst);
     });
     // A damaged list holds what could be read of it: what a replacement writes.
     consoleTables().DefaultASU = std::move(read);

@@ -49,8 +49,22 @@ constexpr KeyDecl kTroublKeys[] = {
 
 constexpr KeyDeclFile kTroublFile{"TroublShuting.ini", kTroublKeys};
 
+// The SCADA access lists: a count, then as many parameter codes (group * 128
+// + number): current values in one list, setpoints in the other.
+// clang-format off
+constexpr KeyDecl kAsuKeys[] = {
+    {"DefaultASU", "CountTek",  KeyKind::Count,  countRange(65535)},
+    {"DefaultASU", "AdrPrmTek", KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"DefaultASU", "CountUst",  KeyKind::Count,  countRange(65535)},
+    {"DefaultASU", "AdrPrmUst", KeyKind::Number, kFieldU16, RefTarget::Setpoint},
+};
+// clang-format on
+
+constexpr KeyDeclFile kAsuFile{"Dostup_ASU.ini", kAsuKeys};
+
 }  // namespace
 
 const KeyDeclFile& troublKeyDecls() { return kTroublFile; }
+const KeyDeclFile& asuKeyDecls() { return kAsuFile; }
 
 }  // namespace movra

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "compiler/derived_tables.h"
 #include "console/console_events.h"
+#include "console/console_key_decls.h"
 #include "console/console_ini.h"
 #include "console/console_refs.h"
 #include "core/console_tables.h"
@@ -57,14 +59,21 @@ QStringList AccessCodesWithoutParameter() {
     QStringList out;
     const ParamIndexSnapshot index(model().TblParam);
     const QString file = QFileInfo(consoleIniPath(QStringLiteral("Dostup_ASU.ini"))).fileName();
+    const auto& tbl = model().TblParam;
     for (AccessList list : {AccessList::Tek, AccessList::Ust}) {
         const auto& codes = accessCodes(list);
-        const QString key = list == AccessList::Tek ? QStringLiteral("AdrPrmTek") : QStringLiteral("AdrPrmUst");
+        const QString key = declaredKeyText(asuKeyDecls(), "DefaultASU", list == AccessList::Tek ? "AdrPrmTek" : "AdrPrmUst");
         for (std::size_t i = 0; i < codes.size(); ++i) {
             const int p = index.indexGrNum(prmCodeGroup(codes[i]), prmCodeNumber(codes[i]));
             const QString at = QStringLiteral(u"Файл %1: [DefaultASU] %2%3 = \"%4\": ").arg(file, key).arg(i).arg(codes[i]);
             if (p < 0) {
                 out << at + QStringLiteral(u"нет параметра с этим адресом");
+                continue;
+            }
+            // The upper register of a 32-bit parameter has a row of its own
+            // but is no parameter: SCADA would get half of its owner.
+            if (const QString upper = UpperRegisterText(tbl, p); !upper.isEmpty()) {
+                out << at + QStringLiteral(u"это ") + upper;
                 continue;
             }
             // The current-value list takes current values, the setpoint list

@@ -19,6 +19,7 @@
 #include "console/console_ini.h"
 #include "console/console_key_decls.h"
 #include "console/console_routes.h"
+#include "console/console_scada_access.h"
 #include "gen/journal_headers.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
@@ -171,11 +172,58 @@ protected:
             {"far past", [] {}, QStringLiteral(u"нет параметра с группой 511 и номером 127")},
             {"past the field", [] {}, QStringLiteral(u"= \"65536\"")},
             {"the second word of a 32-bit parameter", [] {},
-             QStringLiteral(u"второй регистр 32-битного параметра UST2 (его код 130)")},
+             QStringLiteral(u"второй регистр 32-битного параметра UST2 (его адрес 130)")},
             {"a name for a code", [] {}, QStringLiteral(u"не целое число")},
             {"none", [] {}, QString()},
             {"the 32-bit parameter itself", [] {}, QString()},
         };
+    }
+    // The SCADA access lists over setpoints UST1 (1/1) and the 32-bit UST2
+    // (1/2, its second word 1/3), current values TEK1 (2/1) and the 32-bit
+    // TEK2 (2/2, 2/3); one code in one list, checked as the build checks.
+    static QString asuFaults(AccessList list, std::uint16_t code) {
+        model().TblParam.clear();
+        const auto add = [](int g, int n, const char* name, const char* kind, const char* full) {
+            TParam p;
+            p.Name = QString::fromLatin1(name);
+            p.Kind = QString::fromLatin1(kind);
+            p.FullName = QString::fromLatin1(full);
+            p.IDGR = std::uint8_t(g);
+            p.IDPRM = std::uint8_t(n);
+            p.CompIndex = g * 10 + (full[0] ? n : n - 1);
+            model().TblParam.push_back(p);
+        };
+        add(1, 1, "UST1", "UST", "One");
+        add(1, 2, "UST2", "UST_4BYTE", "Two");
+        add(1, 3, "UST2", "UST_4BYTE", "");
+        add(2, 1, "TEK1", "TEK", "Three");
+        add(2, 2, "TEK2", "TEK_4BYTE", "Four");
+        add(2, 3, "TEK2", "TEK_4BYTE", "");
+        resetConsoleTables();
+        accessCodes(list) = {code};
+        accessCount(list) = 1;
+        return AccessCodesWithoutParameter().join(QLatin1Char('\n'));
+    }
+    static std::vector<Mutation> asuCases(AccessList list) {
+        const bool tek = list == AccessList::Tek;
+        const auto code = [list](std::uint16_t c) { return [list, c] { asuCode() = {list, c}; }; };
+        return {
+            {"no parameter there", code(2 * 128 + 5), QStringLiteral(u"нет параметра с этим адресом")},
+            {"zero", code(0), QStringLiteral(u"= \"0\": нет параметра с этим адресом")},
+            {"far past", code(65535), QStringLiteral(u"= \"65535\": нет параметра")},
+            {"a parameter of the other kind", code(tek ? 129 : 257),
+             tek ? QStringLiteral(u"UST1 — уставка (UST), а это список текущих параметров")
+                 : QStringLiteral(u"TEK1 — текущий параметр (TEK), а это список уставок")},
+            {"the second word of a 32-bit parameter", code(tek ? 259 : 131),
+             tek ? QStringLiteral(u"второй регистр 32-битного параметра TEK2 (его адрес 258)")
+                 : QStringLiteral(u"второй регистр 32-битного параметра UST2 (его адрес 130)")},
+            {"a parameter of its kind", code(tek ? 257 : 129), QString()},
+            {"a 32-bit parameter of its kind", code(tek ? 258 : 130), QString()},
+        };
+    }
+    static std::pair<AccessList, std::uint16_t>& asuCode() {
+        static std::pair<AccessList, std::uint16_t> c{AccessList::Tek, 0};
+        return c;
     }
     static QString prm(int k, const char* list) {
         return QStringLiteral("\"BASE%1_PRM\" \"%2\"").arg(k).arg(QString::fromLatin1(list));
@@ -252,6 +300,8 @@ protected:
             {"two spellings of one base", [] {}, QStringLiteral(u"база 1 уже задана строкой")},
             {"blanks around the codes", [] {}, QString()},
         };
+        t["Dostup_ASU.ini/DefaultASU/AdrPrmTek"] = asuCases(AccessList::Tek);
+        t["Dostup_ASU.ini/DefaultASU/AdrPrmUst"] = asuCases(AccessList::Ust);
         // Every special parameter of the table, and the working list, of
         // each family: a parameter's code, judged by one check.
         for (const SpezU07Row& r : kSpezU07Rows) t[std::string("netlist/SpezU07/") + r.netName] = spezCases();
@@ -317,7 +367,8 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
         {"blanks around the codes", {prm(0, " 0101 , 0104 ,")}},
     };
     int run = 0;
-    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls(), &specialAttrKeyDecls()}) {
+    for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls(), &specialAttrKeyDecls(),
+                                 &asuKeyDecls()}) {
         for (const KeyDecl* d : declaredReferences(*f)) {
             const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
             SCOPED_TRACE(key);
@@ -329,6 +380,13 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
                 ++run;
                 if (std::string(d->section) == "JrnParam") {
                     const QString says = journalFaults(m);
+                    if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                    else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (f == &asuKeyDecls()) {
+                    m.apply();
+                    const QString says = asuFaults(asuCode().first, asuCode().second);
                     if (m.says.isEmpty()) EXPECT_EQ(says, QString());
                     else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
                     continue;
