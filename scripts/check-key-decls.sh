@@ -58,6 +58,9 @@ src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU
 src/compiler/derived_tables.cpp|CreateBaseTables|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
 src/compiler/param_builder.cpp|fillParam|ReadAttrField(c, QStringLiteral(u"STEP"), kFieldU16, p.VER, damage);|STEP
 src/compiler/groups_builder.cpp|buildJrnPrmTable|const QString planted = GetAttrStr(QString::fromLatin1("JRNEXTRA"), {});|JRNEXTRA
+src/console/console_files.cpp|ReadIniTrend|r.number(sec, QStringLiteral("TrendExtra"), kFieldU16, planted, true);|TrendExtra
+src/console/console_files.cpp|ReadIniTrend|const KeyDecl* planted = &declaredKey(trendKeyDecls(), "MassTrend_type", "Undeclared");|Undeclared
+src/console/console_files.cpp|ReadIniTrend|const KeyDecl* planted = &P("NotAKey");|NotAKey
 src/console/console_files.cpp|ReadIniDostupASU|r.number(sec, QStringLiteral("AdrPrmExtra0"), kFieldU16, planted, true);|AdrPrmExtra0
 src/console/console_files.cpp|ReadIniDostupASU|const KeyDecl& planted = K("CountExtra");|CountExtra
 src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = GetAttrStr(QStringLiteral("GRPEXTRA"), c.ListAttr);|GRPEXTRA
@@ -103,6 +106,8 @@ READERS = [
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
     ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
+    ('src/console/console_files.cpp', 'ReadIniTrend',
+     'src/console/console_key_decls.cpp', 'kTrendKeys', [], {'K': 'MassTrend_type', 'P': 'MassTrend_type:MassAdrPrm'}, set()),
     ('src/console/console_files.cpp', 'ReadIniDostupASU',
      'src/console/console_key_decls.cpp', 'kAsuKeys', [], 'DefaultASU', set()),
     ('src/compiler/groups_builder.cpp', 'applyGroupAttrs',
@@ -204,14 +209,21 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
     a, b = block_after(text, fm.end() - 1)
     body = text[a:b]
     looked = set()
-    if section1:
-        for lm in LOOKUP1.finditer(body):
+    # One-argument lookups: K("key") or R("key") of the reader's section (or
+    # of each of its sections), or, given by lookup name, each name's own.
+    lookups1 = []
+    if isinstance(section1, dict):
+        lookups1 = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
+    elif section1:
+        lookups1 = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
+    for rx, secs in lookups1:
+        for lm in rx.finditer(body):
             looked.add(lm.start(1))
-            for sec1 in ((section1,) if isinstance(section1, str) else section1):
+            for sec1 in secs:
                 if (sec1, lm.group(1)) not in pairs:
                     faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
                                   f'which {declfile} ({table}) does not declare')
-    if not LOOKUP.search(body) and not (section1 and LOOKUP1.search(body)):
+    if not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1):
         faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
     for lm in LOOKUP.finditer(body):
         sec, key = lm.group(1), lm.group(2)

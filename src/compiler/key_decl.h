@@ -35,6 +35,7 @@ enum class RefTarget {
     Alarm,         // an alarm of its word (by its index)
     RouteWindow,   // a window of the same route (by its number)
     Journal,       // a journal record (by its number)
+    Event,         // an event of the netlist's event groups (by its position, net and index in the net)
 };
 
 struct KeyDecl {

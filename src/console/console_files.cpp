@@ -192,7 +192,12 @@ void ReadIniTrend(const QString& from) {
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
     const QString sec = QStringLiteral("MassTrend_type");
-    const auto word = [&](const QString& key, std::uint16_t& field) { r.number(sec, key, kFieldU16, field, true); };
+    // Each key as the file's declaration gives it, with its row's number.
+    const auto K = [](const char* key) { return declaredKey(trendKeyDecls(), "MassTrend_type", key); };
+    const auto P = [](const char* key) { return declaredKey(trendKeyDecls(), "MassTrend_type:MassAdrPrm", key); };
+    const auto word = [&](const KeyDecl& d, const QString& row, std::uint16_t& field) {
+        r.number(sec, QString::fromLatin1(d.key) + row, d.range, field, true);
+    };
 
     int step = 1;
     int maximum = 20;
@@ -202,7 +207,7 @@ void ReadIniTrend(const QString& from) {
     std::vector<TTrend_type> list;
     const bool listRead = loop.read(sec, [&] {
         std::size_t mark = r.mark();
-        const int count = r.count(sec, QStringLiteral("count"), 65536);
+        const int count = r.count(sec, QString::fromLatin1(K("count").key), K("count").range.max);
         r.endSection(sec, mark);
         list.resize(static_cast<std::size_t>(count));
         // First pass: the parameter counts, to size the lists and the progress.
@@ -211,8 +216,8 @@ void ReadIniTrend(const QString& from) {
         std::int64_t params = 0;
         for (int i = 0; i < count; ++i) {
             TTrend_type& e = list[static_cast<std::size_t>(i)];
-            const QString key = QStringLiteral("CountPrm") + QString::number(i);
-            word(key, e.CountPrm);
+            const QString key = QString::fromLatin1(K("CountPrm").key) + QString::number(i);
+            word(K("CountPrm"), QString::number(i), e.CountPrm);
             params += e.CountPrm;
             if (!r.fitsKeys(sec, key, params, QStringLiteral(u"в секции столько параметров нет"))) e.CountPrm = 0;
             maximum += e.CountPrm;
@@ -221,29 +226,32 @@ void ReadIniTrend(const QString& from) {
         for (int i = 0; i < count; ++i) {
             TTrend_type& e = list[static_cast<std::size_t>(i)];
             const QString n = QString::number(i);
-            word(QStringLiteral("ID") + n, e.ID);
-            word(QStringLiteral("nGr") + n, e.nGr);
-            word(QStringLiteral("InGr") + n, e.InGr);
+            word(K("ID"), n, e.ID);
+            word(K("nGr"), n, e.nGr);
+            word(K("InGr"), n, e.InGr);
             // Older files do not name the event: it is then found by its place.
-            if (r.has(sec, QStringLiteral("Name") + n)) r.text(sec, QStringLiteral("Name") + n, e.Name, true);
+            const QString name = QString::fromLatin1(K("Name").key) + n;
+            if (r.has(sec, name)) r.text(sec, name, e.Name, true);
             // The kinds name a filter kind and a decoding kind the console has.
-            const auto kind = [&](const QString& key, std::uint16_t& field, int kinds, const QString& what) {
-                if (r.number(sec, key, kFieldU16, field, true) && field >= kinds)
+            const auto kind = [&](const KeyDecl& d, std::uint16_t& field, int kinds, const QString& what) {
+                const QString key = QString::fromLatin1(d.key) + n;
+                if (r.number(sec, key, d.range, field, true) && field >= kinds)
                     r.invalid(sec, key, QStringLiteral(u"нет такого вида %1 (0..%2)").arg(what).arg(kinds - 1));
             };
-            kind(QStringLiteral("Typ") + n, e.Typ, kTrendKinds, QStringLiteral(u"события"));
-            kind(QStringLiteral("TypIndEvent") + n, e.TypIndEvent, kRashKinds, QStringLiteral(u"расшифровки"));
-            word(QStringLiteral("MaskFiltr") + n, e.MaskFiltr);
+            kind(K("Typ"), e.Typ, kTrendKinds, QStringLiteral(u"события"));
+            kind(K("TypIndEvent"), e.TypIndEvent, kRashKinds, QStringLiteral(u"расшифровки"));
+            word(K("MaskFiltr"), n, e.MaskFiltr);
             e.MassAdrPrm.assign(e.CountPrm, TPrm_type{});
             for (int j = 0; j < e.CountPrm; ++j) {
                 progress.show(++step);
                 TPrm_type& p = e.MassAdrPrm[static_cast<std::size_t>(j)];
                 const QString base = QStringLiteral("MassAdrPrm") + n;
                 const QString m = QString::number(j);
-                word(base + QStringLiteral("Gr") + m, p.Gr);
-                word(base + QStringLiteral("InGr") + m, p.InGr);
-                r.number(sec, base + QStringLiteral("ID") + m, kField32, p.ID, true);
-                r.text(sec, base + QStringLiteral("NamCool") + m, p.NamCool, true);
+                const auto key = [&](const KeyDecl& d) { return base + QString::fromLatin1(d.key) + m; };
+                r.number(sec, key(P("Gr")), P("Gr").range, p.Gr, true);
+                r.number(sec, key(P("InGr")), P("InGr").range, p.InGr, true);
+                r.number(sec, key(P("ID")), P("ID").range, p.ID, true);
+                r.text(sec, key(P("NamCool")), p.NamCool, true);
             }
         }
     });
@@ -254,8 +262,10 @@ void ReadIniTrend(const QString& from) {
         t.DMassTrend_type = std::move(list);
     }
     std::uint32_t mask = 0;
-    if (loop.read(QStringLiteral("FiltrMexSPO"),
-                  [&] { r.number(QStringLiteral("FiltrMexSPO"), QStringLiteral("Value"), kField32, mask, false); }))
+    const KeyDecl& filter = declaredKey(trendKeyDecls(), "FiltrMexSPO", "Value");
+    if (loop.read(QStringLiteral("FiltrMexSPO"), [&] {
+            r.number(QStringLiteral("FiltrMexSPO"), QString::fromLatin1(filter.key), filter.range, mask, false);
+        }))
         t.FiltrMexSPO = mask;
     loop.finish(kTrendSuffix, path, [](IniFile& out) { writeTrend(out, {}); });
 }

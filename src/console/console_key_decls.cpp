@@ -62,9 +62,36 @@ constexpr KeyDecl kAsuKeys[] = {
 
 constexpr KeyDeclFile kAsuFile{"Dostup_ASU.ini", kAsuKeys};
 
+// The trend events' saved choices: each row names a netlist event by its
+// position, net and index in the net (and, since files carry it, its text),
+// and each of its parameters by group and number; the list itself is rebuilt
+// from the netlist, and a row or a parameter that finds nothing there is
+// named and its choices are not carried.
+// clang-format off
+constexpr KeyDecl kTrendKeys[] = {
+    {"MassTrend_type", "count",       KeyKind::Count,  countRange(65536)},
+    {"MassTrend_type", "ID",          KeyKind::Number, kFieldU16, RefTarget::Event, "nGr,InGr,Name"},
+    {"MassTrend_type", "nGr",         KeyKind::Number, kFieldU16},
+    {"MassTrend_type", "InGr",        KeyKind::Number, kFieldU16},
+    {"MassTrend_type", "Name",        KeyKind::Text},
+    {"MassTrend_type", "Typ",         KeyKind::Number, kFieldU16},
+    {"MassTrend_type", "TypIndEvent", KeyKind::Number, kFieldU16},
+    {"MassTrend_type", "MaskFiltr",   KeyKind::Number, kFieldU16},
+    {"MassTrend_type", "CountPrm",    KeyKind::Number, kFieldU16},
+    {"MassTrend_type:MassAdrPrm", "Gr",      KeyKind::Number, kFieldU16, RefTarget::Parameter, "InGr"},
+    {"MassTrend_type:MassAdrPrm", "InGr",    KeyKind::Number, kFieldU16},
+    {"MassTrend_type:MassAdrPrm", "ID",      KeyKind::Number, kField32},
+    {"MassTrend_type:MassAdrPrm", "NamCool", KeyKind::Text},
+    {"FiltrMexSPO", "Value", KeyKind::Number, kField32},
+};
+// clang-format on
+
+constexpr KeyDeclFile kTrendFile{"_Trend.ini", kTrendKeys};
+
 }  // namespace
 
 const KeyDeclFile& troublKeyDecls() { return kTroublFile; }
 const KeyDeclFile& asuKeyDecls() { return kAsuFile; }
+const KeyDeclFile& trendKeyDecls() { return kTrendFile; }
 
 }  // namespace movra

@@ -1,7 +1,7 @@
 #pragma once
 // The declarations of the console files' keys that a reader reads through
-// (see compiler/key_decl.h): the troubleshooting routes' file and the SCADA
-// access lists.
+// (see compiler/key_decl.h): the troubleshooting routes' file, the SCADA
+// access lists and the trend events' choices.
 #include "compiler/key_decl.h"
 
 namespace movra {
@@ -12,5 +12,9 @@ const KeyDeclFile& troublKeyDecls();
 // <project>Dostup_ASU.ini: [DefaultASU], each list's count and its codes
 // (their key is "<key><row>").
 const KeyDeclFile& asuKeyDecls();
+// <project>_Trend.ini: [MassTrend_type] (a row's keys "<key><row>"; a row's
+// parameters, section "MassTrend_type:MassAdrPrm", "MassAdrPrm<row><key><j>")
+// and [FiltrMexSPO].
+const KeyDeclFile& trendKeyDecls();
 
 }  // namespace movra

@@ -19,6 +19,7 @@
 #include "console/console_ini.h"
 #include "console/console_key_decls.h"
 #include "console/console_routes.h"
+#include "console/console_events.h"
 #include "console/console_scada_access.h"
 #include "gen/journal_headers.h"
 #include "core/console_tables.h"
@@ -221,6 +222,45 @@ protected:
             {"a 32-bit parameter of its kind", code(tek ? 258 : 130), QString()},
         };
     }
+    // The netlist's events: net 4 with "Перегрев" (index 0, one parameter:
+    // UST1 at 1/1) and "Обрыв" (index 1, none), at positions 0 and 1; the
+    // saved rows as the file gives them, their choices carried as the build
+    // carries them. What was not carried is named in the log.
+    QString trendFaults(const std::vector<TTrend_type>& saved) {
+        baseFaults({});
+        resetEventTables();
+        resetConsoleTables();
+        TEventNet net;
+        net.EventNum = 4;
+        TREvt hot{QStringLiteral(u"Перегрев")};
+        hot.ValueIndex = 0;
+        hot.countPrm = 1;
+        hot.MassPrm = {TTrendPrm{1, 1}};
+        TREvt cut{QStringLiteral(u"Обрыв")};
+        cut.ValueIndex = 1;
+        net.MassValue = {hot, cut};
+        eventTables().MassGEventNet = {TGGEventNet{QStringLiteral("G"), 2, {net}}};
+        CreateMassTrend();
+        consoleTables().DMassTrend_type = saved;
+        ui.sink.clear();
+        AddMassTend(SavedTrendParams::Whole);
+        return ui.sink.logLines().join(QLatin1Char('\n'));
+    }
+    static TTrend_type trendRow(int id, int net, int index, const char16_t* name, std::vector<std::pair<int, int>> prms = {}) {
+        TTrend_type e;
+        e.ID = std::uint16_t(id);
+        e.nGr = std::uint16_t(net);
+        e.InGr = std::uint16_t(index);
+        e.Name = QString::fromUtf16(name);
+        e.Typ = 13;
+        for (const auto& [g, n] : prms) e.MassAdrPrm.push_back(TPrm_type{std::uint16_t(g), std::uint16_t(n)});
+        e.CountPrm = std::uint16_t(e.MassAdrPrm.size());
+        return e;
+    }
+    static std::vector<TTrend_type>& trendRows() {
+        static std::vector<TTrend_type> rows;
+        return rows;
+    }
     static std::pair<AccessList, std::uint16_t>& asuCode() {
         static std::pair<AccessList, std::uint16_t> c{AccessList::Tek, 0};
         return c;
@@ -300,6 +340,29 @@ protected:
             {"two spellings of one base", [] {}, QStringLiteral(u"база 1 уже задана строкой")},
             {"blanks around the codes", [] {}, QString()},
         };
+        // A trend row names its event by position, net and index, and its text.
+        const auto rowsOf = [](std::vector<TTrend_type> rows) { return [rows] { trendRows() = rows; }; };
+        t["_Trend.ini/MassTrend_type/ID"] = {
+            {"an event the netlist lacks", rowsOf({trendRow(60, 4, 0, u"Пробой")}),
+             QStringLiteral(u"ID0/nGr0/InGr0 = 60, 4, 0: в схеме нет такого события")},
+            {"one past the events", rowsOf({trendRow(2, 4, 2, u"")}),
+             QStringLiteral(u"ID0/nGr0/InGr0 = 2, 4, 2: в схеме нет такого события")},
+            {"another net", rowsOf({trendRow(0, 5, 0, u"Перегрев")}), QStringLiteral(u"= 0, 5, 0: в схеме нет такого события")},
+            {"another event's text at the place", rowsOf({trendRow(0, 4, 0, u"Обрыв")}),
+             QStringLiteral(u"Обрыв\" теперь 1, 4, 1")},
+            {"two rows on one event", rowsOf({trendRow(0, 4, 0, u"Перегрев"), trendRow(0, 4, 0, u"Перегрев")}),
+             QStringLiteral(u"ID1/nGr1/InGr1 = 0, 4, 0: событие \"Перегрев\" уже взято из строки ID0")},
+            {"the text with blanks around it", rowsOf({trendRow(0, 4, 0, u" Перегрев ", {{1, 1}})}), QString()},
+            {"the event itself", rowsOf({trendRow(1, 4, 1, u"Обрыв")}), QString()},
+        };
+        t["_Trend.ini/MassTrend_type:MassAdrPrm/Gr"] = {
+            {"a parameter the event lacks", rowsOf({trendRow(0, 4, 0, u"Перегрев", {{1, 1}, {9, 9}})}),
+             QStringLiteral(u"удалены: MassAdrPrm0Gr1/InGr1 = 9, 9")},
+            {"another parameter's numbers", rowsOf({trendRow(0, 4, 0, u"Перегрев", {{1, 4}})}),
+             QStringLiteral(u"удалены: MassAdrPrm0Gr0/InGr0 = 1, 4")},
+            {"zero", rowsOf({trendRow(0, 4, 0, u"Перегрев", {{0, 0}})}), QStringLiteral(u"MassAdrPrm0Gr0/InGr0 = 0, 0")},
+            {"the event's own parameter", rowsOf({trendRow(0, 4, 0, u"Перегрев", {{1, 1}})}), QString()},
+        };
         t["Dostup_ASU.ini/DefaultASU/AdrPrmTek"] = asuCases(AccessList::Tek);
         t["Dostup_ASU.ini/DefaultASU/AdrPrmUst"] = asuCases(AccessList::Ust);
         // Every special parameter of the table, and the working list, of
@@ -368,7 +431,7 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
     };
     int run = 0;
     for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls(), &specialAttrKeyDecls(),
-                                 &asuKeyDecls()}) {
+                                 &asuKeyDecls(), &trendKeyDecls()}) {
         for (const KeyDecl* d : declaredReferences(*f)) {
             const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
             SCOPED_TRACE(key);
@@ -380,6 +443,13 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
                 ++run;
                 if (std::string(d->section) == "JrnParam") {
                     const QString says = journalFaults(m);
+                    if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                    else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (f == &trendKeyDecls()) {
+                    m.apply();
+                    const QString says = trendFaults(trendRows());
                     if (m.says.isEmpty()) EXPECT_EQ(says, QString());
                     else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
                     continue;
