@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails, naming file, line and key, where a build reader that reads through
-# its file's key declaration (compiler/key_decl.h) reads a key the
+# its file's key declaration (core/key_decl.h) reads a key the
 # declaration lacks: a key spelt in the reader rather than taken from the
 # declaration, a declared-key lookup (K("section", "key"), R(...),
 # declaredKey, declaredKeyText) of a pair the declaration does not hold, or
@@ -29,7 +29,7 @@ if [ "${1:-}" = "--self-test" ]; then
     rm -rf "$scratch/tree"
     for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/compiler/derived_tables.cpp \
         src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp \
-        src/core/special_param_table.cpp; do
+        src/core/special_param_table.cpp src/core/project_settings.cpp; do
       mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
     done
   }
@@ -58,6 +58,8 @@ src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU
 src/compiler/derived_tables.cpp|CreateBaseTables|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
 src/compiler/param_builder.cpp|fillParam|ReadAttrField(c, QStringLiteral(u"STEP"), kFieldU16, p.VER, damage);|STEP
 src/compiler/groups_builder.cpp|buildJrnPrmTable|const QString planted = GetAttrStr(QString::fromLatin1("JRNEXTRA"), {});|JRNEXTRA
+src/core/project_settings.cpp|readPrmVelmar|readPrmVelmarList(ini, K("PrmVelmar", "countPlanted"), K("PrmVelmarCountEditPrm", ""), edit);|countPlanted
+src/core/project_settings.cpp|readPrmVelmarList|ini.optional(kPrmVelmar, key("countExtraPrm"), countKey.range, count);|countExtraPrm
 src/console/console_files.cpp|ReadIniTrend|r.number(sec, QStringLiteral("TrendExtra"), kFieldU16, planted, true);|TrendExtra
 src/console/console_files.cpp|ReadIniTrend|const KeyDecl* planted = &declaredKey(trendKeyDecls(), "MassTrend_type", "Undeclared");|Undeclared
 src/console/console_files.cpp|ReadIniTrend|const KeyDecl* planted = &P("NotAKey");|NotAKey
@@ -95,8 +97,10 @@ exec "$PY" - <<'PY'
 import re, sys
 
 # reader file, function, declaration file, declaration table, [(key table,
-# section)], the section of its one-argument lookups K("key"), and the
-# literals it compares that are no keys (prototype marks, component prefixes).
+# section)], the section of its one-argument lookups K("key") ('KeyDecl&': a
+# reader given its keys' declarations as arguments, which looks up none), and
+# the literals it compares that are no keys (prototype marks, component
+# prefixes).
 READERS = [
     ('src/console/console_files.cpp', 'ReadIniTroublShuting',
      'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')], None, set()),
@@ -106,6 +110,11 @@ READERS = [
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
     ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
+    ('src/core/project_settings.cpp', 'readPrmVelmar',
+     'src/core/project_settings.cpp', 'kPrmVelmarKeys', [], None, set()),
+    # Given its keys' declarations by readPrmVelmar: it spells none.
+    ('src/core/project_settings.cpp', 'readPrmVelmarList',
+     'src/core/project_settings.cpp', 'kPrmVelmarKeys', [], 'KeyDecl&', set()),
     ('src/console/console_files.cpp', 'ReadIniTrend',
      'src/console/console_key_decls.cpp', 'kTrendKeys', [], {'K': 'MassTrend_type', 'P': 'MassTrend_type:MassAdrPrm'}, set()),
     ('src/console/console_files.cpp', 'ReadIniDostupASU',
@@ -214,7 +223,7 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
     lookups1 = []
     if isinstance(section1, dict):
         lookups1 = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
-    elif section1:
+    elif section1 and section1 != 'KeyDecl&':
         lookups1 = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
     for rx, secs in lookups1:
         for lm in rx.finditer(body):
@@ -223,7 +232,12 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
                 if (sec1, lm.group(1)) not in pairs:
                     faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
                                   f'which {declfile} ({table}) does not declare')
-    if not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1):
+    given = section1 == 'KeyDecl&'
+    if given:
+        lookups1 = []
+        if 'const KeyDecl&' not in text[start:a]:
+            faults.append(f'{reader}:{line_of(text, start)}: {func} is given no key declaration')
+    if not given and not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1):
         faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
     for lm in LOOKUP.finditer(body):
         sec, key = lm.group(1), lm.group(2)

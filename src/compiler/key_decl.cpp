@@ -2,37 +2,18 @@
 
 #include <cstring>
 #include <limits>
-#include <stdexcept>
-#include <string>
 
 namespace movra {
 
-const KeyDecl& declaredKey(const KeyDeclFile& decls, const char* section, const char* key) {
-    for (const KeyDecl& d : decls.keys)
-        if (std::strcmp(d.section, section) == 0 && std::strcmp(d.key, key) == 0) return d;
-    throw std::logic_error(std::string("undeclared key read: ") + decls.file + " [" + section + "] " + key);
-}
-
-QString declaredKeyText(const KeyDeclFile& decls, const char* section, const char* key, const QString& row) {
-    return QString::fromLatin1(declaredKey(decls, section, key).key) + row;
-}
-
-std::vector<const KeyDecl*> declaredReferences(const KeyDeclFile& file) {
-    std::vector<const KeyDecl*> out;
-    for (const KeyDecl& d : file.keys)
-        if (d.ref != RefTarget::None) out.push_back(&d);
-    return out;
-}
-
 namespace {
 
-// The attributes the build reads from the parameter, journal-parameter,
-// group, journal-record and menu components of the netlist. Ranges are the attribute's own; the limits and
-// the default of a 32-bit parameter take both of its registers (its reader
-// widens them).
 // A group's call number: any int32 (a negative one is ignored).
 constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
 
+// The attributes the build reads from the parameter, journal-parameter,
+// group, journal-record and menu components of the netlist. Ranges are the
+// attribute's own; the limits and the default of a 32-bit parameter take
+// both of its registers (its reader widens them).
 // clang-format off
 constexpr KeyDecl kNetlistAttrKeys[] = {
     {"Param", "IDGR",       KeyKind::Number, kFieldU8},
@@ -76,12 +57,5 @@ constexpr KeyDeclFile kNetlistAttrFile{"netlist", kNetlistAttrKeys};
 }  // namespace
 
 const KeyDeclFile& netlistAttrKeyDecls() { return kNetlistAttrFile; }
-
-QStringList declaredKeys(const KeyDeclFile& file, const char* section) {
-    QStringList out;
-    for (const KeyDecl& d : file.keys)
-        if (std::strcmp(d.section, section) == 0) out << QString::fromLatin1(d.key);
-    return out;
-}
 
 }  // namespace movra

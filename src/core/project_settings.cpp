@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/key_decl.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/special_param_table.h"
@@ -288,8 +289,6 @@ void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
 
 const QString kSpezPrm = QStringLiteral("SpezPrm");
 const QString kPrmVelmar = QStringLiteral("PrmVelmar");
-const QString kPrmVelmarMonitor = QStringLiteral("PrmVelmarCountMonitorPrm");
-const QString kPrmVelmarEdit = QStringLiteral("PrmVelmarCountEditPrm");
 
 // A word of [SpezPrm]: a code or an address of the console image, 0 when the
 // key is missing (an older file); a damaged value leaves 0 and is noted.
@@ -319,31 +318,49 @@ void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r)
     }
 }
 
+// The PC tool's lists: each count of [PrmVelmar] (a word of the console
+// image), and its rows keyed 0, 1, ... in a section of its own, each a
+// parameter's address (group * 128 + number): any parameter in the monitor
+// list, setpoints in the edit list.
+// clang-format off
+constexpr KeyDecl kPrmVelmarKeys[] = {
+    {"PrmVelmar", "countMonitorPrm", KeyKind::Count, countRange(65535)},
+    {"PrmVelmar", "countEditPrm",    KeyKind::Count, countRange(65535)},
+    {"PrmVelmarCountMonitorPrm", "", KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"PrmVelmarCountEditPrm",    "", KeyKind::Number, kFieldU16, RefTarget::Setpoint},
+};
+// clang-format on
+constexpr KeyDeclFile kPrmVelmarFile{"<project>.ini", kPrmVelmarKeys};
+
 // A list of [PrmVelmar]: the count its head promises, then that many rows
 // keyed 0, 1, ... (as the list window writes them). A missing count (an
 // older file) is an empty list; a row the count promises and the section
 // lacks is damage, as is a value that is not a 16-bit word.
-void readPrmVelmarList(StrictIni& ini, const char* countKey, const QString& section,
-                       std::vector<std::uint16_t>& list) {
+void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& rowKey, std::vector<std::uint16_t>& list) {
     std::int64_t count = 0;
     list.clear();
-    // The count is a word of the console image.
-    if (!ini.optional(kPrmVelmar, key(countKey), countRange(65535), count)) return;
+    const QString section = QString::fromLatin1(rowKey.section);
+    if (!ini.optional(kPrmVelmar, key(countKey.key), countKey.range, count)) return;
     list.assign(static_cast<std::size_t>(count), 0);
     for (std::int64_t k = 0; k < count; ++k)
-        ini.required(section, QString::number(k), kFieldU16, list[static_cast<std::size_t>(k)]);
+        ini.required(section, QString::fromLatin1(rowKey.key) + QString::number(k), rowKey.range,
+                     list[static_cast<std::size_t>(k)]);
     // A row past the count would be dropped here and erased by the next save.
     const QString past = QString::number(count);
     if (ini.ini().valueExists(section, past))
         ini.report().invalid(StrictIni::place(section, past), ini.ini().readString(section, past, QString()),
-                             QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey)).arg(count));
+                             QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count));
 }
 
 void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {
+    const auto K = [](const char* section, const char* key) -> const KeyDecl& {
+        return declaredKey(kPrmVelmarFile, section, key);
+    };
     noteLostHeader(ini, kPrmVelmar,
-                   {key("countMonitorPrm").toCaseFolded(), key("countEditPrm").toCaseFolded()});
-    readPrmVelmarList(ini, "countMonitorPrm", kPrmVelmarMonitor, monitor);
-    readPrmVelmarList(ini, "countEditPrm", kPrmVelmarEdit, edit);
+                   {key(K("PrmVelmar", "countMonitorPrm").key).toCaseFolded(),
+                    key(K("PrmVelmar", "countEditPrm").key).toCaseFolded()});
+    readPrmVelmarList(ini, K("PrmVelmar", "countMonitorPrm"), K("PrmVelmarCountMonitorPrm", ""), monitor);
+    readPrmVelmarList(ini, K("PrmVelmar", "countEditPrm"), K("PrmVelmarCountEditPrm", ""), edit);
 }
 
 // [SpezPrm] and [PrmVelmar] of the file into scratch records: the damage only.
@@ -357,6 +374,8 @@ void readSpezAndVelmar(const IniFile& file, int indexProj, FieldReport& report) 
 }
 
 }  // namespace
+
+const KeyDeclFile& prmVelmarKeyDecls() { return kPrmVelmarFile; }
 
 ProjectSettingsState& projectSettings() {
     static ProjectSettingsState s;

@@ -21,6 +21,12 @@
 
 namespace movra {
 
+struct KeyDeclFile;
+// The PC tool's lists of the project settings as their reader reads them:
+// [PrmVelmar] counts, and the rows of [PrmVelmarCountMonitorPrm] and
+// [PrmVelmarCountEditPrm] (key: the row's number).
+const KeyDeclFile& prmVelmarKeyDecls();
+
 class IniFile;
 
 // One drive file of [FileData].

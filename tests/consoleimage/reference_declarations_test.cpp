@@ -25,6 +25,8 @@
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
+#include "consoleimage/spo_refs.h"
 #include "core/special_param_table.h"
 #include "test_support.h"
 
@@ -261,6 +263,36 @@ protected:
         static std::vector<TTrend_type> rows;
         return rows;
     }
+    // The PC tool's lists over the parameters of the access lists, checked
+    // as the build checks them.
+    static QString pcToolFaults(bool edit, std::vector<std::uint16_t> codes) {
+        asuFaults(AccessList::Tek, 257);
+        ProjectSettingsState& ps = projectSettings();
+        ps.PrmVelmarEdit.clear();
+        ps.PrmVelmarMonitor.clear();
+        (edit ? ps.PrmVelmarEdit : ps.PrmVelmarMonitor) = std::move(codes);
+        return PcToolListFaults().join(QLatin1Char('\n'));
+    }
+    static std::vector<std::uint16_t>& pcToolCodes() {
+        static std::vector<std::uint16_t> codes;
+        return codes;
+    }
+    static std::vector<Mutation> pcToolCases(bool edit) {
+        const auto codes = [](std::vector<std::uint16_t> c) { return [c] { pcToolCodes() = c; }; };
+        std::vector<Mutation> v = {
+            {"no parameter there", codes({2 * 128 + 5}), QStringLiteral(u"нет параметра с этим адресом (группа 2, номер 5)")},
+            {"zero", codes({0}), QStringLiteral(u"= \"0\": нет параметра")},
+            {"far past", codes({65535}), QStringLiteral(u"= \"65535\": нет параметра")},
+            {"the second word of a 32-bit parameter", codes({edit ? std::uint16_t(131) : std::uint16_t(259)}),
+             edit ? QStringLiteral(u"второй регистр 32-битного параметра UST2 (его адрес 130)")
+                  : QStringLiteral(u"второй регистр 32-битного параметра TEK2 (его адрес 258)")},
+            {"one parameter twice", codes({129, 130, 129}), QStringLiteral(u"UST1 уже в списке (строка 0)")},
+            {"parameters of the list", codes({129, 130}), QString()},
+        };
+        if (edit) v.push_back({"a current value in the edit list", codes({257}), QStringLiteral(u"TEK1 — не уставка")});
+        else v.push_back({"current values and setpoints", codes({257, 258, 129}), QString()});
+        return v;
+    }
     static std::pair<AccessList, std::uint16_t>& asuCode() {
         static std::pair<AccessList, std::uint16_t> c{AccessList::Tek, 0};
         return c;
@@ -363,6 +395,8 @@ protected:
             {"zero", rowsOf({trendRow(0, 4, 0, u"Перегрев", {{0, 0}})}), QStringLiteral(u"MassAdrPrm0Gr0/InGr0 = 0, 0")},
             {"the event's own parameter", rowsOf({trendRow(0, 4, 0, u"Перегрев", {{1, 1}})}), QString()},
         };
+        t["<project>.ini/PrmVelmarCountMonitorPrm/"] = pcToolCases(false);
+        t["<project>.ini/PrmVelmarCountEditPrm/"] = pcToolCases(true);
         t["Dostup_ASU.ini/DefaultASU/AdrPrmTek"] = asuCases(AccessList::Tek);
         t["Dostup_ASU.ini/DefaultASU/AdrPrmUst"] = asuCases(AccessList::Ust);
         // Every special parameter of the table, and the working list, of
@@ -431,7 +465,7 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
     };
     int run = 0;
     for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls(), &specialAttrKeyDecls(),
-                                 &asuKeyDecls(), &trendKeyDecls()}) {
+                                 &asuKeyDecls(), &trendKeyDecls(), &prmVelmarKeyDecls()}) {
         for (const KeyDecl* d : declaredReferences(*f)) {
             const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
             SCOPED_TRACE(key);
@@ -443,6 +477,13 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
                 ++run;
                 if (std::string(d->section) == "JrnParam") {
                     const QString says = journalFaults(m);
+                    if (m.says.isEmpty()) EXPECT_EQ(says, QString());
+                    else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                    continue;
+                }
+                if (f == &prmVelmarKeyDecls()) {
+                    m.apply();
+                    const QString says = pcToolFaults(std::string(d->section) == "PrmVelmarCountEditPrm", pcToolCodes());
                     if (m.says.isEmpty()) EXPECT_EQ(says, QString());
                     else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
                     continue;
