@@ -100,25 +100,27 @@ protected:
         return ui.dialogs.texts().join(QLatin1Char('\n'));
     }
 
+    // A parameter of the table; the second word of a 32-bit one (no
+    // description) shares its owner's component.
+    static void addParam(int g, int n, const char* name, const char* kind, const char* full) {
+        TParam p;
+        p.Name = QString::fromLatin1(name);
+        p.Kind = QString::fromLatin1(kind);
+        p.FullName = QString::fromLatin1(full);
+        p.IDGR = std::uint8_t(g);
+        p.IDPRM = std::uint8_t(n);
+        p.CompIndex = g * 10 + (full[0] ? n : n - 1);
+        model().TblParam.push_back(p);
+    }
+
     // The parameters 1/1, 1/4 and the 32-bit UST2 at 1/2 (its second word
     // 1/3), and a base list given by its attribute line.
     QString baseFaults(const QStringList& lines) {
         model().TblParam.clear();
-        const auto add = [](int g, int n, const char* name, const char* kind, const char* full) {
-            TParam p;
-            p.Name = QString::fromLatin1(name);
-            p.Kind = QString::fromLatin1(kind);
-            p.FullName = QString::fromLatin1(full);
-            p.IDGR = std::uint8_t(g);
-            p.IDPRM = std::uint8_t(n);
-            p.CompIndex = n;
-            model().TblParam.push_back(p);
-        };
-        add(1, 1, "UST1", "UST", "One");
-        add(1, 2, "UST2", "UST_4BYTE", "Two");
-        add(1, 3, "UST2", "UST_4BYTE", "");
-        model().TblParam.back().CompIndex = 2;
-        add(1, 4, "UST4", "UST", "Four");
+        addParam(1, 1, "UST1", "UST", "One");
+        addParam(1, 2, "UST2", "UST_4BYTE", "Two");
+        addParam(1, 3, "UST2", "UST_4BYTE", "");
+        addParam(1, 4, "UST4", "UST", "Four");
         resetNetlist();
         netlist().SourcePath = QStringLiteral("/x/demo.net");
         for (const auto& [inst, proto, attrs] :
@@ -186,22 +188,12 @@ protected:
     // TEK2 (2/2, 2/3); one code in one list, checked as the build checks.
     static QString asuFaults(AccessList list, std::uint16_t code) {
         model().TblParam.clear();
-        const auto add = [](int g, int n, const char* name, const char* kind, const char* full) {
-            TParam p;
-            p.Name = QString::fromLatin1(name);
-            p.Kind = QString::fromLatin1(kind);
-            p.FullName = QString::fromLatin1(full);
-            p.IDGR = std::uint8_t(g);
-            p.IDPRM = std::uint8_t(n);
-            p.CompIndex = g * 10 + (full[0] ? n : n - 1);
-            model().TblParam.push_back(p);
-        };
-        add(1, 1, "UST1", "UST", "One");
-        add(1, 2, "UST2", "UST_4BYTE", "Two");
-        add(1, 3, "UST2", "UST_4BYTE", "");
-        add(2, 1, "TEK1", "TEK", "Three");
-        add(2, 2, "TEK2", "TEK_4BYTE", "Four");
-        add(2, 3, "TEK2", "TEK_4BYTE", "");
+        addParam(1, 1, "UST1", "UST", "One");
+        addParam(1, 2, "UST2", "UST_4BYTE", "Two");
+        addParam(1, 3, "UST2", "UST_4BYTE", "");
+        addParam(2, 1, "TEK1", "TEK", "Three");
+        addParam(2, 2, "TEK2", "TEK_4BYTE", "Four");
+        addParam(2, 3, "TEK2", "TEK_4BYTE", "");
         resetConsoleTables();
         accessCodes(list) = {code};
         accessCount(list) = 1;
