@@ -573,6 +573,22 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
                 }
                 ui.dialogs.clear();
                 ui.dialogs.queue(id::Ok);
+                // An entry of the map names its parameter by group and
+                // number: a value of them not read is never made up, the
+                // command refuses naming the line and the file stays.
+                // The trend list the editor writes is made from the netlist's
+                // events (none here), not from the file: written over the
+                // file's list it would erase every event's choices, so the
+                // command refuses naming them.
+                const bool trendList = section == QStringLiteral("MassTrend_type");
+                if (trendList || (map && std::string(m.name) == "damaged value" && section.contains(QStringLiteral("SpisParam")))) {
+                    EXPECT_FALSE(runReplaceDamagedSections(r.kind, write, [](const QStringList&) { return QStringList(); }));
+                    EXPECT_TRUE(ui.dialogs.texts().join(u'\n').contains(QStringLiteral(u"не заменяется")))
+                        << ui.dialogs.texts().join(u'\n').toStdString();
+                    EXPECT_EQ(readAll(path(r)), bad);
+                    EXPECT_EQ(keptIniDamaged(r.kind), QStringList{section});
+                    continue;
+                }
                 const bool changed = runReplaceDamagedSections(
                     r.kind, write, [&](const QStringList& s) {
                         return map ? QStringList() : RereadConsoleSections(r.kind, s);
@@ -603,6 +619,55 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
                 EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty()) << keptIniUnloaded(r.kind).join(u',').toStdString();
             }
         }
+    }
+}
+
+// A damaged or disagreeing row count: the rows the file holds are the data.
+// The replace command writes their count and every row as the file has them,
+// so the file reads back as the sound one; it never writes a count that
+// drops rows or rows made up of zeros.
+TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
+    const std::vector<Recipe> all = recipes(ui);
+    const auto recipe = [&](const QString& kind) -> const Recipe& {
+        return *std::find_if(all.begin(), all.end(), [&](const Recipe& r) { return r.kind == kind; });
+    };
+    struct Case {
+        const char* kind;
+        const char* section;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"_SPO.ini", "FiltrTrend", "CountCheckFiltr0=19", "CountCheckFiltr0=x"},
+        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=3"},
+        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=1"},
+        {"_SPO.ini", "ErrGPrmSPOZur07", "count=4", "count=x"},
+        {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=xyz"},
+        {"TroublShuting.ini", "EventU", "Count=4", "Count=x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " [" + c.section + "] " + c.to);
+        const Recipe& r = recipe(QString::fromLatin1(c.kind));
+        const QByteArray good = r.goodFile();
+        // The key is changed inside its section only.
+        const QByteArray header = "[" + QByteArray(c.section) + "]";
+        const qsizetype sec = good.indexOf(header);
+        ASSERT_GE(sec, 0);
+        const qsizetype at = good.indexOf(c.from, sec);
+        ASSERT_GE(at, 0);
+        QByteArray bad = good;
+        const qsizetype end = bad.indexOf('\r', at);
+        bad.replace(at, end - at, c.to);
+        load(r, bad);
+        ASSERT_EQ(keptIniDamaged(r.kind), QStringList{QString::fromLatin1(c.section)});
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);
+        ASSERT_TRUE(runReplaceDamagedSections(r.kind, consoleIniWriter(r.kind),
+                                              [&](const QStringList& s) { return RereadConsoleSections(r.kind, s); }))
+            << ui.dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(readAll(path(r)), good);
+        EXPECT_TRUE(load(r, readAll(path(r))).isEmpty());
+        EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
     }
 }
 
