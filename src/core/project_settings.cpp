@@ -308,6 +308,20 @@ void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r)
     for (const char* k : kRV57Keys) spezKeys.insert(key(k).toCaseFolded());
     for (const SpezU07Row& row : kSpezU07Rows) spezKeys.insert(key(row.iniKey).toCaseFolded());
     noteLostHeader(ini, kSpezPrm, spezKeys);
+    // A key no project type has, or a line that is no key, is read by no
+    // one: damage like a bad value, named, so the build stops on it.
+    noteIniStrayLines(ini.ini(), kSpezPrm, ini.report());
+    // A key of [Nastr] standing here is the settings reader's to judge.
+    QSet<QString> known = spezKeys;
+    for (const char* k : kNastrKeys) known.insert(key(k).toCaseFolded());
+    QStringList strangers;
+    ini.ini().forEachKey(kSpezPrm, [&](QStringView k, qsizetype) {
+        if (!known.contains(k.toString().toCaseFolded()) && !strangers.contains(k.toString(), Qt::CaseInsensitive))
+            strangers << k.toString();
+    });
+    for (const QString& k : strangers)
+        ini.report().invalid(StrictIni::place(kSpezPrm, k), ini.ini().readString(kSpezPrm, k, QString()),
+                             QStringLiteral(u"ключ не из этой секции: не прочитан"));
     if (indexProj == 5 || indexProj == 6) {
         // The keys are those the special-parameters window writes.
         for (const SpezU07Row& row : kSpezU07Rows) readSpezWord(ini, row.iniKey, u.*row.field);

@@ -179,7 +179,23 @@ void readTableCount(StrictIni& strict, std::int32_t& n) {
 // map that is not "key=value" or is cut. Noted; nothing of the file is loaded
 // then. Entries are looked at for the first `tables` tables when `entries`.
 void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldReport& report) {
-    for (const QString& sec : mapSections(ini)) noteIniLineDamage(ini, sec, report);
+    for (const QString& sec : mapSections(ini)) {
+        noteIniLineDamage(ini, sec, report);
+        // The keys each kind of section has; another is read by no one.
+        const bool sum = sec.compare(kSum, Qt::CaseInsensitive) == 0;
+        const bool entry = !sum && sec.contains(QLatin1String("__SpisParam"), Qt::CaseInsensitive);
+        const QStringList known = sum     ? QStringList{QStringLiteral("Cont_Str")}
+                                  : entry ? QStringList{QStringLiteral("Gr"), QStringLiteral("NGr")}
+                                          : QStringList{QStringLiteral("Name"), QStringLiteral("Cont_SpisParam")};
+        QStringList strangers;
+        ini.forEachKey(sec, [&](QStringView k, qsizetype) {
+            if (!known.contains(k.toString(), Qt::CaseInsensitive) && !strangers.contains(k.toString(), Qt::CaseInsensitive))
+                strangers << k.toString();
+        });
+        for (const QString& k : strangers)
+            report.invalid(StrictIni::place(sec, k), ini.readString(sec, k, QString()),
+                           QStringLiteral(u"ключ не из этой секции: не прочитан"));
+    }
     if (ini.sectionExists(tableSection(std::size_t(std::max(tables, 0)))))
         report.invalid(QStringLiteral("[%1]").arg(tableSection(std::size_t(std::max(tables, 0)))), QString(),
                        QStringLiteral(u"таблица за пределами счетчика Cont_Str = %1").arg(tables));

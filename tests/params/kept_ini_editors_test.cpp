@@ -485,11 +485,12 @@ TEST_F(KeptIniEditorsTest, CommentsUnknownKeysAndCopiesOfEverySectionStay) {
             if (!edit) continue;
             SCOPED_TRACE((r.kind + QStringLiteral(" [") + section + QLatin1Char(']')).toStdString());
             // The console files' readers take a key of no row of theirs for
-            // a lost header (damage, kept as it is): those get the comment.
+            // a lost header, and the map's a key of no section of its kind
+            // (damage, kept as it is): those get the comment.
             QByteArray extra = "; my note\r\nMyKey=7\r\n";
             QByteArray file = withCopyAndForeignLines(r.goodFile(), section, extra);
             ASSERT_FALSE(file.isEmpty());
-            if (!load(r, file).isEmpty()) {
+            if (!load(r, file).isEmpty() || !keptIniUnloaded(r.kind).isEmpty()) {
                 extra = "; my note\r\n";
                 file = withCopyAndForeignLines(r.goodFile(), section, extra);
             }
