@@ -657,8 +657,15 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
         // the profile functions would skip, or a cut last line, changes the image.
         FieldReport lines(path);
         noteIniLineDamage(ini, lines);
+        // Each once: [Nastr] and [SpezPrm] readers name their own stray lines.
+        const auto named = [&report](const FieldDamage& d) {
+            return std::any_of(report.damages().begin(), report.damages().end(), [&d](const FieldDamage& e) {
+                return e.place == d.place && e.value == d.value && e.reason == d.reason;
+            });
+        };
         for (const FieldDamage& d : lines.damages())
-            if (!d.place.startsWith(QStringLiteral("[Nastr]"), Qt::CaseInsensitive)) report.add(d.place, d.value, d.fault, d.reason);
+            if (!d.place.startsWith(QStringLiteral("[Nastr]"), Qt::CaseInsensitive) && !named(d))
+                report.add(d.place, d.value, d.fault, d.reason);
         if (report.clean()) return false;
         text = report.summary();
     }
