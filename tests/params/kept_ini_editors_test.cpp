@@ -282,19 +282,38 @@ TEST_F(KeptIniEditorsTest, DamagedSectionAndEveryUneditedOneKeepTheirBytes) {
                                     [&](const auto& e) { return e.first.toLower() == s; }))
                 << r.kind.toStdString() << ": no edit for section [" << s.toStdString() << "]";
         }
-        for (const auto& [damaged, ownEdit] : r.edits) {
+        // A damaged value, a key no reader takes and a stray line after the
+        // section's header.
+        for (const auto& [damaged, ownEdit] : r.edits)
+        for (const char* kind : {"value", "unknown key", "stray line"}) {
             if (!ownEdit) continue;  // another owner's section: not this editor's to read
             const int at = firstNumberLine(lines, damaged);
-            if (at < 0) continue;  // nothing to damage (a section of text only)
+            int header = -1;
+            for (int i = 0; i < lines.size() && header < 0; ++i)
+                if (lines[i].trimmed().compare(("[" + damaged + "]").toLatin1(), Qt::CaseInsensitive) == 0) header = i;
             QList<QByteArray> m = lines;
-            const QByteArray key = m[at].left(m[at].indexOf('='));
-            m[at] = key + "=x\r";
+            QByteArray key, inserted;
+            if (std::string(kind) == "value") {
+                if (at < 0) continue;  // nothing to damage (a section of text only)
+                key = m[at].left(m[at].indexOf('='));
+                m[at] = key + "=x\r";
+            } else {
+                if (header < 0) continue;
+                inserted = std::string(kind) == "unknown key" ? QByteArray("MyKey=42\r\n") : QByteArray("stray words\r\n");
+                m.insert(header + 1, inserted.chopped(1));
+                key = inserted.trimmed();
+            }
             const QByteArray bad = m.join('\n');
             for (const auto& [edited, edit] : r.edits) {
                 if (!edit) continue;
-                SCOPED_TRACE((r.kind + QStringLiteral(": [%1] %2=x, edit [%3]").arg(damaged, QString::fromLatin1(key), edited))
+                SCOPED_TRACE((r.kind + QStringLiteral(": [%1] %2 (%3), edit [%4]")
+                                           .arg(damaged, QString::fromLatin1(key), QString::fromLatin1(kind), edited))
                                  .toStdString());
                 const QStringList shown = load(r, bad);
+                // The extra-flag names keep a key of the user's own, not damage.
+                if (!inserted.isEmpty() && shown.isEmpty() && keptIniUnloaded(r.kind).isEmpty() &&
+                    r.kind == dopFlagNamesKind())
+                    continue;
                 ASSERT_FALSE(shown.isEmpty() && keptIniUnloaded(r.kind).isEmpty()) << "the damage was not reported";
                 const QStringList unloaded = keptIniUnloaded(r.kind);
                 ASSERT_TRUE(unloaded.contains(damaged, Qt::CaseInsensitive)) << unloaded.join(u',').toStdString();
@@ -325,7 +344,8 @@ TEST_F(KeptIniEditorsTest, DamagedSectionAndEveryUneditedOneKeepTheirBytes) {
                 }
                 // The saved file, its damage mended, loads whole again.
                 QByteArray mended = out;
-                mended.replace(key + "=x\r\n", lines[at] + '\n');
+                if (inserted.isEmpty()) mended.replace(key + "=x\r\n", lines[at] + '\n');
+                else mended.replace(inserted, "");
                 ASSERT_NE(mended, out);
                 EXPECT_TRUE(load(r, mended).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
                 EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
