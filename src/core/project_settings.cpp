@@ -784,6 +784,13 @@ QString sectionDamageText(bool spez) {
 }
 }  // namespace
 
+void readSpezPrmDamage(const IniFile& file, int indexProj, FieldReport& report) {
+    StrictIni ini(file, report);
+    TSpezPrmU07 u;
+    TSpezPrmRV57 r;
+    readSpezPrm(ini, indexProj, u, r);
+}
+
 QStringList spezPrmDamagedKeys() { return damagedKeysOf(spezDamages(true)); }
 
 QString spezPrmDamageText() { return sectionDamageText(true); }
