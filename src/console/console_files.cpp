@@ -206,9 +206,9 @@ void ReadIniTrend(const QString& from) {
     ConsoleSectionLoop loop(r);
     std::vector<TTrend_type> list;
     const bool listRead = loop.read(sec, [&] {
-        std::size_t mark = r.mark();
-        const int count = r.count(sec, QString::fromLatin1(K("count").key), K("count").range.max);
-        r.endSection(sec, mark);
+        const int count = r.rowsCount(sec, QString::fromLatin1(K("count").key), K("count").range.max, [&](int i) {
+            return r.ini().valueExists(sec, QStringLiteral("CountPrm") + QString::number(i));
+        });
         list.resize(static_cast<std::size_t>(count));
         // First pass: the parameter counts, to size the lists and the progress.
         // Each parameter writes keys of its own, so all events together cannot
@@ -261,12 +261,14 @@ void ReadIniTrend(const QString& from) {
         t.CountMassTrend = static_cast<std::int32_t>(list.size());
         t.DMassTrend_type = std::move(list);
     }
+    // A damaged section holds what could be read of it: a sound mask beside
+    // an unknown key is what its replacement writes.
     std::uint32_t mask = 0;
     const KeyDecl& filter = declaredKey(trendKeyDecls(), "FiltrMexSPO", "Value");
-    if (loop.read(QStringLiteral("FiltrMexSPO"), [&] {
-            r.number(QStringLiteral("FiltrMexSPO"), QString::fromLatin1(filter.key), filter.range, mask, false);
-        }))
-        t.FiltrMexSPO = mask;
+    loop.read(QStringLiteral("FiltrMexSPO"), [&] {
+        r.number(QStringLiteral("FiltrMexSPO"), QString::fromLatin1(filter.key), filter.range, mask, false);
+    });
+    t.FiltrMexSPO = mask;
     loop.finish(kTrendSuffix, path, [](IniFile& out) { writeTrend(out, {}); });
 }
 
@@ -315,7 +317,10 @@ void ReadIniDostupASU(const QString& from) {
     // Each list: its count, then as many codes (16-bit words).
     const auto list = [&](const KeyDecl& countKey, const KeyDecl& itemKey, std::uint16_t& count,
                           std::vector<std::uint16_t>& codes) {
-        count = static_cast<std::uint16_t>(r.count(sec, QString::fromLatin1(countKey.key), countKey.range.max));
+        count = static_cast<std::uint16_t>(
+            r.rowsCount(sec, QString::fromLatin1(countKey.key), countKey.range.max, [&](int i) {
+                return r.ini().valueExists(sec, QString::fromLatin1(itemKey.key) + QString::number(i));
+            }));
         codes.assign(count, 0);
         for (int i = 0; i < count; ++i)
             r.number(sec, QString::fromLatin1(itemKey.key) + QString::number(i), itemKey.range,
@@ -462,8 +467,11 @@ void ReadIniTroublShuting(const QString& from) {
     std::vector<TEventU> list;
     loop.read(sec, [&] {
         const std::size_t mark = r.mark();
-        const int count = r.count(sec, K("EventU", "Count"), R("EventU", "Count").max);
-        r.endSection(sec, mark);
+        // A count not read stands for the routes the file holds in a row.
+        const int count = r.rowsCount(sec, K("EventU", "Count"), R("EventU", "Count").max, [&](int i) {
+            const QString n = QString::number(i);
+            return r.ini().valueExists(sec, K("EventU", "Name", n)) || r.ini().valueExists(sec, K("EventU", "contWind", n));
+        });
         list.resize(static_cast<std::size_t>(count));
         std::int64_t windows = 0;  // of all routes: each writes keys of its own
         for (int i = 0; i < count; ++i) {
@@ -483,7 +491,17 @@ void ReadIniTroublShuting(const QString& from) {
             r.flag(sec, K("EventU", "YesMarsh", n), e.YesMarsh, true);
             const QString windKey = K("EventU", "contWind", n);
             e.contWind = 0;
-            if (!r.number(sec, windKey, R("EventU", "contWind"), e.contWind, true)) continue;
+            if (!r.number(sec, windKey, R("EventU", "contWind"), e.contWind, true)) {
+                // The windows the file holds in a row are the route's data:
+                // they are read, and a replacement writes their count.
+                const auto held = [&](int j) {
+                    const QString base = n + QStringLiteral("MassWind") + QString::number(j);
+                    return std::any_of(std::begin(kWindKeys), std::end(kWindKeys), [&](const WindKey& k) {
+                        return r.ini().valueExists(sec, base + K("EventU:MassWind", k.name));
+                    });
+                };
+                while (e.contWind < R("EventU", "contWind").max && held(e.contWind)) ++e.contWind;
+            }
             windows += e.contWind;
             if (!r.fitsKeys(sec, windKey, windows, QStringLiteral(u"в секции столько окон нет"))) r.endSection(sec, mark);
             e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});

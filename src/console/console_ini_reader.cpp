@@ -75,6 +75,19 @@ int ConsoleIniReader::count(const QString& sec, const QString& key, std::int64_t
     return static_cast<int>(n);
 }
 
+int ConsoleIniReader::rowsCount(const QString& sec, const QString& key, std::int64_t most,
+                                const std::function<bool(int)>& held, const QString& rowSec, bool required) {
+    const std::size_t before = mark();
+    const int n = count(sec, key, most, rowSec, required);
+    int rows = 0;
+    while (rows < most && held(rows)) ++rows;
+    if (mark() != before || n == rows) return mark() != before ? rows : n;
+    report_.invalid(StrictIni::place(sec, key), raw(sec, key),
+                    QStringLiteral(u"счетчик не совпадает со строками: в файле их подряд %1").arg(rows));
+    zeroCounts_.remove((rowSec.isEmpty() ? sec : rowSec).toCaseFolded());
+    return rows;
+}
+
 bool ConsoleIniReader::fitsKeys(const QString& sec, const QString& key, std::int64_t total, const QString& reason,
                                 const QString& rowSec) {
     if (total <= keysIn(rowSec.isEmpty() ? sec : rowSec)) return true;
@@ -186,13 +199,14 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
     // A key without digits that the reader never asked for belongs to no
     // row of this section: a section whose header was lost lends its keys
     // to the one before it, whose reader would pass over them.
-    QString stranger;
+    // Each is named: the replace command takes out the keys named alone.
+    QStringList strangers;
     ini_.forEachKey(sec, [&](QStringView key, qsizetype line) {
         if (l.has(line)) return;
         if (hasDigit(key)) unread.emplace_back(key.toString(), line);
-        else if (stranger.isNull()) stranger = key.toString();
+        else if (!strangers.contains(key.toString(), Qt::CaseInsensitive)) strangers << key.toString();
     });
-    if (!stranger.isNull())
+    for (const QString& stranger : strangers)
         report_.invalid(StrictIni::place(sec, stranger), ini_.lookup(sec, stranger).value().toString(),
                         QStringLiteral(u"ключ не из этой секции: не прочитан (не потерян ли заголовок другой секции?)"));
     if (!unread.empty()) {
@@ -210,6 +224,7 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
             const QString shape = rowShape(key.toCaseFolded());
             if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
             noted.insert(shape);
+            pastCount_.insert(StrictIni::place(sec, key));
             report_.invalid(StrictIni::place(sec, key), ini_.lookup(sec, key).value().toString(),
                             count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
                                             : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
@@ -241,6 +256,10 @@ void ConsoleSectionLoop::finish(const QString& kind, const QString& path, const 
     dialogs().messageBox(QStringLiteral(u"Файл %1 поврежден:\n%2\n%3").arg(path, report.summary(), what),
                          mainCaption(), mb::IconWarning);
     noteUnloadedSections(kind, path, damaged_, write);
+    FieldReport places;
+    for (const FieldDamage& d : report.damages())
+        if (!r_.pastCountPlaces().contains(d.place)) places.add(d.place, d.value, d.fault, d.reason);
+    noteKeptIniDamagePlaces(kind, places);
     noteKeptIniNotReached(kind, notReached_);
 }
 

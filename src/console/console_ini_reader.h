@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -55,6 +56,15 @@ public:
     // hold it. Damage gives 0.
     int count(const QString& sec, const QString& key, std::int64_t most, const QString& rowSec = {},
               bool required = false);
+    // A count whose rows are the data; `held(i)` tells whether row i stands
+    // in the file. A count not read, or other than the rows the file holds
+    // from row 0 in a row, is damage at its key, and those rows are what is
+    // read (and what a replacement of the section writes with their count).
+    int rowsCount(const QString& sec, const QString& key, std::int64_t most, const std::function<bool(int)>& held,
+                  const QString& rowSec = {}, bool required = false);
+    // Rows past a count stand as sound data: a replacement never takes them
+    // out, though they are named as damage.
+    const QSet<QString>& pastCountPlaces() const { return pastCount_; }
     // A number of the field. A present key must be a number of the field; an
     // absent one is damage when `required`, else it keeps `out`.
     bool number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out, bool required);
@@ -136,6 +146,7 @@ private:
     mutable std::map<QString, Looked> looked_;
     mutable QString lastSec_;
     mutable Looked* last_ = nullptr;
+    QSet<QString> pastCount_;
     // Sections (case-folded) whose rows a count of 0 promised.
     QSet<QString> zeroCounts_;
     // Sections (case-folded) whose rows a count in another section promised:

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -192,6 +193,14 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 QString key(const char* name, int i) { return QString::fromLatin1(name) + QString::number(i); }
 QString key2(const char* name, int i, int j) {
     return QString::fromLatin1(name) + QString::number(i) + QLatin1Char('_') + QString::number(j);
+}
+// Whether row i of a list stands in the file: any of its fields' keys.
+template <class Table>
+std::function<bool(int)> rowHeld(const SpoReader& r, const QString& sec, const Table& fields) {
+    return [&r, sec, &fields](int i) {
+        return std::any_of(std::begin(fields), std::end(fields),
+                           [&](const auto& f) { return r.ini().valueExists(sec, key(f.name, i)); });
+    };
 }
 // "<i>_<name>_<j>" and "<i>_<name>"
 QString rowKey(int i, const char* name) { return QString::number(i) + QLatin1Char('_') + QString::fromLatin1(name); }
@@ -388,7 +397,7 @@ const SpoField<TConsoleOptions> kOptionFields[] = {
 // --- reading ---------------------------------------------------------------
 
 void readGrn(SpoReader& r, const QString& sec, TPrmGrnSPOZur07* rec, int capacity) {
-    const int n = r.count(sec, key(kCount), capacity);
+    const int n = r.rowsCount(sec, key(kCount), capacity, rowHeld(r, sec, kGrnFields));
     for (int i = 0; i < n; ++i) readRow(r, sec, kGrnFields, rec[i], i);
 }
 
@@ -450,31 +459,34 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
     const auto hasSection = [&](const QString& sec) { return r.ini().sectionExists(sec); };
 
     section(sFiltrTrend, [&] {
-        const int n = r.count(sFiltrTrend, key(kCount), kFiltrCount);
+        const int n = r.rowsCount(sFiltrTrend, key(kCount), kFiltrCount, rowHeld(r, sFiltrTrend, kFiltrFields));
         for (int i = 0; i < n; ++i) {
             TFiltr& f = t.FiltrTrend[i];
             readRow(r, sFiltrTrend, kFiltrFields, f, i);
-            const int checks = r.count(sFiltrTrend, key(kFiltrCheckCount, i), kFiltrChecks, {}, true);
+            const int checks = r.rowsCount(sFiltrTrend, key(kFiltrCheckCount, i), kFiltrChecks, [&](int j) {
+                return r.ini().valueExists(sFiltrTrend, key2(kFiltrCheck, i, j));
+            }, {}, true);
             for (int j = 0; j < checks; ++j) r.flag(sFiltrTrend, key2(kFiltrCheck, i, j), f.CheckFiltr[j], true);
         }
     });
     section(sDopPrm, [&] {
-        const int n = r.count(sDopPrm, key(kCount), kDopPrmCount);
+        const int n = r.rowsCount(sDopPrm, key(kCount), kDopPrmCount, rowHeld(r, sDopPrm, kDopPrmFields));
         for (int i = 0; i < n; ++i) readRow(r, sDopPrm, kDopPrmFields, t.DopPrmSPOZur07[i], i);
     });
     section(sErrG, [&] { readGrn(r, sErrG, t.ErrGPrmSPOZur07.data(), kErrGPrmCount); });
     section(sPuskG, [&] { readGrn(r, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount); });
     section(sPrmUF, [&] {
         // count is the number of points, two records each
-        const int n = 2 * r.count(sPrmUF, key(kCount), kPrmUFCount / 2);
+        const auto held = rowHeld(r, sPrmUF, kPrmUFFields);
+        const int n = 2 * r.rowsCount(sPrmUF, key(kCount), kPrmUFCount / 2, [&](int p) { return held(2 * p); });
         for (int i = 0; i < n; ++i) readRow(r, sPrmUF, kPrmUFFields, t.PrmUF_SPOZur07[i], i);
     });
     section(sPlotter, [&] {
-        const int n = r.count(sPlotter, key(kCount), kPlotterCount);
+        const int n = r.rowsCount(sPlotter, key(kCount), kPlotterCount, rowHeld(r, sPlotter, kPlotterFields));
         for (int i = 0; i < n; ++i) readRow(r, sPlotter, kPlotterFields, t.MassPlotter[i], i);
     });
     section(sLimitASU, [&] {
-        const int n = r.count(sLimitASU, key(kCount), kMaxRows);
+        const int n = r.rowsCount(sLimitASU, key(kCount), kMaxRows, rowHeld(r, sLimitASU, kLimitASUFields));
         t.MassLimitPrmASU_z.assign(static_cast<std::size_t>(n), TPrmDop_type{});
         for (int i = 0; i < n; ++i) readRow(r, sLimitASU, kLimitASUFields, t.MassLimitPrmASU_z[static_cast<std::size_t>(i)], i);
     });
@@ -512,7 +524,9 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
     });
     section(sMassTMC, [&] {
         TMassPolzProtTMC& m = t.MassPolzProtTMC;
-        m.countPrmIsxProt = r.count(sMassTMC, key(kProtRows), kMaxRows);
+        const auto held = rowHeld(r, sMassTMC, kTmcSourceFields), heldValue = rowHeld(r, sMassTMC, kTmcValueFields);
+        m.countPrmIsxProt =
+            r.rowsCount(sMassTMC, key(kProtRows), kMaxRows, [&](int i) { return held(i) || heldValue(i); });
         m.Rows.assign(static_cast<std::size_t>(m.countPrmIsxProt), TPolzProtTMCRow{});
         for (int i = 0; i < m.countPrmIsxProt; ++i) {
             TPolzProtTMCRow& row = m.Rows[static_cast<std::size_t>(i)];
@@ -521,16 +535,22 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
         }
     });
     section(sElectr, [&] {
-        const int arrays = r.count(sElectr, key(kCount), static_cast<std::int64_t>(t.MassPrmElectr_z.size()));
+        const int arrays = r.rowsCount(sElectr, key(kCount), static_cast<std::int64_t>(t.MassPrmElectr_z.size()),
+                                       [&](int ai) { return r.ini().valueExists(sElectr, rowKey(ai, kElectrRows)); });
         for (int ai = 0; ai < arrays; ++ai) {
             TMasPrmDop_type& arr = t.MassPrmElectr_z[static_cast<std::size_t>(ai)];
-            const int n = r.count(sElectr, rowKey(ai, kElectrRows), static_cast<std::int64_t>(arr.size()), {}, true);
+            const int n = r.rowsCount(sElectr, rowKey(ai, kElectrRows), static_cast<std::int64_t>(arr.size()), [&](int j) {
+                return std::any_of(std::begin(kElectrFields), std::end(kElectrFields), [&](const auto& f) {
+                    return r.ini().valueExists(sElectr, rowKey(ai, kElectrRow, j) + QString::fromLatin1(f.name));
+                });
+            }, {}, true);
             for (int j = 0; j < n; ++j)
                 readRecord(r, sElectr, kElectrFields, arr[static_cast<std::size_t>(j)], rowKey(ai, kElectrRow, j), QString());
         }
     });
     section(sGurnal, [&] {
-        const int n = r.count(sGurnal, key(kCount), static_cast<std::int64_t>(t.GurnalElectr.size()));
+        const int n = r.rowsCount(sGurnal, key(kCount), static_cast<std::int64_t>(t.GurnalElectr.size()),
+                                  [&](int i) { return r.ini().valueExists(sGurnal, key(kGurnalCheck, i)); });
         for (int i = 0; i < n; ++i) {
             bool on = t.GurnalElectr[static_cast<std::size_t>(i)];
             r.flag(sGurnal, key(kGurnalCheck, i), on, true);
@@ -538,13 +558,13 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
         }
     });
     section(sXML, [&] {
-        const int n = r.count(sXML, key(kCount), kMaxRows);
+        const int n = r.rowsCount(sXML, key(kCount), kMaxRows, rowHeld(r, sXML, kXMLFields));
         t.MassPrmXML_Mass.assign(static_cast<std::size_t>(n), TPrmDop_type{});
         for (int i = 0; i < n; ++i) readRow(r, sXML, kXMLFields, t.MassPrmXML_Mass[static_cast<std::size_t>(i)], i);
     });
     section(sSlowSost, [&] {
         // Taken only when every word and its states were read.
-        const int n = r.count(sSlowSost, key(kWordCount), kMaxRows);
+        const int n = r.rowsCount(sSlowSost, key(kWordCount), kMaxRows, rowHeld(r, sSlowSost, kSlowSostFields));
         if (n == 0) return;
         std::vector<TStructSlowSost> words(static_cast<std::size_t>(n));
         std::int64_t states = 0;
@@ -561,7 +581,8 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
         t.SlowSostSU = std::move(words);
     });
     section(sNameSlowSost, [&] {
-        const int n = r.count(sNameSlowSost, key(kWordCount), kMaxRows);
+        const int n = r.rowsCount(sNameSlowSost, key(kWordCount), kMaxRows,
+                                  [&](int i) { return r.ini().valueExists(sNameSlowSost, rowKey(i, kStateName)); });
         t.NameSlowSostSU.clear();
         if (n > 0) {
             t.NameSlowSostSU.resize(static_cast<std::size_t>(n));

@@ -307,6 +307,20 @@ void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r)
     for (const char* k : kRV57Keys) spezKeys.insert(key(k).toCaseFolded());
     for (const SpezU07Row& row : kSpezU07Rows) spezKeys.insert(key(row.iniKey).toCaseFolded());
     noteLostHeader(ini, kSpezPrm, spezKeys);
+    // A key no project type has, or a line that is no key, is read by no
+    // one: damage like a bad value, named, so the build stops on it.
+    noteIniStrayLines(ini.ini(), kSpezPrm, ini.report());
+    // A key of [Nastr] standing here is the settings reader's to judge.
+    QSet<QString> known = spezKeys;
+    for (const char* k : kNastrKeys) known.insert(key(k).toCaseFolded());
+    QStringList strangers;
+    ini.ini().forEachKey(kSpezPrm, [&](QStringView k, qsizetype) {
+        if (!known.contains(k.toString().toCaseFolded()) && !strangers.contains(k.toString(), Qt::CaseInsensitive))
+            strangers << k.toString();
+    });
+    for (const QString& k : strangers)
+        ini.report().invalid(StrictIni::place(kSpezPrm, k), ini.ini().readString(kSpezPrm, k, QString()),
+                             QStringLiteral(u"ключ не из этой секции: не прочитан"));
     if (indexProj == 5 || indexProj == 6) {
         // The keys are those the special-parameters window writes.
         for (const SpezU07Row& row : kSpezU07Rows) readSpezWord(ini, row.iniKey, u.*row.field);
@@ -662,8 +676,15 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
         // the profile functions would skip, or a cut last line, changes the image.
         FieldReport lines(path);
         noteIniLineDamage(ini, lines);
+        // Each once: [Nastr] and [SpezPrm] readers name their own stray lines.
+        const auto named = [&report](const FieldDamage& d) {
+            return std::any_of(report.damages().begin(), report.damages().end(), [&d](const FieldDamage& e) {
+                return e.place == d.place && e.value == d.value && e.reason == d.reason;
+            });
+        };
         for (const FieldDamage& d : lines.damages())
-            if (!d.place.startsWith(QStringLiteral("[Nastr]"), Qt::CaseInsensitive)) report.add(d.place, d.value, d.fault, d.reason);
+            if (!d.place.startsWith(QStringLiteral("[Nastr]"), Qt::CaseInsensitive) && !named(d))
+                report.add(d.place, d.value, d.fault, d.reason);
         if (report.clean()) return false;
         text = report.summary();
     }
@@ -781,6 +802,13 @@ QString sectionDamageText(bool spez) {
     return part.summary();
 }
 }  // namespace
+
+void readSpezPrmDamage(const IniFile& file, int indexProj, FieldReport& report) {
+    StrictIni ini(file, report);
+    TSpezPrmU07 u;
+    TSpezPrmRV57 r;
+    readSpezPrm(ini, indexProj, u, r);
+}
 
 QStringList spezPrmDamagedKeys() { return damagedKeysOf(spezDamages(true)); }
 

@@ -153,6 +153,10 @@ QString spezPrmKeptText(const QString& key);
 // The [SpezPrm] keys the last read of the open project's INI file could not
 // take (their words are not offered for an edit).
 QStringList spezPrmDamagedKeys();
+// The damage of [SpezPrm] in `file` as the build's reading names it (a bad
+// word, a key no project type has, a stray line), the values read into
+// nothing: a window's check of the file as it stands now.
+void readSpezPrmDamage(const IniFile& file, int indexProj, FieldReport& report);
 // What the windows of [SpezPrm] and of the [PrmVelmar] lists show of the last
 // read: the encoding message when the file was not read at all, else one line
 // per damaged value of those sections; "" when the read was sound.

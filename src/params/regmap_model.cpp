@@ -80,11 +80,11 @@ QStringList mapSections(const IniFile& ini) {
     return out;
 }
 
-// The writer of the map's sections from a list of tables; with
-// `unreadAsZero`, a group or number not read (-1) as 0.
+// The writer of the map's sections from a list of tables; with `salvage`,
+// a group or number not read (-1) is not written: no value is made up for a
+// reference to a parameter (the entry then stays damaged, and named).
 void writeTables(IniFile& ini, const std::vector<TStr_tab>& tables, std::int32_t count,
-                 regmap_detail::ProgressScope* ps, bool unreadAsZero = false) {
-    const auto word = [unreadAsZero](int v) { return unreadAsZero ? std::max(v, 0) : v; };
+                 regmap_detail::ProgressScope* ps, bool salvage = false) {
     ini.writeInteger(kSum, QStringLiteral("Cont_Str"), count);
     if (count <= 0) return;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -94,8 +94,8 @@ void writeTables(IniFile& ini, const std::vector<TStr_tab>& tables, std::int32_t
         ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
         for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
             const QString es = entrySection(i, j);
-            ini.writeInteger(es, QStringLiteral("Gr"), word(t.SpisParam[j].Gr));
-            ini.writeInteger(es, QStringLiteral("NGr"), word(t.SpisParam[j].NGr));
+            for (const auto& [key, v] : {std::pair{"Gr", t.SpisParam[j].Gr}, std::pair{"NGr", t.SpisParam[j].NGr}})
+                if (!salvage || v >= 0) ini.writeInteger(es, QString::fromLatin1(key), v);
         }
         if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), count);
     }
@@ -106,7 +106,7 @@ void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
     writeTables(ini, regMap().MassStrTab, regMap().CountStrTab, ps);
 }
 
-// What could be read of a damaged map (a value that is not one read as 0):
+// What could be read of a damaged map (a value that is not one left out):
 // what the replace command writes over its damaged sections.
 struct MapSalvage {
     std::vector<TStr_tab> tables;
@@ -141,6 +141,14 @@ QStringList damagedSections(const FieldReport& report) {
 void mapNotLoaded(const IniFile& ini, const FieldReport& report = {}) {
     const QStringList damaged = report.clean() ? mapSections(ini) : damagedSections(report);
     noteUnloadedSections(kMapSuffix, ini.path(), damaged, [](IniFile& out) { writeMap(out, nullptr); });
+    // An entry's group and number name its parameter: a value not read is
+    // never made up by the replace command.
+    QSet<QString> references;
+    for (const FieldDamage& d : report.damages())
+        if (d.place.endsWith(QLatin1String("] Gr"), Qt::CaseInsensitive) ||
+            d.place.endsWith(QLatin1String("] NGr"), Qt::CaseInsensitive))
+            references.insert(d.place);
+    noteKeptIniDamagePlaces(kMapSuffix, report, references);
     QStringList rest;
     for (const QString& s : mapSections(ini))
         if (!damaged.contains(s, Qt::CaseInsensitive)) rest << s;
@@ -171,7 +179,23 @@ void readTableCount(StrictIni& strict, std::int32_t& n) {
 // map that is not "key=value" or is cut. Noted; nothing of the file is loaded
 // then. Entries are looked at for the first `tables` tables when `entries`.
 void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldReport& report) {
-    for (const QString& sec : mapSections(ini)) noteIniLineDamage(ini, sec, report);
+    for (const QString& sec : mapSections(ini)) {
+        noteIniLineDamage(ini, sec, report);
+        // The keys each kind of section has; another is read by no one.
+        const bool sum = sec.compare(kSum, Qt::CaseInsensitive) == 0;
+        const bool entry = !sum && sec.contains(QLatin1String("__SpisParam"), Qt::CaseInsensitive);
+        const QStringList known = sum     ? QStringList{QStringLiteral("Cont_Str")}
+                                  : entry ? QStringList{QStringLiteral("Gr"), QStringLiteral("NGr")}
+                                          : QStringList{QStringLiteral("Name"), QStringLiteral("Cont_SpisParam")};
+        QStringList strangers;
+        ini.forEachKey(sec, [&](QStringView k, qsizetype) {
+            if (!known.contains(k.toString(), Qt::CaseInsensitive) && !strangers.contains(k.toString(), Qt::CaseInsensitive))
+                strangers << k.toString();
+        });
+        for (const QString& k : strangers)
+            report.invalid(StrictIni::place(sec, k), ini.readString(sec, k, QString()),
+                           QStringLiteral(u"ключ не из этой секции: не прочитан"));
+    }
     if (ini.sectionExists(tableSection(std::size_t(std::max(tables, 0)))))
         report.invalid(QStringLiteral("[%1]").arg(tableSection(std::size_t(std::max(tables, 0)))), QString(),
                        QStringLiteral(u"таблица за пределами счетчика Cont_Str = %1").arg(tables));

@@ -126,21 +126,17 @@ void SpecialParamsEditor::begin() {
     if (iniRefused_ || projectFileState().ProjectPath.isEmpty()) return;
     const IniFile ini(projectIniPath());
     if (!ini.foreignEncoding().isEmpty()) return;
-    FieldReport now(ini.path());
-    const auto look = [&](const char* key) {
-        const QString k = QLatin1String(key);
-        const std::optional<QString> text = ini.value(QStringLiteral("SpezPrm"), k);
-        std::int64_t v = 0;
-        if (!text || damagedWords_.contains(k, Qt::CaseInsensitive)) return;
-        if (const FieldFault f = parseField(*text, kFieldU16, v); f != FieldFault::None) {
-            now.add(StrictIni::place(QStringLiteral("SpezPrm"), k), *text, f);
-            damagedWords_ << k;
-        }
-    };
-    if (u07())
-        for (const SpezU07Row& r : kSpezU07Rows) look(r.iniKey);
-    else
-        for (const RV57IniKey& r : kRV57IniKeys) look(r.key);
+    // Through the build's own reader: every word, key and line it judges.
+    FieldReport read(ini.path()), now(ini.path());
+    readSpezPrmDamage(ini, indexProj_, read);
+    for (const FieldDamage& d : read.damages()) {
+        const QString prefix = QStringLiteral("[SpezPrm] ");
+        const QString key = d.place.startsWith(prefix, Qt::CaseInsensitive) ? d.place.mid(prefix.size()) : QString();
+        if (!key.isEmpty() && damagedWords_.contains(key, Qt::CaseInsensitive)) continue;
+        if (damageText_.contains(d.message())) continue;
+        now.add(d.place, d.value, d.fault, d.reason);
+        if (!key.isEmpty()) damagedWords_ << key;
+    }
     if (!now.clean()) damageText_ += (damageText_.isEmpty() ? QString() : QStringLiteral("\n")) + now.summary();
 }
 

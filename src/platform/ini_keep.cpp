@@ -29,6 +29,9 @@ struct Record {
     QHash<QString, QString> names;         // folded name -> the name as written
     QSet<QString> replaced;                // folded names the user chose to replace
     QString why;                           // the damage as its reader named it
+    // The lines the read named damaged: folded section -> folded keys. The
+    // replace command writes over these lines alone.
+    QHash<QString, QSet<QString>> damagedKeys;
 };
 
 QHash<QString, Record>& records() {
@@ -154,6 +157,19 @@ void replaceKeptIniSections(const QString& kind, const QStringList& sections) {
     }
 }
 
+void noteKeptIniDamagePlaces(const QString& kind, const FieldReport& report, const QSet<QString>& held) {
+    const auto it = records().find(kind);
+    if (it == records().end()) return;
+    for (const FieldDamage& d : report.damages()) {
+        if (!d.place.startsWith(QLatin1Char('[')) || held.contains(d.place)) continue;
+        const qsizetype close = d.place.indexOf(QLatin1Char(']'));
+        if (close <= 1) continue;
+        const QString section = folded(d.place.mid(1, close - 1));
+        const QString key = d.place.mid(close + 1).trimmed();
+        if (!key.isEmpty()) it->damagedKeys[section].insert(folded(key));
+    }
+}
+
 void noteKeptIniNotReached(const QString& kind, const QStringList& sections) {
     const auto it = records().find(kind);
     if (it == records().end()) return;
@@ -193,9 +209,11 @@ QStringList KeptIniReread::finish(const QStringList& attempted) {
         drop(r.damaged, s);
         drop(r.notReached, s);
         r.replaced.remove(f);
+        r.damagedKeys.remove(f);
         if (containsFolded(freshUnloaded, s)) {
             (containsFolded(fresh.notReached, s) ? r.notReached : r.damaged) << s;
             r.why = fresh.why;
+            if (fresh.damagedKeys.contains(f)) r.damagedKeys.insert(f, fresh.damagedKeys.value(f));
             continue;
         }
         if (fresh.asLoaded.contains(f)) {
@@ -209,6 +227,18 @@ QStringList KeptIniReread::finish(const QStringList& attempted) {
     if (r.damaged.isEmpty() && r.notReached.isEmpty()) r.why.clear();
     records().insert(kind_, std::move(r));
     return taken;
+}
+
+QString keptIniSoundLinesText(const KeptIniReplacement& r) {
+    QStringList shown;
+    for (qsizetype i = 0; i < r.sound.size() && i < 6; ++i) shown << QStringLiteral(u"«%1»").arg(r.sound[i]);
+    QString lines = shown.join(QStringLiteral(", "));
+    if (r.sound.size() > 6) lines += QStringLiteral(u" и ещё %1").arg(r.sound.size() - 6);
+    return QStringLiteral(u"секция [%1] не заменяется: в ней строки (%2), значений которых редактор не "
+                          u"прочитал, — замена стерла бы их: %3. Исправьте поврежденное значение в файле.")
+        .arg(r.section)
+        .arg(r.sound.size())
+        .arg(lines);
 }
 
 QString keptIniRefusalText(const QString& path, const QStringList& sections) {
@@ -807,6 +837,31 @@ QStringList fileLinesOf(const QList<KeepChunk>& chunks, const QString& section) 
     return out;
 }
 
+// The lines of `lost` the read took as sound: a key=value line whose key the
+// read did not name damaged (a damage named on the whole section, a stray
+// line or a second copy, names no line of it), that the
+// editor does not write again with the same value. The editor could not read
+// them (a count before them was damaged) or holds other values for them: the
+// replacement would write over data, so it refuses the section.
+QStringList soundLinesLost(const QString& kind, const QString& section, const QStringList& lost,
+                           const QStringList& added) {
+    QStringList out;
+    const auto rec = records().constFind(kind);
+    const QString f = folded(section);
+    const QSet<QString> damaged = rec == records().constEnd() ? QSet<QString>() : rec->damagedKeys.value(f);
+    QHash<QString, QStringList> written;
+    for (const QString& l : added)
+        if (const QString k = keyOfLine(l); !k.isEmpty()) written[k] << valueOfLine(l);
+    for (const QString& l : lost) {
+        const QString k = keyOfLine(l);
+        // A line that is no key=value is read by no one: stray, it may go.
+        if (k.isEmpty() || damaged.contains(k)) continue;
+        if (written.value(k).contains(valueOfLine(l))) continue;
+        out << l;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
@@ -833,6 +888,7 @@ std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, c
             }
         }
         r.lost = file;
+        r.sound = soundLinesLost(kind, s, r.lost, r.added);
         out.push_back(std::move(r));
     }
     return out;
@@ -888,6 +944,12 @@ bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& section
     for (const QString& s : sections)
         if (!IniFile::validSectionName(s)) {
             error = QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(s);
+            return false;
+        }
+    // Never over a sound line the editor could not read or holds otherwise.
+    for (const KeptIniReplacement& r : keptIniReplacementPreview(kind, sections, write))
+        if (!r.sound.isEmpty()) {
+            error = keptIniSoundLinesText(r);
             return false;
         }
     QByteArray out = replaceIniSectionsWhole(bytes, fresh, sections);

@@ -20,6 +20,7 @@
 // "<project>.ini [NameDopFlag]"...). Each kind is declared once with
 // KeptIniKind, so the table test of every editor can list them all.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,7 @@
 namespace movra {
 
 class IniFile;
+class FieldReport;
 
 // Writes an editor's sections from its tables into an INI object.
 using KeptIniWrite = std::function<void(IniFile&)>;
@@ -104,6 +106,12 @@ void replaceKeptIniSections(const QString& kind, const QStringList& sections);
 // replace command never offers them; they are read again once the fault is
 // mended (KeptIniReread).
 void noteKeptIniNotReached(const QString& kind, const QStringList& sections);
+// The places the kind's last read named damaged ("[Sec] key", "[Sec]"),
+// noted after noteKeptIniRead: the replace command writes over those lines
+// of a damaged section and no sound one. The places of `held` are damaged
+// values the editor makes up nothing for (a reference to a parameter): the
+// command never writes over them either.
+void noteKeptIniDamagePlaces(const QString& kind, const FieldReport& report, const QSet<QString>& held = {});
 // The sections of the kind's file its last read found damaged themselves
 // (not those not reached, not those derived), not yet replaced.
 QStringList keptIniDamaged(const QString& kind);
@@ -116,7 +124,12 @@ struct KeptIniReplacement {
     QStringList lost;
     QStringList added;
     qsizetype same = 0;
+    // Lines of `lost` the read took as sound (their key not named damaged)
+    // that the editor does not write again: the section is not replaced.
+    QStringList sound;
 };
+// Why a section with sound lines lost is not replaced, naming them.
+QString keptIniSoundLinesText(const KeptIniReplacement& r);
 std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
                                                           const KeptIniWrite& write);
 // The replace command's write: each of `sections` (damaged ones) is written

@@ -356,16 +356,19 @@ TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
         ASSERT_EQ(t.SlowSostSU.size(), 1u);
         EXPECT_EQ(t.SlowSostSU[0].ID, 7);
         EXPECT_EQ(t.SlowSostSU[0].CountRash, 2);
-        EXPECT_EQ(t.NameSlowSostSU, names);
+        // A count that disagrees with its rows: the rows the file holds are the data.
+        if (QByteArray(file).contains("NameSlowSostSU")) EXPECT_EQ(t.NameSlowSostSU, std::vector<QString>{QStringLiteral("a")});
+        else EXPECT_EQ(t.NameSlowSostSU, names);
         // Sections read before the bad one hold what the file gave them; no
         // count contradicts its rows.
         EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, static_cast<int>(t.MassPrmIsxPolzProtASU.size()));
         EXPECT_EQ(t.MassPolzProtTMC.countPrmIsxProt, static_cast<int>(t.MassPolzProtTMC.Rows.size()));
         if (QByteArray(file).contains("NastrPolzProtASU")) EXPECT_EQ(t.MassPrmIsxPolzProtASU.size(), 1u);
-        // A list whose count was refused holds no row: what its replacement would write.
-        if (QByteArray(file).contains("MassPolzProtTMC")) EXPECT_EQ(t.MassPolzProtTMC.Rows.size(), 0u);
-        if (QByteArray(file).contains("XML")) EXPECT_EQ(t.MassPrmXML_Mass.size(), 0u);
-        if (QByteArray(file).contains("Limit")) EXPECT_EQ(t.MassLimitPrmASU_z.size(), 0u);
+        // A list whose count was refused holds the rows the file holds in a
+        // row, never made-up ones: what its replacement writes, with their count.
+        if (QByteArray(file).contains("MassPolzProtTMC")) EXPECT_EQ(t.MassPolzProtTMC.Rows.size(), 1u);
+        if (QByteArray(file).contains("XML")) EXPECT_EQ(t.MassPrmXML_Mass.size(), 1u);
+        if (QByteArray(file).contains("Limit")) EXPECT_EQ(t.MassLimitPrmASU_z.size(), 1u);
 
         // A save right after keeps what was not loaded as the file has it,
         // without a question (nothing of it was changed): the next read finds

@@ -66,7 +66,7 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
         ReadProjectIni(pjk());
         ReadProjectIni(pjk());
         EXPECT_TRUE(projectSettings().NastrDamage.clean());
-        EXPECT_TRUE(projectSettings().SpezPrmDamage.clean());
+        EXPECT_TRUE(projectSettings().SpezPrmDamage.clean()) << projectSettings().SpezPrmDamage.summary().toStdString();
         return takeDefaultedKeys();
     };
     EXPECT_EQ(readTwice(full.join('\n')), QStringList{});
@@ -159,6 +159,26 @@ TEST_F(ProjectSettingsTest, EveryAbsentKeyOrSectionIsNamedOnceByTheBuildsReading
     QByteArray both = full.join('\n');
     both.replace("[SpezPrm]\r\n", "[SpezPrm]\r\nYesSPO_Zuro07=1\r\n");
     EXPECT_EQ(readTwice(both), QStringList{});
+}
+
+// A key no project type has in [SpezPrm], or a line there that is no key,
+// is read by no one: the build's reading names it as damage (the special
+// window shows it, the build refuses), where it once built unsaid.
+TEST_F(ProjectSettingsTest, AnUnknownKeyOrAStrayLineInTheSpecialWordsIsDamage) {
+    write(QStringLiteral("p.pjk"), "a.net\r\n");
+    const QByteArray head = "[Nastr]\r\nLengthName=16\r\nIndexProj=1\r\n[SpezPrm]\r\nSwapDan=1\r\n";
+    for (const QByteArray& extra : {QByteArray("MyKey=42\r\n"), QByteArray("stray words\r\n")}) {
+        SCOPED_TRACE(extra.trimmed().toStdString());
+        write(QStringLiteral("p.ini"), head + extra + "numLogFile=2\r\n");
+        resetProjectSettings();
+        model().reset();
+        ReadProjectIni(pjk());
+        const FieldReport& damage = projectSettings().SpezPrmDamage;
+        ASSERT_EQ(damage.size(), 1u) << damage.summary().toStdString();
+        EXPECT_TRUE(damage.summary().contains(QString::fromLatin1(extra.trimmed().left(5)))) << damage.summary().toStdString();
+        ui.dialogs.clear();
+        EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+    }
 }
 
 // A key the file holds outside [Nastr] (moved into another section, or in

@@ -282,19 +282,38 @@ TEST_F(KeptIniEditorsTest, DamagedSectionAndEveryUneditedOneKeepTheirBytes) {
                                     [&](const auto& e) { return e.first.toLower() == s; }))
                 << r.kind.toStdString() << ": no edit for section [" << s.toStdString() << "]";
         }
-        for (const auto& [damaged, ownEdit] : r.edits) {
+        // A damaged value, a key no reader takes and a stray line after the
+        // section's header.
+        for (const auto& [damaged, ownEdit] : r.edits)
+        for (const char* kind : {"value", "unknown key", "stray line"}) {
             if (!ownEdit) continue;  // another owner's section: not this editor's to read
             const int at = firstNumberLine(lines, damaged);
-            if (at < 0) continue;  // nothing to damage (a section of text only)
+            int header = -1;
+            for (int i = 0; i < lines.size() && header < 0; ++i)
+                if (lines[i].trimmed().compare(("[" + damaged + "]").toLatin1(), Qt::CaseInsensitive) == 0) header = i;
             QList<QByteArray> m = lines;
-            const QByteArray key = m[at].left(m[at].indexOf('='));
-            m[at] = key + "=x\r";
+            QByteArray key, inserted;
+            if (std::string(kind) == "value") {
+                if (at < 0) continue;  // nothing to damage (a section of text only)
+                key = m[at].left(m[at].indexOf('='));
+                m[at] = key + "=x\r";
+            } else {
+                if (header < 0) continue;
+                inserted = std::string(kind) == "unknown key" ? QByteArray("MyKey=42\r\n") : QByteArray("stray words\r\n");
+                m.insert(header + 1, inserted.chopped(1));
+                key = inserted.trimmed();
+            }
             const QByteArray bad = m.join('\n');
             for (const auto& [edited, edit] : r.edits) {
                 if (!edit) continue;
-                SCOPED_TRACE((r.kind + QStringLiteral(": [%1] %2=x, edit [%3]").arg(damaged, QString::fromLatin1(key), edited))
+                SCOPED_TRACE((r.kind + QStringLiteral(": [%1] %2 (%3), edit [%4]")
+                                           .arg(damaged, QString::fromLatin1(key), QString::fromLatin1(kind), edited))
                                  .toStdString());
                 const QStringList shown = load(r, bad);
+                // The extra-flag names keep a key of the user's own, not damage.
+                if (!inserted.isEmpty() && shown.isEmpty() && keptIniUnloaded(r.kind).isEmpty() &&
+                    r.kind == dopFlagNamesKind())
+                    continue;
                 ASSERT_FALSE(shown.isEmpty() && keptIniUnloaded(r.kind).isEmpty()) << "the damage was not reported";
                 const QStringList unloaded = keptIniUnloaded(r.kind);
                 ASSERT_TRUE(unloaded.contains(damaged, Qt::CaseInsensitive)) << unloaded.join(u',').toStdString();
@@ -325,7 +344,8 @@ TEST_F(KeptIniEditorsTest, DamagedSectionAndEveryUneditedOneKeepTheirBytes) {
                 }
                 // The saved file, its damage mended, loads whole again.
                 QByteArray mended = out;
-                mended.replace(key + "=x\r\n", lines[at] + '\n');
+                if (inserted.isEmpty()) mended.replace(key + "=x\r\n", lines[at] + '\n');
+                else mended.replace(inserted, "");
                 ASSERT_NE(mended, out);
                 EXPECT_TRUE(load(r, mended).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
                 EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
@@ -485,11 +505,12 @@ TEST_F(KeptIniEditorsTest, CommentsUnknownKeysAndCopiesOfEverySectionStay) {
             if (!edit) continue;
             SCOPED_TRACE((r.kind + QStringLiteral(" [") + section + QLatin1Char(']')).toStdString());
             // The console files' readers take a key of no row of theirs for
-            // a lost header (damage, kept as it is): those get the comment.
+            // a lost header, and the map's a key of no section of its kind
+            // (damage, kept as it is): those get the comment.
             QByteArray extra = "; my note\r\nMyKey=7\r\n";
             QByteArray file = withCopyAndForeignLines(r.goodFile(), section, extra);
             ASSERT_FALSE(file.isEmpty());
-            if (!load(r, file).isEmpty()) {
+            if (!load(r, file).isEmpty() || !keptIniUnloaded(r.kind).isEmpty()) {
                 extra = "; my note\r\n";
                 file = withCopyAndForeignLines(r.goodFile(), section, extra);
             }
@@ -573,6 +594,22 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
                 }
                 ui.dialogs.clear();
                 ui.dialogs.queue(id::Ok);
+                // An entry of the map names its parameter by group and
+                // number: a value of them not read is never made up, the
+                // command refuses naming the line and the file stays.
+                // The trend list the editor writes is made from the netlist's
+                // events (none here), not from the file: written over the
+                // file's list it would erase every event's choices, so the
+                // command refuses naming them.
+                const bool trendList = section == QStringLiteral("MassTrend_type");
+                if (trendList || (map && std::string(m.name) == "damaged value" && section.contains(QStringLiteral("SpisParam")))) {
+                    EXPECT_FALSE(runReplaceDamagedSections(r.kind, write, [](const QStringList&) { return QStringList(); }));
+                    EXPECT_TRUE(ui.dialogs.texts().join(u'\n').contains(QStringLiteral(u"не заменяется")))
+                        << ui.dialogs.texts().join(u'\n').toStdString();
+                    EXPECT_EQ(readAll(path(r)), bad);
+                    EXPECT_EQ(keptIniDamaged(r.kind), QStringList{section});
+                    continue;
+                }
                 const bool changed = runReplaceDamagedSections(
                     r.kind, write, [&](const QStringList& s) {
                         return map ? QStringList() : RereadConsoleSections(r.kind, s);
@@ -603,6 +640,55 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
                 EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty()) << keptIniUnloaded(r.kind).join(u',').toStdString();
             }
         }
+    }
+}
+
+// A damaged or disagreeing row count: the rows the file holds are the data.
+// The replace command writes their count and every row as the file has them,
+// so the file reads back as the sound one; it never writes a count that
+// drops rows or rows made up of zeros.
+TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
+    const std::vector<Recipe> all = recipes(ui);
+    const auto recipe = [&](const QString& kind) -> const Recipe& {
+        return *std::find_if(all.begin(), all.end(), [&](const Recipe& r) { return r.kind == kind; });
+    };
+    struct Case {
+        const char* kind;
+        const char* section;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"_SPO.ini", "FiltrTrend", "CountCheckFiltr0=19", "CountCheckFiltr0=x"},
+        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=3"},
+        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=1"},
+        {"_SPO.ini", "ErrGPrmSPOZur07", "count=4", "count=x"},
+        {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=xyz"},
+        {"TroublShuting.ini", "EventU", "Count=4", "Count=x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " [" + c.section + "] " + c.to);
+        const Recipe& r = recipe(QString::fromLatin1(c.kind));
+        const QByteArray good = r.goodFile();
+        // The key is changed inside its section only.
+        const QByteArray header = "[" + QByteArray(c.section) + "]";
+        const qsizetype sec = good.indexOf(header);
+        ASSERT_GE(sec, 0);
+        const qsizetype at = good.indexOf(c.from, sec);
+        ASSERT_GE(at, 0);
+        QByteArray bad = good;
+        const qsizetype end = bad.indexOf('\r', at);
+        bad.replace(at, end - at, c.to);
+        load(r, bad);
+        ASSERT_EQ(keptIniDamaged(r.kind), QStringList{QString::fromLatin1(c.section)});
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Ok);
+        ASSERT_TRUE(runReplaceDamagedSections(r.kind, consoleIniWriter(r.kind),
+                                              [&](const QStringList& s) { return RereadConsoleSections(r.kind, s); }))
+            << ui.dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(readAll(path(r)), good);
+        EXPECT_TRUE(load(r, readAll(path(r))).isEmpty());
+        EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
     }
 }
 

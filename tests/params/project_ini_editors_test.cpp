@@ -223,7 +223,9 @@ TEST_F(ProjectIniEditorsTest, CommentsUnknownKeysAndCopiesOfASectionStay) {
             ASSERT_GE(at, 0) << s.toStdString();
             QByteArray body = all.at(s);
             body.replace("\n", "\r\n").replace("\r\r\n", "\r\n");
-            const QByteArray extra = "; my note\r\nMyKey=7\r\n";
+            // [SpezPrm] names a key no project type has as damage: it gets the comment alone.
+            const QByteArray extra =
+                p.name == QStringLiteral("SpezPrm") ? QByteArray("; my note\r\n") : QByteArray("; my note\r\nMyKey=7\r\n");
             // After the header's line: the section's own comment and key.
             const qsizetype eol = file.indexOf('\n', at) + 1;
             file.insert(eol, extra);

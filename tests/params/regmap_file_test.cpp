@@ -132,6 +132,22 @@ TEST_F(RegMapFileTest, EveryDamageRefusesTheLoadAndKeepsTheFile) {
     }
     EXPECT_GT(cases, 30);
 
+    // A key no section of its kind has, after each header: damage named
+    // like a bad value (it once loaded and built unsaid).
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith('[')) continue;
+        QList<QByteArray> out = lines;
+        out.insert(i + 1, "MyKey=42\r");
+        const QByteArray file = out.join('\n');
+        SCOPED_TRACE(lines[i].trimmed().toStdString() + " + MyKey=42");
+        writeAll(mapPath(), file);
+        ui.dialogs.clear();
+        EXPECT_FALSE(LoadKonfigMapeReg(-1));
+        EXPECT_TRUE(regMap().loadRefused.contains(QStringLiteral("MyKey"))) << regMap().loadRefused.toStdString();
+        EXPECT_FALSE(SaveKonfigMapeReg() && readAll(mapPath()) != file);
+        EXPECT_EQ(readAll(mapPath()), file);
+    }
+
     // At project open a bad count is reported once and loads no names.
     writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2x\r\n");
     StrTabNamesBase() = {QStringLiteral("old")};

@@ -309,6 +309,21 @@ TEST_F(SpecialParamsTest, ADamagedWordIsNotLoadedKeptAndOnlyTheRowChangedIsWritt
     ASSERT_TRUE(again.apply());
     expected.replace("EditSourceList=0", "EditSourceList=391");
     EXPECT_EQ(readAll(iniPath()), expected);
+
+    // A key no project type has and a stray line, put there after the read:
+    // the next opening names both (through the build's reader), and a save
+    // of another row keeps them byte for byte.
+    expected.replace("[SpezPrm]\r\n", "[SpezPrm]\r\nMyKey=42\r\nstray words\r\n");
+    writeIni(expected);
+    SpecialParamsEditor third = start(5);
+    EXPECT_TRUE(third.damageText().contains(QStringLiteral("MyKey"))) << third.damageText().toStdString();
+    EXPECT_TRUE(third.damageText().contains(QStringLiteral("stray words"))) << third.damageText().toStdString();
+    EXPECT_EQ(third.damageText().count(QStringLiteral("stray words")), 1) << third.damageText().toStdString();
+    third.setRowCode(5, prmCode(3, 8));
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(third.apply());
+    expected.replace("EventCauseList=0", "EventCauseList=392");
+    EXPECT_EQ(readAll(iniPath()), expected);
 }
 
 }  // namespace

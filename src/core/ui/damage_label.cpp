@@ -114,19 +114,35 @@ QString replacementText(const KeptIniReplacement& r) {
 
 QStringList askReplaceDamagedSections(const QString& kind, const KeptIniWrite& write) {
     const QString path = keptIniPath(kind);
-    const QStringList sections = keptIniDamaged(kind);
-    if (sections.isEmpty() || !write) return {};
-    QStringList lines;
-    for (const KeptIniReplacement& r : keptIniReplacementPreview(kind, sections, write)) lines << replacementText(r);
+    const QStringList damaged = keptIniDamaged(kind);
+    if (damaged.isEmpty() || !write) return {};
+    // A section whose replacement would write over lines the read took as
+    // sound is not offered: it is named with them, and only the others go.
+    QStringList sections, lines, refused;
+    for (const KeptIniReplacement& r : keptIniReplacementPreview(kind, damaged, write)) {
+        if (!r.sound.isEmpty()) {
+            refused << keptIniSoundLinesText(r);
+            continue;
+        }
+        sections << r.section;
+        lines << replacementText(r);
+    }
+    if (sections.isEmpty()) {
+        dialogs().messageBox(QStringLiteral(u"В файле %1 ничего не заменено:\n%2\nФайл остался таким, как он есть.")
+                                 .arg(QDir::toNativeSeparators(path), refused.join(QLatin1Char('\n'))),
+                             repairCaption(), mb::Ok | mb::IconWarning);
+        return {};
+    }
     QString text =
         QStringLiteral(u"Заменить в файле %1 поврежденные секции данными редактора?\n%2\n"
                        u"Редактор прочитал из этих секций всё, что в них не повреждено; остальные секции файла "
                        u"не изменятся.\n«Отмена» оставит файл таким, как он есть.")
             .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n')));
+    if (!refused.isEmpty()) text += QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
     const QStringList notReached = keptIniUnloaded(kind);
     QStringList after;
     for (const QString& s : notReached)
-        if (!sections.contains(s, Qt::CaseInsensitive)) after << QLatin1Char('[') + s + QLatin1Char(']');
+        if (!damaged.contains(s, Qt::CaseInsensitive)) after << QLatin1Char('[') + s + QLatin1Char(']');
     if (!after.isEmpty())
         text += QStringLiteral(u"\nСекции %1 не повреждены (не прочитаны из-за поврежденных): они не заменяются, "
                                u"а будут прочитаны из файла заново.")

@@ -249,10 +249,12 @@ TEST_F(KeptIniWindowsTest, RegisterMapBuilderOverARefusedFileShowsNothingAsTheFi
     EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), good);
 }
 
-// Table 2 with `NGr=x`: the replace command names that entry alone and
-// writes it alone; the map then reads back whole with both tables, and the
-// close asks nothing and leaves the file. A map file of 0 bytes is a map of
-// no tables, not a refusal.
+// Table 2 with `NGr=x`: the entry names its parameter by group and number,
+// so the replace command makes up no number for it (it once wrote `NGr=0`,
+// which built against another parameter): it refuses, naming the line, the
+// file stays as it is and the notice stays. With `Name` of table 2 given
+// twice with other values, it writes that table alone. A map file of 0
+// bytes is a map of no tables, not a refusal.
 TEST_F(KeptIniWindowsTest, RegisterMapReplaceCommandMendsTheDamagedEntryAlone) {
     regMapWorkbookHooks() = {};
     const QByteArray good =
@@ -275,15 +277,30 @@ TEST_F(KeptIniWindowsTest, RegisterMapReplaceCommandMendsTheDamagedEntryAlone) {
     const QString asked = ui.dialogs.texts().front();
     EXPECT_TRUE(asked.contains(QStringLiteral("[Mass_StrSum__Mass_Str1__SpisParam0]"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral(u"«NGr=x»"))) << asked.toStdString();
-    EXPECT_FALSE(asked.contains(QStringLiteral("[Mass_StrSum]:"))) << asked.toStdString();
-    QByteArray mended = bad;
-    mended.replace("NGr=x", "NGr=0");
-    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), mended);
+    EXPECT_TRUE(asked.contains(QStringLiteral(u"ничего не заменено"))) << asked.toStdString();
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), bad);
+    EXPECT_FALSE(w.refusedNotice()->isHidden());
+    w.reject();
+
+    QByteArray twice = good;
+    twice.replace("Name=Motor\r\n", "Name=Motor\r\nName=Fan\r\n");
+    writeAll(file("PumpKonfigMapeReg.ini"), twice);
+    ui.dialogs.clear();
+    w.show();
+    ASSERT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    w.replaceDamagedButton()->click();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    const QString askedTwice = ui.dialogs.texts().front();
+    EXPECT_TRUE(askedTwice.contains(QStringLiteral(u"«Name=Fan»"))) << askedTwice.toStdString();
+    EXPECT_FALSE(askedTwice.contains(QStringLiteral("[Mass_StrSum]:"))) << askedTwice.toStdString();
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), good);
     EXPECT_EQ(w.tabs()->count(), 2);
     EXPECT_TRUE(w.refusedNotice()->isHidden());
     ui.dialogs.clear();
     w.close();
-    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), mended);
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), good);
     for (const QString& t : ui.dialogs.texts()) EXPECT_FALSE(t.contains(u'?')) << t.toStdString();
 
     writeAll(file("PumpKonfigMapeReg.ini"), QByteArray());
