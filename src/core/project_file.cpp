@@ -74,12 +74,10 @@ void reopenProjectWindow() {
 QString projectsDir() { return programDir() + QStringLiteral("/Projects"); }
 
 // A member as the project file stores it: the path relative to the project
-// folder, with Windows separators so the file stays readable everywhere.
-QString memberText(const QString& folder, const QString& file) {
-    QString rel = QDir(folder).relativeFilePath(file);
-    rel.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return rel;
-}
+// folder, with "/" between folders: on this system a backslash is a
+// character of a name. Older project files written with backslashes are
+// still read (GetFullFileName takes either).
+QString memberText(const QString& folder, const QString& file) { return QDir(folder).relativeFilePath(file); }
 
 const QString kErrorTitle = QStringLiteral(u"Ошибка");
 

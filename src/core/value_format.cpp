@@ -913,6 +913,13 @@ bool formatScaledValue(QString& text, int code, int d, std::uint16_t lo, std::ui
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
+void ShowListNumberWithoutText(QString& text, std::uint16_t Lo, int Index) {
+    const ProjectModel& m = model();
+    if (!text.isEmpty() || Index < 0 || size_t(Index) >= m.TblParam.size()) return;
+    const TParam& p = m.TblParam[size_t(Index)];
+    if (flgFormat(p.FLGPRM) == NtxtFrmt && Lo >= p.Texts.size()) text = QString::number(Lo);
+}
+
 bool PrmValueToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase) {
     return valueToTextMain(text, Lo, Hi, Index, UseBase, false, false);
 }

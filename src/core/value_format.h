@@ -65,6 +65,11 @@ bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int In
 bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
                              bool ByDrive);
 
+// A list value that has no text of its own (a drive or a file holding a
+// number past the list) is shown as its number: an empty cell would hide it.
+// Leaves the text alone for any other value.
+void ShowListNumberWithoutText(QString& text, std::uint16_t Lo, int Index);
+
 // ---------------------------------------------------------------------------
 // Text to raw value. False for a bad index, an empty text, a text that does
 // not convert, or a value that does not fit the register(s) of the format;

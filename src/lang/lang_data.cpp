@@ -158,7 +158,11 @@ void ResetLangData() {
 
 void copyLangTextsInto(TListLang& d, const TListLang& s) {
     d.FileName = s.FileName;
+    // Whether the editor shows the language is the user's choice, not a
+    // text: taking the texts back keeps it.
+    const std::uint8_t shown = d.PageHead.Shown;
     d.PageHead = s.PageHead;
+    d.PageHead.Shown = shown;
     d.CountPrm = s.CountPrm;
     d.CountEdIzm = s.CountEdIzm;
     d.CountGrp = s.CountGrp;
@@ -201,6 +205,7 @@ void copyLangTextsInto(TListLang& d, const TListLang& s) {
 
 TListLang copyLangTexts(const TListLang& s) {
     TListLang d;
+    d.PageHead.Shown = s.PageHead.Shown;
     copyLangTextsInto(d, s);
     return d;
 }

@@ -87,7 +87,9 @@ struct TLangPageHead {
     QString CodePageAnsi;       // decimal
     std::int32_t RowLang = 0;
     QString Abbrev;             // names the file Language<Abbrev>.lng
-    std::uint8_t Shown = 0;     // column shown in the language editor; not stored in the file
+    // Column shown in the language editor; not stored in the file. A
+    // language read or added is shown until the user unticks it.
+    std::uint8_t Shown = 1;
     std::int32_t Charset = 0;
     QString IsoName;            // ISO 639 and ISO 3166 codes joined by "_"
     bool operator==(const TLangPageHead&) const = default;

@@ -363,8 +363,11 @@ void fitColumns(WorkbookWriter& book, int sheet, const std::vector<QStringList>&
 }
 
 bool writeParamWorkbook(const ParamSheetBlock& prm, const TextSheetBlock& txt, const QString& stem,
-                        QString* written) {
-    if (prm.rows.empty()) return false;
+                        QString* written, QString* why) {
+    if (prm.rows.empty()) {
+        if (why) *why = QStringLiteral(u"Таблица параметров пуста: книга не записана");
+        return false;
+    }
     WorkbookWriter book;
     // Worksheet 1 is the parameter sheet until the text sheet is added in front of it.
     book.writeTextBlock(1, 1, 1, prm.rows, prm.cols);
@@ -388,7 +391,12 @@ bool writeParamWorkbook(const ParamSheetBlock& prm, const TextSheetBlock& txt, c
     book.activate(2);
 
     const QString path = unusedWorkbookName(projectFolder(), stem);
-    if (!saveWorkbookOrLog(book, path)) return false;
+    QString failure;
+    if (!book.save(path, &failure)) {
+        logWorkbookFailure(failure);
+        if (why) *why = failure;
+        return false;
+    }
     if (written) *written = path;
     const QString where = QStringLiteral(u"Таблица параметров записана в файл ") + path;
     mainSink().showLogPanel();
@@ -404,15 +412,18 @@ QString projectStem() { return QFileInfo(projectFileState().ProjectPath).complet
 
 }  // namespace
 
-bool ExportParamToExcel(QString* written) {
-    return writeParamWorkbook(BuildParamSheet(-1), BuildTextSheet(), projectStem(), written);
+bool ExportParamToExcel(QString* written, QString* why) {
+    return writeParamWorkbook(BuildParamSheet(-1), BuildTextSheet(), projectStem(), written, why);
 }
 
-bool ExportParamToExcelLang(int lang, QString* written) {
+bool ExportParamToExcelLang(int lang, QString* written, QString* why) {
     const auto& list = langTables().ListLang;
-    if (lang < 0 || std::size_t(lang) >= list.size()) return false;
+    if (lang < 0 || std::size_t(lang) >= list.size()) {
+        if (why) *why = QStringLiteral(u"Язык %1 не найден в списке языков проекта: книга не записана").arg(lang + 1);
+        return false;
+    }
     const QString stem = projectStem() + QStringLiteral("_") + list[std::size_t(lang)].PageHead.Abbrev;
-    return writeParamWorkbook(BuildParamSheet(lang), BuildTextSheet(), stem, written);
+    return writeParamWorkbook(BuildParamSheet(lang), BuildTextSheet(), stem, written, why);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,6 +622,9 @@ struct ImportTally {
         QString line;
     };
     std::vector<Change> changes;
+    // Rows whose name is not the table's: each said in the pane with what
+    // became of the row's other cells (a name is the schematic's, never the book's).
+    QStringList nameRows;
 };
 
 class RowImport {
@@ -1150,6 +1164,13 @@ void writeImportReport(const QString& fileName, QStringList report, const Import
     // Every change is named in the pane too (a whole table's worth is left to
     // the report): the value the table held, and the one it holds now.
     constexpr std::size_t kShown = 30;
+    for (qsizetype i = 0; i < std::min(qsizetype(kShown), tally.nameRows.size()); ++i)
+        mainSink().addLogLine(tally.nameRows[i], LogColor(0xFFFF0000));
+    if (tally.nameRows.size() > qsizetype(kShown))
+        mainSink().addLogLine(QStringLiteral(u"… и еще строк с другим именем: %1 (все названы в отчете %2)")
+                                  .arg(tally.nameRows.size() - qsizetype(kShown))
+                                  .arg(reportPath),
+                              LogColor(0xFFFF0000));
     for (std::size_t i = 0; i < std::min(kShown, tally.changes.size()); ++i)
         mainSink().addLogLine(tally.changes[i].line, LogBlack);
     if (tally.changes.size() > kShown)
@@ -1372,29 +1393,37 @@ bool ImportParamFromExcel(const QString& fileName) {
                 if (paramFormatName(flgFormat(tbl[std::size_t(*k)].FLGPRM)) == format &&
                     identity(std::size_t(*k)).second == fullName)
                     same.push_back(*k);
+            // A name is given by the schematic: a name typed into the book, or
+            // one a renumbering since the export changed, is not taken.
+            const QString notTaken = QStringLiteral(u"имя параметра через книгу не меняется (оно задается в схеме)");
+            QString line;
             if (same.size() == 1) {
                 j = same.front();
-                report << QStringLiteral(u"Строка %1: параметр %2 книги (ID %3, «%4») теперь называется %5")
-                              .arg(r)
-                              .arg(name, id, fullName, tbl[std::size_t(j)].Name);
-                // Its old name in the book is a cell not taken.
+                line = QStringLiteral(u"Строка %1: в книге имя %2, а у параметра с ID %3 и полным именем «%4» в таблице — "
+                                      u"%5: %6; остальные ячейки строки приняты для %5")
+                           .arg(r)
+                           .arg(name, id, fullName, tbl[std::size_t(j)].Name, notTaken);
+                // The name in the book is a cell not taken.
                 ++tally.refusedChanged;
             } else if (it != byName.cend()) {
                 const auto [haveId, haveName] = identity(std::size_t(*it));
                 (void)haveId;
-                report << QStringLiteral(u"Строка %1: параметр %2 книги — «%3», а в таблице — «%4» (ID %5 в книге): "
-                                         u"книга записана для другой сборки, строка не принята")
-                              .arg(r)
-                              .arg(name, fullName, haveName, id);
+                line = QStringLiteral(u"Строка %1: параметр %2 в книге — «%3», а в таблице — «%4» (ID %5 в книге): "
+                                      u"строка записана для другого параметра или его имя изменено в книге (%6); "
+                                      u"строка не принята, ни одна ее ячейка не применена")
+                           .arg(r)
+                           .arg(name, fullName, haveName, id, notTaken);
                 ++tally.unknownRows;
-                continue;
             } else {
-                report << QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице, строка не принята")
-                              .arg(r)
-                              .arg(name, format);
+                line = QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице (%4); строка не принята, "
+                                      u"ни одна ее ячейка не применена")
+                           .arg(r)
+                           .arg(name, format, notTaken);
                 ++tally.unknownRows;
-                continue;
             }
+            report << line;
+            tally.nameRows << line;
+            if (j < 0) continue;
         }
         prevParam = j;
         // A parameter given twice: the later row would win without a word.

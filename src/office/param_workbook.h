@@ -56,12 +56,12 @@ TextSheetBlock BuildTextSheet();
 // Writes the parameter workbook of the parameter table into a new file in the
 // project folder (<project>.xlsx; " (2)", " (3)" … added when that name is
 // taken), opens it with the desktop's spreadsheet program and says where it is
-// (a message and the log pane). False, with the reason in the log pane, when
-// the workbook could not be written. *written receives the file's path.
-bool ExportParamToExcel(QString* written = nullptr);
+// (a message and the log pane). False, with the reason in the log pane and in
+// *why, when the workbook could not be written. *written receives the file's path.
+bool ExportParamToExcel(QString* written = nullptr, QString* why = nullptr);
 // The same for one language of ListLang (<project>_<abbreviation>.xlsx);
 // false also for a language index outside ListLang.
-bool ExportParamToExcelLang(int lang, QString* written = nullptr);
+bool ExportParamToExcelLang(int lang, QString* written = nullptr, QString* why = nullptr);
 
 // True when the text is the display-format name of the format code in bits
 // 0-4 of the format word ("refFrmt" for code 10); false for codes above 18.

@@ -181,12 +181,25 @@ bool sbIndFuncClick() {
     // have come from elsewhere: it must stay a file of the project folder. An
     // empty name (no current entry) keeps its old meaning, "<folder>/.bin".
     const QString& name = driveFileSelection().graphName;
+    const QString how = QStringLiteral(u"прочитайте его из привода («Прочитать файл из привода») или выберите "
+                                       u"(«Вызов пользовательской функции с выбором файла»)");
+    // Without a graph file there is nothing to unpack: the library would be
+    // handed "<folder>/.bin" and answer with its own internals.
+    if (name.isEmpty()) {
+        errorBox(QStringLiteral(u"Файл записи не задан: ") + how + QLatin1Char('.'));
+        return false;
+    }
     QString why;
-    if (!name.isEmpty() && !isPlainFileName(name, &why)) {
+    if (!isPlainFileName(name, &why)) {
         errorBox(why);
         return false;
     }
-    return callIndividualFunc(graphFilePath());
+    const QString path = graphFilePath();
+    if (pathKind(path) == PathKind::Absent) {
+        errorBox(QStringLiteral(u"Файл записи %1 не найден: ").arg(QDir::toNativeSeparators(path)) + how + QLatin1Char('.'));
+        return false;
+    }
+    return callIndividualFunc(path);
 }
 
 bool runIndividualFuncOnFile(const QString& chosenPath) {

@@ -78,7 +78,8 @@ QString quickGraphCaption();
 QString quickGraphWindowCaption();
 // sbIndFuncClick: the user function on graphFilePath(). A graph file name that is
 // not a plain file name (isPlainFileName: a folder, a drive or "..") is refused
-// with its message and never reaches the plug-in.
+// with its message and never reaches the plug-in; so are no name at all and a
+// file that is not there, each said with what to do.
 bool sbIndFuncClick();
 // sbIndFunc1Click without its dialog: the user function on a chosen file;
 // on success driveFileSelection().graphName becomes the file's name (with its extension).

@@ -85,6 +85,7 @@ QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi) {
     QString t;
     if (ustImageUnsigned(index)) PrmUnsignedValueToStrEx(t, image, hi, index, true, true);
     else PrmValueToStrEx(t, image, hi, index, true, true);
+    ShowListNumberWithoutText(t, image, index);
     return t;
 }
 
@@ -93,6 +94,7 @@ QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi) {
     // Until the drive's base is read, a limit stands by the netlist's base
     // (shown by a base of 0 it would read 0 whatever it is).
     PrmValueToStrEx(t, word, hi, index, true, driveBasesKnown(index));
+    ShowListNumberWithoutText(t, word, index);
     return t;
 }
 

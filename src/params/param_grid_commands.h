@@ -54,8 +54,9 @@ void RoundRecord(std::vector<TParam>& tbl, int row);
 // The office exchange of the parameter window. Installed at start-up by the
 // office layer; a failure (false) is reported by the window.
 struct ParamOfficeHooks {
-    // The parameter workbook in the base texts (lang < 0) or one language of ListLang.
-    std::function<bool(int lang)> exportParamWorkbook;
+    // The parameter workbook in the base texts (lang < 0) or one language of
+    // ListLang; false with the reason in *why when it was not written.
+    std::function<bool(int lang, QString* why)> exportParamWorkbook;
     // Reads a parameter workbook back; reports a malformed workbook itself and
     // answers false for it.
     std::function<bool(const QString& fileName)> importParamWorkbook;

@@ -81,6 +81,7 @@ CellMark variableMark(bool na, bool variable, std::uint32_t changed, std::uint32
 QString valueText(const ParamGridRow& r, ParamWord field) {
     QString t;
     PrmValueToStr(t, r.rec->*field, r.next ? r.next->*field : std::uint16_t(0), r.index, true);
+    ShowListNumberWithoutText(t, r.rec->*field, r.index);
     return t;
 }
 

@@ -275,7 +275,7 @@ TEST_F(ProjectFileTest, SaveAsRewritesMembersRelativeAndKeepsEmptyLines) {
     ASSERT_TRUE(SaveProjectAs());
     EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("new/q.pjk")));
     EXPECT_EQ(shown, path(QStringLiteral("new/q.pjk")));
-    EXPECT_EQ(read(QStringLiteral("new/q.pjk")), QByteArray("..\\old\\a.net\r\n..\\old\\lib\\b.dll\r\n\r\n..\\old\\A.lng\r\n"));
+    EXPECT_EQ(read(QStringLiteral("new/q.pjk")), QByteArray("../old/a.net\r\n../old/lib/b.dll\r\n\r\n../old/A.lng\r\n"));
     // The members still resolve to the same files.
     EXPECT_EQ(GetFullFileName(projectFileState().ProjectPath, projectFileState().ProjectFileList[1]),
               path(QStringLiteral("old/lib/b.dll")));
@@ -392,7 +392,7 @@ TEST_F(MemberCommandTest, MemberOutsideTheFolderKeepsItsRelativePath) {
     write(QStringLiteral("../x.eco"), "");
     ui.dialogs.queue(QFileInfo(path(QStringLiteral("../x.eco"))).absoluteFilePath());
     EXPECT_TRUE(AddMemberFile(&sel));
-    EXPECT_EQ(projectFileState().ProjectFileList[2], QStringLiteral("..\\x.eco"));
+    EXPECT_EQ(projectFileState().ProjectFileList[2], QStringLiteral("../x.eco"));
     QFile::remove(path(QStringLiteral("../x.eco")));
 }
 

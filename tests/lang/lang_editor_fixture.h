@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(ApplyLangChoice(chosen, cat));
         // As after a save: the saved copy is the working one.
         SnapshotLangData(true, 2);
-        // As after a load: no language column shown.
+        // As after the user unticked every language column.
         for (TListLang& l : t.ListLang) l.PageHead.Shown = 0;
         ASSERT_EQ(t.ListLang.size(), 2u);
         ASSERT_EQ(t.ListLangSaved.size(), 2u);

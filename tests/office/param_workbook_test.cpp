@@ -323,6 +323,21 @@ TEST_F(ParamWorkbookTest, ExportWritesTheParameterAndTextSheetsAsThePeerReadsThe
     EXPECT_EQ(exportBase(), dir.filePath(QStringLiteral("drive (2).xlsx")));
 }
 
+// A book that cannot be written gives the reason its writer found, for the
+// window's box: the spreadsheet program has nothing to do with it.
+TEST_F(ParamWorkbookTest, AnExportThatCannotWriteGivesTheReason) {
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    projectFileState().ProjectPath = gone + QStringLiteral("/drive.pjk");
+    QString why;
+    EXPECT_FALSE(ExportParamToExcel(nullptr, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("drive.xlsx"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("Excel"))) << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    why.clear();
+    EXPECT_FALSE(ExportParamToExcelLang(3, nullptr, &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
 TEST_F(ParamWorkbookTest, TheAddressColumnShiftsTheSheetAndAnEmptyTextListLeavesTheHeaderOnly) {
     model().ProjectNastr.VerForPelta = 1;
     model().TblParam[iInt].ADDRPAR = QStringLiteral("0x8000");
@@ -613,8 +628,14 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_TRUE(linesOf(report, iI32Hi).isEmpty()) << linesOf(report, iI32Hi).join(u'\n').toStdString();
     EXPECT_TRUE(linesOf(report, iHM).isEmpty());
     EXPECT_TRUE(linesOf(report, iMS).isEmpty());
-    EXPECT_TRUE(report.contains(S(u"Строка 10: параметра P_HM с типом int16Frmt нет в таблице, строка не принята")));
-    EXPECT_TRUE(report.contains(S(u"Строка 11: параметра NOPE с типом MinSecFrmt нет в таблице, строка не принята")));
+    for (const QString& line :
+         {S(u"Строка 10: параметра P_HM с типом int16Frmt нет в таблице (имя параметра через книгу не меняется (оно "
+            u"задается в схеме)); строка не принята, ни одна ее ячейка не применена"),
+          S(u"Строка 11: параметра NOPE с типом MinSecFrmt нет в таблице (имя параметра через книгу не меняется (оно "
+            u"задается в схеме)); строка не принята, ни одна ее ячейка не применена")}) {
+        EXPECT_TRUE(report.contains(line)) << line.toStdString();
+        EXPECT_TRUE(ui.sink.logLines().contains(line)) << line.toStdString();
+    }
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Отчет об импорте параметров записан в файл ") +
                                             paramImportReportPath(path)));
     // The log counts the changed cells, taken and not, and the rows of no parameter;
@@ -627,6 +648,36 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     const QByteArray bytes = readAll(paramImportReportPath(path));
     // "0. Просм. Master заменен на да", then the next line.
     EXPECT_TRUE(bytes.contains("\r\n0. ")) << bytes.left(60).toHex().toStdString();
+}
+
+// A name changed in the book is not taken, and the pane says so with the
+// row: a row still the parameter's by its ID and full name has its other
+// cells taken for the parameter; a row that names another parameter is not
+// taken at all, and the pane says that none of its cells was.
+TEST_F(ParamWorkbookTest, ARowRenamedInTheBookIsNamedInThePane) {
+    const QString path = exportBase();
+    edit(path, {{"B2", "P_RENAMED"}, {"E2", "900"}, {"B4", "P_LIST"}, {"T4", "77"}, {"P4", S(u"Другая помощь")}});
+    const auto before = model().TblParam;
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    const auto& t = model().TblParam;
+    EXPECT_EQ(t[iInt].Name, S(u"P_INT"));
+    EXPECT_EQ(t[iInt].HIGHLIM, 9000);  // one decimal
+    EXPECT_EQ(t[iList2].OFSHLP, before[iList2].OFSHLP);
+    EXPECT_EQ(t[iList].OFSHLP, before[iList].OFSHLP);
+    const QString notTaken = S(u"имя параметра через книгу не меняется (оно задается в схеме)");
+    const QStringList lines = {
+        S(u"Строка 2: в книге имя P_RENAMED, а у параметра с ID 3000000000 и полным именем «P_INT полное» в таблице — "
+          u"P_INT: %1; остальные ячейки строки приняты для P_INT")
+            .arg(notTaken),
+        S(u"Строка 4: параметр P_LIST в книге — «P_LIST2 полное», а в таблице — «P_LIST полное» (ID 77 в книге): "
+          u"строка записана для другого параметра или его имя изменено в книге (%1); строка не принята, ни одна ее "
+          u"ячейка не применена")
+            .arg(notTaken)};
+    const QStringList report = reportOf(path);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(ui.sink.logLines().contains(line)) << ui.sink.logLines().join(u'\n').toStdString();
+        EXPECT_TRUE(report.contains(line)) << line.toStdString();
+    }
 }
 
 // A new power alone: the limits and the default the user left as they were

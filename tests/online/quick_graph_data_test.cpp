@@ -444,6 +444,8 @@ TEST_F(QuickGraphFiles, ReadRequestFromTheCurrentEntry) {
 }
 
 TEST_F(QuickGraphFiles, UserFunctionWithoutPluginIsReported) {
+    driveFileSelection().graphName = QStringLiteral("osc");
+    test::writeAll(dir.filePath(QStringLiteral("osc.bin")), "0123");
     EXPECT_FALSE(sbIndFuncClick());
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Функция IFaceGUI.IndividualFunc не проинициализирована!")});
     // A cancelled file dialog changes nothing.
@@ -511,6 +513,7 @@ TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {
                             "[FileData1]\r\nNameFileForWrite=" + QByteArray(c.name) + "\r\n");
         prepareGraphFileRead();
         ASSERT_EQ(driveFileSelection().graphName, name);
+        if (c.called) test::writeAll(dir.filePath(name + QStringLiteral(".bin")), "0123");
         userFunctionPaths.clear();
         ui.dialogs.clear();
         EXPECT_EQ(sbIndFuncClick(), c.called) << c.name;
@@ -522,6 +525,25 @@ TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {
             EXPECT_EQ(ui.dialogs.texts(), QStringList{refusedFileNameText(name)}) << c.name;
         }
     }
+}
+
+// Without a graph file (none chosen, or not there) the library is not
+// called: the message names no function of it and no nameless ".bin", but
+// the file and what to do.
+TEST_F(QuickGraphFiles, UserFunctionWithoutAFileSaysWhatToDo) {
+    const RecordingPlugin plugin;
+    const QString how = QStringLiteral(u"прочитайте его из привода («Прочитать файл из привода») или выберите "
+                                       u"(«Вызов пользовательской функции с выбором файла»).");
+    driveFileSelection().graphName.clear();
+    userFunctionPaths.clear();
+    EXPECT_FALSE(sbIndFuncClick());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл записи не задан: ") + how});
+    driveFileSelection().graphName = QStringLiteral("osc_3");
+    ui.dialogs.clear();
+    EXPECT_FALSE(sbIndFuncClick());
+    EXPECT_EQ(ui.dialogs.texts(),
+              QStringList{QStringLiteral(u"Файл записи %1 не найден: ").arg(dir.filePath(QStringLiteral("osc_3.bin"))) + how});
+    EXPECT_TRUE(userFunctionPaths.isEmpty());
 }
 
 // The plug-in opens the graph file itself: a link or a FIFO at the name

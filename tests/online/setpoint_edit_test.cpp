@@ -87,6 +87,16 @@ TEST_F(SetpointEditTest, LimitsStandByTheNetlistsBaseUntilTheDrivesIsRead) {
     EXPECT_EQ(ustImageWordText(p, 2048, 0), QStringLiteral("25"));
 }
 
+// A list value the drive holds past its texts shows as its number, never as
+// an empty cell; a value with a text shows the text.
+TEST_F(SetpointEditTest, AListValueWithoutATextShowsItsNumber) {
+    const int p = add(QStringLiteral("UST_TEXT"), NtxtFrmt);
+    model().TblParam[std::size_t(p)].Texts = {QStringLiteral("Stop"), QStringLiteral("Run")};
+    EXPECT_EQ(ustImageValueText(p, 1, 0), QStringLiteral("Run"));
+    EXPECT_EQ(ustImageValueText(p, 5, 0), QStringLiteral("5"));
+    EXPECT_EQ(ustImageWordText(p, 7, 0), QStringLiteral("7"));
+}
+
 // Limits of the read/write window: a 32-bit time is checked whole against
 // its pair of limit words, a 16-bit value against its own; a record without
 // limits (0..0) and a based register pass.

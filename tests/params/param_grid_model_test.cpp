@@ -328,6 +328,10 @@ TEST_F(ParamGridTest, AListParameterShowsIndexesAsLimitsAndItsTextAsDefault) {
     EXPECT_EQ(text(0, PgDefault), QStringLiteral(u"Вкл"));
     EXPECT_EQ(text(0, PgTextList), QStringLiteral("TXT_MODE"));
     EXPECT_EQ(text(0, PgFormat), QStringLiteral("NtxtFrmt"));
+    // A default past the texts shows its number, not an empty cell.
+    p.DEFAULTSET = 5;
+    install({p});
+    EXPECT_EQ(text(0, PgDefault), QStringLiteral("5"));
 }
 
 TEST_F(ParamGridTest, TheLast32BitRecordFormatsWithAHighWordOf0) {

@@ -26,7 +26,9 @@ void registerOfficeWindows() {
 
 void installParamOfficeHooks() {
     ParamOfficeHooks& h = paramOfficeHooks();
-    h.exportParamWorkbook = [](int lang) { return lang < 0 ? ExportParamToExcel() : ExportParamToExcelLang(lang); };
+    h.exportParamWorkbook = [](int lang, QString* why) {
+        return lang < 0 ? ExportParamToExcel(nullptr, why) : ExportParamToExcelLang(lang, nullptr, why);
+    };
     h.importParamWorkbook = [](const QString& file) { return ImportParamFromExcelReported(file); };
     h.importFilter = [] { return paramImportFilter(); };
     h.chooseLanguage = [](bool documentMode) {

@@ -73,8 +73,15 @@ WatchWindow::WatchWindow(QWidget* parent)
     layout_->insertWidget(1, listNotice_);
     readNotice_ = makeDamageLabel(this, QStringLiteral("WatchReadNotice"));
     layout_->insertWidget(2, readNotice_);
+    localTimer_ = new QTimer(this);
+    connect(localTimer_, &QTimer::timeout, this, &WatchWindow::repaintValues);
     connect(local_, &QRadioButton::toggled, this, [this] {
         cancelEdit();
+        // Local reads end with the choice: "по СОМ" reads the drive anew.
+        if (!local() && localTimer_->isActive()) {
+            localTimer_->stop();
+            setReading(false);
+        }
         repaintValues();
     });
 
@@ -259,7 +266,21 @@ void WatchWindow::setReading(bool on) {
     buttons_[2]->setEnabled(on);
 }
 
+bool WatchWindow::readingLocally() const { return localTimer_->isActive(); }
+
 void WatchWindow::startReading(int periodMs) {
+    // "локальная" shows the plug-in's work memory: a read takes it now, and
+    // at the period until stopped (its values change while the function table
+    // runs: "Функции" → "Таблица" or "N циклов"). No link is asked for.
+    if (local()) {
+        if (localTimer_->isActive() || dumpReaderKind() == kDumpKindWatch) return;
+        repaintValues();
+        if (periodMs > 0) {
+            localTimer_->start(periodMs);
+            setReading(true);
+        }
+        return;
+    }
     ScaleState& links = scaleState();
     if (dumpReaderKind() != 0) return;
     if (links.CheckEthernet && !links.CheckEthernet()) return;
@@ -289,8 +310,17 @@ void WatchWindow::startReading(int periodMs) {
 }
 
 void WatchWindow::readOnceClick() { startReading(0); }
-void WatchWindow::readPeriodicClick() { startReading(watchReadPeriod(period_->value())); }
-void WatchWindow::stopClick() { RequestStopReadDump(); }
+void WatchWindow::readPeriodicClick() {
+    startReading(local() ? period_->value() : watchReadPeriod(period_->value()));
+}
+void WatchWindow::stopClick() {
+    if (localTimer_->isActive()) {
+        localTimer_->stop();
+        setReading(false);
+        return;
+    }
+    RequestStopReadDump();
+}
 
 void WatchWindow::closeEvent(QCloseEvent* e) {
     if (dumpReaderKind() == kDumpKindWatch) {

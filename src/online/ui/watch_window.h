@@ -38,6 +38,8 @@ public:
     QRadioButton* driveBox() const { return drive_; }
     QSpinBox* periodEdit() const { return period_; }
     QPushButton* button(int i) const { return buttons_[i]; }  // read once, periodic, stop
+    // Whether "Чтение данных по времени" reads the work memory at its period.
+    bool readingLocally() const;
     // What the load of <project>.wt did not take (names kept in the file, or
     // the whole file refused); hidden when it took everything.
     QLabel* listNotice() const { return listNotice_; }
@@ -70,6 +72,9 @@ private:
     QRadioButton* local_ = nullptr;
     QRadioButton* drive_ = nullptr;
     QTimer* timer1_ = nullptr;
+    // "локальная": the reads take the plug-in's work memory, at the period
+    // while this runs (a drive read would fill the drive's copy, not shown).
+    QTimer* localTimer_ = nullptr;
     QLabel* listNotice_ = nullptr;
     QLabel* readNotice_ = nullptr;
 };

@@ -177,11 +177,14 @@ void ParamGridCommands::ExportWorkbook() {
         window_->setView(BaseViewByBase);
     }
     bool ok = false;
+    QString why;
     {
         WaitCursor wait;
-        ok = h.exportParamWorkbook && h.exportParamWorkbook(lang);
+        ok = h.exportParamWorkbook && h.exportParamWorkbook(lang, &why);
     }
-    if (!ok) dialogs().messageBox(excelMissingText(), mainCaption(), mb::Ok | mb::IconError);
+    // The workbook is written by the program itself: what stopped it (a full
+    // disk, a read-only folder) is the message, not a missing spreadsheet program.
+    if (!ok) dialogs().messageBox(why.isEmpty() ? excelMissingText() : why, mainCaption(), mb::Ok | mb::IconError);
 }
 
 void ParamGridCommands::ImportWorkbook() {

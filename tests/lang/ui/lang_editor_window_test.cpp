@@ -197,7 +197,9 @@ TEST_F(LangEditorWindowTest, SaveKeepsTheChosenOrderAndTextsReachTheirLanguage) 
     ASSERT_TRUE(ApplyLangChoice(chosen, cat));
     ASSERT_TRUE(SaveLanguages());
     open();
-    for (QCheckBox* b : w->maskBoxes()) b->click();
+    // Every language shown but Chinese.
+    for (QCheckBox* b : w->maskBoxes())
+        if (b->isChecked() == (b->toolTip() == chinese)) b->click();
 
     // As "Выбор языка" does: Greek out and in again, then the mask and the columns.
     RemoveChosenLang(chosen, 2);
@@ -217,7 +219,8 @@ TEST_F(LangEditorWindowTest, SaveKeepsTheChosenOrderAndTextsReachTheirLanguage) 
     EXPECT_EQ(langs[3].PageHead.NameLang, greek);
     EXPECT_TRUE(w->describesLoadedLanguages());
     EXPECT_EQ(w->maskBoxes()[3]->toolTip(), greek);
-    EXPECT_TRUE(w->maskBoxes()[2]->isChecked()) << "the tick follows its language";
+    EXPECT_FALSE(w->maskBoxes()[2]->isChecked()) << "the tick follows its language";
+    EXPECT_TRUE(w->maskBoxes()[3]->isChecked());
 
     LangGrid* units = w->grid(QStringLiteral("strngrdLangEdIzm"));
     const int greekColumn = units->FixedCols() + 3;
@@ -354,6 +357,20 @@ TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
     EXPECT_FALSE(LangRowChanged(1));
     EXPECT_NE(work().SlowSostName[0], QStringLiteral("Ready"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LanguageENU.lng"))));
+
+    // The ticks of the mask are no edit: "Нет" keeps them, and the editor
+    // opened again shows the columns it showed.
+    ui.dialogs.clear();
+    open();
+    w->maskBoxes()[1]->click();
+    work().SlowSostName[0] = QStringLiteral("Ready");
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    open();
+    EXPECT_TRUE(w->maskBoxes()[1]->isChecked());
+    EXPECT_FALSE(w->maskBoxes()[0]->isChecked());
+    EXPECT_TRUE(w->close());
 
     // Yes saves the languages, then closes.
     ui.dialogs.clear();

@@ -197,8 +197,10 @@ TEST_F(ParamGridCommandsTest, WorkbookCommandsSwitchTheViewAndReportFailures) {
     model().BaseViewMode = BaseViewRaw;
     std::vector<int> exported;
     QStringList imported;
-    paramOfficeHooks().exportParamWorkbook = [&](int lang) {
+    QString reason;
+    paramOfficeHooks().exportParamWorkbook = [&](int lang, QString* why) {
         exported.push_back(lang);
+        if (why) *why = reason;
         return false;
     };
     paramOfficeHooks().importParamWorkbook = [&](const QString& f) {
@@ -212,6 +214,13 @@ TEST_F(ParamGridCommandsTest, WorkbookCommandsSwitchTheViewAndReportFailures) {
     ASSERT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Программа Excel не установлена!")});
     EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // A book the program could not write says why, not that a spreadsheet
+    // program is missing.
+    reason = QStringLiteral(u"Книга /p/demo.xlsx не записана: на диске нет места");
+    ui.dialogs.clear();
+    press("SpeedButton3");
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{reason});
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
 
     // A cancelled file choice does nothing.
     w->setView(BaseViewRaw);
@@ -228,7 +237,7 @@ TEST_F(ParamGridCommandsTest, WorkbookCommandsSwitchTheViewAndReportFailures) {
 // is written, and the refusal says why and what to do.
 TEST_F(ParamGridCommandsTest, AnEmptyTableIsNotExported) {
     int writes = 0;
-    paramOfficeHooks().exportParamWorkbook = [&](int) { return ++writes, true; };
+    paramOfficeHooks().exportParamWorkbook = [&](int, QString*) { return ++writes, true; };
     paramOfficeHooks().exportParamDocument = [&](int) { return ++writes, true; };
     paramOfficeHooks().chooseLanguage = [](bool) { return 0; };
     const QString refusal = QStringLiteral(u"Таблица параметров пуста: экспортировать нечего, файл не записан.\n\n");
@@ -285,7 +294,7 @@ TEST_F(ParamGridCommandsTest, LanguageChoiceCancelledEndsTheWorkbookExport) {
         asked.push_back(doc);
         return asked.size() == 1 ? -1 : 1;
     };
-    paramOfficeHooks().exportParamWorkbook = [&](int lang) {
+    paramOfficeHooks().exportParamWorkbook = [&](int lang, QString*) {
         EXPECT_EQ(lang, 1);
         ++exports;
         return true;

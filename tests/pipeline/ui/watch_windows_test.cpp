@@ -513,6 +513,48 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     EXPECT_EQ(dumpReaderKind(), 0);
 }
 
+// "локальная" reads the plug-in's work memory: once, or at the period until
+// stopped; no link is asked for (a TCP link that is down would say "Нет
+// соединения по Ethernet!!", a serial one read a drive whose values are not shown).
+TEST_F(DebugWindowsTest, WatchWindowReadsTheWorkMemoryInLocalMode) {
+    ASSERT_TRUE(build());
+    int linkChecks = 0;
+    scaleState().CheckEthernet = [&] { return ++linkChecks, false; };
+    const int k = findNetVar(vars, QStringLiteral("N_SPEED_REF"));
+    watchLists().ListWatch().push_back(k);
+    auto* w = open<WatchWindow>(cmd::Watch, "Form10");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->local());
+    const WatchVar& v = vars[std::size_t(k)];
+    ASSERT_TRUE(watchWriteValue(v, workMemVars(), false, QStringLiteral("321")));
+    w->button(0)->click();
+    EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+    EXPECT_TRUE(w->button(0)->isEnabled());
+
+    w->periodEdit()->setValue(100);
+    w->button(1)->click();
+    EXPECT_TRUE(w->readingLocally());
+    EXPECT_FALSE(w->button(0)->isEnabled());
+    EXPECT_FALSE(w->button(1)->isEnabled());
+    EXPECT_TRUE(w->button(2)->isEnabled());
+    ASSERT_TRUE(watchWriteValue(v, workMemVars(), false, QStringLiteral("555")));
+    for (int i = 0; i < 100 && w->grid()->item(0, 3)->text() != QStringLiteral("555"); ++i) QTest::qWait(10);
+    EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("555"));
+    w->button(2)->click();
+    EXPECT_FALSE(w->readingLocally());
+    EXPECT_TRUE(w->button(1)->isEnabled());
+    EXPECT_FALSE(w->button(2)->isEnabled());
+
+    // Switching to "по СОМ" ends a local read.
+    w->button(1)->click();
+    w->driveBox()->setChecked(true);
+    EXPECT_FALSE(w->readingLocally());
+    EXPECT_TRUE(w->button(1)->isEnabled());
+    EXPECT_EQ(linkChecks, 0);
+    EXPECT_EQ(dumpReaderKind(), 0);
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+}
+
 TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
     ASSERT_TRUE(build());
     auto* w = open<WatchStateWindow>(cmd::WatchState, "Form11");
