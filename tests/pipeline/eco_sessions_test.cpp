@@ -2568,13 +2568,33 @@ int componentNamed(const QString& name) {
     return -1;
 }
 
+// The demo with a second journal record (on group 1's text) and a second
+// journal parameter (of journal 2): the netlist a schematic can swap two
+// journals' or two journal parameters' names in.
+QByteArray withSecondJournal(const QByteArray& demo) {
+    QString net = fromCp1251(demo);
+    const qsizetype at = net.indexOf(QStringLiteral("  (compInst \"ATR1\""));
+    net.insert(at, QStringLiteral(u"  (compInst \"JRN2\"\r\n    (compRef \"JRN2\")\r\n    (originalName \"JRN\")\r\n"
+                                  u"    (compValue \"Журнал аварий\")\r\n    (attr \"FLAGS\" \"3\" (isVisible False))\r\n  )\r\n"
+                                  u"  (compInst \"JPRM2\"\r\n    (compRef \"JPRM2\")\r\n    (originalName \"JPRM\")\r\n"
+                                  u"    (compValue \"Ток при аварии\")\r\n    (attr \"IDJRN\" \"2\" (isVisible False))\r\n"
+                                  u"    (attr \"IDPRM\" \"1\" (isVisible False))\r\n    (attr \"K\" \"1\" (isVisible False))\r\n  )\r\n"));
+    const auto node = [&](const QString& netName, const QString& node) {
+        const qsizetype n = net.indexOf(QStringLiteral("(net \"%1\"").arg(netName));
+        const qsizetype eol = net.indexOf(QLatin1Char('\n'), n);
+        net.insert(eol + 1, QStringLiteral("    (node \"%1\" \"1\")\r\n").arg(node));
+    };
+    node(QStringLiteral("TXT_GRP1"), QStringLiteral("JRN2"));
+    node(QStringLiteral("N_COUNT"), QStringLiteral("JPRM2"));
+    return toCp1251(net);
+}
+
 // Older lines without a record beside recorded ones, for every kind the
 // writer records: the schematic swapped the component's name with another
-// of its kind, or renamed it. The recorded line follows its component; the
+// of its kind (parameters, groups, journals, journal parameters, function
+// blocks), or renamed it. The recorded line follows its component; the
 // line without a record follows the same component (the file's own record
-// shows what the name meant), never lands on the other by name. A block
-// has one line each: a line without a record under a name the file's record
-// shows on the other block is refused, naming it, and nothing is written.
+// shows what the name meant), never lands on the other by name.
 TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecordsShowSwapped) {
     struct Row {
         const char* what;
@@ -2587,24 +2607,37 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
          QStringLiteral("help a"), QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
         {"groups swapped", QStringLiteral("GRP1"), QStringLiteral("GRP2"), QStringLiteral("NUMFILE"), QStringLiteral("7"),
          QStringLiteral("HELP"), QStringLiteral(u"Справка группы a")},
+        {"journal parameters swapped", QStringLiteral("JPRM1"), QStringLiteral("JPRM2"), QStringLiteral("K"),
+         QStringLiteral("2.500"), QStringLiteral("VALUE"), QStringLiteral(u"Сумма при пуске 2")},
+        {"journals swapped", QStringLiteral("JRN1"), QStringLiteral("JRN2"), QStringLiteral("FLAGS"), QStringLiteral("6"),
+         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},
+        {"blocks swapped", QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("NUM"), QStringLiteral("19"),
+         QStringLiteral("COMMENT"), QStringLiteral("block a")},
         {"journal parameter renamed", QStringLiteral("JPRM1"), QString(), QStringLiteral("K"), QStringLiteral("2.500"),
          QStringLiteral("VALUE"), QStringLiteral(u"Сумма при пуске 2")},
         {"journal renamed", QStringLiteral("JRN1"), QString(), QStringLiteral("FLAGS"), QStringLiteral("6"),
-         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},  // last: its net gives the journal parameter the new number
+         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},  // its net gives the journal parameter the new number
         {"parameter renamed", QStringLiteral("UST3"), QString(), QStringLiteral("OFSHLP"), QStringLiteral("help a"),
          QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
     };
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
-    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const QByteArray original = withSecondJournal(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
+    {
+        QString said;
+        ASSERT_TRUE(buildOn(original, false, &said)) << said.toStdString() << "\n"
+                                                     << ui.sink.logLines().join('\n').toStdString();
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const int ci = componentNamed(row.a);
         ASSERT_GE(ci, 0);
         const QString id = netlistCompId(ci);
+        const bool block = row.recorded == u"NUM";
         const QStringList file = {
             ecoHeaderMark(),
             ecoWasMark(row.a, row.recorded, netlistHeldValue(ci, row.recorded), id,
-                       id.isEmpty() ? ecoComponentIdentity(ci) : QList<std::pair<QString, QString>>{}),
+                       block ? ecoBlockIdentity(ci)
+                             : id.isEmpty() ? ecoComponentIdentity(ci) : QList<std::pair<QString, QString>>{}),
             QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(row.a, row.recorded, row.value),
             QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(row.a, row.bare, row.bareValue),
             ecoEndMark(),
@@ -2617,9 +2650,13 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
                 : renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"X99\"").arg(row.a),
                                                        QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.b, row.a),
                                                        QStringLiteral("RefdesChange \"X99\" \"%1\"").arg(row.b)});
-        // A journal's number is in its name: the schematic that renumbers it
-        // points its parameter at the new number too.
-        if (row.a == QStringLiteral("JRN1")) net.replace("(attr \"IDJRN\" \"1\"", "(attr \"IDJRN\" \"17\"");
+        // A journal's number is in its name: the schematic that renumbers
+        // journals points their parameters at the new numbers too.
+        if (row.a == QStringLiteral("JRN1") && row.b.isEmpty()) setNetAttr(net, "JPRM1", "IDJRN", "1", "17");
+        if (row.a == QStringLiteral("JRN1") && !row.b.isEmpty()) {
+            setNetAttr(net, "JPRM1", "IDJRN", "1", "2");
+            setNetAttr(net, "JPRM2", "IDJRN", "2", "1");
+        }
         ui.sink.clear();
         QString said;
         ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
