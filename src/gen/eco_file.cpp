@@ -2725,24 +2725,85 @@ bool ecoIsProjectMember(const QString& path) {
 
 // What one command line of an ECO file changes, keyed so that a line of
 // another file for the same change meets it: the component by the ID its
-// record gives (a renumbering gives it another name), else by its name.
+// record gives (a renumbering gives it another name), or, of a component
+// without an ID (a group, a journal record, a journal parameter, a function
+// block), by the component its record of what it is reaches in the netlist
+// as read (a schematic that swaps two groups' names moves the line with its
+// group), else by its name.
 struct EcoChange {
     int number = 0;  // from 1
     QString text;
     bool rename = false;
     QString comp;   // the name the line gives (of a renaming: its old name)
     QString id;     // recorded ID, "" when none
+    // Of a line recorded by what its component is: the one component of
+    // the netlist as read that is it (-1: none or several), and the key
+    // that stands for it ("" when not so recorded).
+    int reached = -1;
+    QString who;
     QString attr;   // upper case
     QString value;  // of an attribute line; of a renaming, the name the file gives in the end
     bool chained = false;  // a renaming of a name an earlier renaming gave (a temporary name)
     // A line without a record under a name the file's own records give
     // several components (a swap): which one it was written for, not known.
     bool ambiguous = false;
+    QString recordKey() const {
+        if (!id.isEmpty()) return QLatin1Char('#') + id;
+        return who;
+    }
     QString key() const {
         if (ambiguous) return QStringLiteral("!%1").arg(number);
-        return id.isEmpty() ? QLatin1Char('@') + comp : QLatin1Char('#') + id;
+        const QString recorded = recordKey();
+        return recorded.isEmpty() ? QLatin1Char('@') + comp : recorded;
     }
 };
+
+// Component ci of the netlist as read holds every pair of `identity` as
+// recorded (a description whole or as the build keeps it, numbers compared
+// as numbers, a block's function and the nets on its pins); the attribute
+// the line sets (`attr`) may hold the line's value instead (the schematic
+// took the line in).
+bool holdsWholeRecord(int ci, const QList<std::pair<QString, QString>>& identity, const QString& attr,
+                      const QString& set) {
+    const auto holds = [&](const QString& key, const QString& value) {
+        if (isEcoValueAttr(key)) return netlistCompValue(ci) == value || ecoIdentityHeld(ci, key) == value;
+        return sameValue(ecoIdentityHeld(ci, key), value);
+    };
+    for (const auto& [key, value] : identity)
+        if (!holds(key, value) && !(key.compare(attr, Qt::CaseInsensitive) == 0 && holds(key, set))) return false;
+    return true;
+}
+
+// The one component of kind `k` in the netlist as read that the record
+// `identity` of a line setting `attr` to `set` is of: the one holding all of
+// it, else (not a block, whose record has no description) the one keeping
+// its description or its numbers; -1 when none or several.
+int componentOfRecord(std::uint8_t k, const QList<std::pair<QString, QString>>& identity, const QString& attr,
+                      const QString& set) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto only = [&](const auto& fits) {
+        int found = -1;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            if (comps[i].KindComp != k || !fits(int(i))) continue;
+            if (found >= 0) return -2;
+            found = int(i);
+        }
+        return found;
+    };
+    const int whole = only([&](int ci) { return holdsWholeRecord(ci, identity, attr, set); });
+    if (whole != -1 || isBlockRecord(identity)) return std::max(whole, -1);
+    return std::max(only([&](int ci) { return keepsRecordedDescriptionOrNumbers(ci, identity); }), -1);
+}
+
+// The key of a record of what a component is: the component it reaches,
+// else the record itself (a record that reaches none meets only the same
+// record).
+QString recordedComponentKey(int reached, const QString& comp, const QList<std::pair<QString, QString>>& identity) {
+    if (reached >= 0) return QStringLiteral("%%1").arg(reached);
+    QString out = QStringLiteral("?") + QString::number(KindOfInstance(comp));
+    for (const auto& [key, value] : identity) out += QChar(0) + key.toUpper() + QChar(0) + value;
+    return out;
+}
 
 std::vector<EcoChange> ecoChanges(const QStringList& lines) {
     std::vector<EcoLine> parsed;
@@ -2778,27 +2839,41 @@ std::vector<EcoChange> ecoChanges(const QStringList& lines) {
                 c.attr = l.fields[1].toUpper();
                 c.value = l.fields[2];
                 if (mark.kind == EcoMark::Kind::Was && mark.fields.value(0) == c.comp &&
-                    mark.fields.value(1).compare(l.fields[1], Qt::CaseInsensitive) == 0)
+                    mark.fields.value(1).compare(l.fields[1], Qt::CaseInsensitive) == 0) {
                     c.id = mark.id;
+                    if (c.id.isEmpty() && !mark.identity.isEmpty()) {
+                        c.reached = componentOfRecord(KindOfInstance(c.comp), mark.identity, c.attr, c.value);
+                        c.who = recordedComponentKey(c.reached, c.comp, mark.identity);
+                    }
+                }
             }
         }
         mark = EcoMark{};
         out.push_back(std::move(c));
     }
-    // A line without a record goes by the IDs the file's own records give
-    // its name (before or after a renaming): one ID, that component; more
-    // (the file swaps the name), none can be told.
-    QHash<QString, QSet<QString>> idsOf;
+    // A line without a record goes by the components the file's own records
+    // give its name (by ID, or by what a component without one is; before
+    // or after a renaming): one, that component; more (the file swaps the
+    // name), none can be told.
+    QHash<QString, std::map<QString, const EcoChange*>> recordsOf;
     for (const EcoChange& c : out) {
-        if (c.id.isEmpty() || c.comp.isEmpty()) continue;
-        idsOf[c.comp].insert(c.id);
-        if (c.rename) idsOf[c.value].insert(c.id);
+        if (c.recordKey().isEmpty() || c.comp.isEmpty()) continue;
+        recordsOf[c.comp].insert({c.recordKey(), &c});
+        if (c.rename) recordsOf[c.value].insert({c.recordKey(), &c});
     }
+    // (The recorded lines pointed at are never the ones changed here.)
     for (EcoChange& c : out) {
-        if (c.rename || c.comp.isEmpty() || !c.id.isEmpty()) continue;
-        const QSet<QString> ids = idsOf.value(c.comp);
-        if (ids.size() == 1) c.id = *ids.begin();
-        else if (ids.size() > 1) c.ambiguous = true;
+        if (c.rename || c.comp.isEmpty() || !c.recordKey().isEmpty()) continue;
+        const auto it = recordsOf.constFind(c.comp);
+        if (it == recordsOf.cend()) continue;
+        if (it->size() > 1) {
+            c.ambiguous = true;
+            continue;
+        }
+        const EcoChange& from = *it->begin()->second;
+        c.id = from.id;
+        c.reached = from.reached;
+        c.who = from.who;
     }
     return out;
 }
@@ -2891,8 +2966,10 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
         const QList<QString> written = nowAttr.values(c.key() + QChar(0) + c.attr);
         if (std::any_of(written.begin(), written.end(), [&](const QString& v) { return sameValue(v, c.value); }))
             continue;
-        QList<int> candidates = c.id.isEmpty() ? QList<int>{} : byId.values(c.id);
-        if (candidates.isEmpty() && !c.ambiguous) {
+        QList<int> candidates = !c.id.isEmpty() ? byId.values(c.id) : c.reached >= 0 ? QList<int>{c.reached} : QList<int>{};
+        // A record of what the component is that reaches none is not met by
+        // the name, which the schematic may have given another one.
+        if (candidates.isEmpty() && !c.ambiguous && c.who.isEmpty()) {
             if (const int ci = byName.value(c.comp, -1); ci >= 0) candidates << ci;
             if (const int ci = byName.value(origin.value(c.comp), -1); ci >= 0) candidates << ci;
         }

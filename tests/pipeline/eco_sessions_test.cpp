@@ -2568,6 +2568,49 @@ int componentNamed(const QString& name) {
     return -1;
 }
 
+// A save that replaces a file knows a line of a component without an ID (a
+// group, a function block) by what its record says the component is, not by
+// its name: a schematic that swapped two groups' names moves the line with
+// its group, and a line without a record goes with the record of its name.
+TEST_F(EcoSessions, ASaveKnowsAComponentWithoutAnIdByItsRecordNotItsName) {
+    const int g1 = componentNamed(QStringLiteral("GRP1")), g2 = componentNamed(QStringLiteral("GRP2"));
+    const int u1 = componentNamed(QStringLiteral("U1")), u2 = componentNamed(QStringLiteral("U2"));
+    ASSERT_TRUE(g1 >= 0 && g2 >= 0 && u1 >= 0 && u2 >= 0);
+    const auto was = [](const char* name, const char* attr, int of, bool block = false) {
+        return ecoWasMark(QLatin1String(name), QLatin1String(attr), netlistHeldValue(of, QLatin1String(attr)), QString(),
+                          block ? ecoBlockIdentity(of) : ecoComponentIdentity(of));
+    };
+    const QString help = QStringLiteral("CompAttrModify \"%1\" \"HELP\" \"x\"");
+    const QString numfile = QStringLiteral("CompAttrModify \"%1\" \"NUMFILE\" \"7\"");
+    struct Row {
+        const char* what;
+        QStringList old, now;
+        QList<int> named;
+    };
+    const Row rows[] = {
+        {"a group's line the new file writes under the name the schematic swapped",
+         {was("GRP1", "HELP", g1), help.arg("GRP1")}, {was("GRP2", "HELP", g1), help.arg("GRP2")}, {}},
+        {"the other group's line under the same name",
+         {was("GRP1", "HELP", g2), help.arg("GRP1")}, {was("GRP1", "HELP", g1), help.arg("GRP1")}, {2}},
+        {"a line without a record under the name of the other group's record",
+         {was("GRP1", "NUMFILE", g2), numfile.arg("GRP1"), help.arg("GRP1")},
+         {was("GRP1", "NUMFILE", g1), numfile.arg("GRP1"), was("GRP1", "HELP", g1), help.arg("GRP1")}, {2, 3}},
+        {"a line without a record carried with its group's record",
+         {was("GRP1", "NUMFILE", g2), numfile.arg("GRP1"), help.arg("GRP1")},
+         {was("GRP2", "NUMFILE", g2), numfile.arg("GRP2"), was("GRP2", "HELP", g2), help.arg("GRP2")}, {}},
+        {"the other block's line under the same name",
+         {was("U1", "NUM", u2, true), QStringLiteral("CompAttrModify \"U1\" \"NUM\" \"19\"")},
+         {was("U1", "NUM", u1, true), QStringLiteral("CompAttrModify \"U1\" \"NUM\" \"19\"")}, {2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList want;
+        for (int n : row.named) want << QStringLiteral(u"строка %1 «%2»").arg(n).arg(row.old.at(n - 1).trimmed());
+        EXPECT_EQ(ecoLinesNotCarriedOver(dir.filePath(QStringLiteral("other.eco")), row.old, row.now).join('\n'),
+                  want.join('\n'));
+    }
+}
+
 // The demo with a second journal record (on group 1's text) and a second
 // journal parameter (of journal 2): the netlist a schematic can swap two
 // journals' or two journal parameters' names in.
