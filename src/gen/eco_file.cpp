@@ -2457,24 +2457,27 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                         u"номера файла заменят номера схемы; без записи прежнего значения (файл записан "
                                         u"прежней версией программы) этого не узнать: проверьте порядок функций")
                              .arg(name, held.join(QStringLiteral("; ")), changedSince.join(QStringLiteral("; ")));
-        // With other lines that change the schematic the file is applied
-        // as before (an earlier version's file wins), and the doubt is told.
-        if (anyRecordless && allHeld && othersChange)
-            out.notes << QStringLiteral(u"Файл %1: номера функций в его строках (%2) в схеме уже такие, как он задает; "
-                                        u"без записи о функции блока (файл записан прежней версией программы) не "
-                                        u"узнать, приняла ли их схема или переставила имена блоков (тогда заданный "
-                                        u"порядок вызова функций потерян): проверьте порядок функций")
-                             .arg(name, held.join(QStringLiteral("; ")));
-        if (anyRecordless && allHeld && !othersChange)
+        // Whether the file's other lines change the schematic or not, the
+        // build cannot tell a take-in from a swap of the blocks' names, and
+        // a build would lose the order unsaid: refused, the way out named.
+        // The numbers are already as the schematic holds them by name, so
+        // deleting their lines changes nothing the build makes.
+        if (anyRecordless && allHeld)
             out.refused.prepend(
                 QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл или переставила имена блоков, которые он "
                                u"нумерует: номера функций в его строках (%2) в схеме уже такие, как он задает. Без записи "
                                u"о функции блока («;# was» с ORIGINALNAME; файл записан прежней версией программы) "
                                u"перестановку имен блоков от принятия файла не отличить, и собранный так проект мог бы "
-                               u"молча потерять заданный порядок вызова функций. Если схема приняла файл, исключите ECO "
-                               u"файл из проекта; если схема переставила имена блоков, задайте порядок функций в "
-                               u"программе заново («Создать ECO файл» запишет его строки с записью о функции).")
-                    .arg(name, held.join(QStringLiteral("; "))));
+                               u"молча потерять заданный порядок вызова функций. ")
+                    .arg(name, held.join(QStringLiteral("; "))) +
+                (othersChange
+                     ? QStringLiteral(u"Удалите из файла эти строки (в схеме номера уже такие, сборка без них "
+                                      u"не изменится), соберите проект и, если схема переставила имена блоков, задайте "
+                                      u"порядок функций в программе заново («Создать ECO файл» запишет его строки с "
+                                      u"записью о функции); остальные строки файла останутся.")
+                     : QStringLiteral(u"Если схема приняла файл, исключите ECO файл из проекта; если схема переставила "
+                                      u"имена блоков, задайте порядок функций в программе заново («Создать ECO файл» "
+                                      u"запишет его строки с записью о функции).")));
     }
     return out;
 }
