@@ -1177,6 +1177,7 @@ bool assemble() {
 }
 
 void disableOnReset() {
+    if (buildUiHooks().forgetBuildVerdict) buildUiHooks().forgetBuildVerdict();
     enable({cmd::DebugMenu}, false);
     enable(debugButtons(), false);
     enable({cmd::CreateFileUst, cmd::TextSection, cmd::CreateEco, cmd::ResortFunctions, cmd::Spo, cmd::BaseId,
@@ -1910,7 +1911,9 @@ void installBuildServices() {
     // The main window's reset: refused while a build runs (the build is
     // working on the model).
     shellServices().ResetProject = [](bool) {
-        if (!BuildBusy()) ResetProjectModel();
+        if (BuildBusy()) return;
+        ResetProjectModel();
+        if (buildUiHooks().forgetBuildVerdict) buildUiHooks().forgetBuildVerdict();
     };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
     shellServices().DropBuild = dropBuiltProject;
