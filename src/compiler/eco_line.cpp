@@ -76,6 +76,22 @@ namespace {
 const QString kMarkStart = QStringLiteral(";#");
 }  // namespace
 
+QString ecoMarkDamage(const QString& line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(kMarkStart)) return QString();
+    const QString rest = t.mid(kMarkStart.size()).trimmed();
+    const bool id = rest.startsWith(u"id ") || rest == u"id";
+    if (!id && !(rest.startsWith(u"was ") || rest == u"was")) return QString();
+    if (parseEcoMark(line).kind != EcoMark::Kind::None) return QString();
+    if (rest.count(QLatin1Char('"')) % 2 == 1) return QStringLiteral(u"кавычка не закрыта (запись оборвана)");
+    const qsizetype fields = rest.count(QLatin1Char('"')) / 2;
+    if (id)
+        return fields < 3 ? QStringLiteral(u"нет имени компонента и пар «атрибут» «значение»")
+                          : QStringLiteral(u"после имени компонента пары «атрибут» «значение» неполные");
+    if (fields < 2) return QStringLiteral(u"нет имени компонента и атрибута");
+    return QStringLiteral(u"пары «атрибут» «значение» неполные: пустое имя атрибута или пустой ID");
+}
+
 EcoMark parseEcoMark(const QString& line) {
     EcoMark m;
     const QString t = line.trimmed();

@@ -76,6 +76,13 @@ struct EcoMark {
     QList<std::pair<QString, QString>> identity;  // of a was line: the other pairs recorded
 };
 EcoMark parseEcoMark(const QString& line);
+// Of a line that begins as the program's record of a component (";# id",
+// ";# was") but is not one whole (cut mid-line, a quote not closed, fields
+// missing or out of pairs, an empty ID): what is wrong with it. "" for any
+// other line. Read as a comment, such a record would leave the line after
+// it without its component's identity, and that line would be judged by
+// its name alone.
+QString ecoMarkDamage(const QString& line);
 QString ecoHeaderMark();
 QString ecoEndMark();
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);

@@ -2099,6 +2099,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     };
     const auto& comps = netlist().TblOpisComponentAll;
     out.lines = resolveEcoLines(lines);
+    // A record of the program's that is damaged: the line after it would be
+    // judged by its name alone, and every reason given for it, and for the
+    // lines its component's renaming moves, would be false. The records are
+    // named, and nothing else is judged until they are mended.
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        if (const QString why = ecoMarkDamage(lines.at(k)); !why.isEmpty())
+            out.damage.invalid(QStringLiteral(u"строка %1").arg(k + 1), lines.at(k).trimmed(),
+                               QStringLiteral(u"запись программы «;#» повреждена: %1; без нее строка после нее читалась бы "
+                                              u"только по имени компонента: исправьте запись")
+                                   .arg(why));
+    if (!out.damage.clean()) return out;
     // The last line that holds anything: a file that ends in it without a
     // line end was cut, unless the line is whole.
     qsizetype last = lines.size() - 1;

@@ -783,7 +783,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
-    message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны или значения не помещаются в поля параметров "
+    message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны, записи программы «;#» повреждены или значения не "
+                           u"помещаются в поля параметров "
                            u"(%2, перечислены в журнале сборки).")
                 .arg(name)
                 .arg(check.damage.size()));

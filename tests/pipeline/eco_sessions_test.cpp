@@ -909,11 +909,19 @@ TEST_F(EcoSchematicValues, AValueTheSchematicChangedAfterTakingTheFileInIsRefuse
         }
 
         // An older file: no recorded values, the file's value wins as before.
+        // (Its function order, which the schematic holds, is left out: an
+        // older order the schematic holds is refused, a take-in and a swap
+        // of the blocks' names looking alike.)
         {
             const QByteArray own = test::readAll(ecoPath());
             QStringList old;
-            for (const QString& l : eco)
+            for (const QString& l : eco) {
+                const EcoLine e = parseEcoLine(l);
+                if (e.kind == EcoLine::Kind::Attribute && KindOfInstance(e.fields.value(0)) == kind::Function &&
+                    e.fields.value(1) == u"NUM")
+                    continue;
                 if (parseEcoMark(l).kind != EcoMark::Kind::Was) old << l;
+            }
             test::writeAll(ecoPath(), toCp1251(old.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
             const EcoResolved* one = nullptr;
             for (const EcoResolved& r : lines)
@@ -2774,6 +2782,53 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
     }
 }
 
+
+// A damaged record of the program's (cut mid-line, a quote not closed,
+// fields missing) is named with its line and what is wrong, and nothing
+// else is judged: the lines after it would be read by name and blamed with
+// false reasons. Nothing is written.
+TEST_F(EcoSchematicValues, ADamagedRecordIsNamedAsSuch) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    struct Row {
+        const char* what;
+        QString record, wrong;
+    };
+    const Row rows[] = {
+        {"cut mid-line", QStringLiteral(";# id \"UST4\" \"ID\" \"10"), QStringLiteral(u"кавычка не закрыта")},
+        {"no pairs", QStringLiteral(";# id \"UST4\""), QStringLiteral(u"нет имени компонента и пар")},
+        {"a pair cut", QStringLiteral(";# id \"UST4\" \"ID\" \"104\" \"IDGR\""),
+         QStringLiteral(u"после имени компонента пары «атрибут» «значение» неполные")},
+        {"an empty ID", QStringLiteral(";# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"\""),
+         QStringLiteral(u"пары «атрибут» «значение» неполные: пустое имя атрибута или пустой ID")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QStringList file = {
+            ecoHeaderMark(),
+            row.record,
+            row.record.contains(QStringLiteral("was")) ? QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")
+                                                       : QStringLiteral("RefdesChange \"UST4\" \"UST60004\""),
+            ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("ID"), QStringLiteral("102")}}),
+            QStringLiteral("RefdesChange \"UST2\" \"UST4\""),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        ui.sink.clear();
+        QString said;
+        EXPECT_FALSE(buildOn(net, true, &said));
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 2"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(row.record)) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(u"запись программы «;#» повреждена: ") + row.wrong)) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(u"записи программы «;#» повреждены"))) << all.toStdString();
+        // No reason given for the lines after it.
+        EXPECT_FALSE(all.contains(QStringLiteral(u"получил бы имя"))) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral(u"строка 5"))) << all.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+}
 
 // An attribute line the build would apply and never read (a misspelt name,
 // an attribute the component's kind does not have) is refused, naming the
