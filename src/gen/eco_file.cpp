@@ -2490,6 +2490,28 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                       u"имена блоков, задайте порядок функций в программе заново («Создать ECO файл» "
                                       u"запишет его строки с записью о функции).")));
     }
+    // A file of values alone, every one of which the schematic holds (it took
+    // the file in): the build it makes is the netlist's own, and the file
+    // can go; said, as a file of renamings taken in is.
+    if (out.refused.isEmpty() && out.verdict.isEmpty() && out.damage.clean()) {
+        qsizetype values = 0;
+        bool allHeld = true;
+        for (const EcoResolved& r : out.lines) {
+            if (r.line.kind == EcoLine::Kind::Blank) continue;
+            if (r.line.kind != EcoLine::Kind::Attribute || !r.whole || r.comp < 0 ||
+                !netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))) {
+                allHeld = false;
+                break;
+            }
+            ++values;
+        }
+        if (values > 0 && allHeld)
+            out.notes << QStringLiteral(u"Файл %1: схема уже содержит все значения, которые он задает (%2): файл ничего "
+                                        u"не меняет, и его можно исключить из проекта: Проект → «Просмотреть проект», "
+                                        u"строка *.eco, клавиша Delete (файл останется на диске как есть)")
+                             .arg(name)
+                             .arg(values);
+    }
     return out;
 }
 

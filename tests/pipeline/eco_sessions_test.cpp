@@ -2783,6 +2783,39 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
 }
 
 
+// A file of values alone that the schematic took in whole builds the
+// netlist's own project and says the file can be excluded; a file the
+// schematic has not taken in applies and says nothing of the kind.
+TEST_F(EcoSchematicValues, AValuesOnlyFileTakenInWholeSaysItCanBeExcluded) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const int u1 = componentNamed(QStringLiteral("UST1"));
+    ASSERT_GE(u1, 0);
+    const QStringList file = {
+        ecoHeaderMark(),
+        ecoWasMark(QStringLiteral("UST1"), QStringLiteral("HIGHLIM"), QStringLiteral("1500"), QStringLiteral("101")),
+        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\""),
+        ecoWasMark(QStringLiteral("UST1"), QStringLiteral("DEFAULTSET"), QStringLiteral("300"), QStringLiteral("101")),
+        QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"301\""),
+        ecoEndMark(),
+    };
+    test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    const QString note = QStringLiteral(u"Файл demo.eco: схема уже содержит все значения, которые он задает (2): файл "
+                                        u"ничего не меняет, и его можно исключить из проекта");
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "taken in whole" : "not taken in");
+        QByteArray net = original;
+        if (whole) {
+            setNetAttr(net, "UST1", "HIGHLIM", "1500", "900");
+            setNetAttr(net, "UST1", "DEFAULTSET", "300", "301");
+        }
+        ui.sink.clear();
+        QString said;
+        ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString();
+        EXPECT_EQ(ui.sink.logLines().join('\n').contains(note), whole) << ui.sink.logLines().join('\n').toStdString();
+    }
+}
+
 // A damaged record of the program's (cut mid-line, a quote not closed,
 // fields missing) is named with its line and what is wrong, and nothing
 // else is judged: the lines after it would be read by name and blamed with
