@@ -1049,7 +1049,7 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
     const int lengthName = model().ProjectNastr.LengthName;
     for (const EcoResolved& r : lines) {
         if (r.line.kind == EcoLine::Kind::Rename || r.line.kind == EcoLine::Kind::Attribute)
-            s.read.insert(r.line.text);
+            s.read.insert(r.line.text, r.comp);
         if (!r.whole || r.comp < 0 || r.taken) continue;
         OpisComponent_type& c = comps[std::size_t(r.comp)];
         const QStringList& f = r.line.fields;
