@@ -2841,6 +2841,34 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         EXPECT_FALSE(okAtTheOffer(true));
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
     }
+    {
+        // The file itself hands the name on between the recorded line and
+        // the line without a record: by the file's order that line is the
+        // component the name then names, not the recorded line's.
+        SCOPED_TRACE("a renaming of the file between the record and the line");
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("UST1"), QStringLiteral("OFSHLP"),
+                       netlistHeldValue(componentNamed(QStringLiteral("UST1")), QStringLiteral("OFSHLP")),
+                       QStringLiteral("101")),
+            QStringLiteral("CompAttrModify \"UST1\" \"OFSHLP\" \"help a\""),
+            ecoIdentityMark(QStringLiteral("UST1"), {{QStringLiteral("ID"), QStringLiteral("101")}}),
+            QStringLiteral("RefdesChange \"UST1\" \"UST9\""),
+            ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("ID"), QStringLiteral("102")}}),
+            QStringLiteral("RefdesChange \"UST2\" \"UST1\""),
+            QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"91234\""),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        ui.sink.clear();
+        QString said;
+        ASSERT_TRUE(buildOn(original, true, &said)) << said.toStdString() << "\n"
+                                                    << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_EQ(netlistCompId(componentNamed(QStringLiteral("UST1"))), QStringLiteral("102"));
+        EXPECT_EQ(builtAttr(QStringLiteral("UST1"), QStringLiteral("HIGHLIM")), QStringLiteral("91234"));
+        EXPECT_EQ(builtAttr(QStringLiteral("UST9"), QStringLiteral("OFSHLP")), QStringLiteral("help a"));
+        EXPECT_NE(builtAttr(QStringLiteral("UST9"), QStringLiteral("HIGHLIM")), QStringLiteral("91234"));
+    }
 }
 
 
