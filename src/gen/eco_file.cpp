@@ -1373,7 +1373,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
             const auto [at, fresh] = doneFrom.try_emplace(r.line.fields.at(0), r.number, holders.front());
-            if (!fresh) at->second = {0, -1};
+            if (!fresh) at->second = {std::max(at->second.first, r.number), -1};
             continue;
         }
         // The names the file gives this component, from the one it had.
@@ -1501,16 +1501,17 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         const QStringList& f = r.line.fields;
         const QString what = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
         const bool recorded = !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty();
-        // A line without a record under a name a renaming that goes took from
-        // its component: before the renaming it is that component's line,
-        // kept under the name the component has now (the name may be
-        // another component's by then); after it, no telling whose.
-        if (const auto from = doneFrom.find(f[0]); !recorded && r.retargeted.isEmpty() && from != doneFrom.end()) {
-            const auto [renaming, comp] = from->second;
-            if (r.number > renaming || comp < 0)
-                return cannot(what + QStringLiteral(u": имя %1 файл до этой строки отнял у компонента, переименовав "
-                                                    u"его, а ID компонента в строке не записан: к какому компоненту "
-                                                    u"она относится, не узнать")
+        // A line without a record under a name a renaming that goes takes
+        // from its component later in the file: it is that component's line,
+        // kept under the name the component has now (the schematic may have
+        // given the old one to another component since).
+        if (const auto from = doneFrom.find(f[0]);
+            !recorded && r.retargeted.isEmpty() && from != doneFrom.end() && r.number < from->second.first) {
+            const int comp = from->second.second;
+            if (comp < 0)
+                return cannot(what + QStringLiteral(u": имя %1 файл дальше отнимает переименованием не у одного "
+                                                    u"компонента, а ID компонента в строке не записан: к какому "
+                                                    u"компоненту она относится, не узнать")
                                          .arg(f[0]));
             if (netlistHolds(comp, f[1], f[2])) {
                 out.drop.push_back(r.number);
