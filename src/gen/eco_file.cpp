@@ -1165,6 +1165,10 @@ QString identityText(const QList<std::pair<QString, QString>>& identity, Said sa
     if (!block.isNull())
         return (said == Said::Who ? QStringLiteral(u"блок %1 (%2)") : QStringLiteral(u"блока %1 (%2)"))
             .arg(block, rest.join(QStringLiteral(", ")));
+    // A record written by hand may give no description: the numbers say it.
+    if (value.isNull() && !rest.isEmpty())
+        return (said == Said::Who ? QStringLiteral(u"компонент (%1)") : QStringLiteral(u"компонента (%1)"))
+            .arg(rest.join(QStringLiteral(", ")));
     // A journal record of an earlier file is recorded by its description alone.
     if (rest.isEmpty()) return QStringLiteral(u"«%1»").arg(value);
     return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));

@@ -1444,6 +1444,10 @@ TEST_F(EcoSchematicValues, ALineBeforeARenamingTakenInGoesUnderItsParametersName
         {QStringLiteral("RefdesChange \"UST3\" \"UST13\""), QStringLiteral("RefdesChange \"UST5\" \"UST3\"")});
     QString said;
     EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
+    // The record gives no description: the component is said by its ID.
+    const QString told = said + ui.sink.logLines().join('\n');
+    EXPECT_TRUE(told.contains(QStringLiteral(u"написана для компонента (ID 103)"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral(u"«»"))) << told.toStdString();
     ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ecoCommands(), QStringList{QStringLiteral("CompAttrModify \"UST13\" \"DEFAULTSET\" \"1\"")});
     const Effective got = capture(true);
