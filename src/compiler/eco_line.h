@@ -76,6 +76,13 @@ struct EcoMark {
     QList<std::pair<QString, QString>> identity;  // of a was line: the other pairs recorded
 };
 EcoMark parseEcoMark(const QString& line);
+// Of a line that begins as the program's record of a component (";# id",
+// ";# was") but is not one whole (cut mid-line, a quote not closed, fields
+// missing or out of pairs, an empty ID): what is wrong with it. "" for any
+// other line. Read as a comment, such a record would leave the line after
+// it without its component's identity, and that line would be judged by
+// its name alone.
+QString ecoMarkDamage(const QString& line);
 QString ecoHeaderMark();
 QString ecoEndMark();
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);
@@ -220,10 +227,11 @@ struct EcoNetlistState {
     std::vector<QString> fullValues;
     std::vector<AttrLines> attrs;
     QHash<int, QHash<QString, int>> lines;  // component -> attribute (upper case) -> line
-    // The command lines of the file as the build read them (their text): the
-    // program's data holds them, so a later save that leaves one out writes
-    // the program's value since, not a loss.
-    QSet<QString> read;
+    // The command lines of the file as the build read them (their text), and
+    // the component each names (-1: none): the program's data holds what
+    // the program itself writes of them, so a later save that leaves such a
+    // line out writes the program's value since, not a loss.
+    QHash<QString, int> read;
 };
 const EcoNetlistState& ecoNetlistState();
 // Forgets the last application (a new netlist was read).

@@ -86,6 +86,7 @@ HookList hookList(const BuildUiHooks& s) {
         requiredHook("releaseWatchLists", s.releaseWatchLists),
         requiredHook("enableCommand", s.enableCommand),
         requiredHook("showCommand", s.showCommand),
+        requiredHook("forgetBuildVerdict", s.forgetBuildVerdict),
     };
 }
 

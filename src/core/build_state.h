@@ -29,6 +29,9 @@ struct BuildUiHooks {
     std::function<void()> releaseWatchLists;     // WatchVarList and WatchStateList freed
     std::function<void(const QString& command, bool enabled)> enableCommand;
     std::function<void(const QString& command, bool visible)> showCommand;
+    // The status bar's word on the last build cleared: the build it spoke of
+    // is gone (a reset, the ECO member changed).
+    std::function<void()> forgetBuildVerdict;
 };
 // Every hook of BuildUiHooks by name, for the start-up check.
 HookList hookList(const BuildUiHooks& s);

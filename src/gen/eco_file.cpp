@@ -166,6 +166,16 @@ public:
         return t != texts_.cend() && *t == value;
     }
 
+    // Whether the writer gave the attribute of the component a value at all
+    // (it writes that attribute of it).
+    bool noted(int comp, const QString& name) const {
+        const auto id = names_.constFind(name.toUpper());
+        if (id == names_.cend()) return false;
+        if (isDense(comp, *id) && denseSet_[std::size_t(comp)]) return true;
+        const quint64 k = pack(comp, *id);
+        return numbers_.contains(k) || texts_.contains(k);
+    }
+
 private:
     static quint64 pack(int comp, int nameId) { return (quint64(quint32(comp)) << 32) | quint32(nameId); }
     bool isDense(int comp, int id) const { return id == denseId_ && comp >= 0 && std::size_t(comp) < dense_.size(); }
@@ -234,6 +244,13 @@ public:
     }
 
     QStringList renamed;  // "UST5 → UST3": parameters the file renumbers
+
+    // The attributes the file writes of every parameter (upper case).
+    QSet<QString> paramAttrNames() const {
+        QSet<QString> names;
+        for (const auto& [name, value] : paramAttrs(TParam{}, nullptr)) names.insert(name);
+        return names;
+    }
 
 private:
     void line(const QString& command, const QString& comp, const QString& name, const QString& value) {
@@ -1148,6 +1165,10 @@ QString identityText(const QList<std::pair<QString, QString>>& identity, Said sa
     if (!block.isNull())
         return (said == Said::Who ? QStringLiteral(u"блок %1 (%2)") : QStringLiteral(u"блока %1 (%2)"))
             .arg(block, rest.join(QStringLiteral(", ")));
+    // A record written by hand may give no description: the numbers say it.
+    if (value.isNull() && !rest.isEmpty())
+        return (said == Said::Who ? QStringLiteral(u"компонент (%1)") : QStringLiteral(u"компонента (%1)"))
+            .arg(rest.join(QStringLiteral(", ")));
     // A journal record of an earlier file is recorded by its description alone.
     if (rest.isEmpty()) return QStringLiteral(u"«%1»").arg(value);
     return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));
@@ -1336,6 +1357,9 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     };
     TakenIn out;
     QSet<QString> done;             // the final names of the renamings proven done
+    // The name each renaming proven done takes from its component: its line
+    // and the component (0, -1: several renamings take the name).
+    std::map<QString, std::pair<int, int>> doneFrom;
     QHash<QString, QString> moot;   // final name -> what the schematic did instead
     QSet<QString> mootNames;        // every name the moot renamings give on the way
     QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
@@ -1352,6 +1376,8 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
+            const auto [at, fresh] = doneFrom.try_emplace(r.line.fields.at(0), r.number, holders.front());
+            if (!fresh) at->second = {std::max(at->second.first, r.number), -1};
             continue;
         }
         // The names the file gives this component, from the one it had.
@@ -1479,6 +1505,30 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         const QStringList& f = r.line.fields;
         const QString what = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
         const bool recorded = !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty();
+        // A line without a record under a name a renaming that goes takes
+        // from its component later in the file: it is that component's line,
+        // kept under the name the component has now (the schematic may have
+        // given the old one to another component since).
+        if (const auto from = doneFrom.find(f[0]);
+            !recorded && r.retargeted.isEmpty() && from != doneFrom.end() && r.number < from->second.first) {
+            const int comp = from->second.second;
+            if (comp < 0)
+                return cannot(what + QStringLiteral(u": имя %1 файл дальше отнимает переименованием не у одного "
+                                                    u"компонента, а ID компонента в строке не записан: к какому "
+                                                    u"компоненту она относится, не узнать")
+                                         .arg(f[0]));
+            if (netlistHolds(comp, f[1], f[2])) {
+                out.drop.push_back(r.number);
+                continue;
+            }
+            const QString line = withComponentName(text.value(r.number - 1), f[0], netlistCompName(comp));
+            if (line.isEmpty())
+                return cannot(what + QStringLiteral(u": ее компонент %1 в схеме теперь называется %2, а записать "
+                                                    u"строку под этим именем не удается")
+                                         .arg(componentText(comp), netlistCompName(comp)));
+            out.rewrite[r.number] = line;
+            continue;
+        }
         if (!recorded && r.retargeted.isEmpty() && mootNames.contains(f[0]))
             return cannot(what + QStringLiteral(u": имя %1 файл давал компоненту, который схема с тех пор переименовала "
                                                 u"или удалила, а ID компонента в строке не записан: к какому "
@@ -2099,6 +2149,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     };
     const auto& comps = netlist().TblOpisComponentAll;
     out.lines = resolveEcoLines(lines);
+    // A record of the program's that is damaged: the line after it would be
+    // judged by its name alone, and every reason given for it, and for the
+    // lines its component's renaming moves, would be false. The records are
+    // named, and nothing else is judged until they are mended.
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        if (const QString why = ecoMarkDamage(lines.at(k)); !why.isEmpty())
+            out.damage.invalid(QStringLiteral(u"строка %1").arg(k + 1), lines.at(k).trimmed(),
+                               QStringLiteral(u"запись программы «;#» повреждена: %1; без нее строка после нее читалась бы "
+                                              u"только по имени компонента: исправьте запись")
+                                   .arg(why));
+    if (!out.damage.clean()) return out;
     // The last line that holds anything: a file that ends in it without a
     // line end was cut, unless the line is whole.
     qsizetype last = lines.size() - 1;
@@ -2457,24 +2518,49 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                         u"номера файла заменят номера схемы; без записи прежнего значения (файл записан "
                                         u"прежней версией программы) этого не узнать: проверьте порядок функций")
                              .arg(name, held.join(QStringLiteral("; ")), changedSince.join(QStringLiteral("; ")));
-        // With other lines that change the schematic the file is applied
-        // as before (an earlier version's file wins), and the doubt is told.
-        if (anyRecordless && allHeld && othersChange)
-            out.notes << QStringLiteral(u"Файл %1: номера функций в его строках (%2) в схеме уже такие, как он задает; "
-                                        u"без записи о функции блока (файл записан прежней версией программы) не "
-                                        u"узнать, приняла ли их схема или переставила имена блоков (тогда заданный "
-                                        u"порядок вызова функций потерян): проверьте порядок функций")
-                             .arg(name, held.join(QStringLiteral("; ")));
-        if (anyRecordless && allHeld && !othersChange)
+        // Whether the file's other lines change the schematic or not, the
+        // build cannot tell a take-in from a swap of the blocks' names, and
+        // a build would lose the order unsaid: refused, the way out named.
+        // The numbers are already as the schematic holds them by name, so
+        // deleting their lines changes nothing the build makes.
+        if (anyRecordless && allHeld)
             out.refused.prepend(
                 QStringLiteral(u"Файл %1: схема уже приняла этот ECO файл или переставила имена блоков, которые он "
                                u"нумерует: номера функций в его строках (%2) в схеме уже такие, как он задает. Без записи "
                                u"о функции блока («;# was» с ORIGINALNAME; файл записан прежней версией программы) "
                                u"перестановку имен блоков от принятия файла не отличить, и собранный так проект мог бы "
-                               u"молча потерять заданный порядок вызова функций. Если схема приняла файл, исключите ECO "
-                               u"файл из проекта; если схема переставила имена блоков, задайте порядок функций в "
-                               u"программе заново («Создать ECO файл» запишет его строки с записью о функции).")
-                    .arg(name, held.join(QStringLiteral("; "))));
+                               u"молча потерять заданный порядок вызова функций. ")
+                    .arg(name, held.join(QStringLiteral("; "))) +
+                (othersChange
+                     ? QStringLiteral(u"Удалите из файла эти строки (в схеме номера уже такие, сборка без них "
+                                      u"не изменится), соберите проект и, если схема переставила имена блоков, задайте "
+                                      u"порядок функций в программе заново («Создать ECO файл» запишет его строки с "
+                                      u"записью о функции); остальные строки файла останутся.")
+                     : QStringLiteral(u"Если схема приняла файл, исключите ECO файл из проекта; если схема переставила "
+                                      u"имена блоков, задайте порядок функций в программе заново («Создать ECO файл» "
+                                      u"запишет его строки с записью о функции).")));
+    }
+    // A file of values alone, every one of which the schematic holds (it took
+    // the file in): the build it makes is the netlist's own, and the file
+    // can go; said, as a file of renamings taken in is.
+    if (out.refused.isEmpty() && out.verdict.isEmpty() && out.damage.clean()) {
+        qsizetype values = 0;
+        bool allHeld = true;
+        for (const EcoResolved& r : out.lines) {
+            if (r.line.kind == EcoLine::Kind::Blank) continue;
+            if (r.line.kind != EcoLine::Kind::Attribute || !r.whole || r.comp < 0 ||
+                !netlistHolds(r.comp, r.line.fields.at(1), r.line.fields.at(2))) {
+                allHeld = false;
+                break;
+            }
+            ++values;
+        }
+        if (values > 0 && allHeld)
+            out.notes << QStringLiteral(u"Файл %1: схема уже содержит все значения, которые он задает (%2): файл ничего "
+                                        u"не меняет, и его можно исключить из проекта: Проект → «Просмотреть проект», "
+                                        u"строка *.eco, клавиша Delete (файл останется на диске как есть)")
+                             .arg(name)
+                             .arg(values);
     }
     return out;
 }
@@ -2725,24 +2811,85 @@ bool ecoIsProjectMember(const QString& path) {
 
 // What one command line of an ECO file changes, keyed so that a line of
 // another file for the same change meets it: the component by the ID its
-// record gives (a renumbering gives it another name), else by its name.
+// record gives (a renumbering gives it another name), or, of a component
+// without an ID (a group, a journal record, a journal parameter, a function
+// block), by the component its record of what it is reaches in the netlist
+// as read (a schematic that swaps two groups' names moves the line with its
+// group), else by its name.
 struct EcoChange {
     int number = 0;  // from 1
     QString text;
     bool rename = false;
     QString comp;   // the name the line gives (of a renaming: its old name)
     QString id;     // recorded ID, "" when none
+    // Of a line recorded by what its component is: the one component of
+    // the netlist as read that is it (-1: none or several), and the key
+    // that stands for it ("" when not so recorded).
+    int reached = -1;
+    QString who;
     QString attr;   // upper case
     QString value;  // of an attribute line; of a renaming, the name the file gives in the end
     bool chained = false;  // a renaming of a name an earlier renaming gave (a temporary name)
     // A line without a record under a name the file's own records give
     // several components (a swap): which one it was written for, not known.
     bool ambiguous = false;
+    QString recordKey() const {
+        if (!id.isEmpty()) return QLatin1Char('#') + id;
+        return who;
+    }
     QString key() const {
         if (ambiguous) return QStringLiteral("!%1").arg(number);
-        return id.isEmpty() ? QLatin1Char('@') + comp : QLatin1Char('#') + id;
+        const QString recorded = recordKey();
+        return recorded.isEmpty() ? QLatin1Char('@') + comp : recorded;
     }
 };
+
+// Component ci of the netlist as read holds every pair of `identity` as
+// recorded (a description whole or as the build keeps it, numbers compared
+// as numbers, a block's function and the nets on its pins); the attribute
+// the line sets (`attr`) may hold the line's value instead (the schematic
+// took the line in).
+bool holdsWholeRecord(int ci, const QList<std::pair<QString, QString>>& identity, const QString& attr,
+                      const QString& set) {
+    const auto holds = [&](const QString& key, const QString& value) {
+        if (isEcoValueAttr(key)) return netlistCompValue(ci) == value || ecoIdentityHeld(ci, key) == value;
+        return sameValue(ecoIdentityHeld(ci, key), value);
+    };
+    for (const auto& [key, value] : identity)
+        if (!holds(key, value) && !(key.compare(attr, Qt::CaseInsensitive) == 0 && holds(key, set))) return false;
+    return true;
+}
+
+// The one component of kind `k` in the netlist as read that the record
+// `identity` of a line setting `attr` to `set` is of: the one holding all of
+// it, else (not a block, whose record has no description) the one keeping
+// its description or its numbers; -1 when none or several.
+int componentOfRecord(std::uint8_t k, const QList<std::pair<QString, QString>>& identity, const QString& attr,
+                      const QString& set) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const auto only = [&](const auto& fits) {
+        int found = -1;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            if (comps[i].KindComp != k || !fits(int(i))) continue;
+            if (found >= 0) return -2;
+            found = int(i);
+        }
+        return found;
+    };
+    const int whole = only([&](int ci) { return holdsWholeRecord(ci, identity, attr, set); });
+    if (whole != -1 || isBlockRecord(identity)) return std::max(whole, -1);
+    return std::max(only([&](int ci) { return keepsRecordedDescriptionOrNumbers(ci, identity); }), -1);
+}
+
+// The key of a record of what a component is: the component it reaches,
+// else the record itself (a record that reaches none meets only the same
+// record).
+QString recordedComponentKey(int reached, const QString& comp, const QList<std::pair<QString, QString>>& identity) {
+    if (reached >= 0) return QStringLiteral("%%1").arg(reached);
+    QString out = QStringLiteral("?") + QString::number(KindOfInstance(comp));
+    for (const auto& [key, value] : identity) out += QChar(0) + key.toUpper() + QChar(0) + value;
+    return out;
+}
 
 std::vector<EcoChange> ecoChanges(const QStringList& lines) {
     std::vector<EcoLine> parsed;
@@ -2778,27 +2925,41 @@ std::vector<EcoChange> ecoChanges(const QStringList& lines) {
                 c.attr = l.fields[1].toUpper();
                 c.value = l.fields[2];
                 if (mark.kind == EcoMark::Kind::Was && mark.fields.value(0) == c.comp &&
-                    mark.fields.value(1).compare(l.fields[1], Qt::CaseInsensitive) == 0)
+                    mark.fields.value(1).compare(l.fields[1], Qt::CaseInsensitive) == 0) {
                     c.id = mark.id;
+                    if (c.id.isEmpty() && !mark.identity.isEmpty()) {
+                        c.reached = componentOfRecord(KindOfInstance(c.comp), mark.identity, c.attr, c.value);
+                        c.who = recordedComponentKey(c.reached, c.comp, mark.identity);
+                    }
+                }
             }
         }
         mark = EcoMark{};
         out.push_back(std::move(c));
     }
-    // A line without a record goes by the IDs the file's own records give
-    // its name (before or after a renaming): one ID, that component; more
-    // (the file swaps the name), none can be told.
-    QHash<QString, QSet<QString>> idsOf;
+    // A line without a record goes by the components the file's own records
+    // give its name (by ID, or by what a component without one is; before
+    // or after a renaming): one, that component; more (the file swaps the
+    // name), none can be told.
+    QHash<QString, std::map<QString, const EcoChange*>> recordsOf;
     for (const EcoChange& c : out) {
-        if (c.id.isEmpty() || c.comp.isEmpty()) continue;
-        idsOf[c.comp].insert(c.id);
-        if (c.rename) idsOf[c.value].insert(c.id);
+        if (c.recordKey().isEmpty() || c.comp.isEmpty()) continue;
+        recordsOf[c.comp].insert({c.recordKey(), &c});
+        if (c.rename) recordsOf[c.value].insert({c.recordKey(), &c});
     }
+    // (The recorded lines pointed at are never the ones changed here.)
     for (EcoChange& c : out) {
-        if (c.rename || c.comp.isEmpty() || !c.id.isEmpty()) continue;
-        const QSet<QString> ids = idsOf.value(c.comp);
-        if (ids.size() == 1) c.id = *ids.begin();
-        else if (ids.size() > 1) c.ambiguous = true;
+        if (c.rename || c.comp.isEmpty() || !c.recordKey().isEmpty()) continue;
+        const auto it = recordsOf.constFind(c.comp);
+        if (it == recordsOf.cend()) continue;
+        if (it->size() > 1) {
+            c.ambiguous = true;
+            continue;
+        }
+        const EcoChange& from = *it->begin()->second;
+        c.id = from.id;
+        c.reached = from.reached;
+        c.who = from.who;
     }
     return out;
 }
@@ -2866,8 +3027,22 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
     };
     for (qsizetype k = 0; k < old.size(); ++k)
         if (ecoUserComment(old[k]) && !nowComments.contains(old[k].trimmed())) note(int(k) + 1, old[k].trimmed());
+    // The parameters, whose renamings and attributes the writer writes from
+    // the table.
+    QSet<int> params;
+    for (const TParam& p : model().TblParam)
+        if (flgFormat(p.FLGPRM) != 0 && p.CompIndex >= 0) params.insert(p.CompIndex);
+    const QSet<QString> paramAttrs = EcoWriter(true).paramAttrNames();
+    // A line the build read whose change the writer writes itself (else a
+    // constant's value, a text's, a block's comment would go unnamed).
+    const auto writerCarries = [&](const EcoChange& c) {
+        const auto r = applied.read.constFind(c.text);
+        if (r == applied.read.cend() || *r < 0 || c.comp.isEmpty()) return false;
+        if (params.contains(*r)) return c.rename || paramAttrs.contains(netlistAttrSpelling(c.attr).toUpper());
+        return !c.rename && builtValues().noted(*r, netlistAttrSpelling(c.attr));
+    };
     for (const EcoChange& c : ecoChanges(old)) {
-        if (readByBuild && applied.read.contains(c.text)) continue;
+        if (readByBuild && writerCarries(c)) continue;
         if (c.comp.isEmpty()) {
             // A line the program does not know: written anew, the file drops it.
             if (!nowText.contains(c.text)) note(c.number, c.text);
@@ -2891,8 +3066,10 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
         const QList<QString> written = nowAttr.values(c.key() + QChar(0) + c.attr);
         if (std::any_of(written.begin(), written.end(), [&](const QString& v) { return sameValue(v, c.value); }))
             continue;
-        QList<int> candidates = c.id.isEmpty() ? QList<int>{} : byId.values(c.id);
-        if (candidates.isEmpty() && !c.ambiguous) {
+        QList<int> candidates = !c.id.isEmpty() ? byId.values(c.id) : c.reached >= 0 ? QList<int>{c.reached} : QList<int>{};
+        // A record of what the component is that reaches none is not met by
+        // the name, which the schematic may have given another one.
+        if (candidates.isEmpty() && !c.ambiguous && c.who.isEmpty()) {
             if (const int ci = byName.value(c.comp, -1); ci >= 0) candidates << ci;
             if (const int ci = byName.value(origin.value(c.comp), -1); ci >= 0) candidates << ci;
         }

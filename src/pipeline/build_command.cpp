@@ -783,7 +783,8 @@ bool applyProjectEco(const QStringList& lines, const QString& path, bool lastLin
         return false;
     }
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
-    message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны или значения не помещаются в поля параметров "
+    message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны, записи программы «;#» повреждены или значения не "
+                           u"помещаются в поля параметров "
                            u"(%2, перечислены в журнале сборки).")
                 .arg(name)
                 .arg(check.damage.size()));
@@ -1177,6 +1178,7 @@ bool assemble() {
 }
 
 void disableOnReset() {
+    if (buildUiHooks().forgetBuildVerdict) buildUiHooks().forgetBuildVerdict();
     enable({cmd::DebugMenu}, false);
     enable(debugButtons(), false);
     enable({cmd::CreateFileUst, cmd::TextSection, cmd::CreateEco, cmd::ResortFunctions, cmd::Spo, cmd::BaseId,
@@ -1932,7 +1934,9 @@ void installBuildServices() {
     // The main window's reset: refused while a build runs (the build is
     // working on the model).
     shellServices().ResetProject = [](bool) {
-        if (!BuildBusy()) ResetProjectModel();
+        if (BuildBusy()) return;
+        ResetProjectModel();
+        if (buildUiHooks().forgetBuildVerdict) buildUiHooks().forgetBuildVerdict();
     };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
     shellServices().DropBuild = dropBuiltProject;

@@ -1035,6 +1035,9 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
     // The function order alone, as an earlier version wrote it.
     const QStringList oldNumbers{QStringLiteral(";# Movra ECO"), oldFile[at], oldFile[at + 1], oldFile[at + 2],
                                  oldFile[at + 3], QStringLiteral(";# end")};
+    // The same with a line the schematic does not hold.
+    QStringList oldNumbersAndMore = oldNumbers;
+    oldNumbersAndMore.insert(oldNumbersAndMore.size() - 1, QStringLiteral("CompAttrModify \"U2\" \"COMMENT\" \"x\""));
     // The schematic renames a net on ADD's pin 2: ADD is still U1.
     QByteArray netRenamed = net;
     netRenamed.replace("\"N_OFFSET\"", "\"N_OFFS\"");
@@ -1103,6 +1106,11 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         // a take-in look alike, and building would lose the order unsaid.
         {"old numbers only, names swapped: said, not built", swapped(net), &oldNumbers, -1, -1,
          QStringLiteral(u"перестановку имен блоков от принятия файла не отличить")},
+        // Other lines beside them change nothing of that: refused too, the
+        // numbering lines named for deletion (the build is the same without them).
+        {"old numbers beside another line, names swapped: said, not built", swapped(net), &oldNumbersAndMore, -1, -1,
+         QStringLiteral(u"перестановку имен блоков от принятия файла не отличить, и собранный так проект мог бы молча "
+                        u"потерять заданный порядок вызова функций. Удалите из файла эти строки")},
         // Dropping U1's line alone would leave U2 on U1's number.
         {"the block replaced: half the order is not offered", replaced, &written, -1, -1,
          QStringLiteral(u"функции U1, U2 получили бы одинаковый номер 0 (строка"),

@@ -909,11 +909,19 @@ TEST_F(EcoSchematicValues, AValueTheSchematicChangedAfterTakingTheFileInIsRefuse
         }
 
         // An older file: no recorded values, the file's value wins as before.
+        // (Its function order, which the schematic holds, is left out: an
+        // older order the schematic holds is refused, a take-in and a swap
+        // of the blocks' names looking alike.)
         {
             const QByteArray own = test::readAll(ecoPath());
             QStringList old;
-            for (const QString& l : eco)
+            for (const QString& l : eco) {
+                const EcoLine e = parseEcoLine(l);
+                if (e.kind == EcoLine::Kind::Attribute && KindOfInstance(e.fields.value(0)) == kind::Function &&
+                    e.fields.value(1) == u"NUM")
+                    continue;
                 if (parseEcoMark(l).kind != EcoMark::Kind::Was) old << l;
+            }
             test::writeAll(ecoPath(), toCp1251(old.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
             const EcoResolved* one = nullptr;
             for (const EcoResolved& r : lines)
@@ -1410,6 +1418,41 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     const Effective got = capture(true);
     EXPECT_EQ(withId(got, editedId), withId(first, editedId));
     EXPECT_EQ(withId(got, otherId), withId(first, otherId));
+}
+
+// A line without a record before a renaming the schematic took in is that
+// renamed parameter's: the offer writes the file again without the renaming
+// and its record, and the line goes under the name the parameter has now,
+// never left under the old name the schematic gave another parameter since.
+TEST_F(EcoSchematicValues, ALineBeforeARenamingTakenInGoesUnderItsParametersNameNow) {
+    const auto defOf = [](const QString& text) { return text.section(QStringLiteral(" def="), 1).section(QLatin1Char(' '), 0, 0); };
+    const QString renamedDef = defOf(original.params.at(QStringLiteral("UST3")));
+    const QString reusedDef = defOf(original.params.at(QStringLiteral("UST5")));
+    ASSERT_NE(renamedDef, QStringLiteral("1"));
+    const QStringList eco = {
+        ecoHeaderMark(),
+        QStringLiteral("CompAttrModify \"UST3\" \"DEFAULTSET\" \"1\""),
+        ecoIdentityMark(QStringLiteral("UST3"), {{QStringLiteral("ID"), QStringLiteral("103")}}),
+        QStringLiteral("RefdesChange \"UST3\" \"UST13\""),
+        ecoEndMark(),
+    };
+    ASSERT_TRUE(writeTextLines(ecoPath(), eco));
+    projectFileState().ProjectFileList << QString();
+    // The schematic took the renaming in and gave the freed name to UST5.
+    const QByteArray net = renamedAsTheSchematicDoes(
+        test::readAll(dir.filePath(QStringLiteral("demo.net"))),
+        {QStringLiteral("RefdesChange \"UST3\" \"UST13\""), QStringLiteral("RefdesChange \"UST5\" \"UST3\"")});
+    QString said;
+    EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
+    // The record gives no description: the component is said by its ID.
+    const QString told = said + ui.sink.logLines().join('\n');
+    EXPECT_TRUE(told.contains(QStringLiteral(u"написана для компонента (ID 103)"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral(u"«»"))) << told.toStdString();
+    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ecoCommands(), QStringList{QStringLiteral("CompAttrModify \"UST13\" \"DEFAULTSET\" \"1\"")});
+    const Effective got = capture(true);
+    EXPECT_EQ(defOf(got.params.at(QStringLiteral("UST13"))), QStringLiteral("1"));
+    EXPECT_EQ(defOf(got.params.at(QStringLiteral("UST3"))), reusedDef);
 }
 
 // After a take-in of all but the edit, the schematic removes the edit's
@@ -2548,6 +2591,7 @@ TEST_F(EcoSessions, ASaveNamesEveryLineOfTheFileItReplacesThatItDoesNotCarry) {
 }
 
 
+
 // The value of attribute `attr` of the netlist component now named `name`
 // after the build (its description for VALUE); nullopt: none such.
 std::optional<QString> builtAttr(const QString& name, const QString& attr) {
@@ -2568,13 +2612,105 @@ int componentNamed(const QString& name) {
     return -1;
 }
 
+// A save over the file the last build read: a line of it the writer never
+// writes (a constant's value, a text's, a block's comment) is not carried
+// over by the build having read it. The save names it, and Enter keeps the
+// file byte for byte; a line the writer writes again is not named.
+TEST_F(EcoSessions, ASaveOverTheFileTheBuildReadNamesTheLinesTheWriterNeverWrites) {
+    const QStringList lines = {
+        QStringLiteral("CompAttrModify \"CONST1\" \"VALUE\" \"12\""),
+        QStringLiteral(u"CompAttrModify \"TEXT1\" \"VALUE\" \"0-Автомат\""),
+        QStringLiteral("CompAttrModify \"U1\" \"COMMENT\" \"block a\""),
+        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\""),
+    };
+    const QByteArray written = toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    test::writeAll(ecoPath(), written);
+    projectFileState().ProjectFileList << QStringLiteral("demo.eco");
+    build();
+    ASSERT_EQ(builtAttr(QStringLiteral("CONST1"), QStringLiteral("VALUE")), QStringLiteral("12"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(ecoPath());  // Enter at the question: the file stays
+    EXPECT_FALSE(CreateProjectEcoFile());
+    const QString question = ui.dialogs.texts().join('|');
+    EXPECT_TRUE(question.contains(QStringLiteral(u"которых новый файл не перенесет и значений которых в схеме нет (3)")))
+        << question.toStdString();
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(question.contains(QStringLiteral(u"строка %1 «%2»").arg(n).arg(lines.at(n - 1))))
+            << question.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), written);
+}
+
+
+// A save that replaces a file knows a line of a component without an ID (a
+// group, a function block) by what its record says the component is, not by
+// its name: a schematic that swapped two groups' names moves the line with
+// its group, and a line without a record goes with the record of its name.
+TEST_F(EcoSessions, ASaveKnowsAComponentWithoutAnIdByItsRecordNotItsName) {
+    const int g1 = componentNamed(QStringLiteral("GRP1")), g2 = componentNamed(QStringLiteral("GRP2"));
+    const int u1 = componentNamed(QStringLiteral("U1")), u2 = componentNamed(QStringLiteral("U2"));
+    ASSERT_TRUE(g1 >= 0 && g2 >= 0 && u1 >= 0 && u2 >= 0);
+    const auto was = [](const char* name, const char* attr, int of, bool block = false) {
+        return ecoWasMark(QLatin1String(name), QLatin1String(attr), netlistHeldValue(of, QLatin1String(attr)), QString(),
+                          block ? ecoBlockIdentity(of) : ecoComponentIdentity(of));
+    };
+    const QString help = QStringLiteral("CompAttrModify \"%1\" \"HELP\" \"x\"");
+    const QString numfile = QStringLiteral("CompAttrModify \"%1\" \"NUMFILE\" \"7\"");
+    struct Row {
+        const char* what;
+        QStringList old, now;
+        QList<int> named;
+    };
+    const Row rows[] = {
+        {"a group's line the new file writes under the name the schematic swapped",
+         {was("GRP1", "HELP", g1), help.arg("GRP1")}, {was("GRP2", "HELP", g1), help.arg("GRP2")}, {}},
+        {"the other group's line under the same name",
+         {was("GRP1", "HELP", g2), help.arg("GRP1")}, {was("GRP1", "HELP", g1), help.arg("GRP1")}, {2}},
+        {"a line without a record under the name of the other group's record",
+         {was("GRP1", "NUMFILE", g2), numfile.arg("GRP1"), help.arg("GRP1")},
+         {was("GRP1", "NUMFILE", g1), numfile.arg("GRP1"), was("GRP1", "HELP", g1), help.arg("GRP1")}, {2, 3}},
+        {"a line without a record carried with its group's record",
+         {was("GRP1", "NUMFILE", g2), numfile.arg("GRP1"), help.arg("GRP1")},
+         {was("GRP2", "NUMFILE", g2), numfile.arg("GRP2"), was("GRP2", "HELP", g2), help.arg("GRP2")}, {}},
+        {"the other block's line under the same name",
+         {was("U1", "NUM", u2, true), QStringLiteral("CompAttrModify \"U1\" \"NUM\" \"19\"")},
+         {was("U1", "NUM", u1, true), QStringLiteral("CompAttrModify \"U1\" \"NUM\" \"19\"")}, {2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList want;
+        for (int n : row.named) want << QStringLiteral(u"строка %1 «%2»").arg(n).arg(row.old.at(n - 1).trimmed());
+        EXPECT_EQ(ecoLinesNotCarriedOver(dir.filePath(QStringLiteral("other.eco")), row.old, row.now).join('\n'),
+                  want.join('\n'));
+    }
+}
+
+// The demo with a second journal record (on group 1's text) and a second
+// journal parameter (of journal 2): the netlist a schematic can swap two
+// journals' or two journal parameters' names in.
+QByteArray withSecondJournal(const QByteArray& demo) {
+    QString net = fromCp1251(demo);
+    const qsizetype at = net.indexOf(QStringLiteral("  (compInst \"ATR1\""));
+    net.insert(at, QStringLiteral(u"  (compInst \"JRN2\"\r\n    (compRef \"JRN2\")\r\n    (originalName \"JRN\")\r\n"
+                                  u"    (compValue \"Журнал аварий\")\r\n    (attr \"FLAGS\" \"3\" (isVisible False))\r\n  )\r\n"
+                                  u"  (compInst \"JPRM2\"\r\n    (compRef \"JPRM2\")\r\n    (originalName \"JPRM\")\r\n"
+                                  u"    (compValue \"Ток при аварии\")\r\n    (attr \"IDJRN\" \"2\" (isVisible False))\r\n"
+                                  u"    (attr \"IDPRM\" \"1\" (isVisible False))\r\n    (attr \"K\" \"1\" (isVisible False))\r\n  )\r\n"));
+    const auto node = [&](const QString& netName, const QString& node) {
+        const qsizetype n = net.indexOf(QStringLiteral("(net \"%1\"").arg(netName));
+        const qsizetype eol = net.indexOf(QLatin1Char('\n'), n);
+        net.insert(eol + 1, QStringLiteral("    (node \"%1\" \"1\")\r\n").arg(node));
+    };
+    node(QStringLiteral("TXT_GRP1"), QStringLiteral("JRN2"));
+    node(QStringLiteral("N_COUNT"), QStringLiteral("JPRM2"));
+    return toCp1251(net);
+}
+
 // Older lines without a record beside recorded ones, for every kind the
 // writer records: the schematic swapped the component's name with another
-// of its kind, or renamed it. The recorded line follows its component; the
+// of its kind (parameters, groups, journals, journal parameters, function
+// blocks), or renamed it. The recorded line follows its component; the
 // line without a record follows the same component (the file's own record
-// shows what the name meant), never lands on the other by name. A block
-// has one line each: a line without a record under a name the file's record
-// shows on the other block is refused, naming it, and nothing is written.
+// shows what the name meant), never lands on the other by name.
 TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecordsShowSwapped) {
     struct Row {
         const char* what;
@@ -2587,24 +2723,37 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
          QStringLiteral("help a"), QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
         {"groups swapped", QStringLiteral("GRP1"), QStringLiteral("GRP2"), QStringLiteral("NUMFILE"), QStringLiteral("7"),
          QStringLiteral("HELP"), QStringLiteral(u"Справка группы a")},
+        {"journal parameters swapped", QStringLiteral("JPRM1"), QStringLiteral("JPRM2"), QStringLiteral("K"),
+         QStringLiteral("2.500"), QStringLiteral("VALUE"), QStringLiteral(u"Сумма при пуске 2")},
+        {"journals swapped", QStringLiteral("JRN1"), QStringLiteral("JRN2"), QStringLiteral("FLAGS"), QStringLiteral("6"),
+         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},
+        {"blocks swapped", QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("NUM"), QStringLiteral("19"),
+         QStringLiteral("COMMENT"), QStringLiteral("block a")},
         {"journal parameter renamed", QStringLiteral("JPRM1"), QString(), QStringLiteral("K"), QStringLiteral("2.500"),
          QStringLiteral("VALUE"), QStringLiteral(u"Сумма при пуске 2")},
         {"journal renamed", QStringLiteral("JRN1"), QString(), QStringLiteral("FLAGS"), QStringLiteral("6"),
-         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},  // last: its net gives the journal parameter the new number
+         QStringLiteral("HELP"), QStringLiteral(u"Справка журнала a")},  // its net gives the journal parameter the new number
         {"parameter renamed", QStringLiteral("UST3"), QString(), QStringLiteral("OFSHLP"), QStringLiteral("help a"),
          QStringLiteral("ADDRPAR"), QStringLiteral("addr a")},
     };
     for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
-    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const QByteArray original = withSecondJournal(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
+    {
+        QString said;
+        ASSERT_TRUE(buildOn(original, false, &said)) << said.toStdString() << "\n"
+                                                     << ui.sink.logLines().join('\n').toStdString();
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const int ci = componentNamed(row.a);
         ASSERT_GE(ci, 0);
         const QString id = netlistCompId(ci);
+        const bool block = row.recorded == u"NUM";
         const QStringList file = {
             ecoHeaderMark(),
             ecoWasMark(row.a, row.recorded, netlistHeldValue(ci, row.recorded), id,
-                       id.isEmpty() ? ecoComponentIdentity(ci) : QList<std::pair<QString, QString>>{}),
+                       block ? ecoBlockIdentity(ci)
+                             : id.isEmpty() ? ecoComponentIdentity(ci) : QList<std::pair<QString, QString>>{}),
             QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(row.a, row.recorded, row.value),
             QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(row.a, row.bare, row.bareValue),
             ecoEndMark(),
@@ -2617,9 +2766,13 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
                 : renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"X99\"").arg(row.a),
                                                        QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.b, row.a),
                                                        QStringLiteral("RefdesChange \"X99\" \"%1\"").arg(row.b)});
-        // A journal's number is in its name: the schematic that renumbers it
-        // points its parameter at the new number too.
-        if (row.a == QStringLiteral("JRN1")) net.replace("(attr \"IDJRN\" \"1\"", "(attr \"IDJRN\" \"17\"");
+        // A journal's number is in its name: the schematic that renumbers
+        // journals points their parameters at the new numbers too.
+        if (row.a == QStringLiteral("JRN1") && row.b.isEmpty()) setNetAttr(net, "JPRM1", "IDJRN", "1", "17");
+        if (row.a == QStringLiteral("JRN1") && !row.b.isEmpty()) {
+            setNetAttr(net, "JPRM1", "IDJRN", "1", "2");
+            setNetAttr(net, "JPRM2", "IDJRN", "2", "1");
+        }
         ui.sink.clear();
         QString said;
         ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
@@ -2692,8 +2845,116 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         EXPECT_FALSE(okAtTheOffer(true));
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
     }
+    {
+        // The file itself hands the name on between the recorded line and
+        // the line without a record: by the file's order that line is the
+        // component the name then names, not the recorded line's.
+        SCOPED_TRACE("a renaming of the file between the record and the line");
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("UST1"), QStringLiteral("OFSHLP"),
+                       netlistHeldValue(componentNamed(QStringLiteral("UST1")), QStringLiteral("OFSHLP")),
+                       QStringLiteral("101")),
+            QStringLiteral("CompAttrModify \"UST1\" \"OFSHLP\" \"help a\""),
+            ecoIdentityMark(QStringLiteral("UST1"), {{QStringLiteral("ID"), QStringLiteral("101")}}),
+            QStringLiteral("RefdesChange \"UST1\" \"UST9\""),
+            ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("ID"), QStringLiteral("102")}}),
+            QStringLiteral("RefdesChange \"UST2\" \"UST1\""),
+            QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"91234\""),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        ui.sink.clear();
+        QString said;
+        ASSERT_TRUE(buildOn(original, true, &said)) << said.toStdString() << "\n"
+                                                    << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_EQ(netlistCompId(componentNamed(QStringLiteral("UST1"))), QStringLiteral("102"));
+        EXPECT_EQ(builtAttr(QStringLiteral("UST1"), QStringLiteral("HIGHLIM")), QStringLiteral("91234"));
+        EXPECT_EQ(builtAttr(QStringLiteral("UST9"), QStringLiteral("OFSHLP")), QStringLiteral("help a"));
+        EXPECT_NE(builtAttr(QStringLiteral("UST9"), QStringLiteral("HIGHLIM")), QStringLiteral("91234"));
+    }
 }
 
+
+// A file of values alone that the schematic took in whole builds the
+// netlist's own project and says the file can be excluded; a file the
+// schematic has not taken in applies and says nothing of the kind.
+TEST_F(EcoSchematicValues, AValuesOnlyFileTakenInWholeSaysItCanBeExcluded) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray original = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const int u1 = componentNamed(QStringLiteral("UST1"));
+    ASSERT_GE(u1, 0);
+    const QStringList file = {
+        ecoHeaderMark(),
+        ecoWasMark(QStringLiteral("UST1"), QStringLiteral("HIGHLIM"), QStringLiteral("1500"), QStringLiteral("101")),
+        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\""),
+        ecoWasMark(QStringLiteral("UST1"), QStringLiteral("DEFAULTSET"), QStringLiteral("300"), QStringLiteral("101")),
+        QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"301\""),
+        ecoEndMark(),
+    };
+    test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    const QString note = QStringLiteral(u"Файл demo.eco: схема уже содержит все значения, которые он задает (2): файл "
+                                        u"ничего не меняет, и его можно исключить из проекта");
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "taken in whole" : "not taken in");
+        QByteArray net = original;
+        if (whole) {
+            setNetAttr(net, "UST1", "HIGHLIM", "1500", "900");
+            setNetAttr(net, "UST1", "DEFAULTSET", "300", "301");
+        }
+        ui.sink.clear();
+        QString said;
+        ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString();
+        EXPECT_EQ(ui.sink.logLines().join('\n').contains(note), whole) << ui.sink.logLines().join('\n').toStdString();
+    }
+}
+
+// A damaged record of the program's (cut mid-line, a quote not closed,
+// fields missing) is named with its line and what is wrong, and nothing
+// else is judged: the lines after it would be read by name and blamed with
+// false reasons. Nothing is written.
+TEST_F(EcoSchematicValues, ADamagedRecordIsNamedAsSuch) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    struct Row {
+        const char* what;
+        QString record, wrong;
+    };
+    const Row rows[] = {
+        {"cut mid-line", QStringLiteral(";# id \"UST4\" \"ID\" \"10"), QStringLiteral(u"кавычка не закрыта")},
+        {"no pairs", QStringLiteral(";# id \"UST4\""), QStringLiteral(u"нет имени компонента и пар")},
+        {"a pair cut", QStringLiteral(";# id \"UST4\" \"ID\" \"104\" \"IDGR\""),
+         QStringLiteral(u"после имени компонента пары «атрибут» «значение» неполные")},
+        {"an empty ID", QStringLiteral(";# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"\""),
+         QStringLiteral(u"пары «атрибут» «значение» неполные: пустое имя атрибута или пустой ID")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QStringList file = {
+            ecoHeaderMark(),
+            row.record,
+            row.record.contains(QStringLiteral("was")) ? QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")
+                                                       : QStringLiteral("RefdesChange \"UST4\" \"UST60004\""),
+            ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("ID"), QStringLiteral("102")}}),
+            QStringLiteral("RefdesChange \"UST2\" \"UST4\""),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        ui.sink.clear();
+        QString said;
+        EXPECT_FALSE(buildOn(net, true, &said));
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 2"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(row.record)) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(u"запись программы «;#» повреждена: ") + row.wrong)) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(u"записи программы «;#» повреждены"))) << all.toStdString();
+        // No reason given for the lines after it.
+        EXPECT_FALSE(all.contains(QStringLiteral(u"получил бы имя"))) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral(u"строка 5"))) << all.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+}
 
 // An attribute line the build would apply and never read (a misspelt name,
 // an attribute the component's kind does not have) is refused, naming the

@@ -137,6 +137,12 @@ void connectBuildCommands(MainWindow& window) {
     };
     h.saveOpenWindows = [w] { w->SaveOpenWindows(); };
     h.closeAllChildren = [w] { return w->CloseAllChildren(); };
+    h.forgetBuildVerdict = [w] {
+        if (QLabel* panel = w->statusPanel(3)) {
+            panel->clear();
+            panel->setToolTip(QString());
+        }
+    };
     h.restoreOpenWindows = [w] { w->RestoreOpenWindows(); };
     h.hideLogPanel = [w] {
         if (w->logPanel()) w->logPanel()->hide();

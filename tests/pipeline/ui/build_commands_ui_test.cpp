@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "core/close_checks.h"
 #include "core/commands.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "pipeline/build_command.h"
@@ -78,6 +79,28 @@ TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
     w.ResetProject(false);
     EXPECT_EQ(pluginState().HDllLib, nullptr);
     EXPECT_TRUE(buildState().workMemBlock.empty());
+}
+
+// The status bar speaks of the build the program holds: once the ECO member
+// changes (the build's table is closed) or the project is reset, it no
+// longer says "Проект собран".
+TEST_F(BuildCommandsUiTest, TheStatusBarForgetsABuildTheProgramDropped) {
+    QTemporaryDir dir;
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    baseID().BaseIDNet.resize(1);
+    for (const char* how : {"member changed", "reset"}) {
+        SCOPED_TRACE(how);
+        w.command(cmd::BuildAll)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(ProjectBuilt());
+        ASSERT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект собран"));
+        if (QLatin1String(how) == QLatin1String("reset")) w.ResetProject(false);
+        else ASSERT_TRUE(leaveBuildForEcoMemberChange());
+        ASSERT_FALSE(ProjectBuilt());
+        EXPECT_EQ(w.statusPanel(3)->text(), QString());
+    }
 }
 
 // A failed build after a good one leaves no "Проект собран": the log and the
