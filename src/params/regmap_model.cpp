@@ -134,6 +134,17 @@ QStringList damagedSections(const FieldReport& report) {
     return out;
 }
 
+// The report's damaged places for the replace command. An entry's group and
+// number name its parameter: a value not read is never made up by it.
+void noteMapDamagePlaces(const FieldReport& report) {
+    QSet<QString> references;
+    for (const FieldDamage& d : report.damages())
+        if (d.place.endsWith(QLatin1String("] Gr"), Qt::CaseInsensitive) ||
+            d.place.endsWith(QLatin1String("] NGr"), Qt::CaseInsensitive))
+            references.insert(d.place);
+    noteKeptIniDamagePlaces(kMapSuffix, report, references);
+}
+
 // A damaged file: nothing of the map is loaded (its tables hang together by
 // their numbers), and its sections stay as they are on disk at the next save
 // unless the user replaces the damaged ones, named by the report; the others
@@ -141,14 +152,7 @@ QStringList damagedSections(const FieldReport& report) {
 void mapNotLoaded(const IniFile& ini, const FieldReport& report = {}) {
     const QStringList damaged = report.clean() ? mapSections(ini) : damagedSections(report);
     noteUnloadedSections(kMapSuffix, ini.path(), damaged, [](IniFile& out) { writeMap(out, nullptr); });
-    // An entry's group and number name its parameter: a value not read is
-    // never made up by the replace command.
-    QSet<QString> references;
-    for (const FieldDamage& d : report.damages())
-        if (d.place.endsWith(QLatin1String("] Gr"), Qt::CaseInsensitive) ||
-            d.place.endsWith(QLatin1String("] NGr"), Qt::CaseInsensitive))
-            references.insert(d.place);
-    noteKeptIniDamagePlaces(kMapSuffix, report, references);
+    noteMapDamagePlaces(report);
     QStringList rest;
     for (const QString& s : mapSections(ini))
         if (!damaged.contains(s, Qt::CaseInsensitive)) rest << s;
@@ -177,12 +181,7 @@ bool damageInEntriesAlone(const FieldReport& report, const std::vector<TStr_tab>
 // number it could not read); every other section is loaded.
 void mapEntriesNotLoaded(const IniFile& ini, const FieldReport& report) {
     noteUnloadedSections(kMapSuffix, ini.path(), damagedSections(report), [](IniFile& out) { writeMap(out, nullptr); });
-    QSet<QString> references;
-    for (const FieldDamage& d : report.damages())
-        if (d.place.endsWith(QLatin1String("] Gr"), Qt::CaseInsensitive) ||
-            d.place.endsWith(QLatin1String("] NGr"), Qt::CaseInsensitive))
-            references.insert(d.place);
-    noteKeptIniDamagePlaces(kMapSuffix, report, references);
+    noteMapDamagePlaces(report);
 }
 
 // A file of 0 bytes: a map of no tables (nothing in it to keep or refuse).
