@@ -456,9 +456,10 @@ void loadWatchList(const QString& projectPath) {
 bool saveWatchList(const QString& projectPath, QString* error) {
     WatchLists& w = watchLists();
     const std::vector<int>& list = w.ListWatch();
-    // An emptied list keeps the file as it stands: the next opening offers
-    // the old names again, and an emptying is never the loss of a list.
-    if (list.empty()) return true;
+    // A list never read (no project opened, a file not read) says nothing
+    // about the file: it is kept. A list read and emptied is the user's
+    // deletion, saved like any other (the names not loaded stay).
+    if (list.empty() && !w.listKnown) return true;
     if (!w.refusedReason.isEmpty()) {
         mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
                                                  u"как есть.")
@@ -487,6 +488,8 @@ bool saveWatchList(const QString& projectPath, QString* error) {
     // Written only when it changes what the file holds: opening and closing
     // the window leaves the project's files as they were (none is made).
     const QString path = watchListPath(projectPath);
+    // With no file, an empty list makes none.
+    if (lines.isEmpty() && !QFileInfo::exists(path)) return true;
     QStringList onDisk;
     if (QFileInfo::exists(path) && readTextLines(path, onDisk)) {
         // The load skips blank lines (the user's grouping): a list that

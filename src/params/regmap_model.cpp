@@ -80,11 +80,11 @@ QStringList mapSections(const IniFile& ini) {
     return out;
 }
 
-// The writer of the map's sections from a list of tables; with `salvage`,
-// a group or number not read (-1) is not written: no value is made up for a
-// reference to a parameter (the entry then stays damaged, and named).
+// The writer of the map's sections from a list of tables. A group or number
+// not read (-1) is not written: no value is made up for a reference to a
+// parameter (the entry then stays damaged, and named).
 void writeTables(IniFile& ini, const std::vector<TStr_tab>& tables, std::int32_t count,
-                 regmap_detail::ProgressScope* ps, bool salvage = false) {
+                 regmap_detail::ProgressScope* ps) {
     ini.writeInteger(kSum, QStringLiteral("Cont_Str"), count);
     if (count <= 0) return;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -95,7 +95,7 @@ void writeTables(IniFile& ini, const std::vector<TStr_tab>& tables, std::int32_t
         for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
             const QString es = entrySection(i, j);
             for (const auto& [key, v] : {std::pair{"Gr", t.SpisParam[j].Gr}, std::pair{"NGr", t.SpisParam[j].NGr}})
-                if (!salvage || v >= 0) ini.writeInteger(es, QString::fromLatin1(key), v);
+                if (v >= 0) ini.writeInteger(es, QString::fromLatin1(key), v);
         }
         if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), count);
     }
@@ -117,7 +117,7 @@ MapSalvage& mapSalvage() {
     return m;
 }
 
-void writeSalvage(IniFile& ini) { writeTables(ini, mapSalvage().tables, mapSalvage().count, nullptr, true); }
+void writeSalvage(IniFile& ini) { writeTables(ini, mapSalvage().tables, mapSalvage().count, nullptr); }
 
 // The sections a report's damage stands in ("[Sec] key", "[Sec]"); a damage
 // of no section (the file's shape) is the count's section's.
@@ -134,6 +134,17 @@ QStringList damagedSections(const FieldReport& report) {
     return out;
 }
 
+// The report's damaged places for the replace command. An entry's group and
+// number name its parameter: a value not read is never made up by it.
+void noteMapDamagePlaces(const FieldReport& report) {
+    QSet<QString> references;
+    for (const FieldDamage& d : report.damages())
+        if (d.place.endsWith(QLatin1String("] Gr"), Qt::CaseInsensitive) ||
+            d.place.endsWith(QLatin1String("] NGr"), Qt::CaseInsensitive))
+            references.insert(d.place);
+    noteKeptIniDamagePlaces(kMapSuffix, report, references);
+}
+
 // A damaged file: nothing of the map is loaded (its tables hang together by
 // their numbers), and its sections stay as they are on disk at the next save
 // unless the user replaces the damaged ones, named by the report; the others
@@ -141,18 +152,36 @@ QStringList damagedSections(const FieldReport& report) {
 void mapNotLoaded(const IniFile& ini, const FieldReport& report = {}) {
     const QStringList damaged = report.clean() ? mapSections(ini) : damagedSections(report);
     noteUnloadedSections(kMapSuffix, ini.path(), damaged, [](IniFile& out) { writeMap(out, nullptr); });
-    // An entry's group and number name its parameter: a value not read is
-    // never made up by the replace command.
-    QSet<QString> references;
-    for (const FieldDamage& d : report.damages())
-        if (d.place.endsWith(QLatin1String("] Gr"), Qt::CaseInsensitive) ||
-            d.place.endsWith(QLatin1String("] NGr"), Qt::CaseInsensitive))
-            references.insert(d.place);
-    noteKeptIniDamagePlaces(kMapSuffix, report, references);
+    noteMapDamagePlaces(report);
     QStringList rest;
     for (const QString& s : mapSections(ini))
         if (!damaged.contains(s, Qt::CaseInsensitive)) rest << s;
     noteKeptIniNotReached(kMapSuffix, rest);
+}
+
+// Whether every damage of a report stands in the section of an entry within
+// its table's count: the tables and their counts were read, so the map loads
+// with those entries kept (an entry past a count is hidden data, and the
+// whole map stays unloaded).
+bool damageInEntriesAlone(const FieldReport& report, const std::vector<TStr_tab>& tables) {
+    if (report.clean()) return false;
+    QSet<QString> entries;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        for (std::size_t j = 0; j < tables[i].SpisParam.size(); ++j) entries.insert(entrySection(i, j).toLower());
+    for (const FieldDamage& d : report.damages()) {
+        const qsizetype close = d.place.indexOf(QLatin1Char(']'));
+        if (!d.place.startsWith(QLatin1Char('[')) || close < 2 || !entries.contains(d.place.mid(1, close - 1).toLower()))
+            return false;
+    }
+    return true;
+}
+
+// A map loaded but for damaged entries: their sections stay as on disk (the
+// replace command may write over the damaged lines of them, never a group or
+// number it could not read); every other section is loaded.
+void mapEntriesNotLoaded(const IniFile& ini, const FieldReport& report) {
+    noteUnloadedSections(kMapSuffix, ini.path(), damagedSections(report), [](IniFile& out) { writeMap(out, nullptr); });
+    noteMapDamagePlaces(report);
 }
 
 // A file of 0 bytes: a map of no tables (nothing in it to keep or refuse).
@@ -431,6 +460,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
     s.MassStrTab.clear();
     s.CountStrTab = 0;
     s.loadRefused.clear();
+    s.loadDamagedEntries.clear();
     s.loadNotes.clear();
     clearUnloadedSections(kMapSuffix);
     const QString path = KonfigMapeRegPath();
@@ -456,9 +486,23 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
             mapNotLoaded(ini, counts);
             return false;
         }
-        const bool countRead = report.clean();
+        // The table count stands unless its own section is damaged (the
+        // damage may be an entry's alone).
+        bool countRead = true;
+        for (const FieldDamage& d : report.damages())
+            if (!d.place.startsWith(QLatin1Char('[')) ||
+                d.place.startsWith(QStringLiteral("[%1]").arg(kSum), Qt::CaseInsensitive))
+                countRead = false;
         std::vector<TStr_tab> tables = readTables(strict, countRead ? n : 0);
-        if (!report.clean()) {
+        if (countRead && damageInEntriesAlone(report, tables)) {
+            // One damaged entry locks itself alone: the other tables are
+            // edited and saved, and the entry's bytes stay.
+            mapSalvage() = {tables, n};
+            s.MassStrTab = std::move(tables);
+            s.CountStrTab = n;
+            s.loadDamagedEntries = report.summary();
+            mapEntriesNotLoaded(ini, report);
+        } else if (!report.clean()) {
             // Nothing of a damaged file is offered as an edit, and the file is
             // never rewritten from what could be read of it unless the user
             // replaces its damaged sections by exactly that.
@@ -475,10 +519,11 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
             mapSalvage() = {std::move(tables), n};
             mapNotLoaded(ini, report);
             return false;
+        } else {
+            s.MassStrTab = std::move(tables);
+            s.CountStrTab = n;
+            noteUnloadedSections(kMapSuffix, path, {}, [](IniFile& out) { writeMap(out, nullptr); });
         }
-        s.MassStrTab = std::move(tables);
-        s.CountStrTab = n;
-        noteUnloadedSections(kMapSuffix, path, {}, [](IniFile& out) { writeMap(out, nullptr); });
     }
     DecodeKonfigMapeReg(langIndex, progress);
     // An entry whose parameter the netlist no longer has is kept as the file
@@ -486,7 +531,8 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
     for (std::size_t i = 0; i < s.MassStrTab.size(); ++i)
         for (std::size_t j = 0; j < s.MassStrTab[i].SpisParam.size(); ++j) {
             const TSpisParam& e = s.MassStrTab[i].SpisParam[j];
-            if (e.IndexPrm < 0)
+            // A damaged entry is named by the damage notice.
+            if (e.IndexPrm < 0 && e.Gr >= 0 && e.NGr >= 0)
                 s.loadNotes << QStringLiteral(u"Таблица «%1», запись %2: параметра %3.%4 нет в проекте")
                                    .arg(s.MassStrTab[i].NameTab)
                                    .arg(j + 1)

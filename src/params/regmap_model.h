@@ -91,6 +91,10 @@ struct RegMapState {
     // number that is not one, a missing key, counts that exceed what the file
     // holds); empty when it was read.
     QString loadRefused;
+    // Damaged entries of a map loaded otherwise (a group or number that is
+    // not one, a key no entry has, a stray line): the tables are loaded, the
+    // entries' sections stay as the file has them; empty when none.
+    QString loadDamagedEntries;
     // Entries of the last load whose parameter the project lacks, one line each.
     QStringList loadNotes;
     void reset() { *this = RegMapState{}; }
@@ -126,7 +130,9 @@ bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr, QString* failure = 
 // missing, counts together beyond what the file holds): then nothing is
 // loaded, regMap().loadRefused says why, and the file is kept as it is.
 // Entries naming a parameter the project lacks are kept and listed in
-// regMap().loadNotes.
+// regMap().loadNotes. Damage in entry sections alone loads every table; the
+// damaged entries' sections are kept as on disk (a change that would move
+// them is refused at the save) and regMap().loadDamagedEntries names them.
 bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress = nullptr);
 // Project load: the table count and names only. A missing file changes
 // nothing; a damaged one is reported once, loads no names and stops a build.

@@ -392,8 +392,9 @@ TEST_F(KeptIniEditorsTest, EventListDamagedKeepsItsEventsAndTheMaskAfterItIsRead
     EXPECT_EQ(readAll(path(r)), expected);
 }
 
-// One `NGr=x`: the builder's reader and the build's both refuse the map, a
-// new table is not written over it, and both tables stay as they were.
+// One `NGr=x`: the build's reader refuses the map; the builder loads both
+// tables with that entry kept as on disk, and a map of a new table alone (the
+// damaged entry dropped unread) is not written over it.
 TEST_F(KeptIniEditorsTest, RegisterMapWithOneBadEntryIsNeitherBuiltNorOverwritten) {
     const Recipe r = recipes(ui)[4];
     QByteArray bad = r.goodFile();
@@ -404,17 +405,21 @@ TEST_F(KeptIniEditorsTest, RegisterMapWithOneBadEntryIsNeitherBuiltNorOverwritte
     EXPECT_EQ(damagedConsoleIniFiles(), QStringList{path(r)});
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("NGr")));
-    EXPECT_FALSE(LoadKonfigMapeReg(-1));
-    regMap().MassStrTab.push_back(TStr_tab{0, QStringLiteral("Z"), {}});
+    EXPECT_TRUE(LoadKonfigMapeReg(-1));
+    EXPECT_EQ(regMap().MassStrTab.size(), 2u);
+    regMap().MassStrTab = {TStr_tab{0, QStringLiteral("Z"), {}}};
     regMap().CountStrTab = 1;
     QString why;
     EXPECT_FALSE(SaveKonfigMapeReg(nullptr, &why));
-    EXPECT_TRUE(why.contains(QStringLiteral("[Mass_StrSum]"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("SpisParam0]"))) << why.toStdString();
     EXPECT_EQ(readAll(path(r)), bad);
-    // Replaced by the command of its own: the map is the builder's.
+    // Replaced by the command of its own: the map is the builder's, but for
+    // the damaged number, which no replacement writes over.
     replaceKeptIniSections(KonfigMapeRegKind(), keptIniUnloaded(KonfigMapeRegKind()));
     ASSERT_TRUE(SaveKonfigMapeReg(nullptr, &why)) << why.toStdString();
-    EXPECT_EQ(readAll(path(r)), "[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=Z\r\nCont_SpisParam=0\r\n");
+    EXPECT_EQ(readAll(path(r)), "[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=Z\r\nCont_SpisParam=0\r\n"
+                                "[Mass_StrSum__Mass_Str1__SpisParam0]\r\nNGr=x\r\n")
+        << readAll(path(r)).toStdString();
 }
 
 // `Gr_1=x` in the U/f protocol's rows: an edit elsewhere is saved, and the

@@ -104,8 +104,12 @@ TEST_F(RegMapFileTest, LoadDecodesTheEntriesAndNamesThoseWithoutAParameter) {
 TEST_F(RegMapFileTest, EveryDamageRefusesTheLoadAndKeepsTheFile) {
     const QList<QByteArray> lines = kHandFile.split('\n');
     int cases = 0;
+    QByteArray section;
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
+        if (line.startsWith('[')) section = line;
+        // An entry's damage keeps that entry alone (below).
+        if (section.contains("__SpisParam")) continue;
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0) continue;
         const QByteArray key = line.left(eq);
@@ -130,12 +134,12 @@ TEST_F(RegMapFileTest, EveryDamageRefusesTheLoadAndKeepsTheFile) {
             ++cases;
         }
     }
-    EXPECT_GT(cases, 30);
+    EXPECT_GT(cases, 15);
 
     // A key no section of its kind has, after each header: damage named
     // like a bad value (it once loaded and built unsaid).
     for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith('[')) continue;
+        if (!lines[i].startsWith('[') || lines[i].contains("__SpisParam")) continue;
         QList<QByteArray> out = lines;
         out.insert(i + 1, "MyKey=42\r");
         const QByteArray file = out.join('\n');
@@ -157,6 +161,71 @@ TEST_F(RegMapFileTest, EveryDamageRefusesTheLoadAndKeepsTheFile) {
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"[Mass_StrSum] Cont_Str = \"2x\": не число")));
     EXPECT_EQ(damagedConsoleIniFiles(), QStringList{mapPath()});
+}
+
+// Damage in one entry's section (a group or number not one, the key gone, a
+// key no entry has, a stray line) loads every table: the damaged entry is
+// named, kept byte for byte at a save, the build still refuses the map, and
+// an edit of another table is saved around it. An edit that would move the
+// damaged entry is refused, naming its section, the file untouched.
+TEST_F(RegMapFileTest, ADamagedEntryIsKeptAloneAndTheOtherTablesLoad) {
+    const QByteArray entry = "[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=6\r\n";
+    const std::pair<QByteArray, const char*> damages[] = {
+        {"[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=x\r\n", "NGr"},
+        {"[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\n", "NGr"},
+        {"[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=99999999\r\nNGr=6\r\n", "Gr"},
+        {"[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=6\r\nMyKey=42\r\n", "MyKey"},
+        {"[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nstray words\r\nNGr=6\r\n", "stray words"},
+    };
+    for (const auto& [damaged, named] : damages) {
+        SCOPED_TRACE(named);
+        QByteArray file = kHandFile;
+        ASSERT_TRUE(file.contains(entry));
+        file.replace(entry, damaged);
+        writeAll(mapPath(), file);
+        ui.dialogs.clear();
+        ASSERT_TRUE(LoadKonfigMapeReg(-1)) << regMap().loadRefused.toStdString();
+        EXPECT_TRUE(regMap().loadRefused.isEmpty());
+        EXPECT_TRUE(regMap().loadDamagedEntries.contains(QLatin1String(named)))
+            << regMap().loadDamagedEntries.toStdString();
+        EXPECT_TRUE(regMap().loadDamagedEntries.contains(QStringLiteral("[Mass_StrSum__Mass_Str1__SpisParam0]")));
+        ASSERT_EQ(regMap().MassStrTab.size(), 2u);
+        EXPECT_EQ(regMap().MassStrTab[0].NameTab, QStringLiteral(u"Насос"));
+        ASSERT_EQ(regMap().MassStrTab[0].SpisParam.size(), 2u);
+        EXPECT_EQ(regMap().MassStrTab[0].SpisParam[0].IndexPrm, 0);
+        EXPECT_EQ(regMap().MassStrTab[1].SpisParam.size(), 1u);
+        // Only entries whose parameter is gone are listed as such.
+        EXPECT_EQ(regMap().loadNotes.size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+        // An unchanged save writes nothing.
+        SaveKonfigMapeReg();
+        EXPECT_EQ(readAll(mapPath()), file);
+        // The build still refuses the map, naming the damage.
+        ReadIniKonfigMapeReg();
+        EXPECT_EQ(damagedConsoleIniFiles(), QStringList{mapPath()});
+
+        // Another table's edit is saved; the damaged entry keeps its bytes.
+        ASSERT_TRUE(LoadKonfigMapeReg(-1));
+        regMap().MassStrTab[0].NameTab = QStringLiteral("Pump");
+        regMap().MassStrTab[0].SpisParam.pop_back();
+        ui.dialogs.clear();
+        QString why;
+        ASSERT_TRUE(SaveKonfigMapeReg(nullptr, &why)) << why.toStdString();
+        QByteArray expected = file;
+        expected.replace("Name=\xCD\xE0\xF1\xEE\xF1\r\nCont_SpisParam=2", "Name=Pump\r\nCont_SpisParam=1");
+        expected.replace("[Mass_StrSum__Mass_Str0__SpisParam1]\r\nGr=9\r\nNGr=9\r\n", "");
+        EXPECT_EQ(readAll(mapPath()), expected);
+        writeAll(mapPath(), file);
+
+        // A new entry before the damaged one would move it: refused, named.
+        ASSERT_TRUE(LoadKonfigMapeReg(-1));
+        auto& list = regMap().MassStrTab[1].SpisParam;
+        list.insert(list.begin(), TSpisParam{.Gr = 2, .NGr = 5, .IndexPrm = 0});
+        why.clear();
+        EXPECT_FALSE(SaveKonfigMapeReg(nullptr, &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("[Mass_StrSum__Mass_Str1__SpisParam0]"))) << why.toStdString();
+        EXPECT_EQ(readAll(mapPath()), file);
+    }
 }
 
 // The map saved in UTF-8 (its table names become mojibake) or UTF-16 is

@@ -238,12 +238,26 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
     resetWatchLists();
     EXPECT_TRUE(saveWatchList(demo.path));
     EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nNO_SUCH_NET\r\nN_COUNT\r\nN_DONE\r\n"));
-    // An emptied list leaves the file as it is, names not loaded and all:
-    // the next opening shows the old names again.
+    // An emptied list is saved: the deleted names do not come back, the
+    // name not loaded stays (it once kept the whole file, so the last entry
+    // deleted came back at the next opening).
     loadWatchList(demo.path);
     watchLists().ListWatch().clear();
     EXPECT_TRUE(saveWatchList(demo.path));
-    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nNO_SUCH_NET\r\nN_COUNT\r\nN_DONE\r\n"));
+    EXPECT_EQ(test::readAll(wt), QByteArray("NO_SUCH_NET\r\n"));
+    resetWatchLists();
+    loadWatchList(demo.path);
+    EXPECT_TRUE(watchLists().ListWatch().empty());
+    test::writeAll(wt, "N_SUM\r\n");
+    resetWatchLists();
+    loadWatchList(demo.path);
+    watchLists().ListWatch().clear();
+    EXPECT_TRUE(saveWatchList(demo.path));
+    EXPECT_EQ(test::readAll(wt), QByteArray());
+    resetWatchLists();
+    loadWatchList(demo.path);
+    EXPECT_TRUE(watchLists().ListWatch().empty());
+    test::writeAll(wt, "N_SUM\r\nNO_SUCH_NET\r\nN_COUNT\r\nN_DONE\r\n");
     resetWatchLists();
     loadWatchList(demo.path);
     EXPECT_EQ(watchLists().ListWatch().size(), 3u);

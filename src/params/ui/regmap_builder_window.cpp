@@ -185,6 +185,7 @@ void RegMapBuilderWindow::opening() {
             return;
         }
         open_ = true;
+        showDamagedEntries(regMap().loadDamagedEntries);
         if (!regMap().loadNotes.isEmpty())
             dialogs().showMessage(regMap().loadNotes.join(QLatin1Char('\n')) +
                                   QStringLiteral(u"\nЭти записи сохранятся как есть; удалите их, если они не нужны."));
@@ -220,14 +221,34 @@ void RegMapBuilderWindow::showRefused(const QString& why) {
     replaceDamaged_->setVisible(refused && !keptIniUnloaded(KonfigMapeRegKind()).isEmpty());
 }
 
+// A map loaded but for damaged entries: the window works on, the notice
+// names the entries kept as the file has them.
+void RegMapBuilderWindow::showDamagedEntries(const QString& why) {
+    if (why.isEmpty()) return;
+    showDamage(refusedNotice_, why,
+               QStringLiteral(u"Повреждённые записи карты регистров не загружены и сохранятся такими, как они есть в "
+                              u"файле; остальные таблицы загружены. Исправьте файл или удалите секцию:"));
+    replaceDamaged_->setVisible(!keptIniUnloaded(KonfigMapeRegKind()).isEmpty());
+}
+
 void RegMapBuilderWindow::replaceDamagedClick() {
     // The damaged sections alone are replaced by what could be read of them,
-    // written at once; the map is then read again whole (nothing of it was
-    // loaded, so no edit of this window is lost), and shown when it loads.
+    // written at once. A map not loaded is then read again whole (nothing of
+    // it was loaded, so no edit of this window is lost); with the tables
+    // loaded but for damaged entries, the window's edits stay and only the
+    // notice follows what is still damaged.
     const QString kind = KonfigMapeRegKind();
+    const bool partly = !regMap().loadDamagedEntries.isEmpty() && regMap().loadRefused.isEmpty();
     if (!runReplaceDamagedSections(kind, KonfigMapeRegSalvageWriter(), [](const QStringList&) { return QStringList(); }))
         return;
-    opening();
+    if (!partly) {
+        opening();
+        return;
+    }
+    if (keptIniUnloaded(kind).isEmpty()) {
+        regMap().loadDamagedEntries.clear();
+        showRefused(QString());
+    }
 }
 
 void RegMapBuilderWindow::createTabs() {

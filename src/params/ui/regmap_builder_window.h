@@ -77,6 +77,7 @@ public:
     // reason stands over the empty grid, and "Заменить поврежденные
     // секции…" is the way to start the map anew from this window.
     void showRefused(const QString& why);
+    void showDamagedEntries(const QString& why);
     void replaceDamagedClick();
     QLabel* refusedNotice() const { return refusedNotice_; }
     QPushButton* replaceDamagedButton() const { return replaceDamaged_; }

@@ -210,8 +210,10 @@ TEST_F(KeptIniWindowsTest, MechanismBoxesOfADamagedEventFileAreNotRead) {
     w.reject();
 }
 
-// One `NGr=x`: the builder shows no rows of its earlier opening, takes no
-// edit, and says why.
+// A table's count `Cont_SpisParam=x`: the builder shows no rows of its
+// earlier opening, takes no edit, and says why. One `NGr=x` locks that entry
+// alone: the table is shown, the window works, the notice names the entry
+// and the file keeps its bytes.
 TEST_F(KeptIniWindowsTest, RegisterMapBuilderOverARefusedFileShowsNothingAsTheFiles) {
     regMapWorkbookHooks() = {};
     const QByteArray good =
@@ -223,15 +225,30 @@ TEST_F(KeptIniWindowsTest, RegisterMapBuilderOverARefusedFileShowsNothingAsTheFi
     w.show();
     EXPECT_EQ(w.tabs()->count(), 1);
     w.reject();
+    QByteArray entry = good;
+    entry.replace("NGr=5", "NGr=x");
+    writeAll(file("PumpKonfigMapeReg.ini"), entry);
+    ui.dialogs.clear();
+    w.show();
+    EXPECT_EQ(w.tabs()->count(), 1);
+    EXPECT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_FALSE(w.refusedNotice()->isHidden());
+    EXPECT_TRUE(w.refusedNotice()->text().contains(QStringLiteral("[Mass_StrSum__Mass_Str0__SpisParam0] NGr")))
+        << w.refusedNotice()->text().toStdString();
+    EXPECT_TRUE(w.findChild<QToolBar*>()->isEnabled());
+    EXPECT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    w.close();
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), entry);
+
     QByteArray bad = good;
-    bad.replace("NGr=5", "NGr=x");
+    bad.replace("Cont_SpisParam=1", "Cont_SpisParam=x");
     writeAll(file("PumpKonfigMapeReg.ini"), bad);
     ui.dialogs.clear();
     w.show();
     EXPECT_EQ(w.tabs()->count(), 0);
     EXPECT_EQ(w.grid()->rowCount(), 0);
     EXPECT_FALSE(w.refusedNotice()->isHidden());
-    EXPECT_TRUE(w.refusedNotice()->text().contains(QStringLiteral("NGr")));
+    EXPECT_TRUE(w.refusedNotice()->text().contains(QStringLiteral("Cont_SpisParam")));
     EXPECT_FALSE(w.findChild<QToolBar*>()->isEnabled());
     EXPECT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
     shoot(w, "item3_regmap_builder");
