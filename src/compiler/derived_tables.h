@@ -145,6 +145,17 @@ void CreateFunctTextList();
 // (a line stored with its closing bracket fails).
 bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, int& value);
 
+// k of an attribute name "<prefix><k><suffix>" whose k is decimal digits only
+// (no sign, no blank), else -1: "ADR_WORK+1" and "OLD_BASE1_PRM" are other names.
+int IndexedAttrName(QStringView token, QStringView prefix, QStringView suffix);
+
+// Whether the build reads an attribute of this name on an attribute component:
+// the firmware identity, the base names and texts of the functions, the
+// bases' values and lists, and the special parameters of either family. The
+// name is matched whole (case aside, as an ECO line may spell it).
+bool attrComponentReads(QStringView name);
+QStringList attrComponentAttributes();
+
 // Index of the first parameter with the group and number of a four-digit code
 // ("0512": group 5, number 12), or -1. Throws AssemblyError when the code is
 // not four decimal digits.
