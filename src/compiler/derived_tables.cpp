@@ -282,6 +282,12 @@ QString UpperRegisterText(const std::vector<TParam>& tbl, int idx) {
     return QStringLiteral(u"второй регистр 32-битного параметра %1 (его адрес %2)").arg(o.Name).arg(o.IDGR * 128 + o.IDPRM);
 }
 
+QString RepeatedCodeText(const std::vector<std::uint16_t>& codes, std::size_t i, const QString& name) {
+    for (std::size_t j = 0; j < i && j < codes.size(); ++j)
+        if (codes[j] == codes[i]) return QStringLiteral(u"%1 уже в списке (строка %2)").arg(name).arg(j);
+    return {};
+}
+
 namespace {
 
 QString codeOf(const TParam& p) {

@@ -91,6 +91,10 @@ int UpperWordOwner(const std::vector<TParam>& tbl, int idx);
 // upper register at idx, empty for a parameter of its own: every list of
 // parameter codes says it so.
 QString UpperRegisterText(const std::vector<TParam>& tbl, int idx);
+// "<name> уже в списке (строка <j>)" when an earlier entry j of a list of
+// parameter codes holds the same code as entry i, else empty: one parameter
+// twice in a list is one key given twice, whichever list it is.
+QString RepeatedCodeText(const std::vector<std::uint16_t>& codes, std::size_t i, const QString& name);
 
 // One code of a base's parameter list and the parameter it names (its
 // TblParam index), or -1 with the reason: not four digits, no parameter of
