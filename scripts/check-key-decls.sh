@@ -70,6 +70,13 @@ src/compiler/groups_builder.cpp|fillJrnRecords|const QString planted = K("JRNREC
 src/compiler/groups_builder.cpp|BuildMenus|const QString planted = GetAttrStr(QStringLiteral(u"MENUEXTRA"), {});|MENUEXTRA
 src/compiler/derived_tables.cpp|RestoreSpezPrm|const QString planted = GetAttrStr(QStringLiteral("ADR_EXTRA"), {});|ADR_EXTRA
 src/compiler/derived_tables.cpp|RestoreSpezPrm|const QString planted = declaredKeyText(kSpezAttrFile, "SpezRV57", "ADR_UNDECLARED");|ADR_UNDECLARED
+src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = GetAttrStr(QStringLiteral("IDJRN"), c.ListAttr);|IDJRN
+src/compiler/groups_builder.cpp|BuildMenus|const QString planted = K("IDJRN");|IDJRN
+src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QStringLiteral("LINK"), {});|LINK
+src/compiler/groups_builder.cpp|fillJrnRecords|const QString planted = declaredKeyText(netlistAttrKeyDecls(), "Group", "FLAGS");|FLAGS
+src/compiler/derived_tables.cpp|baseIndex|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
+src/compiler/derived_tables.cpp|ParseAttrAddrValue|const QString planted = GetAttrStr(QStringLiteral("ADR_EXTRA"), {});|ADR_EXTRA
+src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = K("GRPEXTRA");|GRPEXTRA
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -105,9 +112,9 @@ READERS = [
     ('src/console/console_files.cpp', 'ReadIniTroublShuting',
      'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')], None, set()),
     ('src/compiler/derived_tables.cpp', 'CreateBaseTables',
-     'src/compiler/derived_tables.cpp', 'kBaseAttrKeys', [], None, set()),
+     'src/compiler/derived_tables.cpp', 'kBaseAttrKeys', [], None, {'BASE'}),
     ('src/compiler/param_builder.cpp', 'fillParam',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE'}),
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE', 'UST_TEXT', 'TEK_TEXT'}),
     ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
     ('src/core/project_settings.cpp', 'readPrmVelmar',
@@ -116,7 +123,7 @@ READERS = [
     ('src/core/project_settings.cpp', 'readPrmVelmarList',
      'src/core/project_settings.cpp', 'kPrmVelmarKeys', [], 'KeyDecl&', set()),
     ('src/console/console_files.cpp', 'ReadIniTrend',
-     'src/console/console_key_decls.cpp', 'kTrendKeys', [], {'K': 'MassTrend_type', 'P': 'MassTrend_type:MassAdrPrm'}, set()),
+     'src/console/console_key_decls.cpp', 'kTrendKeys', [], {'K': 'MassTrend_type', 'P': 'MassTrend_type:MassAdrPrm', 'F': 'FiltrMexSPO'}, set()),
     ('src/console/console_files.cpp', 'ReadIniDostupASU',
      'src/console/console_key_decls.cpp', 'kAsuKeys', [], 'DefaultASU', set()),
     ('src/compiler/groups_builder.cpp', 'applyGroupAttrs',
@@ -208,51 +215,98 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
         continue
     a, b = block_after(decl_text, m.end())
     pairs = set(re.findall(r'\{\s*"([^"]*)"\s*,\s*"([^"]*)"', decl_text[a:b]))
-    sections = {s for s, _ in pairs}
-    names = {k for _, k in pairs} | {part for s in sections for part in s.split(':')}
+    # The reader is bound to its section(s): a key of another section of the
+    # same declaration (IDJRN of a journal parameter read for a group) is
+    # as undeclared for it as one of no section.
+    if isinstance(section1, dict):
+        own = set(section1.values())
+    elif isinstance(section1, tuple):
+        own = set(section1)
+    elif isinstance(section1, str) and section1 != 'KeyDecl&':
+        own = {section1}
+    else:
+        own = {s for s, _ in pairs}
+    own_parts = {part for s in own for part in s.split(':')}
+    sections = {s for s, _ in pairs if s in own or s.split(':')[0] in own_parts}
+    names = {k for s, k in pairs if s in sections} | {part for s in sections for part in s.split(':')}
     fm = re.search(r'^[^\n;{}]*\b' + re.escape(func) + r'\([^;{]*\)\s*\{', text, re.M)
     if not fm:
         faults.append(f'{reader}: reader {func} not found')
         continue
     start = fm.start()
     a, b = block_after(text, fm.end() - 1)
-    body = text[a:b]
-    looked = set()
-    # One-argument lookups: K("key") or R("key") of the reader's section (or
-    # of each of its sections), or, given by lookup name, each name's own.
-    lookups1 = []
-    if isinstance(section1, dict):
-        lookups1 = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
-    elif section1 and section1 != 'KeyDecl&':
-        lookups1 = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
-    for rx, secs in lookups1:
-        for lm in rx.finditer(body):
-            looked.add(lm.start(1))
-            for sec1 in secs:
-                if (sec1, lm.group(1)) not in pairs:
-                    faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
-                                  f'which {declfile} ({table}) does not declare')
-    given = section1 == 'KeyDecl&'
-    if given:
-        lookups1 = []
-        if 'const KeyDecl&' not in text[start:a]:
-            faults.append(f'{reader}:{line_of(text, start)}: {func} is given no key declaration')
-    if not given and not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1):
-        faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
-    for lm in LOOKUP.finditer(body):
-        sec, key = lm.group(1), lm.group(2)
-        looked.add(lm.start(1))
-        looked.add(lm.start(2))
-        if (sec, key) not in pairs:
-            faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} reads [{sec}] "{key}", '
-                          f'which {declfile} ({table}) does not declare')
-    for lm in LITERAL.finditer(body):
-        if lm.start(1) in looked:
+    # The helpers of the netlist readers' files that a reader calls (and
+    # theirs) read for it, so a key read there is the reader's too. (The
+    # console files' readers share helpers across files; they are read by
+    # their own bodies.)
+    defs = {}
+    for dm in re.finditer(r'^[^\n;{}()]*?\b([A-Za-z_][A-Za-z0-9_]*)\([^;{]*\)\s*(?:const\s*)?\{', text, re.M):
+        if dm.group(1) in ('if', 'for', 'while', 'switch', 'catch'):
             continue
-        value = lm.group(1)
-        if IDENT.match(value) and value not in names and value not in nokeys:
-            faults.append(f'{reader}:{line_of(text, a + lm.start())}: {func} spells the key "{value}", '
-                          f'which {declfile} ({table}) does not declare')
+        try:
+            da, db = block_after(text, dm.end() - 1)
+        except ValueError:
+            continue
+        defs.setdefault(dm.group(1), []).append((da, db))
+    CALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(')
+    segments, todo, seen_f = [(a, b)], ([(a, b)] if reader.startswith('src/compiler/') else []), {func}
+    while todo:
+        sa, sb = todo.pop()
+        for cm in CALL.finditer(text, sa, sb):
+            name = cm.group(1)
+            if name in defs and name not in seen_f:
+                seen_f.add(name)
+                for seg in defs[name]:
+                    segments.append(seg)
+                    todo.append(seg)
+    # Nested definitions (lambdas aside) are met once.
+    segments = sorted(set(segments))
+    kept = []
+    for seg in segments:
+        if not any(o[0] <= seg[0] and seg[1] <= o[1] for o in kept):
+            kept.append(seg)
+    body = text[a:b]
+    given = section1 == 'KeyDecl&'
+    lookups1_all = []
+    if isinstance(section1, dict):
+        lookups1_all = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
+    elif section1 and not given:
+        lookups1_all = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
+    if given and 'const KeyDecl&' not in text[start:a]:
+        faults.append(f'{reader}:{line_of(text, start)}: {func} is given no key declaration')
+    if not given and not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1_all):
+        faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
+    for sa, sb in kept:
+        sbody = text[sa:sb]
+        looked = set()
+        # One-argument lookups: K("key") or R("key") of the reader's section (or
+        # of each of its sections), or, given by lookup name, each name's own.
+        lookups1 = []
+        if isinstance(section1, dict):
+            lookups1 = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
+        elif section1 and section1 != 'KeyDecl&':
+            lookups1 = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
+        for rx, secs in lookups1:
+            for lm in rx.finditer(sbody):
+                looked.add(lm.start(1))
+                for sec1 in secs:
+                    if (sec1, lm.group(1)) not in pairs:
+                        faults.append(f'{reader}:{line_of(text, sa + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
+                                      f'which {declfile} ({table}) does not declare')
+        for lm in LOOKUP.finditer(sbody):
+            sec, key = lm.group(1), lm.group(2)
+            looked.add(lm.start(1))
+            looked.add(lm.start(2))
+            if (sec, key) not in pairs or sec not in sections:
+                faults.append(f'{reader}:{line_of(text, sa + lm.start())}: {func} reads [{sec}] "{key}", '
+                              f'which {declfile} ({table}) does not declare')
+        for lm in LITERAL.finditer(sbody):
+            if lm.start(1) in looked:
+                continue
+            value = lm.group(1)
+            if IDENT.match(value) and value not in names and value not in nokeys:
+                faults.append(f'{reader}:{line_of(text, sa + lm.start())}: {func} spells the key "{value}", '
+                              f'which {declfile} ({table}) does not declare')
     for kt, sec in keytables:
         # A table of the reader's own file, or "path:table" of another file,
         # whose rows are read by their first text.

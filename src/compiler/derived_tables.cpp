@@ -282,6 +282,12 @@ QString UpperRegisterText(const std::vector<TParam>& tbl, int idx) {
     return QStringLiteral(u"второй регистр 32-битного параметра %1 (его адрес %2)").arg(o.Name).arg(o.IDGR * 128 + o.IDPRM);
 }
 
+QString RepeatedCodeText(const std::vector<std::uint16_t>& codes, std::size_t i, const QString& name) {
+    for (std::size_t j = 0; j < i && j < codes.size(); ++j)
+        if (codes[j] == codes[i]) return QStringLiteral(u"%1 уже в списке (строка %2)").arg(name).arg(j);
+    return {};
+}
+
 namespace {
 
 QString codeOf(const TParam& p) {
@@ -325,14 +331,12 @@ int BaseListParam(const QString& entry, QString* why) {
 
 namespace {
 
-// k of an attribute line "...BASE<k><mark>...": a decimal number of at least
-// 0, else the build stops. A k past the base list names no base: the value
+// k of an attribute line named "BASE<k><mark>": decimal digits only, else
+// the build stops. A k past the base list names no base: the value
 // or the list would be dropped, so the line is damage naming the list (-1).
 int baseIndex(FieldReport& report, const QString& line, const QString& mark, int count) {
-    const qsizetype b = line.indexOf(QLatin1StringView("BASE"));
-    const qsizetype e = line.indexOf(mark);
-    int k = 0;
-    if (b < 0 || e < b + 4 || !parseDecimal(line.mid(b + 4, e - b - 4), k) || k < 0)
+    const int k = IndexedAttrName(betweenQuotes(line, 1), u"BASE", mark);
+    if (k < 0)
         throw AssemblyError(attrError(QStringLiteral(u"Неверный номер базы"), line));
     if (k >= count) {
         noteAttrDamage(report, line, FieldFault::Invalid,
@@ -344,6 +348,13 @@ int baseIndex(FieldReport& report, const QString& line, const QString& mark, int
         return -1;
     }
     return k;
+}
+
+// Whether the line's attribute is named "BASE...<mark>" (its number is then
+// read strictly): another name that holds the mark (OLD_BASE1_PRM) is not it.
+bool isBaseAttr(const QString& line, const QString& mark) {
+    const QString token = betweenQuotes(line, 1);
+    return line.startsWith(Quote) && token.startsWith(QLatin1StringView("BASE")) && token.endsWith(mark);
 }
 
 // The text after `mark` + `" "` up to the next double quote.
@@ -428,7 +439,7 @@ void CreateBaseTables() {
         const OpisComponent_type& c = comps[std::size_t(i)];
         if (c.KindComp != kind::Attr) continue;
         for (const QString& line : c.ListAttr) {
-            if (!line.contains(val)) continue;
+            if (!isBaseAttr(line, val)) continue;
             const int k = baseIndex(report, line, val, int(m.BaseNames.size()));
             if (k < 0 || givenTwice(report, valLines, k, line)) continue;
             // The coefficient is a 16-bit word of the image.
@@ -452,7 +463,7 @@ void CreateBaseTables() {
         const OpisComponent_type& c = comps[std::size_t(i)];
         if (c.KindComp != kind::Attr) continue;
         for (const QString& line : c.ListAttr) {
-            if (!line.contains(prm)) continue;
+            if (!isBaseAttr(line, prm)) continue;
             const int k = baseIndex(report, line, prm, int(d.BasePrmList.size()));
             if (k < 0 || givenTwice(report, prmLines, k, line)) continue;
             const QString entry = valueAfter(line, prm);
@@ -532,19 +543,29 @@ void markBaseValuesSaved() {
 
 // ---------------------------------------------------------------------------
 
+int IndexedAttrName(QStringView token, QStringView prefix, QStringView suffix) {
+    const qsizetype n = token.size() - prefix.size() - suffix.size();
+    if (n <= 0 || n > 5 || !token.startsWith(prefix) || !token.endsWith(suffix)) return -1;
+    int k = 0;
+    for (const QChar c : token.mid(prefix.size(), n)) {
+        if (c.unicode() < '0' || c.unicode() > '9') return -1;
+        k = k * 10 + (c.unicode() - '0');
+    }
+    return k;
+}
+
 bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, int& value) {
     index = -1;
     value = 0;
-    const qsizetype at = line.indexOf(name);
-    if (at < 0 || name.isEmpty()) return false;
-    QString rest = line.mid(at + name.size());
+    // The stored line starts with the quoted name: the name is that whole
+    // token, never a text somewhere in the line (OLD_ADR_WORK1 is not ADR_WORK1).
+    if (name.isEmpty() || !line.startsWith(Quote)) return false;
+    const qsizetype close = line.indexOf(Quote, 1);
+    if (close < 0) return false;
+    const QStringView token = QStringView(line).mid(1, close - 1);
+    if (token != name && (index = IndexedAttrName(token, name, {})) < 0) return false;
+    QString rest = line.mid(close + 1);
     qsizetype q = rest.indexOf(Quote);
-    if (q > 0) {
-        int k = 0;
-        if (parseDecimal(rest.left(q), k)) index = k;
-        rest = rest.mid(q + 1);
-        q = rest.indexOf(Quote);
-    }
     if (q < 0 || q == rest.size() - 1) return false;
     QString text = rest.mid(q + 1);
     text.chop(1);
@@ -635,6 +656,33 @@ std::vector<SpezField> spezFields(bool u07) {
 
 const KeyDeclFile& specialAttrKeyDecls() { return kSpezAttrFile; }
 
+bool attrComponentReads(QStringView name) {
+    using namespace Qt::StringLiterals;
+    const QString upper = name.toString().toUpper();
+    static const QStringList plain = [] {
+        QStringList out = {u"PRODECER"_s, u"PRODUCT"_s, u"VERSION"_s, u"SUBVERSION"_s};
+        for (const char* family : {"SpezU07", "SpezRV57"})
+            for (const QString& k : declaredKeys(kSpezAttrFile, family))
+                if (!out.contains(k)) out << k;
+        return out;
+    }();
+    if (plain.contains(upper) && upper != u"ADR_WORK") return true;
+    const auto K = [](const char* key) { return declaredKeyText(kBaseAttrFile, "ATTRIBUTES", key); };
+    return IndexedAttrName(upper, u"ADR_WORK", {}) >= 0 || IndexedAttrName(upper, u"BASE", K("_VAL")) >= 0 ||
+           IndexedAttrName(upper, u"BASE", K("_PRM")) >= 0 || IndexedAttrName(upper, u"BASE", {}) >= 0 ||
+           IndexedAttrName(upper, u"FUNC", {}) >= 0;
+}
+
+QStringList attrComponentAttributes() {
+    using namespace Qt::StringLiterals;
+    QStringList out = {u"PRODECER"_s, u"PRODUCT"_s, u"VERSION"_s, u"SUBVERSION"_s, u"Base1…Base15"_s, u"Func0…Func15"_s,
+                       u"BASE<k>_VAL"_s, u"BASE<k>_PRM"_s, u"ADR_WORK<n>"_s};
+    for (const char* family : {"SpezU07", "SpezRV57"})
+        for (const QString& k : declaredKeys(kSpezAttrFile, family))
+            if (!out.contains(k) && k != u"ADR_WORK") out << k;
+    return out;
+}
+
 void RestoreSpezPrm() {
     mainSink().showProgress(QStringLiteral(u"Восстановление специальных параметров"), 1, 1);
     ResetSpezPrm();
@@ -658,12 +706,34 @@ void RestoreSpezPrm() {
     // else (empty, not a decimal number, past the word, naming no parameter)
     // is damage: the special parameter would otherwise keep its reset value,
     // or point at nothing, unseen.
-    const auto readWord = [&report](const QString& name, const QString& line, bool code, int& index,
-                                    std::uint16_t& out) {
+    // The line that gave each key its value: a second line of one key, or a
+    // second spelling of it (ADR_WORK01 beside ADR_WORK1), is one key given
+    // twice, never a later one winning.
+    std::map<QString, QString> given;
+    const auto readWord = [&report, &given, &workName](const QString& name, const QString& line, bool code,
+                                                       int& index, std::uint16_t& out) {
+        index = -1;
+        const QString token = line.startsWith(Quote) ? betweenQuotes(line, 1) : QString();
+        const bool indexed = name == workName;
+        if (token != name && !(indexed && token.startsWith(name))) return false;
+        // ADR_WORK followed by anything but digits names no position.
+        if (token != name && (index = IndexedAttrName(token, name, {})) < 0) {
+            noteAttrDamage(report, line, FieldFault::Invalid,
+                           QStringLiteral(u"неверная позиция %1: нужен номер 0..%2 из одних цифр после имени")
+                               .arg(name)
+                               .arg(MaxWorkPrmPosition));
+            return false;
+        }
+        const QString key = index < 0 ? name : name + QString::number(index);
+        if (const auto [at, fresh] = given.emplace(key, line); !fresh) {
+            noteAttrDamage(report, line, FieldFault::Invalid,
+                           QStringLiteral(u"%1 уже задан строкой %2: это один ключ, данный дважды")
+                               .arg(key, at->second.trimmed()));
+            return false;
+        }
         int value = 0;
         const bool parsed = ParseAttrAddrValue(name, line, index, value);
         if (!parsed) {
-            if (!betweenQuotes(line, 1).startsWith(name)) return false;
             const QString text = betweenQuotes(line, 3).trimmed();
             noteAttrDamage(report, line, FieldFault::NotANumber,
                            text.isEmpty() ? QStringLiteral(u"пустое значение") : QStringLiteral(u"не целое число"));

@@ -91,6 +91,10 @@ int UpperWordOwner(const std::vector<TParam>& tbl, int idx);
 // upper register at idx, empty for a parameter of its own: every list of
 // parameter codes says it so.
 QString UpperRegisterText(const std::vector<TParam>& tbl, int idx);
+// "<name> уже в списке (строка <j>)" when an earlier entry j of a list of
+// parameter codes holds the same code as entry i, else empty: one parameter
+// twice in a list is one key given twice, whichever list it is.
+QString RepeatedCodeText(const std::vector<std::uint16_t>& codes, std::size_t i, const QString& name);
 
 // One code of a base's parameter list and the parameter it names (its
 // TblParam index), or -1 with the reason: not four digits, no parameter of
@@ -144,6 +148,17 @@ void CreateFunctTextList();
 // False when the line does not hold the name or the value does not parse
 // (a line stored with its closing bracket fails).
 bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, int& value);
+
+// k of an attribute name "<prefix><k><suffix>" whose k is decimal digits only
+// (no sign, no blank), else -1: "ADR_WORK+1" and "OLD_BASE1_PRM" are other names.
+int IndexedAttrName(QStringView token, QStringView prefix, QStringView suffix);
+
+// Whether the build reads an attribute of this name on an attribute component:
+// the firmware identity, the base names and texts of the functions, the
+// bases' values and lists, and the special parameters of either family. The
+// name is matched whole (case aside, as an ECO line may spell it).
+bool attrComponentReads(QStringView name);
+QStringList attrComponentAttributes();
 
 // Index of the first parameter with the group and number of a four-digit code
 // ("0512": group 5, number 12), or -1. Throws AssemblyError when the code is

@@ -4,6 +4,7 @@
 #include "compiler/attr_spelling.h"
 
 #include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
 #include "compiler/netlist_events.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -1106,14 +1107,14 @@ void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
     const QString file = QFileInfo(netlist().SourcePath).fileName();
     for (const OpisComponent_type& c : comps) {
         const QStringList known = knownAttributes(c.KindComp);
-        if (known.empty()) continue;  // a kind that may carry any
+        if (known.empty() && c.KindComp != kind::Attr) continue;  // a kind that may carry any
         for (const QString& line : c.ListAttr) {
             // A stored line starts with the quoted name.
             if (!line.startsWith(QLatin1Char('"'))) continue;
             const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
             if (end < 0) continue;
             const QStringView name = QStringView(line).mid(1, end - 1);
-            if (knownAttribute(c.KindComp, known, name)) continue;
+            if (buildReadsAttribute(c.KindComp, name)) continue;
             mainSink().addLogLine(QStringLiteral(u"Файл %1: компонент %2: атрибут %3 программе неизвестен и не прочитан")
                                       .arg(file, c.compInst, name.toString()),
                                   LogBlack);
@@ -1129,6 +1130,7 @@ void reportReadError(const QString& path, int step, const QString& why = QString
 }  // namespace
 
 bool buildReadsAttribute(std::uint8_t k, QStringView name) {
+    if (k == kind::Attr) return attrComponentReads(name);
     const QStringList known = knownAttributes(k);
     return known.empty() || knownAttribute(k, known, name);
 }
@@ -1137,6 +1139,7 @@ QStringList attributesBuildReads(std::uint8_t k) {
     QStringList out;
     out << knownAttributes(k);
     if (k == kind::Menu) out << QStringLiteral("LINK1…LINK9");
+    if (k == kind::Attr) out << attrComponentAttributes();
     return out;
 }
 

@@ -85,6 +85,8 @@ QStringList AccessCodesWithoutParameter() {
                 out << at + (tek ? QStringLiteral(u"%1 — текущий параметр (%2), а это список уставок")
                                  : QStringLiteral(u"%1 — уставка (%2), а это список текущих параметров"))
                                 .arg(prm.Name, prm.Kind.trimmed());
+            // One parameter twice: SCADA would get two entries of one register.
+            if (const QString twice = RepeatedCodeText(codes, i, prm.Name); !twice.isEmpty()) out << at + twice;
         }
     }
     return out;

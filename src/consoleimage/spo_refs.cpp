@@ -56,7 +56,6 @@ QStringList PcToolListFaults() {
     const ProjectSettingsState& ps = projectSettings();
     QStringList out;
     const auto list = [&](const char* section, const std::vector<std::uint16_t>& codes, bool setpoints) {
-        std::vector<std::pair<std::uint16_t, std::size_t>> seen;
         for (std::size_t i = 0; i < codes.size(); ++i) {
             const std::uint16_t a = codes[i];
             const auto at = [&](const QString& reason) {
@@ -83,11 +82,7 @@ QStringList PcToolListFaults() {
             if (setpoints && !isUstKind(prm.Kind))
                 out << at(QStringLiteral(u"%1 — не уставка (%2), а в список редактирования берутся уставки")
                               .arg(prm.Name, prm.Kind.trimmed()));
-            const auto twice = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == a; });
-            if (twice != seen.end())
-                out << at(QStringLiteral(u"%1 уже в списке (строка %2)").arg(prm.Name).arg(twice->second));
-            else
-                seen.emplace_back(a, i);
+            if (const QString twice = RepeatedCodeText(codes, i, prm.Name); !twice.isEmpty()) out << at(twice);
         }
     };
     list("PrmVelmarCountEditPrm", ps.PrmVelmarEdit, true);

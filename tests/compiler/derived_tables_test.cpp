@@ -68,8 +68,13 @@ TEST(ParseAttrAddrValue, StoredLines) {
         {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK3"), QStringLiteral("215")), true, 3, 215},
         {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")), true, -1, 215},
         {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK12"), QStringLiteral("0")), true, 12, 0},
-        // A position that is no number leaves the index at -1.
-        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORKx"), QStringLiteral("7")), true, -1, 7},
+        // The name is the whole first token: a position that is not digits
+        // only, or the name inside another, is another attribute.
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK"), QStringLiteral("7")), true, -1, 7},
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORKx"), QStringLiteral("7")), false, -1, 0},
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK+1"), QStringLiteral("7")), false, -1, 0},
+        {"ADR_WORK", attrLine(QStringLiteral("OLD_ADR_WORK1"), QStringLiteral("7")), false, -1, 0},
+        {"ADR_STAT1", attrLine(QStringLiteral(" ADR_STAT1"), QStringLiteral("7")), false, -1, 0},
         // The closing bracket kept by a plain attribute line.
         {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")) + QLatin1Char(')'), false, -1, 0},
         {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("215")), false, -1, 0},
@@ -279,6 +284,60 @@ TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesAreRefusedNamingTheList) {
     EXPECT_EQ(model().BaseNames[14].Value, 7);
 }
 
+// An attribute is named by its whole first token: another name that holds a
+// key (OLD_ADR_WORK1, ADR_STAT10, OUTPUTFREQUENCY_OLD, OLD_BASE1_PRM) feeds
+// nothing, and a second spelling of one key (ADR_WORK01) is the key given twice.
+TEST_F(DerivedTablesTest, AttributesAreMatchedByTheirWholeName) {
+    model().ProjectNastr.IndexProj = 1;
+    addParam(2, 1);  // 257
+    addParam(2, 2);  // 258
+    addParam(1, 4);  // 0104
+    addParam(1, 5);  // 0105
+    const auto line = [](const char* name, const char* value) {
+        return attrLine(QString::fromLatin1(name), QString::fromLatin1(value));
+    };
+    // Beside the read key, a name that only holds it changes nothing.
+    resetNetlist();
+    add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
+        {line("ADR_STAT1", "257"), line("ADR_STAT10", "258"), line("OLD_ADR_STAT1", "258"), line(" ADR_STAT1", "258"),
+         line("ADR_WORK1", "257"), line("OLD_ADR_WORK1", "258")});
+    ResetSpezPrm();
+    ASSERT_NO_THROW(RestoreSpezPrm());
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 257);
+    ASSERT_EQ(model().SpezPrmRV57.ADR_WORK.size(), 2u);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_WORK[1], 257);
+
+    for (const auto& [first, second] : {std::pair{"ADR_WORK1", "ADR_WORK01"}, std::pair{"ADR_STAT1", "ADR_STAT1"}}) {
+        SCOPED_TRACE(second);
+        resetNetlist();
+        add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"), {line(first, "257"), line(second, "258")});
+        ResetSpezPrm();
+        try {
+            RestoreSpezPrm();
+            ADD_FAILURE() << "accepted";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral(u"это один ключ, данный дважды"))) << e.text().toStdString();
+        }
+    }
+
+    resetNetlist();
+    add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"),
+        {line("BASE1_PRM", "0104"), line("OLD_BASE1_PRM", "0105"), line("BASE1_VAL", "200"), line("BASE1_VAL_OLD", "300")});
+    ASSERT_NO_THROW(CreateBaseTables());
+    EXPECT_EQ(derivedTables().BasePrmList[1], QStringLiteral("0104"));
+    EXPECT_EQ(model().BaseNames[1].Value, 200);
+
+    // What the build reads on an attribute component, as the netlist's log of
+    // unread attributes and the ECO check ask it.
+    for (const char* read : {"ADR_WORK1", "adr_work1", "ADR_STAT1", "OUTPUTFREQUENCY", "BASE1_PRM", "BASE14_VAL", "Base3",
+                             "Func0", "PRODUCT", "LOGIC_SUB_VERSION"})
+        EXPECT_TRUE(attrComponentReads(QString::fromLatin1(read))) << read;
+    for (const char* unread : {"OLD_ADR_WORK1", "ADR_WORK+1", "ADR_STAT10", " ADR_STAT1", "OUTPUTFREQUENCY_OLD",
+                               "OLD_BASE1_PRM", "BASE+1_PRM", "ADR_WORK"})
+        EXPECT_FALSE(attrComponentReads(QString::fromLatin1(unread))) << unread;
+}
+
 TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
     model().ProjectNastr.IndexProj = 1;
     addParam(2, 1);    // 257
@@ -352,7 +411,7 @@ TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
         {"LOGIC_SUB_VERSION", ""},                         {"ADR_WORK0", "1"},      // no parameter 0/1
         {"ADR_WORK", "257"},     // no position
         {"ADR_WORK65535", "257"},  // count beyond 16 bits
-        {"ADR_WORK-2", "257"},
+        {"ADR_WORK-2", "257"},   {"ADR_WORK+1", "257"},    {"ADR_WORKx", "257"},
         // The upper register of TEK2 (2/5): its code names half of TEK2.
         {"ADR_WORK1", "261"},    {"ADR_STAT1", "261"},     {"ADR_PASSUSER", "261"},
     };

@@ -21,6 +21,8 @@
 # WRITE_FILE2 and WRITE_TEXT2 (a second such file), COPY_FILE ("path=name": a
 # file of the source tree put into the copy under that name, for a binary file
 # the text options cannot write),
+# IMAGE_BYTES ("file@offset=hex" entries separated by "|", offset in hex: the
+# bytes the build must leave at that offset of that file, worked out by hand),
 # UNCHANGED (when set: the build must leave every file of the copy as it
 # found it, byte for byte, and add none; the compile log <project>.log and
 # the project file, which the build saves first, excepted), UNCHANGED_ALL
@@ -200,3 +202,22 @@ if(LOG_FILE)
     endif()
   endforeach()
 endif()
+string(REPLACE "|" ";" image_bytes "${IMAGE_BYTES}")
+foreach(entry ${image_bytes})
+  string(REGEX MATCH "^([^@]+)@([0-9A-Fa-f]+)=([0-9A-Fa-f]+)$" ok "${entry}")
+  if(NOT ok)
+    message(FATAL_ERROR "IMAGE_BYTES entry not file@offset=hex: ${entry}")
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  string(TOLOWER "${CMAKE_MATCH_3}" want)
+  math(EXPR at "0x${CMAKE_MATCH_2}")
+  string(LENGTH "${want}" n)
+  math(EXPR n "${n} / 2")
+  if(NOT EXISTS "${WORK_DIR}/${name}")
+    message(FATAL_ERROR "movra-build left no ${name}")
+  endif()
+  file(READ "${WORK_DIR}/${name}" got OFFSET ${at} LIMIT ${n} HEX)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${name} at 0x${CMAKE_MATCH_2}: ${got}, expected ${want}")
+  endif()
+endforeach()

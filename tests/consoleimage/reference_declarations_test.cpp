@@ -186,7 +186,7 @@ protected:
     // The SCADA access lists over setpoints UST1 (1/1) and the 32-bit UST2
     // (1/2, its second word 1/3), current values TEK1 (2/1) and the 32-bit
     // TEK2 (2/2, 2/3); one code in one list, checked as the build checks.
-    static QString asuFaults(AccessList list, std::uint16_t code) {
+    static QString asuFaults(AccessList list, const std::vector<std::uint16_t>& codes) {
         model().TblParam.clear();
         addParam(1, 1, "UST1", "UST", "One");
         addParam(1, 2, "UST2", "UST_4BYTE", "Two");
@@ -195,13 +195,13 @@ protected:
         addParam(2, 2, "TEK2", "TEK_4BYTE", "Four");
         addParam(2, 3, "TEK2", "TEK_4BYTE", "");
         resetConsoleTables();
-        accessCodes(list) = {code};
-        accessCount(list) = 1;
+        accessCodes(list) = codes;
+        accessCount(list) = std::uint16_t(codes.size());
         return AccessCodesWithoutParameter().join(QLatin1Char('\n'));
     }
     static std::vector<Mutation> asuCases(AccessList list) {
         const bool tek = list == AccessList::Tek;
-        const auto code = [list](std::uint16_t c) { return [list, c] { asuCode() = {list, c}; }; };
+        const auto code = [list](std::uint16_t c) { return [list, c] { asuCode() = {list, {c}}; }; };
         return {
             {"no parameter there", code(2 * 128 + 5), QStringLiteral(u"нет параметра с этим адресом")},
             {"zero", code(0), QStringLiteral(u"= \"0\": нет параметра с этим адресом")},
@@ -214,6 +214,9 @@ protected:
                  : QStringLiteral(u"второй регистр 32-битного параметра UST2 (его адрес 130)")},
             {"a parameter of its kind", code(tek ? 257 : 129), QString()},
             {"a 32-bit parameter of its kind", code(tek ? 258 : 130), QString()},
+            {"two entries on one target", [list, tek] { asuCode() = {list, {std::uint16_t(tek ? 257 : 129), std::uint16_t(tek ? 258 : 130), std::uint16_t(tek ? 257 : 129)}}; },
+             tek ? QStringLiteral(u"AdrPrmTek2 = \"257\": TEK1 уже в списке (строка 0)")
+                 : QStringLiteral(u"AdrPrmUst2 = \"129\": UST1 уже в списке (строка 0)")},
         };
     }
     // The netlist's events: net 4 with "Перегрев" (index 0, one parameter:
@@ -258,7 +261,7 @@ protected:
     // The PC tool's lists over the parameters of the access lists, checked
     // as the build checks them.
     static QString pcToolFaults(bool edit, std::vector<std::uint16_t> codes) {
-        asuFaults(AccessList::Tek, 257);
+        asuFaults(AccessList::Tek, {257});
         ProjectSettingsState& ps = projectSettings();
         ps.PrmVelmarEdit.clear();
         ps.PrmVelmarMonitor.clear();
@@ -285,8 +288,8 @@ protected:
         else v.push_back({"current values and setpoints", codes({257, 258, 129}), QString()});
         return v;
     }
-    static std::pair<AccessList, std::uint16_t>& asuCode() {
-        static std::pair<AccessList, std::uint16_t> c{AccessList::Tek, 0};
+    static std::pair<AccessList, std::vector<std::uint16_t>>& asuCode() {
+        static std::pair<AccessList, std::vector<std::uint16_t>> c{AccessList::Tek, {}};
         return c;
     }
     static QString prm(int k, const char* list) {
