@@ -77,6 +77,16 @@ src/compiler/groups_builder.cpp|fillJrnRecords|const QString planted = declaredK
 src/compiler/derived_tables.cpp|baseIndex|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
 src/compiler/derived_tables.cpp|ParseAttrAddrValue|const QString planted = GetAttrStr(QStringLiteral("ADR_EXTRA"), {});|ADR_EXTRA
 src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = K("GRPEXTRA");|GRPEXTRA
+src/core/project_settings.cpp|readNastr|readKeptFlag(ini, K("YesPlanted"), n.YesBaseID);|YesPlanted
+src/core/project_settings.cpp|readNastr|ini.optional(kNastr, QStringLiteral("LengthExtra"), kNameLength, n.LengthName);|LengthExtra
+src/core/project_settings.cpp|readLengths|readLength(ini, K("LengthPlanted"), {&n.LengthHelp});|LengthPlanted
+src/core/project_settings.cpp|readIndexProj|const KeyDecl& planted = projectKey("Nastr", "IndexExtra");|IndexExtra
+src/core/project_settings.cpp|readKeptFlag|ini.optional(kNastr, key("FlagPlanted"), k.range, field);|FlagPlanted
+src/core/project_settings.cpp|readSpezPrm|readSpezWord(ini, K("MaskPlanted"), r.MaskLogN);|MaskPlanted
+src/core/project_settings.cpp|readSpezWord|ini.optional(kSpezPrm, QStringLiteral("WordPlanted"), k.range, field);|WordPlanted
+src/core/project_settings.cpp|ReadFileDataIni|const KeyDecl& planted = K("CountPlanted");|CountPlanted
+src/core/project_settings.cpp|ReadFileDataIni|const KeyDecl& planted = R("RowPlanted");|RowPlanted
+src/core/project_settings.cpp|ReadFileDataIni|const bool planted = file.valueExists(QStringLiteral("FileData"), QStringLiteral("FilePlanted"));|FilePlanted
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -92,6 +102,13 @@ PLANTS
     "$scratch/tree/src/core/special_param_table.cpp"
   if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"ADR_PLANTEDROW"' <<<"$out"; then
     echo "check-key-decls self-test: a special-parameter row's undeclared name not named" >&2; fails=1
+  fi
+  # A row of the special-parameter table whose settings key the declaration lacks.
+  copy_readers
+  sed -i 's/u"Коэффициент трансформации", "TransformerRatio"/u"Коэффициент трансформации", "TransformerPlanted"/' \
+    "$scratch/tree/src/core/special_param_table.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"TransformerPlanted"' <<<"$out"; then
+    echo "check-key-decls self-test: a special-parameter row's undeclared settings key not named" >&2; fails=1
   fi
   # The tree as it is passes.
   if ! out=$("$SELF" 2>&1); then echo "check-key-decls self-test: the tree fails: $out" >&2; fails=1; fi
@@ -118,10 +135,33 @@ READERS = [
     ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
     ('src/core/project_settings.cpp', 'readPrmVelmar',
-     'src/core/project_settings.cpp', 'kPrmVelmarKeys', [], None, set()),
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], None, set()),
     # Given its keys' declarations by readPrmVelmar: it spells none.
     ('src/core/project_settings.cpp', 'readPrmVelmarList',
-     'src/core/project_settings.cpp', 'kPrmVelmarKeys', [], 'KeyDecl&', set()),
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
+    # [Nastr]: the reader and its helpers, each given its key's declaration.
+    ('src/core/project_settings.cpp', 'readNastr',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'Nastr', set()),
+    ('src/core/project_settings.cpp', 'readLengths',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'Nastr', set()),
+    ('src/core/project_settings.cpp', 'readIndexProj',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], None, set()),
+    ('src/core/project_settings.cpp', 'readLength',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
+    ('src/core/project_settings.cpp', 'readClearedFlag',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
+    ('src/core/project_settings.cpp', 'readKeptFlag',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
+    # [SpezPrm]: the other types' words by name, types 5 and 6 by the keys
+    # the rows of the special-parameter table give (their fifth field).
+    ('src/core/project_settings.cpp', 'readSpezPrm',
+     'src/core/project_settings.cpp', 'kProjectIniKeys',
+     [('src/core/special_param_table.cpp:kSpezU07Rows#3', 'SpezPrm')], 'SpezPrm', set()),
+    ('src/core/project_settings.cpp', 'readSpezWord',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
+    # [FileData] and its entries FileData<n> (declared as FileDataRow).
+    ('src/core/project_settings.cpp', 'ReadFileDataIni',
+     'src/core/project_settings.cpp', 'kProjectIniKeys', [], {'K': 'FileData', 'R': 'FileDataRow'}, set()),
     ('src/console/console_files.cpp', 'ReadIniTrend',
      'src/console/console_key_decls.cpp', 'kTrendKeys', [], {'K': 'MassTrend_type', 'P': 'MassTrend_type:MassAdrPrm', 'F': 'FiltrMexSPO'}, set()),
     ('src/console/console_files.cpp', 'ReadIniDostupASU',
@@ -199,7 +239,7 @@ IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 # A literal, narrow or wide (u"", U"", L"", u8""): a key is spelt either way;
 # the messages, in Russian, are never names.
 LITERAL = re.compile(r'(?<![A-Za-z0-9_])(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"')
-LOOKUP = re.compile(r'\b(?:K|R|declaredKey|declaredKeyText)\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"([^"]*)"\s*,\s*"([^"]*)"')
+LOOKUP = re.compile(r'\b(?:K|R|declaredKey|declaredKeyText|projectKey)\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"([^"]*)"\s*,\s*"([^"]*)"')
 LOOKUP1 = re.compile(r'\b(?:K|R)\s*\(\s*"([^"]*)"\s*\)')
 
 for reader, func, declfile, table, keytables, section1, nokeys in READERS:
@@ -309,7 +349,12 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
                               f'which {declfile} ({table}) does not declare')
     for kt, sec in keytables:
         # A table of the reader's own file, or "path:table" of another file,
-        # whose rows are read by their first text.
+        # whose rows are read by their first text ("table#n": by their
+        # text n, counted from 0).
+        nth = None
+        if '#' in kt:
+            kt, n = kt.split('#', 1)
+            nth = int(n)
         ktext, kpath, kname = text, reader, kt
         if ':' in kt:
             kpath, kname = kt.split(':', 1)
@@ -323,9 +368,19 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
             faults.append(f'{kpath}: key table {kname} not found')
             continue
         ka, kb = block_after(ktext, km.end())
-        for em in re.finditer(r'\{[^{}"]*?"([^"]*)"', ktext[ka:kb]):
-            if (sec, em.group(1)) not in pairs:
-                faults.append(f'{kpath}:{line_of(ktext, ka + em.start())}: key table {kname} names "{em.group(1)}", '
+        if nth is None:
+            rows = [(em.start(), em.group(1)) for em in re.finditer(r'\{[^{}"]*?"([^"]*)"', ktext[ka:kb])]
+        else:
+            rows = []
+            for rm in re.finditer(r'\{([^{}]*)\}', ktext[ka + 1:kb - 1]):
+                texts = LITERAL.findall(rm.group(1))
+                if len(texts) <= nth:
+                    faults.append(f'{kpath}:{line_of(ktext, ka + 1 + rm.start())}: a row of key table {kname} has no text {nth}')
+                else:
+                    rows.append((1 + rm.start(), texts[nth]))
+        for at, name in rows:
+            if (sec, name) not in pairs:
+                faults.append(f'{kpath}:{line_of(ktext, ka + at)}: key table {kname} names "{name}", '
                               f'which {declfile} ({table}) does not declare under [{sec}]')
 
 for f in faults:

@@ -44,6 +44,81 @@ constexpr FieldRange kUnitLength{8, 20};
 constexpr FieldRange kHelpLength{1, 255};
 constexpr FieldRange kProjectType{0, 6};
 
+// The keys of the project settings file the build and the windows read:
+// [Nastr] (lengths and switches), [SpezPrm] (the special words), the PC
+// tool's lists and the drive-file list.
+//
+// The PC tool's lists: each count of [PrmVelmar] (a word of the console
+// image), and its rows keyed 0, 1, ... in a section of its own, each a
+// parameter's address (group * 128 + number): any parameter in the monitor
+// list, setpoints in the edit list. The drive-file list: [FileData] gives
+// the count, each entry stands in a section of its own, FileData0,
+// FileData1, ... (declared as FileDataRow).
+// clang-format off
+constexpr KeyDecl kProjectIniKeys[] = {
+    {"Nastr", "LengthName",    KeyKind::Number, kNameLength},
+    {"Nastr", "LengthMess",    KeyKind::Number, kMessLength},
+    {"Nastr", "LengthEdIzm",   KeyKind::Number, kUnitLength},
+    {"Nastr", "LengthHelp",    KeyKind::Number, kHelpLength},
+    {"Nastr", "YesMessPult",   KeyKind::Flag,   kFieldBool},
+    {"Nastr", "YesPoliLang",   KeyKind::Flag,   kFieldBool},
+    {"Nastr", "YesAddAttr",    KeyKind::Flag,   kFieldBool},
+    {"Nastr", "YesLedName",    KeyKind::Flag,   kFieldBool},
+    {"Nastr", "VerForPelta",   KeyKind::Flag,   kFieldBool},
+    {"Nastr", "VerForZuro07",  KeyKind::Flag,   kFieldBool},
+    {"Nastr", "YesSPO_Zuro07", KeyKind::Flag,   kFieldBool},
+    {"Nastr", "YesVelmar",     KeyKind::Flag,   kFieldBool},
+    {"Nastr", "YesUnicod",     KeyKind::Flag,   kFieldBool},
+    {"Nastr", "IndexProj",     KeyKind::Number, kProjectType},
+    {"Nastr", "YesBaseID",     KeyKind::Flag,   kFieldBool},
+    {"Nastr", "CodAdrShbln",   KeyKind::Flag,   kFieldBool},
+    // The words of the other project types: switches and bit masks.
+    {"SpezPrm", "SwapDan",         KeyKind::Number, kFieldU16},
+    {"SpezPrm", "numLogFile",      KeyKind::Number, kFieldU16},
+    {"SpezPrm", "KodPuskStop",     KeyKind::Number, kFieldU16},
+    {"SpezPrm", "KodBeginEndLog1", KeyKind::Number, kFieldU16},
+    {"SpezPrm", "KodBeginEndLog2", KeyKind::Number, kFieldU16},
+    {"SpezPrm", "KodBeginEndLog3", KeyKind::Number, kFieldU16},
+    {"SpezPrm", "KodBeginEndLog4", KeyKind::Number, kFieldU16},
+    {"SpezPrm", "KodBeginEndLog5", KeyKind::Number, kFieldU16},
+    {"SpezPrm", "MaskLogN",        KeyKind::Number, kFieldU16},
+    // Project types 5 and 6: the window's copy of the special parameters'
+    // codes (the rows of the special-parameter table name them). The build
+    // takes the codes from the netlist and checks them there, so here they
+    // are words, not references.
+    {"SpezPrm", "RecordTypeList",   KeyKind::Number, kFieldU16},
+    {"SpezPrm", "EventGroupList",   KeyKind::Number, kFieldU16},
+    {"SpezPrm", "EventColorList",   KeyKind::Number, kFieldU16},
+    {"SpezPrm", "EditSourceList",   KeyKind::Number, kFieldU16},
+    {"SpezPrm", "EventCauseList",   KeyKind::Number, kFieldU16},
+    {"SpezPrm", "StatusZuro",       KeyKind::Number, kFieldU16},
+    {"SpezPrm", "VsdFullCurrent",   KeyKind::Number, kFieldU16},
+    {"SpezPrm", "VsdActiveCurrent", KeyKind::Number, kFieldU16},
+    {"SpezPrm", "OutputFrequency",  KeyKind::Number, kFieldU16},
+    {"SpezPrm", "MotorCurrentU",    KeyKind::Number, kFieldU16},
+    {"SpezPrm", "MotorCurrentV",    KeyKind::Number, kFieldU16},
+    {"SpezPrm", "MotorCurrentW",    KeyKind::Number, kFieldU16},
+    {"SpezPrm", "OutputVoltage",    KeyKind::Number, kFieldU16},
+    {"SpezPrm", "DcLinkVoltage",    KeyKind::Number, kFieldU16},
+    {"SpezPrm", "TransformerRatio", KeyKind::Number, kFieldU16},
+    {"PrmVelmar", "countMonitorPrm", KeyKind::Count, countRange(65535)},
+    {"PrmVelmar", "countEditPrm",    KeyKind::Count, countRange(65535)},
+    {"PrmVelmarCountMonitorPrm", "", KeyKind::Number, kFieldU16, RefTarget::Parameter},
+    {"PrmVelmarCountEditPrm",    "", KeyKind::Number, kFieldU16, RefTarget::Setpoint},
+    {"FileData", "CountNumFile",  KeyKind::Count,  countRange(65535)},
+    {"FileData", "CurrIndexFile", KeyKind::Number, countRange(65535)},
+    {"FileDataRow", "KolWord",          KeyKind::Number, FieldRange{0, 0x7FFFFFFF}},
+    {"FileDataRow", "NumFile",          KeyKind::Number, kFieldU8},
+    {"FileDataRow", "YesFileIndex",     KeyKind::Flag,   kFieldBool},
+    {"FileDataRow", "BlocUserFunc",     KeyKind::Flag,   kFieldBool},
+    {"FileDataRow", "BlocGraf",         KeyKind::Flag,   kFieldBool},
+    {"FileDataRow", "NameFileForWrite", KeyKind::Text},
+};
+// clang-format on
+constexpr KeyDeclFile kProjectIniFile{"<project>.ini", kProjectIniKeys};
+
+const KeyDecl& projectKey(const char* section, const char* key) { return declaredKey(kProjectIniFile, section, key); }
+
 // A section whose header was lost lends its keys to the section before it,
 // where no reader looks for them ([Ver] even takes each as a version of its
 // own). Where the file lacks the section and one of its keys stands in
@@ -155,16 +230,7 @@ void noteUnknownKeys(StrictIni& ini, const QString& section, const QStringList& 
     }
 }
 
-const char* const kNastrKeys[] = {"LengthName",  "LengthMess",   "LengthEdIzm",   "LengthHelp",
-                                  "YesMessPult", "YesPoliLang",  "YesAddAttr",    "YesLedName",
-                                  "VerForPelta", "VerForZuro07", "YesSPO_Zuro07", "YesVelmar",
-                                  "YesUnicod",   "IndexProj",    "YesBaseID",     "CodAdrShbln"};
-
-QStringList nastrKeyNames() {
-    QStringList keys;
-    for (const char* k : kNastrKeys) keys << key(k);
-    return keys;
-}
+QStringList nastrKeyNames() { return declaredKeys(kProjectIniFile, "Nastr"); }
 
 // The keys [Nastr] lacks while the file holds them elsewhere: in another
 // section, or in [Nastr] under a likely misspelt name. Their value was not
@@ -186,41 +252,42 @@ QSet<QString> nastrKeysHeldElsewhere(const IniFile& file) {
 
 // A length key: missing leaves the field(s) unchanged; a damaged value too,
 // noted.
-void readLength(StrictIni& ini, const char* name, FieldRange range, std::initializer_list<std::int32_t*> fields) {
+void readLength(StrictIni& ini, const KeyDecl& k, std::initializer_list<std::int32_t*> fields) {
     std::int32_t n = *fields.begin()[0];
-    if (!ini.optional(kNastr, key(name), range, n)) return;
+    if (!ini.optional(kNastr, key(k.key), k.range, n)) return;
     for (auto* f : fields) *f = n;
 }
 
 // A flag cleared before it is read: set for "1", cleared for "0" or a missing key.
-void readClearedFlag(StrictIni& ini, const char* name, std::uint8_t& field) {
+void readClearedFlag(StrictIni& ini, const KeyDecl& k, std::uint8_t& field) {
     field = 0;
-    ini.optional(kNastr, key(name), kFieldBool, field);
+    ini.optional(kNastr, key(k.key), k.range, field);
 }
 
 // A flag that keeps its value when the key is missing (or damaged).
-void readKeptFlag(StrictIni& ini, const char* name, std::uint8_t& field) {
-    ini.optional(kNastr, key(name), kFieldBool, field);
+void readKeptFlag(StrictIni& ini, const KeyDecl& k, std::uint8_t& field) {
+    ini.optional(kNastr, key(k.key), k.range, field);
 }
 
 // IndexProj: missing (or damaged) leaves it; a project type also decides VerForZuro07.
 void readIndexProj(StrictIni& ini, TProjectNastr& n) {
-    if (!ini.ini().valueExists(kNastr, QStringLiteral("IndexProj"))) {
-        if (ini.namesDefaults())
-            noteDefaultedValue(ini.ini(), kNastr, QStringLiteral("IndexProj"), QString::number(n.IndexProj));
+    const KeyDecl& k = projectKey("Nastr", "IndexProj");
+    if (!ini.ini().valueExists(kNastr, key(k.key))) {
+        if (ini.namesDefaults()) noteDefaultedValue(ini.ini(), kNastr, key(k.key), QString::number(n.IndexProj));
         return;
     }
     std::int32_t x = n.IndexProj;
-    if (!ini.optional(kNastr, QStringLiteral("IndexProj"), kProjectType, x)) return;
+    if (!ini.optional(kNastr, key(k.key), k.range, x)) return;
     n.IndexProj = x;
     n.VerForZuro07 = (x == 5 || x == 6) ? 1 : 0;
 }
 
 void readLengths(StrictIni& ini, TProjectNastr& n) {
-    readLength(ini, "LengthName", kNameLength, {&n.LengthName, &n.LengthName2, &n.LengthName3});
-    readLength(ini, "LengthMess", kMessLength, {&n.LengthMess});
-    readLength(ini, "LengthEdIzm", kUnitLength, {&n.LengthEdIzm});
-    readLength(ini, "LengthHelp", kHelpLength, {&n.LengthHelp});
+    const auto K = [](const char* k) -> const KeyDecl& { return projectKey("Nastr", k); };
+    readLength(ini, K("LengthName"), {&n.LengthName, &n.LengthName2, &n.LengthName3});
+    readLength(ini, K("LengthMess"), {&n.LengthMess});
+    readLength(ini, K("LengthEdIzm"), {&n.LengthEdIzm});
+    readLength(ini, K("LengthHelp"), {&n.LengthHelp});
 }
 
 // The two readers of [Nastr] differ in two points: only the settings table
@@ -233,6 +300,7 @@ enum class NastrReader { Table, Loader };
 // the value it kept (the build's own reading names them, once).
 void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldReport& report,
                bool nameDefaults = false) {
+    const auto K = [](const char* k) -> const KeyDecl& { return projectKey("Nastr", k); };
     StrictIni ini(file, report);
     ini.nameDefaults(nameDefaults);
     const bool table = reader == NastrReader::Table;
@@ -249,22 +317,22 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
         if (ini.ini().sectionExists(kNastr)) noteUnknownKeys(ini, kNastr, keys);
     }
     readLengths(ini, n);
-    readClearedFlag(ini, "YesMessPult", n.YesMessPult);
+    readClearedFlag(ini, K("YesMessPult"), n.YesMessPult);
     // Both read it: an opened multilingual project must stay multilingual,
     // or its build silently makes the single-language image.
-    readKeptFlag(ini, "YesPoliLang", n.YesPoliLang);
-    readKeptFlag(ini, "YesUnicod", n.YesUnicod);
-    readKeptFlag(ini, "YesBaseID", n.YesBaseID);
-    readKeptFlag(ini, "YesAddAttr", n.YesAddAttr);
-    readKeptFlag(ini, "YesLedName", n.YesLedName);
+    readKeptFlag(ini, K("YesPoliLang"), n.YesPoliLang);
+    readKeptFlag(ini, K("YesUnicod"), n.YesUnicod);
+    readKeptFlag(ini, K("YesBaseID"), n.YesBaseID);
+    readKeptFlag(ini, K("YesAddAttr"), n.YesAddAttr);
+    readKeptFlag(ini, K("YesLedName"), n.YesLedName);
     if (!table) readIndexProj(ini, n);
-    readClearedFlag(ini, "VerForPelta", n.VerForPelta);
-    readClearedFlag(ini, "VerForZuro07", n.VerForZuro07);
-    readClearedFlag(ini, "YesSPO_Zuro07", n.YesSPO_Zuro07);
-    readClearedFlag(ini, "YesVelmar", n.YesVelmar);
+    readClearedFlag(ini, K("VerForPelta"), n.VerForPelta);
+    readClearedFlag(ini, K("VerForZuro07"), n.VerForZuro07);
+    readClearedFlag(ini, K("YesSPO_Zuro07"), n.YesSPO_Zuro07);
+    readClearedFlag(ini, K("YesVelmar"), n.YesVelmar);
     if (table) readIndexProj(ini, n);
-    if (table) readKeptFlag(ini, "CodAdrShbln", n.CodAdrShbln);
-    else readClearedFlag(ini, "CodAdrShbln", n.CodAdrShbln);
+    if (table) readKeptFlag(ini, K("CodAdrShbln"), n.CodAdrShbln);
+    else readClearedFlag(ini, K("CodAdrShbln"), n.CodAdrShbln);
 }
 
 // Reads [Nastr] of the file into n; the damage (and a file in another
@@ -292,20 +360,16 @@ const QString kPrmVelmar = QStringLiteral("PrmVelmar");
 
 // A word of [SpezPrm]: a code or an address of the console image, 0 when the
 // key is missing (an older file); a damaged value leaves 0 and is noted.
-void readSpezWord(StrictIni& ini, const char* name, std::uint16_t& field) {
+void readSpezWord(StrictIni& ini, const KeyDecl& k, std::uint16_t& field) {
     field = 0;
-    ini.optional(kSpezPrm, key(name), kFieldU16, field);
+    ini.optional(kSpezPrm, key(k.key), k.range, field);
 }
 
-const char* const kRV57Keys[] = {"SwapDan",         "numLogFile",      "KodPuskStop",
-                                 "KodBeginEndLog1", "KodBeginEndLog2", "KodBeginEndLog3",
-                                 "KodBeginEndLog4", "KodBeginEndLog5", "MaskLogN"};
-
 void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r) {
+    const auto K = [](const char* k) -> const KeyDecl& { return projectKey("SpezPrm", k); };
     // The words of both project types: a file keeps its words when its type changes.
     QSet<QString> spezKeys;
-    for (const char* k : kRV57Keys) spezKeys.insert(key(k).toCaseFolded());
-    for (const SpezU07Row& row : kSpezU07Rows) spezKeys.insert(key(row.iniKey).toCaseFolded());
+    for (const QString& k : declaredKeys(kProjectIniFile, "SpezPrm")) spezKeys.insert(k.toCaseFolded());
     noteLostHeader(ini, kSpezPrm, spezKeys);
     // A key no project type has, or a line that is no key, is read by no
     // one: damage like a bad value, named, so the build stops on it.
@@ -323,28 +387,19 @@ void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r)
                              QStringLiteral(u"ключ не из этой секции: не прочитан"));
     if (indexProj == 5 || indexProj == 6) {
         // The keys are those the special-parameters window writes.
-        for (const SpezU07Row& row : kSpezU07Rows) readSpezWord(ini, row.iniKey, u.*row.field);
+        for (const SpezU07Row& row : kSpezU07Rows) readSpezWord(ini, K(row.iniKey), u.*row.field);
     } else {
-        std::uint16_t* const fields[] = {&r.SwapDan,         &r.numLogFile,      &r.KodPuskStop,
-                                         &r.KodBeginEndLog1, &r.KodBeginEndLog2, &r.KodBeginEndLog3,
-                                         &r.KodBeginEndLog4, &r.KodBeginEndLog5, &r.MaskLogN};
-        for (std::size_t i = 0; i < std::size(kRV57Keys); ++i) readSpezWord(ini, kRV57Keys[i], *fields[i]);
+        readSpezWord(ini, K("SwapDan"), r.SwapDan);
+        readSpezWord(ini, K("numLogFile"), r.numLogFile);
+        readSpezWord(ini, K("KodPuskStop"), r.KodPuskStop);
+        readSpezWord(ini, K("KodBeginEndLog1"), r.KodBeginEndLog1);
+        readSpezWord(ini, K("KodBeginEndLog2"), r.KodBeginEndLog2);
+        readSpezWord(ini, K("KodBeginEndLog3"), r.KodBeginEndLog3);
+        readSpezWord(ini, K("KodBeginEndLog4"), r.KodBeginEndLog4);
+        readSpezWord(ini, K("KodBeginEndLog5"), r.KodBeginEndLog5);
+        readSpezWord(ini, K("MaskLogN"), r.MaskLogN);
     }
 }
-
-// The PC tool's lists: each count of [PrmVelmar] (a word of the console
-// image), and its rows keyed 0, 1, ... in a section of its own, each a
-// parameter's address (group * 128 + number): any parameter in the monitor
-// list, setpoints in the edit list.
-// clang-format off
-constexpr KeyDecl kPrmVelmarKeys[] = {
-    {"PrmVelmar", "countMonitorPrm", KeyKind::Count, countRange(65535)},
-    {"PrmVelmar", "countEditPrm",    KeyKind::Count, countRange(65535)},
-    {"PrmVelmarCountMonitorPrm", "", KeyKind::Number, kFieldU16, RefTarget::Parameter},
-    {"PrmVelmarCountEditPrm",    "", KeyKind::Number, kFieldU16, RefTarget::Setpoint},
-};
-// clang-format on
-constexpr KeyDeclFile kPrmVelmarFile{"<project>.ini", kPrmVelmarKeys};
 
 // A list of [PrmVelmar]: the count its head promises, then that many rows
 // keyed 0, 1, ... (as the list window writes them). A missing count (an
@@ -368,7 +423,7 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
 
 void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {
     const auto K = [](const char* section, const char* key) -> const KeyDecl& {
-        return declaredKey(kPrmVelmarFile, section, key);
+        return declaredKey(kProjectIniFile, section, key);
     };
     noteLostHeader(ini, kPrmVelmar,
                    {key(K("PrmVelmar", "countMonitorPrm").key).toCaseFolded(),
@@ -389,7 +444,7 @@ void readSpezAndVelmar(const IniFile& file, int indexProj, FieldReport& report) 
 
 }  // namespace
 
-const KeyDeclFile& prmVelmarKeyDecls() { return kPrmVelmarFile; }
+const KeyDeclFile& projectIniKeyDecls() { return kProjectIniFile; }
 
 ProjectSettingsState& projectSettings() {
     static ProjectSettingsState s;
@@ -569,12 +624,15 @@ void ReadFileDataIni() {
                                   foreignEncodingMessage(path, file.foreignEncoding()));
         return;
     }
+    const auto K = [](const char* k) -> const KeyDecl& { return projectKey("FileData", k); };
+    const auto R = [](const char* k) -> const KeyDecl& { return projectKey("FileDataRow", k); };
     StrictIni ini(file, st.FileDataDamage);
     const QString fd = QStringLiteral("FileData");
+    const KeyDecl& countKey = K("CountNumFile");
     std::int64_t count = 0;
     // A count given twice with other values cannot be told either.
     if (!noteIniShapeDamage(file, fd, st.FileDataDamage) ||
-        !ini.optional(fd, QStringLiteral("CountNumFile"), countRange(65535), count)) {
+        !ini.optional(fd, key(countKey.key), countKey.range, count)) {
         // Without its count the entries cannot be told: none is taken and
         // nothing of the list is written back.
         st.FileDataRefused = true;
@@ -591,12 +649,13 @@ void ReadFileDataIni() {
     st.MassFileGrafPrm.assign(static_cast<std::size_t>(count), TFileGrafPrm{});
     st.FileDataOnDisk = static_cast<std::size_t>(count);
     std::int64_t current = 0;
-    if (ini.optional(fd, QStringLiteral("CurrIndexFile"), countRange(65535), current))
+    const KeyDecl& currentKey = K("CurrIndexFile");
+    if (ini.optional(fd, key(currentKey.key), currentKey.range, current))
         st.CurrIndexFile = static_cast<std::int32_t>(current);
     else
-        st.CurrIndexFileUnloaded = file.readString(fd, QStringLiteral("CurrIndexFile"), QString());
+        st.CurrIndexFileUnloaded = file.readString(fd, key(currentKey.key), QString());
     for (int n = 0; n < count; ++n) {
-        const QString s = QStringLiteral("FileData") + QString::number(n);
+        const QString s = fd + QString::number(n);
         TFileGrafPrm& f = st.MassFileGrafPrm[static_cast<std::size_t>(n)];
         const std::size_t before = st.FileDataDamage.size();
         if (!file.sectionExists(s)) {
@@ -608,12 +667,12 @@ void ReadFileDataIni() {
             // Keys the drive-file window leaves out keep their defaults (older
             // versions wrote neither BlocGraf nor, for an entry not yet read,
             // the numbers).
-            ini.optional(s, QStringLiteral("KolWord"), FieldRange{0, 0x7FFFFFFF}, f.KolWord);
-            ini.optional(s, QStringLiteral("NumFile"), kFieldU8, f.NumFile);
-            ini.optionalBool(s, QStringLiteral("YesFileIndex"), f.YesFileIndex);
-            ini.optionalBool(s, QStringLiteral("BlocUserFunc"), f.BlocUserFunc);
-            ini.optionalBool(s, QStringLiteral("BlocGraf"), f.BlocGraf);
-            f.NameFileForWrite = file.readString(s, QStringLiteral("NameFileForWrite"), QString());
+            ini.optional(s, key(R("KolWord").key), R("KolWord").range, f.KolWord);
+            ini.optional(s, key(R("NumFile").key), R("NumFile").range, f.NumFile);
+            ini.optionalBool(s, key(R("YesFileIndex").key), f.YesFileIndex);
+            ini.optionalBool(s, key(R("BlocUserFunc").key), f.BlocUserFunc);
+            ini.optionalBool(s, key(R("BlocGraf").key), f.BlocGraf);
+            f.NameFileForWrite = file.readString(s, key(R("NameFileForWrite").key), QString());
         }
         if (st.FileDataDamage.size() == before) continue;
         f = TFileGrafPrm{};

@@ -22,10 +22,11 @@
 namespace movra {
 
 struct KeyDeclFile;
-// The PC tool's lists of the project settings as their reader reads them:
-// [PrmVelmar] counts, and the rows of [PrmVelmarCountMonitorPrm] and
-// [PrmVelmarCountEditPrm] (key: the row's number).
-const KeyDeclFile& prmVelmarKeyDecls();
+// The keys of the project settings file as its readers read them: [Nastr],
+// [SpezPrm], the PC tool's lists ([PrmVelmar] counts, and the rows of
+// [PrmVelmarCountMonitorPrm] and [PrmVelmarCountEditPrm], key: the row's
+// number) and the drive-file list ([FileData], entries FileData<n>).
+const KeyDeclFile& projectIniKeyDecls();
 
 class IniFile;
 

@@ -460,7 +460,7 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
     };
     int run = 0;
     for (const KeyDeclFile* f : {&troublKeyDecls(), &baseAttrKeyDecls(), &netlistAttrKeyDecls(), &specialAttrKeyDecls(),
-                                 &asuKeyDecls(), &trendKeyDecls(), &prmVelmarKeyDecls()}) {
+                                 &asuKeyDecls(), &trendKeyDecls(), &projectIniKeyDecls()}) {
         for (const KeyDecl* d : declaredReferences(*f)) {
             const std::string key = std::string(f->file) + "/" + d->section + "/" + d->key;
             SCOPED_TRACE(key);
@@ -476,7 +476,7 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
                     else EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
                     continue;
                 }
-                if (f == &prmVelmarKeyDecls()) {
+                if (f == &projectIniKeyDecls()) {
                     m.apply();
                     const QString says = pcToolFaults(std::string(d->section) == "PrmVelmarCountEditPrm", pcToolCodes());
                     if (m.says.isEmpty()) EXPECT_EQ(says, QString());
