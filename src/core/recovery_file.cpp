@@ -337,6 +337,7 @@ const std::vector<RecoveryKindInfo>& recoveryKinds() {
         {QStringLiteral("link"), QStringLiteral(u"настройки связи (снимок окна)")},
         {QStringLiteral("route"), QStringLiteral(u"окно маршрута (снимок окна)")},
         {QStringLiteral("open_cells"), QStringLiteral(u"тексты, набранные в ячейках и не принятые")},
+        {QStringLiteral("watch"), QStringLiteral(u"список наблюдения")},
     };
     return kinds;
 }

@@ -13,7 +13,14 @@
 #include "core/build_stamp.h"
 #include "core/console_tables.h"
 #include "core/project_settings.h"
+#include "core/base_id_lists.h"
+#include "core/project_model.h"
+#include "gen/eco_file.h"
 #include "online/holiday_file.h"
+#include "params/base_id.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace movra::test {
 namespace {
@@ -461,12 +468,74 @@ TEST_F(SaveAsTest, OpeningAfterTheKillTest) {
 // MOVRA_KILL_FILE_PROJECT names, two rows), "console" (the console
 // settings' Apply in the project MOVRA_KILL_FILE_PROJECT, the mechanism
 // filter changed).
+// With MOVRA_KILL_READY set, the kill test traces only the save: the work
+// before it (a build) is done, the file it names is made, and the save waits
+// for the tracer to attach (the process's TracerPid).
+void waitForTheTracer() {
+    const QString ready = qEnvironmentVariable("MOVRA_KILL_READY");
+    if (ready.isEmpty()) return;
+    writeAll(ready, QByteArray::number(QCoreApplication::applicationPid()));
+    for (int i = 0; i < 3000; ++i) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            const QByteArray text = status.readAll();
+            const qsizetype at = text.indexOf("TracerPid:");
+            if (at >= 0 && text.mid(at + 10, text.indexOf('\n', at) - at - 10).trimmed() != "0") return;
+        }
+        QThread::msleep(10);
+    }
+    FAIL() << "no tracer attached";
+}
+
 TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
     const QString kind = qEnvironmentVariable("MOVRA_KILL_FILE_SAVE");
     if (kind.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
+    const QString project = qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT");
+    if (kind == QStringLiteral("eco")) {
+        // "Создать ECO файл" after a limit edit, as the window's command
+        // writes it: the first save (no file yet) writes 1400, every later
+        // one 1300 over it, answering "Да" to replacing the older value.
+        ASSERT_TRUE(OpenProjectFile(project));
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << texts().join(u'|').toStdString();
+        const QString eco = QFileInfo(project).absoluteDir().filePath(QStringLiteral("demo_console.eco"));
+        const bool first = !QFileInfo::exists(eco);
+        bool edited = false;
+        for (TParam& p : model().TblParam)
+            if (p.Name == QLatin1String("UST1")) {
+                p.HIGHLIM = first ? 1400 : 1300;
+                edited = true;
+            }
+        ASSERT_TRUE(edited);
+        ui.dialogs.queue(eco);
+        ui.dialogs.queue(id::Yes);
+        waitForTheTracer();
+        ASSERT_TRUE(CreateProjectEcoFile()) << texts().join(u'|').toStdString();
+        return;
+    }
+    if (kind == QStringLiteral("baseid")) {
+        // The Base ID window's save of an edited list: one entry, then two.
+        ASSERT_TRUE(OpenProjectFile(project));
+        model().ProjectNastr.YesBaseID = 1;
+        model().ProjectNastr.IndexProj = 1;
+        LoadBaseIDFile(1);
+        TBaseIDParam a;
+        a.ID = 7;
+        a.Name = QStringLiteral(u"Скорость");
+        a.Max = 1500;
+        TBaseIDParam b = a;
+        b.ID = 8;
+        b.Name = QStringLiteral(u"Ток");
+        const bool first = !QFileInfo::exists(BaseIDFilePath(1));
+        baseID().BaseIDWork = first ? std::vector<TBaseIDParam>{a} : std::vector<TBaseIDParam>{a, b};
+        NoteBaseIDWorkChanged();
+        waitForTheTracer();
+        ASSERT_EQ(SaveBaseIDFile(1), BaseIDSave::Saved) << texts().join(u'|').toStdString();
+        return;
+    }
     if (kind == QStringLiteral("holidays")) {
         // As the window saves: over the sections it loaded.
-        const QString path = qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT");
+        const QString& path = project;
         const HolidayList loaded = loadStateHolidays(path);
         QString why;
         ASSERT_TRUE(saveStateHolidays(path, loaded.sections,
@@ -477,7 +546,7 @@ TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
         return;
     }
     ASSERT_EQ(kind, QStringLiteral("console"));
-    ASSERT_TRUE(OpenProjectFile(qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT")));
+    ASSERT_TRUE(OpenProjectFile(project));
     ReadIniSPO();
     consoleTables().FiltrMexSPO += 7;
     ASSERT_TRUE(SaveIniSPO()) << texts().join(u'|').toStdString();

@@ -20,6 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -59,6 +60,7 @@
 #include "core/project_model.h"
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/project_window.h"
 #include "core/window_classes.h"
 #include "link/link_control.h"
@@ -652,6 +654,63 @@ QStringList layoutFaults(QWidget* top, const QSize& room) {
     return out;
 }
 
+// Whether a layout of its parent (or one nested in it) places `w`.
+bool heldByALayout(const QWidget* w) {
+    const std::function<bool(const QLayout*)> holds = [&](const QLayout* l) {
+        if (!l) return false;
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem* item = l->itemAt(i);
+            if (item->widget() == w || holds(item->layout())) return true;
+        }
+        return false;
+    };
+    return w->parentWidget() && holds(w->parentWidget()->layout());
+}
+
+// A window that lays editors of its own over a grid (a line edit, a list one
+// can type into or a spin box in the grid's viewport, or hidden beside a grid
+// the user cannot edit in place) stores them only through the door of open
+// cell edits: every
+// such window the program opens is registered there, so a command, a close or
+// a stop stores, refuses or keeps its open text. (An item view's own
+// delegate editors need no registering.)
+TEST_P(WindowTableByProject, EveryWindowWithEditorsOverAGridIsRegisteredForOpenEdits) {
+    MainWindow& w = builtProject(GetParam());
+    int windowsWithEditors = 0;
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.open || recipe.project != GetParam()) continue;
+        SCOPED_TRACE(key.toStdString());
+        QPointer<QWidget> win = recipe.open(w);
+        ASSERT_TRUE(win);
+        QStringList editors;
+        QList<QAbstractItemView*> views = win->findChildren<QAbstractItemView*>();
+        // A list's drop-down is a window of its own, no grid of this one.
+        views.removeIf([&](const QAbstractItemView* v) { return v->window() != win->window(); });
+        for (QWidget* e : win->findChildren<QWidget*>()) {
+            // A list one cannot type into holds no text apart from what it stores at once.
+            const auto* combo = qobject_cast<QComboBox*>(e);
+            const bool input = (combo && combo->isEditable()) || qobject_cast<QAbstractSpinBox*>(e) ||
+                               (qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e->parentWidget()) &&
+                                !qobject_cast<QAbstractSpinBox*>(e->parentWidget()));
+            if (!input || views.isEmpty()) continue;
+            // Laid over a grid: inside its viewport, or placed by hand (no
+            // layout holds it) in a window with a grid.
+            const bool overGrid = std::any_of(views.begin(), views.end(), [e](const QAbstractItemView* v) {
+                return v->viewport()->isAncestorOf(e);
+            });
+            if (overGrid || !heldByALayout(e))
+                editors << (e->objectName().isEmpty() ? QString::fromLatin1(e->metaObject()->className()) : e->objectName());
+        }
+        if (!editors.isEmpty()) {
+            ++windowsWithEditors;
+            EXPECT_TRUE(cellEditorsRegistered(win)) << "editors not registered: " << editors.join(u' ').toStdString();
+        }
+        closeQuietly(win);
+    }
+    // The demo's parameter windows lay their own editors (the console demo's windows none).
+    if (GetParam() == Project::Demo) EXPECT_GT(windowsWithEditors, 0);
+}
+
 // Every window the program opens, as it opens (its own size, the placement
 // the project keeps), in the window's opening size.
 TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
@@ -1061,6 +1120,45 @@ TEST_F(WindowTableTest, ABaseValueIsAskedAboutOnEveryWayOutAndGoesIntoTheEcoFile
     EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
     EXPECT_TRUE(readAll(eco).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1())) << readAll(eco).toStdString();
     EXPECT_FALSE(detectCloseChanges(model()).bases);
+}
+
+// A base value past its field left open in the Base window at a stop: the
+// stop asks nothing, keeps the text with its base and reason among the
+// refused texts, and the value entered before it still reaches the recovery
+// ECO file.
+TEST_F(WindowTableTest, ARefusedBaseValueOpenAtAStopIsKeptAsTextAndTheEnteredOneGoesOn) {
+    MainWindow& w = builtProject(Project::Demo);
+    ASSERT_GE(model().BaseNames.size(), 2u);
+    const Recipe base = recipes().at(QStringLiteral("TForm12"));
+    QPointer<QWidget> win = base.open(w);
+    ASSERT_TRUE(win);
+    base.edit(win);
+    const int value = model().BaseNames[0].Value;
+    auto* bw = static_cast<BaseWindow*>(win.data());
+    bw->beginEdit(1, 1);
+    replaceIn(bw->editor(), QStringLiteral("100099999"));
+    const auto before = files();
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(commitOpenEdits());
+    EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
+    ASSERT_EQ(changed.size(), 2) << changed.join(QLatin1Char(' ')).toStdString();
+    const QString texts = changed.filter(QStringLiteral("_recovery_open_cells_")).value(0);
+    const QString eco = changed.filter(QStringLiteral("_recovery_params_")).value(0);
+    const QString text = QString::fromUtf8(readAll(dir.filePath(texts)));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"Base: строка 2 «%1», столбец Значение: «100099999» (не принято: Значение базы "
+                                             u"100099999 не принято")
+                                  .arg(model().BaseNames[1].Text.trimmed())))
+        << text.toStdString();
+    EXPECT_TRUE(readAll(dir.filePath(eco)).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1()));
+    for (const QString& f : changed) {
+        QFile::remove(dir.filePath(f));
+        QFile::remove(dir.filePath(recoveryOwnerPath(f)));
+    }
+    closeQuietly(win);
 }
 
 // "Пересортировать функции": an order confirmed with OK whose ECO dialog was
