@@ -305,7 +305,7 @@ single_save() {  # kind project attach [strace args...]: one save, traced by the
     [ -e "$ready" ] || { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
     strace -f -qq "$@" -p "$pid" >/dev/null 2>&1 || true
   fi
-  wait "$pid"
+  { wait "$pid"; } 2>/dev/null
 }
 single_kill_round() {  # kind folder file (relative to the folder) project-in-folder [attach]
   local kind=$1 folder=$2 file=$3 project=$4 attach=${5:-}
@@ -318,14 +318,14 @@ single_kill_round() {  # kind folder file (relative to the folder) project-in-fo
   [ -f "$work/sf.strace" ] || fail "$kind: the save was not traced"
   cmp -s "$work/sf_old/$file" "$work/sf_new/$file" && fail "$kind: the save changed nothing in $file"
   local killed=0
-  for call in rename fsync write; do
+  for call in rename fsync fdatasync write; do
     local total
     total=$(grep -c "^[0-9]* *$call(" "$work/sf.strace" || true)
     for n in $(seq 1 "$total"); do
       rm -rf "$work/sf"
       cp -a "$work/sf_old" "$work/sf"
       MOVRA_HOME=$work/sf single_save "$kind" "${project:+$work/sf/$project}" "$attach" \
-        -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" || true
+        -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" 2>/dev/null || true
       if ! same "$work/sf/$file" "$work/sf_old/$file" && ! same "$work/sf/$file" "$work/sf_new/$file"; then
         fail "$kind killed at $call $n: $file is neither the old file nor the new one"
       fi
@@ -334,7 +334,8 @@ single_kill_round() {  # kind folder file (relative to the folder) project-in-fo
       killed=$((killed + 1))
     done
   done
-  [ $killed -ge 3 ] || fail "$kind: only $killed kills (no write, fsync or rename seen)"
+  [ $killed -ge 3 ] || fail "$kind: only $killed kills (no write, sync or rename seen)"
+  grep -Eq "^[0-9]* *(fsync|fdatasync)\(" "$work/sf.strace" || fail "$kind: the save syncs nothing before its rename"
   echo "$kind: $killed kills, each left the old file or the new one whole"
 }
 # The same bytes, or both absent.
