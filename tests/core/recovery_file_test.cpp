@@ -696,20 +696,6 @@ private:
     rlimit before_{};
     void (*oldSignal_)(int) = nullptr;
 };
-// Sets or clears the immutable flag (no rename, no removal); false where the
-// file system or the user cannot.
-bool setImmutable(const QString& file, bool on) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 QString answeredName(const QString& f) {
     return QString(f).replace(QStringLiteral("_recovery_"), QStringLiteral("_answered_recovery_"));
 }

@@ -156,6 +156,29 @@ TEST_F(SaveAsTest, ACopyShortOfAFileKeepsTheOlderProjectFileAtTheTarget) {
     EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.ini")))) << box[0].toStdString();
 }
 
+// Over an older project, a save that fails past the copy (here its project
+// file, which cannot be replaced) leaves that project's project file as it
+// was and names the files of it the copy already replaced, so the folder is
+// not taken for the older project whole.
+TEST_F(SaveAsTest, AFailurePastTheCopyNamesTheOlderProjectsFilesAlreadyReplaced) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    const QByteArray older = "older.net\r\n";
+    writeAll(copyFile("demo_console.pjk"), older);
+    writeAll(copyFile("demo_console.ini"), "[Main]\r\n");
+    if (!setImmutable(copyFile("demo_console.pjk"), true)) GTEST_SKIP() << "no immutable files here";
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ui.dialogs.queue(id::Yes);  // replace the older project's files
+    const bool saved = SaveProjectAs();
+    setImmutable(copyFile("demo_console.pjk"), false);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readAll(copyFile("demo_console.pjk")), older);
+    EXPECT_NE(readAll(copyFile("demo_console.ini")), QByteArray("[Main]\r\n"));
+    const QStringList box = texts().filter(S(u"оставлен как был, но его файлы уже заменены или удалены"));
+    ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.ini")))) << box[0].toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.pjk")))) << box[0].toStdString();
+}
+
 // A target name that makes a file of the save one of the open project's
 // own (demo_console saved as demo_console_Trend writes demo_console_Trend.ini,
 // the project's trend table) is refused before anything is written, naming
