@@ -81,7 +81,7 @@ for n in $(seq 1 "$total"); do
   rm -rf "$work/k"
   cp -a "$work/changed" "$work/k"
   run_killed_at "$n" "$tool" "$work/k/demo_console.pjk"
-  old=0 new=0
+  old=0 new=0 was_mixed=0
   for f in "${differing[@]}"; do
     if cmp -s "$work/k/$f" "$work/a/$f"; then old=$((old + 1)); elif cmp -s "$work/k/$f" "$work/b/$f"; then new=$((new + 1)); fi
   done
@@ -101,9 +101,14 @@ for n in $(seq 1 "$total"); do
     set -e
     [ $served -eq 1 ] || fail "rename $n: the simulator served a mixed set (exit $served)"
     mixed_seen=$((mixed_seen + 1))
+    was_mixed=1
   fi
-  # The next build makes the set whole again.
+  # The next build makes the set whole again, saying first that the last one was cut short.
   build "$work/k/demo_console.pjk" "$work/k.out" || fail "rename $n: the rebuild failed: $(cat "$work/k.out")"
+  if [ $was_mixed -eq 1 ]; then
+    grep -q 'Прошлая сборка проекта .* была прервана при записи файлов: .*не из одной сборки' "$work/k.out" ||
+      fail "rename $n: the rebuild does not say the last build was cut short: $(head -5 "$work/k.out")"
+  fi
   "$drivesim" "$work/k/demo_console.pjk" --check-outputs 2>/dev/null || fail "rename $n: the rebuild is not whole"
 done
 [ $mixed_seen -ge 1 ] || fail "no kill left a mixed set: the test kills nothing between the outputs' renames"
