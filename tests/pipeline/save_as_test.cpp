@@ -338,6 +338,26 @@ TEST_F(SaveAsTest, ACopyThatLostAConsoleFileSaysSoAndDoesNotBuild) {
     EXPECT_FALSE(texts().filter(copyFile("demo_consoleTroublShuting.ini")).isEmpty()) << texts().join(u'|').toStdString();
 }
 
+// One rule for the original and a copy: a console file "Применить настройки"
+// wrote into the project is a member from then on (the other members named
+// stay), and the project without it refuses to build, naming it.
+TEST_F(SaveAsTest, TheOriginalThatLostTheConsoleFileItsApplyWroteDoesNotBuild) {
+    const QString pjk = copyDemo();
+    writeAll(file("demo_console.ini"), readAll(file("demo_console.ini")) + "[ProjectFiles]\r\nConsole=TroublShuting.ini\r\n");
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    ReadIniSPO();
+    consoleTables().FiltrMexSPO += 7;
+    ASSERT_TRUE(SaveIniSPO()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(requiredConsoleFiles(file("demo_console.pjk")),
+              (QStringList{file("demo_consoleTroublShuting.ini"), file("demo_console_SPO.ini")}))
+        << ui.sink.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::remove(file("demo_console_SPO.ini")));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_FALSE(texts().filter(file("demo_console_SPO.ini")).isEmpty()) << texts().join(u'|').toStdString();
+}
+
 // A "Сохранить как" over an older project is judged by what its record says
 // of every file, not by the project file's bytes alone: the older project
 // file edited since still names the mix, the build refuses it (as
