@@ -423,7 +423,8 @@ std::map<QString, Recipe> recipes() {
             auto* bw = static_cast<BaseWindow*>(win);
             ASSERT_GT(bw->grid()->rowCount(), 0);
             bw->beginEdit(0, 1);
-            typeInto(bw->editor(), QStringLiteral("7"));
+            // A value the field holds, whatever the ways before left there.
+            replaceIn(bw->editor(), QString::number((model().BaseNames[0].Value + 7) % 60000));
         };
         b.ways = {Way::Exit, Way::OtherProject, Way::Build};
         b.keptInProject = true;
@@ -976,6 +977,10 @@ TEST_F(WindowTableTest, NoToOneFilesQuestionLeavesTheOtherFilesEditsAndQuestions
     EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.dialogs.texts().size(), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     QStringList changed = changedFiles(before);
+    // The event file written is a member of the project from then on: the
+    // project's settings name it (and nothing else of them changes).
+    if (changed.removeAll(QStringLiteral("demo_console.ini")))
+        EXPECT_TRUE(requiredConsoleFiles(projectFileState().ProjectPath).contains(dir.filePath(QStringLiteral("demo_console_Trend.ini"))));
     EXPECT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(changed.contains(QStringLiteral("demo_console_SPO.ini")));
     closeQuietly(win);
