@@ -61,6 +61,8 @@
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
 #include "core/ui/open_cell_edits.h"
+#include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_file_window.h"
 #include "core/ui/project_window.h"
 #include "core/window_classes.h"
 #include "link/link_control.h"
@@ -119,6 +121,12 @@ struct Recipe {
     // left open there: no Enter, no Tab, no button (null: the window has no
     // editor that holds a text apart from its data).
     std::function<void(QWidget*)> openEdit;
+    // A text the window refuses typed into one of its own cell editors over
+    // its grid and left open; returns the text. Every window whose editors
+    // join the door of open edits has one (or says in `refusesNothing` why
+    // its editors take every text).
+    std::function<QString(QWidget*)> refusedOpenEdit;
+    const char* refusesNothing = nullptr;
     std::vector<Way> ways;
     // The file the edit goes to (null: (c) not scripted for it); made
     // unwritable by a UTF-8 copy of itself, which the program never writes
@@ -254,6 +262,24 @@ std::map<QString, Recipe> recipes() {
     elsewhere("TForm22", "lang_editor_window_test");
     elsewhere("TForm26", "menu_tree_test");
     elsewhere("TFormCreateFileUst", "setpoint_demo_test");
+    {
+        // "Формирование файла уставок": a value past the image's 16 bits left open.
+        Recipe& u = r[QStringLiteral("TFormCreateFileUst")];
+        u.open = [](MainWindow& w) { return openChildWindow(w, "TFormCreateFileUst"); };
+        u.refusedOpenEdit = [](QWidget* win) {
+            auto* f = static_cast<SetpointFileWindow*>(win);
+            int row = 0;
+            while (row < f->grid()->rowCount() && !(f->startEdit(row) && f->editors()->kind() == UstEditor::Text)) {
+                if (f->editors()->isOpen()) f->editors()->finish(UstCellEditors::End::Escape);
+                ++row;
+            }
+            EXPECT_TRUE(f->editors()->isOpen()) << "no row takes a typed value";
+            replaceIn(f->editors()->textEdit(), QStringLiteral("99999999"));
+            return QStringLiteral("99999999");
+        };
+    }
+    r[QStringLiteral("TForm10")].refusesNothing =
+        "its value editor writes the drive's memory at once and says a refused value in its panel: no file's data";
     elsewhere("TFormJrnPrm", "jrn_prm_window_test");
     elsewhere("TMovra_FormCalendar", "calendar_window_test");
 
@@ -425,6 +451,12 @@ std::map<QString, Recipe> recipes() {
             bw->beginEdit(0, 1);
             // A value the field holds, whatever the ways before left there.
             replaceIn(bw->editor(), QString::number((model().BaseNames[0].Value + 7) % 60000));
+        };
+        b.refusedOpenEdit = [](QWidget* win) {
+            auto* bw = static_cast<BaseWindow*>(win);
+            bw->beginEdit(0, 1);
+            replaceIn(bw->editor(), QStringLiteral("100099999"));
+            return QStringLiteral("100099999");
         };
         b.ways = {Way::Exit, Way::OtherProject, Way::Build};
         b.keptInProject = true;
@@ -790,6 +822,56 @@ QStringList recoveriesWithRecords(const QStringList& changed, const QDir& dir) {
     }
     return out;
 }
+
+// A window whose editors join the door keeps a text it refuses: typed into
+// one of its cells and left open at a stop, the text stands in the recovery
+// file of refused texts. A window whose commit swallowed the refusal (took
+// the old value, said nothing) fails here, as does one the table gives no
+// refused text.
+TEST_P(WindowTableByProject, ARefusedTextOpenInEveryWindowWithRegisteredEditorsIsKeptAtAStop) {
+    MainWindow& w = builtProject(GetParam());
+    int tried = 0;
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.open || recipe.project != GetParam()) continue;
+        SCOPED_TRACE(key.toStdString());
+        QPointer<QWidget> win = recipe.open(w);
+        ASSERT_TRUE(win);
+        if (!cellEditorsRegistered(win) || recipe.refusesNothing) {
+            closeQuietly(win);
+            continue;
+        }
+        if (!recipe.refusedOpenEdit) {
+            ADD_FAILURE() << "no refused text typed for this window's registered editors";
+            closeQuietly(win);
+            continue;
+        }
+        const QString typed = recipe.refusedOpenEdit(win);
+        ++tried;
+        const auto before = files();
+        ui.dialogs.clear();
+        setStopRequestedBySignal(true);
+        EXPECT_TRUE(commitOpenEdits(win));
+        setStopRequestedBySignal(false);
+        EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
+        const QString texts = changed.filter(QStringLiteral("_recovery_open_cells_")).value(0);
+        ASSERT_FALSE(texts.isEmpty()) << "the refused text was dropped; changed: " << changed.join(u' ').toStdString();
+        const QString text = QString::fromUtf8(readAll(dir.filePath(texts)));
+        EXPECT_TRUE(text.contains(QStringLiteral(u"«%1» (не принято: ").arg(typed))) << text.toStdString();
+        for (const QString& f : changed) {
+            QFile::remove(dir.filePath(f));
+            QFile::remove(dir.filePath(recoveryOwnerPath(f)));
+        }
+        // The refused text stays open (a close would refuse it too): Esc drops it.
+        if (QWidget* open = QApplication::focusWidget(); open && win->isAncestorOf(open)) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(open, &esc);
+        }
+        closeQuietly(win);
+    }
+    if (GetParam() == Project::Demo) EXPECT_GE(tried, 2);
+}
+
 
 // How the edit is made: entered, or typed and left open in its editor.
 enum class EditKind { Entered, LeftOpen };
