@@ -340,7 +340,18 @@ single_kill_round() {  # kind folder file (relative to the folder) project-in-fo
     done
   done
   [ $killed -ge 3 ] || fail "$kind: only $killed kills (no write, sync or rename seen)"
-  grep -Eq "^[0-9]* *(fsync|fdatasync)\(" "$work/sf.strace" || fail "$kind: the save syncs nothing before its rename"
+  # Each rename onto the file comes after a sync made since the rename onto
+  # it before (or the trace's start): the new bytes are on disk before their
+  # name replaces the old file.
+  local base
+  base=$(basename "$file")
+  awk -v f="/$base\"" '
+    /^[0-9]* *(fsync|fdatasync)\(/ { synced = 1; next }
+    /^[0-9]* *rename\(/ {
+      if (index($0, f ", ") == 0 && index($0, f ")") > 0) { onto++; if (!synced) bad++; synced = 0 }
+    }
+    END { exit (onto > 0 && bad == 0) ? 0 : 1 }' "$work/sf.strace" \
+    || fail "$kind: a rename onto $file comes with no sync of the new bytes before it"
   echo "$kind: $killed kills, each left the old file or the new one whole"
 }
 # The same bytes, or both absent.

@@ -152,7 +152,8 @@ void UstCellEditors::editOnDoubleClick(int column, std::function<void(int row)> 
 
 QString UstCellEditors::openText() const {
     if (!active_) return QString();
-    const QTableWidgetItem* name = grid_->item(row_, 0);
+    const auto& tbl = model().TblParam;
+    const QString name = record_ >= 0 && std::size_t(record_) < tbl.size() ? tbl[std::size_t(record_)].Name : QString();
     const QTableWidgetItem* header = grid_->horizontalHeaderItem(column_);
     QString typed;
     switch (kind_) {
@@ -162,9 +163,8 @@ QString UstCellEditors::openText() const {
         break;
     default: typed = text(); break;
     }
-    return QStringLiteral(u"строка %1 «%2», столбец %3: «%4»")
-        .arg(row_ + 1)
-        .arg(name ? name->text().trimmed() : QString(), header ? header->text().trimmed() : QString(), typed);
+    return QStringLiteral(u"уставка %1, столбец %2: «%3»")
+        .arg(name.trimmed(), header ? header->text().trimmed() : QString(), typed);
 }
 
 QString UstCellEditors::text() const {

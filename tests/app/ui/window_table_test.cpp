@@ -127,6 +127,8 @@ struct Recipe {
     // its editors take every text).
     std::function<QString(QWidget*)> refusedOpenEdit;
     const char* refusesNothing = nullptr;
+    // Opens a window walked elsewhere (`open` null) for that check alone.
+    std::function<QWidget*(MainWindow&)> openForCellEditors;
     std::vector<Way> ways;
     // The file the edit goes to (null: (c) not scripted for it); made
     // unwritable by a UTF-8 copy of itself, which the program never writes
@@ -265,7 +267,7 @@ std::map<QString, Recipe> recipes() {
     {
         // "Формирование файла уставок": a value past the image's 16 bits left open.
         Recipe& u = r[QStringLiteral("TFormCreateFileUst")];
-        u.open = [](MainWindow& w) { return openChildWindow(w, "TFormCreateFileUst"); };
+        u.openForCellEditors = [](MainWindow& w) { return openChildWindow(w, "TFormCreateFileUst"); };
         u.refusedOpenEdit = [](QWidget* win) {
             auto* f = static_cast<SetpointFileWindow*>(win);
             int row = 0;
@@ -832,9 +834,10 @@ TEST_P(WindowTableByProject, ARefusedTextOpenInEveryWindowWithRegisteredEditorsI
     MainWindow& w = builtProject(GetParam());
     int tried = 0;
     for (const auto& [key, recipe] : recipes()) {
-        if (!recipe.open || recipe.project != GetParam()) continue;
+        const auto open = recipe.open ? recipe.open : recipe.openForCellEditors;
+        if (!open || recipe.project != GetParam()) continue;
         SCOPED_TRACE(key.toStdString());
-        QPointer<QWidget> win = recipe.open(w);
+        QPointer<QWidget> win = open(w);
         ASSERT_TRUE(win);
         if (!cellEditorsRegistered(win) || recipe.refusesNothing) {
             closeQuietly(win);
