@@ -785,4 +785,16 @@ bool ReadConsoleRecovery(const QString& tag, const QString& path, QString& why) 
     return true;
 }
 
+bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
+                    QString& error, const std::function<bool(const QString&)>& alsoOwned) {
+    if (!saveKeptIni(suffix, path, owned, write, error, alsoOwned)) return false;
+    // The data are saved whatever the record does: a record not written is
+    // said, and the build goes on without requiring the file.
+    if (QString why; !recordConsoleFile(projectFileState().ProjectPath, suffix, path, &why))
+        mainSink().addLogLine(QStringLiteral(u"Файл %1 записан, но в настройках проекта он не отмечен как файл проекта: %2")
+                                  .arg(QDir::toNativeSeparators(path), why),
+                              0xFFFF0000);
+    return true;
+}
+
 }  // namespace movra

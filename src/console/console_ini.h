@@ -103,11 +103,11 @@ inline QStringList damagedConsoleIniFiles() { return keptIniDamagedFiles(); }
 // Saves the sections `owned` of the console INI file `path` (kind `suffix`)
 // as `write` makes them, by saveKeptIni. `alsoOwned` names further owned
 // sections among those the file has (numbered ones whose count changes).
-inline bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned,
-                           const ConsoleIniWrite& write, QString& error,
-                           const std::function<bool(const QString&)>& alsoOwned = {}) {
-    return saveKeptIni(suffix, path, owned, write, error, alsoOwned);
-}
+// The project's own file, once written, is a member of the project (its
+// settings name it, as "Сохранить как" names those it copies): the build
+// then refuses the project without it, whether the project is a copy or not.
+bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
+                    QString& error, const std::function<bool(const QString&)>& alsoOwned = {});
 struct ConsoleTables;
 // Copies the data of one section of a console file kind ("_SPO.ini"...)
 // between two sets of tables.

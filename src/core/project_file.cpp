@@ -633,6 +633,25 @@ bool recordConsoleFiles(const QString& projectPath, QString* error) {
         error);
 }
 
+bool recordConsoleFile(const QString& projectPath, const QString& suffix, const QString& path, QString* error) {
+    if (!consoleSuffixes().contains(suffix) || projectPath.isEmpty() ||
+        QFileInfo(path).absoluteFilePath() != QFileInfo(stemPath(projectPath, suffix)).absoluteFilePath())
+        return true;
+    const QString settings = projectIniPath(projectPath);
+    if (pathKind(settings) != PathKind::Regular) return true;
+    IniFile ini(settings);
+    QStringList listed;
+    for (const QString& entry :
+         ini.readString(membersSection(), QStringLiteral("Console"), QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        listed << entry.trimmed();
+    if (listed.contains(suffix)) return true;
+    listed << suffix;
+    return replaceIniSectionAndSave(
+        ini, membersSection(),
+        [&](IniFile& f) { f.writeString(membersSection(), QStringLiteral("Console"), listed.join(QLatin1Char(';'))); },
+        error);
+}
+
 QStringList projectCaseClashes(const QString& projectPath) {
     QStringList out;
     const QFileInfo info(projectPath);

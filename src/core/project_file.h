@@ -180,6 +180,11 @@ QStringList requiredConsoleFiles(const QString& projectPath);
 // Records in <project>.ini the console data files beside the project; false
 // with *error when the settings file could not be written.
 bool recordConsoleFiles(const QString& projectPath, QString* error = nullptr);
+// Adds one console data file (its suffix, "_SPO.ini") to those the settings
+// name when `path` is the project's own file of that kind and it is not named
+// yet; the others named stay. False with *error on a failed write.
+bool recordConsoleFile(const QString& projectPath, const QString& suffix, const QString& path,
+                       QString* error = nullptr);
 // The members of a project that are not there: the listed lines and the
 // required console files, as full paths.
 QStringList projectMembersMissing(const QString& projectPath, const QStringList& lines);

@@ -13,6 +13,7 @@
 #include "core/project_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
+#include "platform/file_guard.h"
 #include "platform/workstation_dir.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"
@@ -82,6 +83,21 @@ const QString& answeredInfix() {
 }  // namespace
 
 namespace {
+// The record's lines of the saved file at `path` the data would replace:
+// its bytes as this program last read or wrote them, which the window's
+// data were made from. A file another program changed since is recorded as
+// such (the data are older than that change), one the program never read or
+// wrote as unknown.
+QByteArray savedFileStateLines(const QString& path) {
+    const FileStamp held = heldFileStamp(path);
+    if (!held.taken) return "read=unknown\n";
+    const FileStamp disk = FileStamp::ofDisk(path);
+    const QByteArray sha = disk.exists && pathKind(path) == PathKind::Regular ? fileSha256(path).toLatin1() : QByteArray();
+    // Removed since: the data replace nothing.
+    if (disk.sameAs(held) || !disk.exists) return "sha256=" + sha + '\n';
+    return "outside=" + sha + '\n';
+}
+
 // The user's file the data of a kind would replace, as the project stands
 // now: what the kind's window names, else the project file for its member
 // list and the project's ECO member for its parameter changes. Empty: none.
@@ -202,12 +218,16 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
         RecoveryFile o;
         o.path = origin;
         readRecoveryRecord(o);
-        if (o.savedRecorded) record += "saved=" + o.savedPath.toUtf8() + "\nsha256=" + o.savedSha.toLatin1() + '\n';
+        if (!o.savedPath.isEmpty()) {
+            record += "saved=" + o.savedPath.toUtf8() + '\n';
+            if (o.savedChangedOutside) record += "outside=" + o.savedSha.toLatin1() + '\n';
+            else if (o.savedRecorded) record += "sha256=" + o.savedSha.toLatin1() + '\n';
+            else if (o.savedStateUnknown) record += "read=unknown\n";
+        }
     } else if (const QString saved = savedFileOfKind(fileTag); !saved.isEmpty()) {
         const QString savedPath = QFileInfo(saved).absoluteFilePath();
         record += "saved=" + savedPath.toUtf8() + '\n';
-        record += "sha256=" +
-                  (pathKind(savedPath) == PathKind::Regular ? fileSha256(savedPath).toLatin1() : QByteArray()) + '\n';
+        record += savedFileStateLines(savedPath);
     }
     // The project's folder first (a project never saved: home); one that
     // cannot take the file (made read-only, a full disk) hands it on to the
@@ -337,6 +357,7 @@ const std::vector<RecoveryKindInfo>& recoveryKinds() {
         {QStringLiteral("link"), QStringLiteral(u"настройки связи (снимок окна)")},
         {QStringLiteral("route"), QStringLiteral(u"окно маршрута (снимок окна)")},
         {QStringLiteral("open_cells"), QStringLiteral(u"тексты, набранные в ячейках и не принятые")},
+        {QStringLiteral("watch"), QStringLiteral(u"список наблюдения")},
     };
     return kinds;
 }
@@ -409,9 +430,16 @@ void readRecoveryRecord(RecoveryFile& r) {
         else if (line.startsWith(QStringLiteral("sha256="))) {
             r.savedSha = line.mid(7).trimmed();
             sha = true;
+        } else if (line.startsWith(QStringLiteral("outside="))) {
+            r.savedSha = line.mid(8).trimmed();
+            r.savedChangedOutside = true;
+        } else if (line.trimmed() == QStringLiteral("read=unknown")) {
+            r.savedStateUnknown = true;
         }
     }
-    r.savedRecorded = !r.savedPath.isEmpty() && sha;
+    r.savedChangedOutside = r.savedChangedOutside && !r.savedPath.isEmpty();
+    r.savedStateUnknown = r.savedStateUnknown && !r.savedPath.isEmpty() && !sha && !r.savedChangedOutside;
+    r.savedRecorded = !r.savedPath.isEmpty() && (sha || r.savedChangedOutside);
 }
 
 // Every recovery file named after the project, with whose it is: one beside
@@ -469,14 +497,16 @@ std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath) {
 }
 
 std::vector<RecoveryFile> recoveryFilesAtSaveAsTarget(const QString& projectPath) {
-    std::vector<RecoveryFile> out = recoveryFilesNamedAs(projectPath);
-    const QString folder = QFileInfo(projectPath).absolutePath();
-    std::erase_if(out, [&](const RecoveryFile& f) { return !f.ours && QFileInfo(f.path).absolutePath() != folder; });
-    return out;
+    // Only the older project's own: one whose record names another project
+    // (a stop of that one put it here, its folder full) is that project's
+    // pending edits, and stays on offer to it.
+    return recoveryFilesOf(projectPath);
 }
 
 bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow) {
     if (!f.savedRecorded) return true;
+    // Its data are older than what another program wrote before the stop.
+    if (f.savedChangedOutside) return false;
     const QString path = savedNow.isEmpty() ? f.savedPath : savedNow;
     // Gone since: the data replaces nothing newer.
     if (pathKind(path) != PathKind::Regular) return true;
@@ -596,6 +626,12 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         const QString savedNow = savedFileOfKind(f.tag);
         if (recoverySavedFileUnchanged(f, savedNow)) return QString();
         const QString saved = savedNow.isEmpty() ? f.savedPath : savedNow;
+        if (f.savedChangedOutside)
+            return QStringLiteral(u" Он не предлагается: файл %1, который он заменил бы, до остановки изменила другая "
+                                  u"программа, после того как окно его прочитало: данные файла восстановления сделаны из "
+                                  u"прежнего содержания файла и стерли бы это изменение. Нужное из него перенесите вручную "
+                                  u"и удалите его, когда он не нужен.")
+                .arg(QDir::toNativeSeparators(saved));
         return QStringLiteral(u" Он не предлагается: файл %1, который он заменил бы, изменён после остановки (записан %2), "
                               u"данные файла восстановления старее. Нужное из него перенесите вручную и удалите его, "
                               u"когда он не нужен.")
@@ -692,6 +728,12 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                         .arg(QDir::toNativeSeparators(saved), newer);
         // Written before a recovery recorded whose it is: it may be another
         // project's of this name (one a "Сохранить как" replaced).
+        // The program never read the file the data would replace: they may
+        // be older than it.
+        if (f.savedStateUnknown)
+            text += QStringLiteral(u"\n\nВНИМАНИЕ: не записано, из какого содержания файла\n%1\nсделаны данные (программа "
+                                   u"его не читала): они могут быть старее его и заменят его в окне.")
+                        .arg(QDir::toNativeSeparators(saved.isEmpty() ? f.savedPath : saved));
         if (f.owner.isEmpty())
             text += QStringLiteral(u"\n\nВНИМАНИЕ: в файле не записано, каким проектом и из какого файла он сделан: он "
                                    u"может быть данными другого проекта с этим именем.");
@@ -699,7 +741,7 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                                u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
                                u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
-        const bool warn = !newer.isEmpty() || replacesTaken || f.owner.isEmpty();
+        const bool warn = !newer.isEmpty() || replacesTaken || f.owner.isEmpty() || f.savedStateUnknown;
         const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
                                                 mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
         // Only an explicit "Нет" retires the file: Esc, closing the box or a

@@ -82,11 +82,21 @@ struct RecoveryFile {
     QString awayBecause;
     QString savedPath;
     QString savedSha;
+    // The saved file was not, at the stop, what the program had read or
+    // written: another program changed it while the window held its data,
+    // which are older than that change (never offered).
+    bool savedChangedOutside = false;
+    // The program had neither read nor written the saved file: what its data
+    // were made from is not known (offered with a warning, "Нет" by default).
+    bool savedStateUnknown = false;
 };
 // "<recovery file>.project": the record of whose edits a recovery file holds,
 // written before the data: the full path of the project (first line), then
 // "saved=<path>" and "sha256=<hex>" of the user's file the data would replace
-// as it stood at the stop ("sha256=" alone: there was none).
+// as the program last read or wrote it, which is how it stood at the stop
+// ("sha256=" alone: there was none). Where the file at the stop was not what
+// the program held, "outside=<hex at the stop>" in place of "sha256="; where
+// the program never read or wrote it, "read=unknown".
 QString recoveryOwnerPath(const QString& recoveryPath);
 // The recovery files of the project at `projectPath`: in its folder, then
 // those a stop had to put elsewhere (the folder MOVRA_HOME names, home), by
@@ -95,8 +105,9 @@ QString recoveryOwnerPath(const QString& recoveryPath);
 // counts only when that is this project; one without a record only beside it.
 std::vector<RecoveryFile> recoveryFilesOf(const QString& projectPath);
 // The recovery files a "Сохранить как" to `projectPath` would make the new
-// project's: every one named after it in its folder, whoever made it, and
-// those elsewhere that record that path. The save names them and retires them.
+// project's: those the older project there left (recording that path, or
+// without a record beside it). One recording another project of that name
+// stays: it is offered only to its own. The save names them and retires them.
 std::vector<RecoveryFile> recoveryFilesAtSaveAsTarget(const QString& projectPath);
 // Whether the saved file a recovery would replace is still the one its data
 // was made from (the record's bytes; true when nothing is recorded).

@@ -210,6 +210,30 @@ QString holidayRowsFault(const std::vector<HolidayRow>& rows) {
            QStringLiteral(u"\nДополните строки или дайте праздникам разные названия.");
 }
 
+std::vector<HolidayRow> holidayRowsThatCanBeWritten(const std::vector<HolidayRow>& rows, QStringList* leftOut) {
+    std::vector<HolidayRow> kept;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HolidayRow& r = rows[i];
+        if (r.name.isEmpty() && r.date.isEmpty()) continue;
+        QString why;
+        if (!holidayRowsFault({r}).isEmpty()) {
+            // The row's own fault, without the sentence around it.
+            why = r.date.isEmpty()   ? QStringLiteral(u"нет даты")
+                  : r.name.isEmpty() ? QStringLiteral(u"нет названия")
+                                     : QStringLiteral(u"нет такой даты");
+        } else if (!isValidHolidayName(r.name, &why)) {
+        } else {
+            kept.push_back(r);
+            if (holidayRowsFault(kept).isEmpty()) continue;
+            kept.pop_back();
+            why = QStringLiteral(u"это название уже есть у праздника выше");
+        }
+        if (leftOut)
+            *leftOut << QStringLiteral(u"строка %1 «%2» «%3» (не принято: %4)").arg(int(i) + 1).arg(r.name, r.date, why);
+    }
+    return kept;
+}
+
 bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
                        QString* error) {
     IniFile ini(path);

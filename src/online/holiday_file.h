@@ -65,6 +65,13 @@ bool isValidHolidayName(const QString& name, QString* why = nullptr);
 // no rows.
 QString holidayRowsFault(const std::vector<HolidayRow>& rows);
 
+// The rows that can be written together, for a place that must keep what it
+// can (a stop's recovery): each row in turn, left out with its reason when it
+// has a fault of its own (holidayRowsFault, a name that cannot be a section)
+// or the name of a row kept before it. `leftOut` gets one line a row left
+// out: "строка N «name» «date» (не принято: reason)" (rows from 1).
+std::vector<HolidayRow> holidayRowsThatCanBeWritten(const std::vector<HolidayRow>& rows, QStringList* leftOut);
+
 // Writes every row with a name and a date. A row loaded from a section
 // (its origin one of the sections read at the last load) writes into that
 // section, renamed when its name changed: the section keeps its place, its

@@ -774,6 +774,24 @@ UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget
     return r;
 }
 
+QString fileTextRefusal(int index, const QString& text) {
+    if (!validIndex(index)) return QString();
+    const auto& tbl = model().TblParam;
+    const std::size_t i = std::size_t(index);
+    const bool pair = hasHighRecord(index);
+    if (text.trimmed() == ustImageValueText(index, tbl[i].ValFile, pair ? tbl[i + 1].ValFile : 0).trimmed()) return QString();
+    std::uint32_t v = 0;
+    if (ustImageValueFromText(index, text, v)) return QString();
+    std::uint32_t any = 0;
+    if (StrToPrmValueEx(text, any, std::uint16_t(index), false) || StrToPrmValue(text, any, std::uint16_t(index), false))
+        return ustFileRangeErrorText();
+    return QStringLiteral(u"«%1» - не значение параметра %2.").arg(text.trimmed(), tbl[i].Name);
+}
+
+QString ustFileRangeErrorText() {
+    return QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок.");
+}
+
 bool fileMaskEdit(int index, const QString& text, UstFileEditTarget target) {
     if (!validIndex(index)) return false;
     std::uint32_t v = 0;

@@ -176,6 +176,13 @@ struct UstFileEditResult {
 // the drive is the image value in the drive's units (ustDriveWordOf);
 // offline a base-selecting parameter moves its base.
 UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget target);
+// Why fileTextEdit would not take `text` into the file's value as the
+// editor left (not by Enter) takes it: a number past 16 bits of the image,
+// or no value of the parameter; empty when it would (or the text is the
+// value shown).
+QString fileTextRefusal(int index, const QString& text);
+// "Ошибка диапазона: значение не помещается в 16 бит образа уставок."
+QString ustFileRangeErrorText();
 // The other editors of the file editor; a list item below 0 changes nothing.
 bool fileMaskEdit(int index, const QString& text, UstFileEditTarget target);
 bool fileListEdit(int index, int item, UstFileEditTarget target);

@@ -453,21 +453,11 @@ void loadWatchList(const QString& projectPath) {
                               0xFFFF0000);
 }
 
-bool saveWatchList(const QString& projectPath, QString* error) {
+namespace {
+// The names of ListWatch with the names not loaded where they stood among them.
+QStringList watchListLines() {
     WatchLists& w = watchLists();
     const std::vector<int>& list = w.ListWatch();
-    // A list never read (no project opened, a file not read) says nothing
-    // about the file: it is kept. A list read and emptied is the user's
-    // deletion, saved like any other (the names not loaded stay).
-    if (list.empty() && !w.listKnown) return true;
-    if (!w.refusedReason.isEmpty()) {
-        mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
-                                                 u"как есть.")
-                                      .arg(QDir::toNativeSeparators(watchListPath(projectPath))),
-                                  0xFFFF0000);
-        if (error) *error = QStringLiteral(u"файл не был прочитан и оставлен как есть");
-        return false;
-    }
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList lines;
     // The names not loaded stand where they stood among the loaded ones.
@@ -485,6 +475,31 @@ bool saveWatchList(const QString& projectPath, QString* error) {
         if (k >= 0 && std::size_t(k) < vars.size()) lines << vars[std::size_t(k)].name;
     }
     keptUpTo(list.size());
+    return lines;
+}
+}  // namespace
+
+bool writeWatchListTo(const QString& path) {
+    if (watchLists().ListWatch().empty()) return true;
+    return writeTextLines(path, watchListLines());
+}
+
+bool saveWatchList(const QString& projectPath, QString* error) {
+    WatchLists& w = watchLists();
+    const std::vector<int>& list = w.ListWatch();
+    // A list never read (no project opened, a file not read) says nothing
+    // about the file: it is kept. A list read and emptied is the user's
+    // deletion, saved like any other (the names not loaded stay).
+    if (list.empty() && !w.listKnown) return true;
+    if (!w.refusedReason.isEmpty()) {
+        mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
+                                             u"как есть.")
+                                  .arg(QDir::toNativeSeparators(watchListPath(projectPath))),
+                              0xFFFF0000);
+        if (error) *error = QStringLiteral(u"файл не был прочитан и оставлен как есть");
+        return false;
+    }
+    const QStringList lines = watchListLines();
     // Written only when it changes what the file holds: opening and closing
     // the window leaves the project's files as they were (none is made).
     const QString path = watchListPath(projectPath);

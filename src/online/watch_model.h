@@ -139,5 +139,8 @@ void loadWatchList(const QString& projectPath);
 // already holds writes nothing. False with the reason when the write failed
 // or the file was refused at the load (it is left as it is).
 bool saveWatchList(const QString& projectPath, QString* error = nullptr);
+// The same names written to `path` as they stand, asking and comparing
+// nothing (a recovery file); false when the write failed.
+bool writeWatchListTo(const QString& path);
 
 }  // namespace movra

@@ -1797,6 +1797,22 @@ QString BuildStopReason() {
     return first;
 }
 
+namespace {
+// A build killed while it wrote its files leaves its stamp unfinished: the
+// next build says so first, with the files not of one build when it left
+// some, so the user knows why the folder did not hold a whole build.
+void tellInterruptedBuild(const QString& project) {
+    const BuildSetState before = checkBuildOutputs(project);
+    if (!before.cutShort) return;
+    QString text = QStringLiteral(u"Прошлая сборка проекта %1 была прервана при записи файлов")
+                       .arg(QDir::toNativeSeparators(project));
+    text += before.kind == BuildSetState::Mixed ? QStringLiteral(u": ") + before.text
+                                                : QStringLiteral(u"; ее файлы остались целыми.");
+    mainSink().addLogLine(text + QStringLiteral(u" Эта сборка записывает их заново."),
+                          before.kind == BuildSetState::Mixed ? 0xFFFF0000 : LogBlack);
+}
+}  // namespace
+
 bool N29Click() {
     if (mainState().BuildBusy) return false;
     stopReason().clear();
@@ -1820,12 +1836,13 @@ bool N29Click() {
     buildState().FuncOrderChanged = 0;
     mainSink().setLogLines({}, Black);
     if (!closeAllChildren()) return false;
+    const QString project = projectFileState().ProjectPath;
+    tellInterruptedBuild(project);
     // What the stages below make is held in memory and written only when all
     // of them passed: any return before the commit drops it, so a failed
     // build leaves the project folder as it found it, but for this build's
     // compile log, kept under a name of its own.
     BuildOutputs outputs;
-    const QString project = projectFileState().ProjectPath;
     outputs.keepOnFailure(compileLogPath(project), failedCompileLogPath(project));
     const HeldCompileLog heldLog;
     if (runHeldStages(outputs)) return true;

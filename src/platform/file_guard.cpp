@@ -134,6 +134,13 @@ void noteFileWritten(const QString& path, const QByteArray& bytes) {
     if (s.loaded.taken) s.loaded = s.written;
 }
 
+FileStamp heldFileStamp(const QString& path) {
+    Registry& r = registry();
+    std::lock_guard g(r.lock);
+    const Stamps s = r.files.value(fileGuardKey(path));
+    return s.loaded.taken ? s.loaded : s.written;
+}
+
 FileStamp knownFileStamp(const QString& path) {
     Registry& r = registry();
     std::lock_guard g(r.lock);

@@ -54,6 +54,10 @@ void noteFileWritten(const QString& path, const QByteArray& bytes);
 // The stamp of the last load (or of a write after it); taken == false when
 // the file was never loaded.
 FileStamp knownFileStamp(const QString& path);
+// What this process holds of the file: the stamp of its last load (moved on
+// by its writes), else of its own last write; taken == false when it neither
+// read nor wrote it.
+FileStamp heldFileStamp(const QString& path);
 // Forgets every stamp (another project is opened; tests).
 void clearFileGuard();
 

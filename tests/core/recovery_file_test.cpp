@@ -21,6 +21,7 @@
 #include "core/build_stamp.h"
 #include "core/close_checks.h"
 #include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "platform/text_file.h"
@@ -554,28 +555,45 @@ protected:
 };
 
 // A recovery records its project and the bytes of the saved file it was
-// made from. Offered when that file is as it was (whatever its time says);
-// never offered when the file was saved or replaced since (a copy carrying
-// an older time too), nor when it records another project: both are named,
-// with why, and stay on disk.
+// made from: the file as the program read it. Offered when that file is as
+// it was (whatever its time says); never offered when the file was saved or
+// replaced since (a copy carrying an older time too), nor when another
+// program replaced it after the window read it and before the stop, nor when
+// it records another project: each is named, with why, and stays on disk. A
+// file the program never read is recorded as such, and the offer warns,
+// "Нет" by default.
 TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom) {
     const QString project = projectFileState().ProjectPath;
     for (const RecoveryKindInfo& k : recoveryKinds()) {
         SCOPED_TRACE(k.tag.toStdString());
         const QString saved = savedOf(project, k.tag);
         writeAll(saved, "saved before the stop");
-        enum Case { AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne };
-        for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne}) {
+        enum Case { AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead };
+        for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead}) {
             SCOPED_TRACE(int(c));
+            clearFileGuard();
             if (c == NoSavedFileThenOne) QFile::remove(saved);
-            const QString file = keep(k.tag, "edits of " + k.tag.toUtf8());
+            // The window read the file (as each real window's reader notes it).
+            if (c != NeverRead) noteFileLoaded(saved, readAll(saved));
+            // Another program replaces it while the window holds its edits.
+            if (c == ChangedOutsideBeforeTheStop) writeAll(saved, "another program's save");
+            QString file = keep(k.tag, "edits of " + k.tag.toUtf8());
             ASSERT_FALSE(file.isEmpty());
+            if (c == NeverRead) {
+                // A name of its own: the first case's file (of this second) was offered already.
+                const QString other = path(QStringLiteral("drive_recovery_%1_20200101_000000.rec").arg(k.tag));
+                ASSERT_TRUE(QFile::rename(file, other) && QFile::rename(recoveryOwnerPath(file), recoveryOwnerPath(other)));
+                file = other;
+            }
             const QByteArray record = readAll(recoveryOwnerPath(file));
             EXPECT_TRUE(record.startsWith(project.toUtf8() + '\n')) << record.toStdString();
             EXPECT_TRUE(record.contains("saved=" + saved.toUtf8() + '\n')) << record.toStdString();
-            EXPECT_TRUE(record.contains(c == NoSavedFileThenOne ? QByteArray("sha256=\n")
-                                                                : "sha256=" + fileSha256(saved).toLatin1() + '\n'))
-                << record.toStdString();
+            const QByteArray state = c == NoSavedFileThenOne ? QByteArray("sha256=\n")
+                                     : c == NeverRead        ? QByteArray("read=unknown\n")
+                                     : c == ChangedOutsideBeforeTheStop
+                                         ? "outside=" + fileSha256(saved).toLatin1() + '\n'
+                                         : "sha256=" + fileSha256(saved).toLatin1() + '\n';
+            EXPECT_TRUE(record.contains(state)) << record.toStdString();
             // The saved file's time is no guide: set later than the stop where
             // the bytes are the same, earlier where they changed.
             if (c == AsSaved) touch(saved, QDateTime::currentDateTime().addSecs(3600));
@@ -590,12 +608,15 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             ui.dialogs.queue(id::Yes);
             offerRecoveryFiles(project);
             const QString log = ui.sink.logLines().join(u'\n');
-            if (c == AsSaved) {
+            if (c == AsSaved || c == NeverRead) {
                 ASSERT_EQ(ui.dialogs.records().size(), 1u) << log.toStdString();
                 const DialogRecord& asked = ui.dialogs.records()[0];
                 EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file)));
-                EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
-                EXPECT_EQ(asked.flags & mb::DefButton2, 0);
+                EXPECT_EQ(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ: не записано, из какого содержания файла")),
+                          c == NeverRead)
+                    << asked.text.toStdString();
+                if (c == AsSaved) EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
+                EXPECT_EQ(asked.flags & mb::DefButton2, c == NeverRead ? mb::DefButton2 : 0);
                 EXPECT_EQ(opened, QStringList{file});
                 recoveryDataSaved(k.tag);
             } else {
@@ -604,7 +625,9 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
                 const QStringList named = ui.sink.logLines().filter(QDir::toNativeSeparators(file));
                 ASSERT_FALSE(named.isEmpty()) << log.toStdString();
                 EXPECT_TRUE(named[0].contains(c == AnotherProjects ? QStringLiteral("/elsewhere/drive.pjk")
-                                                                   : QStringLiteral(u"изменён после остановки")))
+                                              : c == ChangedOutsideBeforeTheStop
+                                                  ? QStringLiteral(u"до остановки изменила другая программа")
+                                                  : QStringLiteral(u"изменён после остановки")))
                     << named[0].toStdString();
                 EXPECT_TRUE(QFileInfo::exists(file));
                 QFile::remove(file);
@@ -646,6 +669,12 @@ TEST_F(EveryKindTest, SaveAsOverAnOlderProjectRetiresItsRecoveries) {
     const QString namesakes = QDir(station.path()).filePath(QStringLiteral("copy_recovery_calendar_20261215_101011.rec"));
     writeAll(namesakes, "x");
     writeAll(recoveryOwnerPath(namesakes), "/elsewhere/copy.pjk\n");
+    // Nor one in the target's folder recording another project of this name
+    // (that project's stop put it there, its own folder full): it stays, on
+    // offer to its own project.
+    const QString neighbours = path(QStringLiteral("older/copy_recovery_setpoints_20261215_101012.rec"));
+    writeAll(neighbours, "another project's edits");
+    writeAll(recoveryOwnerPath(neighbours), "/elsewhere/copy.pjk\n");
 
     ASSERT_TRUE(OpenAnotherProject(path(QStringLiteral("src/drive.pjk"))));
     ui.dialogs.clear();
@@ -662,6 +691,8 @@ TEST_F(EveryKindTest, SaveAsOverAnOlderProjectRetiresItsRecoveries) {
         EXPECT_EQ(readAll(answered), QByteArray("older project's edits"));
     }
     EXPECT_TRUE(QFileInfo::exists(namesakes));
+    EXPECT_EQ(readAll(neighbours), QByteArray("another project's edits")) << "another project's recovery retired";
+    EXPECT_TRUE(QFileInfo::exists(recoveryOwnerPath(neighbours)));
     // The copy's opening: nothing offered, none named as its own.
     ASSERT_TRUE(OpenAnotherProject(target));
     ui.dialogs.clear();
@@ -696,20 +727,6 @@ private:
     rlimit before_{};
     void (*oldSignal_)(int) = nullptr;
 };
-// Sets or clears the immutable flag (no rename, no removal); false where the
-// file system or the user cannot.
-bool setImmutable(const QString& file, bool on) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 QString answeredName(const QString& f) {
     return QString(f).replace(QStringLiteral("_recovery_"), QStringLiteral("_answered_recovery_"));
 }

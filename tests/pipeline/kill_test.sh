@@ -81,7 +81,7 @@ for n in $(seq 1 "$total"); do
   rm -rf "$work/k"
   cp -a "$work/changed" "$work/k"
   run_killed_at "$n" "$tool" "$work/k/demo_console.pjk"
-  old=0 new=0
+  old=0 new=0 was_mixed=0
   for f in "${differing[@]}"; do
     if cmp -s "$work/k/$f" "$work/a/$f"; then old=$((old + 1)); elif cmp -s "$work/k/$f" "$work/b/$f"; then new=$((new + 1)); fi
   done
@@ -101,9 +101,14 @@ for n in $(seq 1 "$total"); do
     set -e
     [ $served -eq 1 ] || fail "rename $n: the simulator served a mixed set (exit $served)"
     mixed_seen=$((mixed_seen + 1))
+    was_mixed=1
   fi
-  # The next build makes the set whole again.
+  # The next build makes the set whole again, saying first that the last one was cut short.
   build "$work/k/demo_console.pjk" "$work/k.out" || fail "rename $n: the rebuild failed: $(cat "$work/k.out")"
+  if [ $was_mixed -eq 1 ]; then
+    grep -q 'Прошлая сборка проекта .* была прервана при записи файлов: .*не из одной сборки' "$work/k.out" ||
+      fail "rename $n: the rebuild does not say the last build was cut short: $(head -5 "$work/k.out")"
+  fi
   "$drivesim" "$work/k/demo_console.pjk" --check-outputs 2>/dev/null || fail "rename $n: the rebuild is not whole"
 done
 [ $mixed_seen -ge 1 ] || fail "no kill left a mixed set: the test kills nothing between the outputs' renames"
@@ -275,52 +280,96 @@ done
 [ $lang_mixed -ge 1 ] || fail "no kill left the languages of two saves: the test kills nothing between the save's renames"
 echo "Сохранение языков: $total renames, $lang_mixed kills left two saves' files, each named and not built"
 
-# ---- single files a user edits: holidays, the console settings' Apply ----
+# ---- single files a user edits: holidays, the console settings' Apply, the
+# ECO file, the Base ID list ----
 # Killed at each write, fsync and rename of the save, the file is the old
-# one whole or the new one whole, and the next save goes through.
-single_save() {  # kind project [strace prefix...]
-  local kind=$1 project=$2; shift 2
-  MOVRA_KILL_FILE_SAVE=$kind MOVRA_KILL_FILE_PROJECT=$project "$@" "$testbin" \
-    --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest >/dev/null 2>&1
+# one whole or the new one whole, and the next save goes through. The ECO
+# save comes after a build in the same process: the tracer attaches only
+# once the save is about to start (the test waits for it), so the kills fall
+# within the save and not within the build.
+single_save() {  # kind project attach [strace args...]: one save, traced by the args
+  local kind=$1 project=$2 attach=$3; shift 3
+  if [ -z "$attach" ]; then
+    if [ $# -gt 0 ]; then
+      (strace -f -qq "$@" env MOVRA_KILL_FILE_SAVE="$kind" MOVRA_KILL_FILE_PROJECT="$project" "$testbin" \
+        --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest >/dev/null 2>&1 || true) 2>/dev/null
+    else
+      MOVRA_KILL_FILE_SAVE=$kind MOVRA_KILL_FILE_PROJECT=$project "$testbin" \
+        --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest >/dev/null 2>&1
+    fi
+    return
+  fi
+  local ready=$work/sf.ready
+  rm -f "$ready"
+  MOVRA_KILL_FILE_SAVE=$kind MOVRA_KILL_FILE_PROJECT=$project MOVRA_KILL_READY=$([ $# -gt 0 ] && echo "$ready") \
+    "$testbin" --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest >/dev/null 2>&1 &
+  local pid=$!
+  if [ $# -gt 0 ]; then
+    local i=0
+    while [ ! -e "$ready" ] && kill -0 "$pid" 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
+    [ -e "$ready" ] || { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; }
+    strace -f -qq "$@" -p "$pid" >/dev/null 2>&1 || true
+  fi
+  { wait "$pid"; } 2>/dev/null
 }
-single_kill_round() {  # kind folder file (relative to the folder) project-in-folder
-  local kind=$1 folder=$2 file=$3 project=$4
+single_kill_round() {  # kind folder file (relative to the folder) project-in-folder [attach]
+  local kind=$1 folder=$2 file=$3 project=$4 attach=${5:-}
   rm -rf "$work/sf_old" "$work/sf_new"
   cp -a "$folder" "$work/sf_old"
   cp -a "$folder" "$work/sf_new"
   local refproject=${project:+$work/sf_new/$project}
-  MOVRA_HOME=$work/sf_new single_save "$kind" "$refproject" strace -f -qq -o "$work/sf.strace" -e trace=write,fsync,fdatasync,rename ||
-    fail "$kind: the save failed"
+  MOVRA_HOME=$work/sf_new single_save "$kind" "$refproject" "$attach" -o "$work/sf.strace" -e trace=write,fsync,fdatasync,rename \
+    || fail "$kind: the save failed"
+  [ -f "$work/sf.strace" ] || fail "$kind: the save was not traced"
   cmp -s "$work/sf_old/$file" "$work/sf_new/$file" && fail "$kind: the save changed nothing in $file"
   local killed=0
-  for call in rename fsync write; do
+  for call in rename fsync fdatasync write; do
     local total
     total=$(grep -c "^[0-9]* *$call(" "$work/sf.strace" || true)
     for n in $(seq 1 "$total"); do
       rm -rf "$work/sf"
       cp -a "$work/sf_old" "$work/sf"
-      MOVRA_HOME=$work/sf run_killed_at_call "$call" "$n" env MOVRA_KILL_FILE_SAVE="$kind" \
-        MOVRA_KILL_FILE_PROJECT="${project:+$work/sf/$project}" "$testbin" --gtest_filter=SaveAsTest.SingleFileSaveForTheKillTest
+      MOVRA_HOME=$work/sf single_save "$kind" "${project:+$work/sf/$project}" "$attach" \
+        -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" 2>/dev/null || true
       if ! same "$work/sf/$file" "$work/sf_old/$file" && ! same "$work/sf/$file" "$work/sf_new/$file"; then
         fail "$kind killed at $call $n: $file is neither the old file nor the new one"
       fi
-      MOVRA_HOME=$work/sf single_save "$kind" "${project:+$work/sf/$project}" || fail "$kind killed at $call $n: the next save failed"
+      MOVRA_HOME=$work/sf single_save "$kind" "${project:+$work/sf/$project}" "" || fail "$kind killed at $call $n: the next save failed"
       cmp -s "$work/sf/$file" "$work/sf_new/$file" || fail "$kind killed at $call $n: the next save wrote another file"
       killed=$((killed + 1))
     done
   done
-  [ $killed -ge 3 ] || fail "$kind: only $killed kills (no write, fsync or rename seen)"
+  [ $killed -ge 3 ] || fail "$kind: only $killed kills (no write, sync or rename seen)"
+  # Each rename onto the file comes after a sync made since the rename onto
+  # it before (or the trace's start): the new bytes are on disk before their
+  # name replaces the old file.
+  local base
+  base=$(basename "$file")
+  awk -v f="/$base\"" '
+    /^[0-9]* *(fsync|fdatasync)\(/ { synced = 1; next }
+    /^[0-9]* *rename\(/ {
+      if (index($0, f ", ") == 0 && index($0, f ")") > 0) { onto++; if (!synced) bad++; synced = 0 }
+    }
+    END { exit (onto > 0 && bad == 0) ? 0 : 1 }' "$work/sf.strace" \
+    || fail "$kind: a rename onto $file comes with no sync of the new bytes before it"
   echo "$kind: $killed kills, each left the old file or the new one whole"
 }
 # The same bytes, or both absent.
 same() { if [ -e "$2" ]; then cmp -s "$1" "$2"; else [ ! -e "$1" ]; fi; }
-run_killed_at_call() {
-  local call=$1 n=$2; shift 2
-  (strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" "$@" >/dev/null 2>&1 || true) 2>/dev/null
-}
 mkdir -p "$work/hol"
 printf '[Old]\r\nDay=9\r\nMonth=5\r\n' >"$work/hol/StateHoliday.ini"
 single_kill_round holidays "$work/hol" StateHoliday.ini StateHoliday.ini
 make_demo "$work/con"
 single_kill_round console "$work/con" demo_console_SPO.ini demo_console.pjk
+# The ECO file beside the console demo: the first save writes it, the
+# traced one replaces it.
+make_demo "$work/eco"
+MOVRA_HOME=$work/eco single_save eco "$work/eco/demo_console.pjk" "" || fail "eco: the first save failed"
+[ -f "$work/eco/demo_console.eco" ] || fail "eco: the first save wrote no file"
+single_kill_round eco "$work/eco" demo_console.eco demo_console.pjk attach
+# The Base ID list of the project type RV57 beside the project.
+make_demo "$work/bid"
+MOVRA_HOME=$work/bid single_save baseid "$work/bid/demo_console.pjk" "" || fail "baseid: the first save failed"
+[ -f "$work/bid/RV57_BaseID_Prm.bin" ] || fail "baseid: the first save wrote no file"
+single_kill_round baseid "$work/bid" RV57_BaseID_Prm.bin demo_console.pjk attach
 echo OK

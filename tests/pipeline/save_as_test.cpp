@@ -13,7 +13,14 @@
 #include "core/build_stamp.h"
 #include "core/console_tables.h"
 #include "core/project_settings.h"
+#include "core/base_id_lists.h"
+#include "core/project_model.h"
+#include "gen/eco_file.h"
 #include "online/holiday_file.h"
+#include "params/base_id.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace movra::test {
 namespace {
@@ -147,6 +154,29 @@ TEST_F(SaveAsTest, ACopyShortOfAFileKeepsTheOlderProjectFileAtTheTarget) {
     const QStringList box = texts().filter(S(u"оставлен как был"));
     ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
     EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.ini")))) << box[0].toStdString();
+}
+
+// Over an older project, a save that fails past the copy (here its project
+// file, which cannot be replaced) leaves that project's project file as it
+// was and names the files of it the copy already replaced, so the folder is
+// not taken for the older project whole.
+TEST_F(SaveAsTest, AFailurePastTheCopyNamesTheOlderProjectsFilesAlreadyReplaced) {
+    ASSERT_TRUE(OpenProjectFile(copyDemo()));
+    const QByteArray older = "older.net\r\n";
+    writeAll(copyFile("demo_console.pjk"), older);
+    writeAll(copyFile("demo_console.ini"), "[Main]\r\n");
+    if (!setImmutable(copyFile("demo_console.pjk"), true)) GTEST_SKIP() << "no immutable files here";
+    ui.dialogs.queue(copyFile("demo_console.pjk"));
+    ui.dialogs.queue(id::Yes);  // replace the older project's files
+    const bool saved = SaveProjectAs();
+    setImmutable(copyFile("demo_console.pjk"), false);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readAll(copyFile("demo_console.pjk")), older);
+    EXPECT_NE(readAll(copyFile("demo_console.ini")), QByteArray("[Main]\r\n"));
+    const QStringList box = texts().filter(S(u"оставлен как был, но его файлы уже заменены или удалены"));
+    ASSERT_EQ(box.size(), 1) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.ini")))) << box[0].toStdString();
+    EXPECT_TRUE(box[0].contains(QDir::toNativeSeparators(copyFile("demo_console.pjk")))) << box[0].toStdString();
 }
 
 // A target name that makes a file of the save one of the open project's
@@ -308,6 +338,26 @@ TEST_F(SaveAsTest, ACopyThatLostAConsoleFileSaysSoAndDoesNotBuild) {
     EXPECT_FALSE(texts().filter(copyFile("demo_consoleTroublShuting.ini")).isEmpty()) << texts().join(u'|').toStdString();
 }
 
+// One rule for the original and a copy: a console file "Применить настройки"
+// wrote into the project is a member from then on (the other members named
+// stay), and the project without it refuses to build, naming it.
+TEST_F(SaveAsTest, TheOriginalThatLostTheConsoleFileItsApplyWroteDoesNotBuild) {
+    const QString pjk = copyDemo();
+    writeAll(file("demo_console.ini"), readAll(file("demo_console.ini")) + "[ProjectFiles]\r\nConsole=TroublShuting.ini\r\n");
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    ReadIniSPO();
+    consoleTables().FiltrMexSPO += 7;
+    ASSERT_TRUE(SaveIniSPO()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(requiredConsoleFiles(file("demo_console.pjk")),
+              (QStringList{file("demo_consoleTroublShuting.ini"), file("demo_console_SPO.ini")}))
+        << ui.sink.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::remove(file("demo_console_SPO.ini")));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_FALSE(texts().filter(file("demo_console_SPO.ini")).isEmpty()) << texts().join(u'|').toStdString();
+}
+
 // A "Сохранить как" over an older project is judged by what its record says
 // of every file, not by the project file's bytes alone: the older project
 // file edited since still names the mix, the build refuses it (as
@@ -461,12 +511,74 @@ TEST_F(SaveAsTest, OpeningAfterTheKillTest) {
 // MOVRA_KILL_FILE_PROJECT names, two rows), "console" (the console
 // settings' Apply in the project MOVRA_KILL_FILE_PROJECT, the mechanism
 // filter changed).
+// With MOVRA_KILL_READY set, the kill test traces only the save: the work
+// before it (a build) is done, the file it names is made, and the save waits
+// for the tracer to attach (the process's TracerPid).
+void waitForTheTracer() {
+    const QString ready = qEnvironmentVariable("MOVRA_KILL_READY");
+    if (ready.isEmpty()) return;
+    writeAll(ready, QByteArray::number(QCoreApplication::applicationPid()));
+    for (int i = 0; i < 3000; ++i) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            const QByteArray text = status.readAll();
+            const qsizetype at = text.indexOf("TracerPid:");
+            if (at >= 0 && text.mid(at + 10, text.indexOf('\n', at) - at - 10).trimmed() != "0") return;
+        }
+        QThread::msleep(10);
+    }
+    FAIL() << "no tracer attached";
+}
+
 TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
     const QString kind = qEnvironmentVariable("MOVRA_KILL_FILE_SAVE");
     if (kind.isEmpty()) GTEST_SKIP() << "run by tests/pipeline/kill_test.sh";
+    const QString project = qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT");
+    if (kind == QStringLiteral("eco")) {
+        // "Создать ECO файл" after a limit edit, as the window's command
+        // writes it: the first save (no file yet) writes 1400, every later
+        // one 1300 over it, answering "Да" to replacing the older value.
+        ASSERT_TRUE(OpenProjectFile(project));
+        N29Click();
+        ASSERT_TRUE(ProjectBuilt()) << texts().join(u'|').toStdString();
+        const QString eco = QFileInfo(project).absoluteDir().filePath(QStringLiteral("demo_console.eco"));
+        const bool first = !QFileInfo::exists(eco);
+        bool edited = false;
+        for (TParam& p : model().TblParam)
+            if (p.Name == QLatin1String("UST1")) {
+                p.HIGHLIM = first ? 1400 : 1300;
+                edited = true;
+            }
+        ASSERT_TRUE(edited);
+        ui.dialogs.queue(eco);
+        ui.dialogs.queue(id::Yes);
+        waitForTheTracer();
+        ASSERT_TRUE(CreateProjectEcoFile()) << texts().join(u'|').toStdString();
+        return;
+    }
+    if (kind == QStringLiteral("baseid")) {
+        // The Base ID window's save of an edited list: one entry, then two.
+        ASSERT_TRUE(OpenProjectFile(project));
+        model().ProjectNastr.YesBaseID = 1;
+        model().ProjectNastr.IndexProj = 1;
+        LoadBaseIDFile(1);
+        TBaseIDParam a;
+        a.ID = 7;
+        a.Name = QStringLiteral(u"Скорость");
+        a.Max = 1500;
+        TBaseIDParam b = a;
+        b.ID = 8;
+        b.Name = QStringLiteral(u"Ток");
+        const bool first = !QFileInfo::exists(BaseIDFilePath(1));
+        baseID().BaseIDWork = first ? std::vector<TBaseIDParam>{a} : std::vector<TBaseIDParam>{a, b};
+        NoteBaseIDWorkChanged();
+        waitForTheTracer();
+        ASSERT_EQ(SaveBaseIDFile(1), BaseIDSave::Saved) << texts().join(u'|').toStdString();
+        return;
+    }
     if (kind == QStringLiteral("holidays")) {
         // As the window saves: over the sections it loaded.
-        const QString path = qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT");
+        const QString& path = project;
         const HolidayList loaded = loadStateHolidays(path);
         QString why;
         ASSERT_TRUE(saveStateHolidays(path, loaded.sections,
@@ -477,7 +589,7 @@ TEST_F(SaveAsTest, SingleFileSaveForTheKillTest) {
         return;
     }
     ASSERT_EQ(kind, QStringLiteral("console"));
-    ASSERT_TRUE(OpenProjectFile(qEnvironmentVariable("MOVRA_KILL_FILE_PROJECT")));
+    ASSERT_TRUE(OpenProjectFile(project));
     ReadIniSPO();
     consoleTables().FiltrMexSPO += 7;
     ASSERT_TRUE(SaveIniSPO()) << texts().join(u'|').toStdString();

@@ -27,6 +27,9 @@ namespace movra::test {
 QString fixturePath(const QString& rel);
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
+// Sets or clears a file's immutable flag (no rename over it, no removal);
+// false where the file system or the user cannot.
+bool setImmutable(const QString& file, bool on);
 // INI text (CR LF) with the value of the first line "key=..." replaced; empty
 // when no line starts with the key (a mutation test's file from a good one).
 QByteArray withIniValue(const QByteArray& ini, const QByteArray& key, const QByteArray& value);

@@ -308,8 +308,37 @@ BaseWindow::BaseWindow(QWidget* parent) : QWidget(parent) {
     edit_->installEventFilter(this);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &BaseWindow::beginEdit);
     connect(edit_, &QLineEdit::editingFinished, this, &BaseWindow::endEdit);
+    // Commands, the window's close and a stop store the open value first; a
+    // value past its field stays open (at a stop it is kept as text).
+    registerCellEditors(
+        this, this,
+        [this](QString* why) {
+            if (!edit_->isVisible() || row_ < 0) return true;
+            if (const QString refusal = openValueRefusal(); !refusal.isEmpty()) {
+                if (why) *why = refusal;
+                return false;
+            }
+            endEdit();
+            return true;
+        },
+        [this] {
+            if (!edit_->isVisible() || row_ < 0) return QString();
+            const QTableWidgetItem* base = grid_->item(row_, 0);
+            return QStringLiteral(u"строка %1 «%2», столбец %3: «%4»")
+                .arg(row_ + 1)
+                .arg(base ? base->text().trimmed() : QString(), grid_->horizontalHeaderItem(column_)->text().trimmed(),
+                     edit_->text());
+        });
     refill();
     resize(sizeHint());
+}
+
+QString BaseWindow::openValueRefusal() const {
+    if (column_ != 1) return QString();
+    std::int64_t v = 0;
+    const QString text = edit_->text();
+    if (parseField(text, kFieldU16, v) != FieldFault::OutOfRange) return QString();
+    return QStringLiteral(u"Значение базы %1 не принято: %2.").arg(text, fieldRangeText(kFieldU16));
 }
 
 void BaseWindow::refill() {
@@ -366,8 +395,10 @@ void BaseWindow::endEdit() {
         std::int64_t v = 0;
         const FieldFault fault = parseField(text, kFieldU16, v);
         if (fault == FieldFault::OutOfRange) {
-            dialogs().messageBox(QStringLiteral(u"Значение базы %1 не принято: %2.").arg(text, fieldRangeText(kFieldU16)),
-                                 QStringLiteral(u"Ошибка"), mb::IconError);
+            // At a stop nobody reads a box: the refused text is kept with the
+            // other refused texts (the stop's commit of open edits).
+            if (!stopRequestedBySignal())
+                dialogs().messageBox(openValueRefusal(), QStringLiteral(u"Ошибка"), mb::IconError);
         } else if (fault == FieldFault::None && std::size_t(row_) < model().BaseNames.size()) {
             model().BaseNames[std::size_t(row_)].Value = std::int32_t(v);
             mainSink().send(WM_RefreshParamGrid, 0, 0);

@@ -97,6 +97,8 @@ public:
     QLabel* emptyHint() const { return hint_; }
     // Enter, Escape or leaving the box.
     void endEdit();
+    // Why the open value would be refused (past its 16-bit field); empty when it is taken.
+    QString openValueRefusal() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -24,7 +24,8 @@ QString failedSaveText(const QString& what, const QString& path, const QString& 
     return text + kCloseAnyway;
 }
 
-bool closeWithoutSaving(const QString& what, const QString& path, const QString& reason) {
+bool closeWithoutSaving(const QString& what, const QString& path, const QString& reason,
+                        const RecoveryPlan& keepAtStop) {
     if (stopRequestedBySignal()) {
         // Nobody answers at a stop, and a close refused here would stop the
         // orderly end of the whole program: what was not written is said in
@@ -34,6 +35,8 @@ bool closeWithoutSaving(const QString& what, const QString& path, const QString&
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         mainSink().addLogLine(text, 0xFFFF0000);
         qWarning("movra: %s", qUtf8Printable(text));
+        if (keepAtStop.write)
+            keepInRecoveryFile(keepAtStop.fileTag, keepAtStop.extension, keepAtStop.what, keepAtStop.write);
         return true;
     }
     return dialogs().messageBox(failedSaveText(what, path, reason), QStringLiteral(u"Предупреждение"),

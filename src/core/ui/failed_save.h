@@ -3,6 +3,8 @@
 // which file and why, and chooses whether the window goes without its data.
 #include <QString>
 
+#include "core/recovery_file.h"
+
 namespace movra {
 
 // The text: what was not written, the file and the reason, on lines of their
@@ -10,7 +12,11 @@ namespace movra {
 QString failedSaveText(const QString& what, const QString& path, const QString& reason);
 
 // Asks with "OK" (close, the data is dropped) and "Отмена" (the default: the
-// window and its data stay). True when the window may close.
-bool closeWithoutSaving(const QString& what, const QString& path, const QString& reason);
+// window and its data stay). True when the window may close. At a stop
+// nobody answers and the window closes: its data goes into a recovery file
+// by `keepAtStop` (a plan without `write`: a window's own settings, nothing
+// the user typed), which goes wherever it can be written.
+bool closeWithoutSaving(const QString& what, const QString& path, const QString& reason,
+                        const RecoveryPlan& keepAtStop);
 
 }  // namespace movra

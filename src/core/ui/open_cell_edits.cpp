@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/recovery_file.h"
@@ -77,10 +78,23 @@ void commitFocusedField(QWidget* scope) {
 
 QString refusedCellText() { return QStringLiteral(u"Значение в ячейке не принято."); }
 
+void keepRefusedTextsAtStop(const QStringList& lines) {
+    if (lines.isEmpty()) return;
+    keepInRecoveryFile(QStringLiteral("open_cells"), QStringLiteral(".txt"), recoveryKindText(QStringLiteral("open_cells")),
+                       [&](const QString& path) {
+                           return writeFileAtomic(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+                       });
+}
+
 void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit, CellEditText openText) {
     auto& list = registry();
     std::erase_if(list, [](const Registered& r) { return !r.owner || !r.window; });
     list.push_back({owner, window, std::move(commit), std::move(openText)});
+}
+
+bool cellEditorsRegistered(const QWidget* window) {
+    return std::any_of(registry().begin(), registry().end(),
+                       [&](const Registered& r) { return r.owner && window && inside(window, r.window); });
 }
 
 void commitItemViewEdit(QAbstractItemView* view) {
@@ -111,11 +125,7 @@ bool commitOpenEdits(QWidget* scope) {
                                typed.isEmpty() ? QStringLiteral(u"текст ячейки") : typed,
                                why.isEmpty() ? refusedCellText() : why);
     }
-    if (!keptAsText.isEmpty())
-        keepInRecoveryFile(QStringLiteral("open_cells"), QStringLiteral(".txt"),
-                           recoveryKindText(QStringLiteral("open_cells")), [&](const QString& path) {
-                               return writeFileAtomic(path, (keptAsText.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-                           });
+    keepRefusedTextsAtStop(keptAsText);
     QList<QWidget*> roots;
     if (scope) roots << scope;
     else roots = QApplication::topLevelWidgets();

@@ -13,6 +13,7 @@
 // (close, Esc, the exit, another project, a build) passes before it compares
 // its data with what was loaded.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,10 @@ using CellEditText = std::function<QString()>;
 // Registers the cell editors of `window`; the entry goes when `owner` is destroyed.
 void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit, CellEditText openText = {});
 
+// Whether editors registered for `window` or a widget inside it (the check
+// that every window laying its own editors over a grid joins this door).
+bool cellEditorsRegistered(const QWidget* window);
+
 // Stores and closes the delegate's editor open in `view`, if any.
 void commitItemViewEdit(QAbstractItemView* view);
 
@@ -43,6 +48,11 @@ void commitItemViewEdit(QAbstractItemView* view);
 // stops: a refused text is kept, with its window, cell and reason, in a
 // recovery file of its own, and the way out goes on with what was stored.
 bool commitOpenEdits(QWidget* scope = nullptr);
+
+// At a stop: texts a window could not store, one line each ("<window>:
+// <where and what> (не принято: <why>)"), kept in the recovery file of
+// refused texts, so that the rest of the window's data goes on to its own.
+void keepRefusedTextsAtStop(const QStringList& lines);
 
 // The message shown for a refused text with no reason of its own.
 QString refusedCellText();

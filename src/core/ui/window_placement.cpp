@@ -114,7 +114,7 @@ bool saveWindowPlacement(const QWidget* window, QString* error) {
 bool savePlacementOrAsk(const QWidget* window) {
     QString why;
     return saveWindowPlacement(window, &why) ||
-           closeWithoutSaving(QStringLiteral(u"Положение окна"), projectIniPath(), why);
+           closeWithoutSaving(QStringLiteral(u"Положение окна"), projectIniPath(), why, {});
 }
 
 }  // namespace movra

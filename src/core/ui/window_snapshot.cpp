@@ -116,10 +116,13 @@ QStringList windowSnapshot(const QWidget* window) {
     return out;
 }
 
-RecoveryPlan snapshotRecovery(const QWidget* window, const QString& fileTag, const QString& what) {
+RecoveryPlan snapshotRecovery(const QWidget* window, const QString& fileTag, const QString& what,
+                              std::function<QStringList()> head) {
     const QPointer<const QWidget> held(window);
-    return {fileTag, QStringLiteral(".txt"), what, [held](const QString& path) {
-                return held && writeTextLines(path, windowSnapshot(held), nullptr, TextEncoding::Utf8);
+    return {fileTag, QStringLiteral(".txt"), what, [held, head = std::move(head)](const QString& path) {
+                if (!held) return false;
+                const QStringList lines = (head ? head() : QStringList()) + windowSnapshot(held);
+                return writeTextLines(path, lines, nullptr, TextEncoding::Utf8);
             }};
 }
 

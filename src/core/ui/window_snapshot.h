@@ -17,7 +17,10 @@ namespace movra {
 QStringList windowSnapshot(const QWidget* window);
 
 // A recovery plan writing windowSnapshot(window) as UTF-8 text (a .txt), so
-// texts of every language keep their characters.
-RecoveryPlan snapshotRecovery(const QWidget* window, const QString& fileTag, const QString& what);
+// texts of every language keep their characters. `head` gives lines written
+// before it: edits the window's widgets do not show (a language removed
+// leaves no grid to snapshot).
+RecoveryPlan snapshotRecovery(const QWidget* window, const QString& fileTag, const QString& what,
+                              std::function<QStringList()> head = {});
 
 }  // namespace movra

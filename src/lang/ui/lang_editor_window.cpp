@@ -745,7 +745,11 @@ void LangEditorWindow::tmrName1Timer() {
 bool LangEditorWindow::FormCloseQuery() {
     if (firstChangedLanguage() < 0 && LangSetChangeText().isEmpty()) return true;
     const int answer = askToSaveEdits(closeQuestionText(), mainCaption(), mb::YesNoCancel | mb::IconQuestion,
-                                      snapshotRecovery(this, QStringLiteral("languages"), QStringLiteral(u"тексты языков")));
+                                      snapshotRecovery(this, QStringLiteral("languages"), QStringLiteral(u"тексты языков"), [] {
+                                          // The set of languages changed (one removed) shows in no widget.
+                                          const QString set = LangSetChangeText();
+                                          return set.isEmpty() ? QStringList() : QStringList{set + QLatin1Char('.')};
+                                      }));
     if (answer == id::Yes) {
         WaitCursor wait;
         // A failed write was named to the user; the window and its texts

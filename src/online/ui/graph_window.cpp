@@ -474,7 +474,7 @@ bool GraphWindow::saveSettings(QString* error) {
 
 void GraphWindow::closeEvent(QCloseEvent* e) {
     QString why;
-    if (!saveSettings(&why) && !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why)) {
+    if (!saveSettings(&why) && !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why, {})) {
         e->ignore();
         return;
     }

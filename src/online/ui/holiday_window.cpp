@@ -99,8 +99,15 @@ void HolidayWindow::closeEvent(QCloseEvent* e) {
             QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
             {QStringLiteral("holidays"), QStringLiteral(".ini"), QStringLiteral(u"праздники"),
              [this](const QString& path) {
+                 // A row that cannot be written (no date, a name twice) costs
+                 // only itself: the others are kept as holidays, it as text.
+                 QStringList leftOut;
+                 const std::vector<HolidayRow> rows = holidayRowsThatCanBeWritten(shownRows(), &leftOut);
+                 for (QString& line : leftOut)
+                     line = windowTitle() + QStringLiteral(": ") + line;
+                 keepRefusedTextsAtStop(leftOut);
                  QString why;
-                 if (saveStateHolidays(path, {}, shownRows(), &why)) return true;
+                 if (saveStateHolidays(path, {}, rows, &why)) return true;
                  recoveryWriteRefused(why);
                  return false;
              }});

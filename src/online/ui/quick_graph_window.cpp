@@ -1015,13 +1015,13 @@ void QuickGraphWindow::closeEvent(QCloseEvent* e) {
     // without them is the engineer's choice.
     const bool settingsFailed = !QFileInfo::exists(ini) ? (why = QStringLiteral(u"файл настроек проекта не найден"), true)
                                                         : !writeGrafCheckBoxes(ini, settings_, &why);
-    if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why)) {
+    if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why, {})) {
         e->ignore();
         return;
     }
     // The same file: one question is enough.
     why.clear();
-    if (!settingsFailed && !savePlacement(&why) && !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), ini, why)) {
+    if (!settingsFailed && !savePlacement(&why) && !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), ini, why, {})) {
         e->ignore();
         return;
     }

@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 
 #include "core/build_state.h"
+#include "core/project_file.h"
+#include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
@@ -26,6 +28,11 @@ void connectOnlineDebugCommands(MainWindow& window) {
     MainWindow* w = &window;
     registerChildWindow(QStringLiteral("TForm9"), [](QWidget* parent) { return new RunnerWindow(parent); });
     registerChildWindow(QStringLiteral("TForm10"), [](QWidget* parent) { return new WatchWindow(parent); });
+    // A stop that could not write the watch list keeps it in a recovery file
+    // recording the list it would replace (the window reads only <project>.wt:
+    // a recovery is copied over it by hand).
+    registerRecoveryOpener(QStringLiteral("watch"), QStringLiteral("Watch"), false, {},
+                           [] { return watchListPath(projectFileState().ProjectPath); });
     registerChildWindow(QStringLiteral("TForm11"), [](QWidget* parent) { return new WatchStateWindow(parent); });
     registerChildWindow(QStringLiteral("TForm16"), [](QWidget* parent) { return new DumpWindow(parent); });
     w->setCommand(cmd::Functions, [w] { w->openChild(QStringLiteral("TForm9")); });

@@ -29,10 +29,18 @@ UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) 
     // A command that reads or writes the grid's values (a drive read or
     // write, a save, the window's close, the exit) ends an open edit first,
     // as leaving the cell would.
-    registerCellEditors(this, grid, [this](QString*) {
-        if (isOpen()) finish(End::Leave);
-        return true;
-    });
+    registerCellEditors(
+        this, grid,
+        [this](QString* why) {
+            if (!isOpen()) return true;
+            if (const QString refusal = refusalOnLeave ? refusalOnLeave() : QString(); !refusal.isEmpty()) {
+                if (why) *why = refusal;
+                return false;
+            }
+            finish(End::Leave);
+            return true;
+        },
+        [this] { return openText(); });
     QWidget* vp = grid->viewport();
     edit_ = new QLineEdit(vp);
     edit_->setObjectName(QStringLiteral("Edit1"));
@@ -140,6 +148,23 @@ void UstCellEditors::editOnDoubleClick(int column, std::function<void(int row)> 
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [column, start = std::move(start)](int row, int c) {
         if (c == column) start(row);
     });
+}
+
+QString UstCellEditors::openText() const {
+    if (!active_) return QString();
+    const auto& tbl = model().TblParam;
+    const QString name = record_ >= 0 && std::size_t(record_) < tbl.size() ? tbl[std::size_t(record_)].Name : QString();
+    const QTableWidgetItem* header = grid_->horizontalHeaderItem(column_);
+    QString typed;
+    switch (kind_) {
+    case UstEditor::List: typed = combo_->currentText(); break;
+    case UstEditor::DateTime:
+        typed = date_->text() + QLatin1Char(' ') + time_->text();
+        break;
+    default: typed = text(); break;
+    }
+    return QStringLiteral(u"уставка %1, столбец %2: «%3»")
+        .arg(name.trimmed(), header ? header->text().trimmed() : QString(), typed);
 }
 
 QString UstCellEditors::text() const {

@@ -64,6 +64,14 @@ public:
     void finish(End how);
     // Called once per ending, after the editor was hidden.
     std::function<void(UstEditor kind, End how)> onEnd;
+    // Why the window would refuse the open text if the editor were left now
+    // (empty: it takes it). A command, the window's close or a stop that
+    // stores open edits leaves such a text open and refused (a stop keeps it
+    // as text) rather than dropping it.
+    std::function<QString()> refusalOnLeave;
+    // The open editor's cell and text as typed, for a place that keeps it as
+    // text ("строка 6 «UST6», столбец Значение: «99999999»"); empty when none.
+    QString openText() const;
     // The decimals a record's value is shown with in the grid's view: the
     // text editor lets a decimal point through by them. The file editor's
     // rule unless the window shows registers.

@@ -199,6 +199,13 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     editors_->fitRowHeight();
     editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
     editors_->editOnDoubleClick(3, [this](int row) { startEdit(row); });
+    // A command, the close or a stop stores an open value as leaving the
+    // cell would; a text the file cannot take stays open and refused (a stop
+    // keeps it as text), never dropped without a word.
+    editors_->refusalOnLeave = [this] {
+        if (editors_->kind() != UstEditor::Text || editors_->unchanged()) return QString();
+        return fileTextRefusal(editors_->record(), editors_->text());
+    };
 
     info_ = new QTextEdit(this);
     info_->setObjectName(QStringLiteral("RichEdit_Hand"));
@@ -406,8 +413,7 @@ void SetpointFileWindow::endEdit(int kindValue, int howValue) {
             return;
         }
         if (r.rangeError)
-            dialogs().messageBox(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."),
-                                 QStringLiteral(u"Ошибка"), mb::IconError);
+            dialogs().messageBox(ustFileRangeErrorText(), QStringLiteral(u"Ошибка"), mb::IconError);
         writtenNote_ = r.written;
         break;
     }

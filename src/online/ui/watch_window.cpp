@@ -334,7 +334,9 @@ void WatchWindow::closeEvent(QCloseEvent* e) {
     QString why;
     const QString project = projectFileState().ProjectPath;
     const bool listFailed = !saveWatchList(project, &why);
-    if (listFailed && !closeWithoutSaving(QStringLiteral(u"Список наблюдения"), watchListPath(project), why)) {
+    if (listFailed && !closeWithoutSaving(QStringLiteral(u"Список наблюдения"), watchListPath(project), why,
+                                         {QStringLiteral("watch"), QStringLiteral(".wt"),
+                                          recoveryKindText(QStringLiteral("watch")), writeWatchListTo})) {
         e->ignore();
         return;
     }

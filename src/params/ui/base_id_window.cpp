@@ -396,7 +396,10 @@ void BaseIDWindow::closeEvent(QCloseEvent* e) {
                 case BaseIDSave::Failed:
                     // A failed write keeps the window and the list unless the
                     // user lets them go (the exit then asks again).
-                    if (!closeWithoutSaving(QStringLiteral(u"Список базы ID параметров"), BaseIDFilePath(type), why))
+                    if (!closeWithoutSaving(QStringLiteral(u"Список базы ID параметров"), BaseIDFilePath(type), why,
+                                            {QStringLiteral("baseid"), QStringLiteral(".bin"),
+                                             recoveryKindText(QStringLiteral("baseid")),
+                                             [type](const QString& path) { return WriteBaseIDWorkTo(type, path); }}))
                         return keep();
                     break;
                 default: break;

@@ -428,7 +428,10 @@ void ExtraFlagsWindow::done(int result) {
         if (answer != id::Yes) {
             DopFlagNames() = copy_;
         } else if (!SaveDopFlagNames(projectIniPath(), DopFlagNames(), &why)) {
-            if (!closeWithoutSaving(QStringLiteral(u"Названия дополнительных флагов"), projectIniPath(), why))
+            if (!closeWithoutSaving(
+                    QStringLiteral(u"Названия дополнительных флагов"), projectIniPath(), why,
+                    {QStringLiteral("flagnames"), QStringLiteral(".ini"), recoveryKindText(QStringLiteral("flagnames")),
+                     [](const QString& path) { return SaveDopFlagNames(projectIniPath(), DopFlagNames(), nullptr, path); }}))
                 return stay();
             DopFlagNames() = copy_;
         }

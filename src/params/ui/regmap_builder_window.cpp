@@ -507,7 +507,7 @@ bool RegMapBuilderWindow::saveOnClose() {
     QString why;
     if (SaveKonfigMapeReg(nullptr, &why) || why.isEmpty()) return true;
     // Not written: the tables stay with the window unless the user lets them go.
-    return closeWithoutSaving(QStringLiteral(u"Настройки карты регистров"), KonfigMapeRegPath(), why);
+    return closeWithoutSaving(QStringLiteral(u"Настройки карты регистров"), KonfigMapeRegPath(), why, {});
 }
 
 void RegMapBuilderWindow::done(int r) {

@@ -20,6 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -59,6 +60,9 @@
 #include "core/project_model.h"
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
+#include "core/ui/open_cell_edits.h"
+#include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_file_window.h"
 #include "core/ui/project_window.h"
 #include "core/window_classes.h"
 #include "link/link_control.h"
@@ -117,6 +121,14 @@ struct Recipe {
     // left open there: no Enter, no Tab, no button (null: the window has no
     // editor that holds a text apart from its data).
     std::function<void(QWidget*)> openEdit;
+    // A text the window refuses typed into one of its own cell editors over
+    // its grid and left open; returns the text. Every window whose editors
+    // join the door of open edits has one (or says in `refusesNothing` why
+    // its editors take every text).
+    std::function<QString(QWidget*)> refusedOpenEdit;
+    const char* refusesNothing = nullptr;
+    // Opens a window walked elsewhere (`open` null) for that check alone.
+    std::function<QWidget*(MainWindow&)> openForCellEditors;
     std::vector<Way> ways;
     // The file the edit goes to (null: (c) not scripted for it); made
     // unwritable by a UTF-8 copy of itself, which the program never writes
@@ -252,6 +264,24 @@ std::map<QString, Recipe> recipes() {
     elsewhere("TForm22", "lang_editor_window_test");
     elsewhere("TForm26", "menu_tree_test");
     elsewhere("TFormCreateFileUst", "setpoint_demo_test");
+    {
+        // "Формирование файла уставок": a value past the image's 16 bits left open.
+        Recipe& u = r[QStringLiteral("TFormCreateFileUst")];
+        u.openForCellEditors = [](MainWindow& w) { return openChildWindow(w, "TFormCreateFileUst"); };
+        u.refusedOpenEdit = [](QWidget* win) {
+            auto* f = static_cast<SetpointFileWindow*>(win);
+            int row = 0;
+            while (row < f->grid()->rowCount() && !(f->startEdit(row) && f->editors()->kind() == UstEditor::Text)) {
+                if (f->editors()->isOpen()) f->editors()->finish(UstCellEditors::End::Escape);
+                ++row;
+            }
+            EXPECT_TRUE(f->editors()->isOpen()) << "no row takes a typed value";
+            replaceIn(f->editors()->textEdit(), QStringLiteral("99999999"));
+            return QStringLiteral("99999999");
+        };
+    }
+    r[QStringLiteral("TForm10")].refusesNothing =
+        "its value editor writes the drive's memory at once and says a refused value in its panel: no file's data";
     elsewhere("TFormJrnPrm", "jrn_prm_window_test");
     elsewhere("TMovra_FormCalendar", "calendar_window_test");
 
@@ -421,7 +451,14 @@ std::map<QString, Recipe> recipes() {
             auto* bw = static_cast<BaseWindow*>(win);
             ASSERT_GT(bw->grid()->rowCount(), 0);
             bw->beginEdit(0, 1);
-            typeInto(bw->editor(), QStringLiteral("7"));
+            // A value the field holds, whatever the ways before left there.
+            replaceIn(bw->editor(), QString::number((model().BaseNames[0].Value + 7) % 60000));
+        };
+        b.refusedOpenEdit = [](QWidget* win) {
+            auto* bw = static_cast<BaseWindow*>(win);
+            bw->beginEdit(0, 1);
+            replaceIn(bw->editor(), QStringLiteral("100099999"));
+            return QStringLiteral("100099999");
         };
         b.ways = {Way::Exit, Way::OtherProject, Way::Build};
         b.keptInProject = true;
@@ -652,6 +689,63 @@ QStringList layoutFaults(QWidget* top, const QSize& room) {
     return out;
 }
 
+// Whether a layout of its parent (or one nested in it) places `w`.
+bool heldByALayout(const QWidget* w) {
+    const std::function<bool(const QLayout*)> holds = [&](const QLayout* l) {
+        if (!l) return false;
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem* item = l->itemAt(i);
+            if (item->widget() == w || holds(item->layout())) return true;
+        }
+        return false;
+    };
+    return w->parentWidget() && holds(w->parentWidget()->layout());
+}
+
+// A window that lays editors of its own over a grid (a line edit, a list one
+// can type into or a spin box in the grid's viewport, or hidden beside a grid
+// the user cannot edit in place) stores them only through the door of open
+// cell edits: every
+// such window the program opens is registered there, so a command, a close or
+// a stop stores, refuses or keeps its open text. (An item view's own
+// delegate editors need no registering.)
+TEST_P(WindowTableByProject, EveryWindowWithEditorsOverAGridIsRegisteredForOpenEdits) {
+    MainWindow& w = builtProject(GetParam());
+    int windowsWithEditors = 0;
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.open || recipe.project != GetParam()) continue;
+        SCOPED_TRACE(key.toStdString());
+        QPointer<QWidget> win = recipe.open(w);
+        ASSERT_TRUE(win);
+        QStringList editors;
+        QList<QAbstractItemView*> views = win->findChildren<QAbstractItemView*>();
+        // A list's drop-down is a window of its own, no grid of this one.
+        views.removeIf([&](const QAbstractItemView* v) { return v->window() != win->window(); });
+        for (QWidget* e : win->findChildren<QWidget*>()) {
+            // A list one cannot type into holds no text apart from what it stores at once.
+            const auto* combo = qobject_cast<QComboBox*>(e);
+            const bool input = (combo && combo->isEditable()) || qobject_cast<QAbstractSpinBox*>(e) ||
+                               (qobject_cast<QLineEdit*>(e) && !qobject_cast<QComboBox*>(e->parentWidget()) &&
+                                !qobject_cast<QAbstractSpinBox*>(e->parentWidget()));
+            if (!input || views.isEmpty()) continue;
+            // Laid over a grid: inside its viewport, or placed by hand (no
+            // layout holds it) in a window with a grid.
+            const bool overGrid = std::any_of(views.begin(), views.end(), [e](const QAbstractItemView* v) {
+                return v->viewport()->isAncestorOf(e);
+            });
+            if (overGrid || !heldByALayout(e))
+                editors << (e->objectName().isEmpty() ? QString::fromLatin1(e->metaObject()->className()) : e->objectName());
+        }
+        if (!editors.isEmpty()) {
+            ++windowsWithEditors;
+            EXPECT_TRUE(cellEditorsRegistered(win)) << "editors not registered: " << editors.join(u' ').toStdString();
+        }
+        closeQuietly(win);
+    }
+    // The demo's parameter windows lay their own editors (the console demo's windows none).
+    if (GetParam() == Project::Demo) EXPECT_GT(windowsWithEditors, 0);
+}
+
 // Every window the program opens, as it opens (its own size, the placement
 // the project keeps), in the window's opening size.
 TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
@@ -730,6 +824,57 @@ QStringList recoveriesWithRecords(const QStringList& changed, const QDir& dir) {
     }
     return out;
 }
+
+// A window whose editors join the door keeps a text it refuses: typed into
+// one of its cells and left open at a stop, the text stands in the recovery
+// file of refused texts. A window whose commit swallowed the refusal (took
+// the old value, said nothing) fails here, as does one the table gives no
+// refused text.
+TEST_P(WindowTableByProject, ARefusedTextOpenInEveryWindowWithRegisteredEditorsIsKeptAtAStop) {
+    MainWindow& w = builtProject(GetParam());
+    int tried = 0;
+    for (const auto& [key, recipe] : recipes()) {
+        const auto open = recipe.open ? recipe.open : recipe.openForCellEditors;
+        if (!open || recipe.project != GetParam()) continue;
+        SCOPED_TRACE(key.toStdString());
+        QPointer<QWidget> win = open(w);
+        ASSERT_TRUE(win);
+        if (!cellEditorsRegistered(win) || recipe.refusesNothing) {
+            closeQuietly(win);
+            continue;
+        }
+        if (!recipe.refusedOpenEdit) {
+            ADD_FAILURE() << "no refused text typed for this window's registered editors";
+            closeQuietly(win);
+            continue;
+        }
+        const QString typed = recipe.refusedOpenEdit(win);
+        ++tried;
+        const auto before = files();
+        ui.dialogs.clear();
+        setStopRequestedBySignal(true);
+        EXPECT_TRUE(commitOpenEdits(win));
+        setStopRequestedBySignal(false);
+        EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
+        const QString texts = changed.filter(QStringLiteral("_recovery_open_cells_")).value(0);
+        ASSERT_FALSE(texts.isEmpty()) << "the refused text was dropped; changed: " << changed.join(u' ').toStdString();
+        const QString text = QString::fromUtf8(readAll(dir.filePath(texts)));
+        EXPECT_TRUE(text.contains(QStringLiteral(u"«%1» (не принято: ").arg(typed))) << text.toStdString();
+        for (const QString& f : changed) {
+            QFile::remove(dir.filePath(f));
+            QFile::remove(dir.filePath(recoveryOwnerPath(f)));
+        }
+        // The refused text stays open (a close would refuse it too): Esc drops it.
+        if (QWidget* open = QApplication::focusWidget(); open && win->isAncestorOf(open)) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(open, &esc);
+        }
+        closeQuietly(win);
+    }
+    if (GetParam() == Project::Demo) EXPECT_GE(tried, 2);
+}
+
 
 // How the edit is made: entered, or typed and left open in its editor.
 enum class EditKind { Entered, LeftOpen };
@@ -917,6 +1062,10 @@ TEST_F(WindowTableTest, NoToOneFilesQuestionLeavesTheOtherFilesEditsAndQuestions
     EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.dialogs.texts().size(), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     QStringList changed = changedFiles(before);
+    // The event file written is a member of the project from then on: the
+    // project's settings name it (and nothing else of them changes).
+    if (changed.removeAll(QStringLiteral("demo_console.ini")))
+        EXPECT_TRUE(requiredConsoleFiles(projectFileState().ProjectPath).contains(dir.filePath(QStringLiteral("demo_console_Trend.ini"))));
     EXPECT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(changed.contains(QStringLiteral("demo_console_SPO.ini")));
     closeQuietly(win);
@@ -1061,6 +1210,45 @@ TEST_F(WindowTableTest, ABaseValueIsAskedAboutOnEveryWayOutAndGoesIntoTheEcoFile
     EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
     EXPECT_TRUE(readAll(eco).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1())) << readAll(eco).toStdString();
     EXPECT_FALSE(detectCloseChanges(model()).bases);
+}
+
+// A base value past its field left open in the Base window at a stop: the
+// stop asks nothing, keeps the text with its base and reason among the
+// refused texts, and the value entered before it still reaches the recovery
+// ECO file.
+TEST_F(WindowTableTest, ARefusedBaseValueOpenAtAStopIsKeptAsTextAndTheEnteredOneGoesOn) {
+    MainWindow& w = builtProject(Project::Demo);
+    ASSERT_GE(model().BaseNames.size(), 2u);
+    const Recipe base = recipes().at(QStringLiteral("TForm12"));
+    QPointer<QWidget> win = base.open(w);
+    ASSERT_TRUE(win);
+    base.edit(win);
+    const int value = model().BaseNames[0].Value;
+    auto* bw = static_cast<BaseWindow*>(win.data());
+    bw->beginEdit(1, 1);
+    replaceIn(bw->editor(), QStringLiteral("100099999"));
+    const auto before = files();
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(commitOpenEdits());
+    EXPECT_TRUE(offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral("x"), true));
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
+    ASSERT_EQ(changed.size(), 2) << changed.join(QLatin1Char(' ')).toStdString();
+    const QString texts = changed.filter(QStringLiteral("_recovery_open_cells_")).value(0);
+    const QString eco = changed.filter(QStringLiteral("_recovery_params_")).value(0);
+    const QString text = QString::fromUtf8(readAll(dir.filePath(texts)));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"Base: строка 2 «%1», столбец Значение: «100099999» (не принято: Значение базы "
+                                             u"100099999 не принято")
+                                  .arg(model().BaseNames[1].Text.trimmed())))
+        << text.toStdString();
+    EXPECT_TRUE(readAll(dir.filePath(eco)).toUpper().contains(QStringLiteral("\"BASE0_VAL\" \"%1\"").arg(value).toLatin1()));
+    for (const QString& f : changed) {
+        QFile::remove(dir.filePath(f));
+        QFile::remove(dir.filePath(recoveryOwnerPath(f)));
+    }
+    closeQuietly(win);
 }
 
 // "Пересортировать функции": an order confirmed with OK whose ECO dialog was

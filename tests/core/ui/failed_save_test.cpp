@@ -36,14 +36,14 @@ TEST(CloseWithoutSaving, AsksOrAtAStopSaysAndCloses) {
     for (int answer : {id::Ok, id::Cancel}) {
         ui.dialogs.clear();
         ui.dialogs.queue(answer);
-        EXPECT_EQ(closeWithoutSaving(QStringLiteral(u"Положение окна"), QStringLiteral("/p/demo.ini"), QStringLiteral("x")),
+        EXPECT_EQ(closeWithoutSaving(QStringLiteral(u"Положение окна"), QStringLiteral("/p/demo.ini"), QStringLiteral("x"), {}),
                   answer == id::Ok);
         EXPECT_EQ(ui.dialogs.texts().size(), 1);
     }
     ui.dialogs.clear();
     ui.sink.clear();
     setStopRequestedBySignal(true);
-    EXPECT_TRUE(closeWithoutSaving(QStringLiteral(u"Положение окна"), QStringLiteral("/p/demo.ini"), QStringLiteral("x")));
+    EXPECT_TRUE(closeWithoutSaving(QStringLiteral(u"Положение окна"), QStringLiteral("/p/demo.ini"), QStringLiteral("x"), {}));
     setStopRequestedBySignal(false);
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Положение окна: не удалось записать файл /p/demo.ini: x")});

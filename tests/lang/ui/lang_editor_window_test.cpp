@@ -328,6 +328,25 @@ TEST_F(LangEditorWindowTest, OnAStopSignalTheTextsGoIntoARecoveryFile) {
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Ready")));
 }
 
+// A language removed before the stop has no page to show: the recovery says
+// the set changed and which language went, beside the pages' texts.
+TEST_F(LangEditorWindowTest, OnAStopSignalARemovedLanguageIsInTheRecoveryFile) {
+    open();
+    langTables().LangSetSaved.clear();
+    for (const TListLang& r : langTables().ListLang) langTables().LangSetSaved << r.PageHead.NameLang;
+    langTables().LangSetSaved << QStringLiteral("BEL");
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(w->close());
+    setStopRequestedBySignal(false);
+    const QString folder = QFileInfo(projectFileState().ProjectPath).absolutePath();
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*_recovery_languages_*.txt")});
+    ASSERT_EQ(kept.size(), 1);
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(folder + QLatin1Char('/') + kept[0], lines, nullptr, TextEncoding::Utf8));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral(u"Изменен состав языков проекта; убраны: BEL."));
+}
+
 TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
     // The question names the file the edit goes to.
     const QString question =

@@ -176,6 +176,45 @@ TEST_F(CalendarWindowTest, AStopSignalKeepsTheUnsavedCalendarInARecoveryFile) {
     EXPECT_EQ(calendarState().CalendarDays[0][0][3], 1);  // 3 January, a Friday made a day off
 }
 
+// A stop with one holiday row the file cannot hold (no date, a name given
+// twice) keeps every other row as a holiday in the recovery file, and the
+// rows it cannot hold as text in the recovery of refused texts, each named
+// with why; the user's file stays as it was.
+TEST_F(CalendarWindowTest, AStopKeepsEveryHolidayRowItCanAndTheOthersAsText) {
+    const QByteArray file = "[First]\r\nDay=1\r\nMonth=1\r\n";
+    writeAll(stateHolidayPath(), file);
+    auto* w = new HolidayWindow;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->grid()->item(0, 0)->setText(QStringLiteral("Renamed"));
+    w->addRow();
+    w->grid()->setItem(1, 0, new QTableWidgetItem(QStringLiteral("NoDate")));
+    w->addRow();
+    w->grid()->setItem(2, 0, new QTableWidgetItem(QStringLiteral("May")));
+    w->grid()->setCurrentCell(2, 1);
+    w->pickDate(QStringLiteral("9"), QStringLiteral(u"Мая"));
+    w->addRow();
+    w->grid()->setItem(3, 0, new QTableWidgetItem(QStringLiteral("may")));
+    w->grid()->setCurrentCell(3, 1);
+    w->pickDate(QStringLiteral("1"), QStringLiteral(u"Мая"));
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(w->close());
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readAll(stateHolidayPath()), file);
+    const QStringList rows = QDir(dir.path()).entryList({QStringLiteral("Drive_recovery_holidays_*.ini")});
+    ASSERT_EQ(rows.size(), 1) << "every row lost";
+    const IniFile kept(dir.filePath(rows.first()));
+    EXPECT_EQ(kept.sections(), (QStringList{QStringLiteral("Renamed"), QStringLiteral("May")}));
+    const QStringList texts = QDir(dir.path()).entryList({QStringLiteral("Drive_recovery_open_cells_*.txt")});
+    ASSERT_EQ(texts.size(), 1);
+    const QString text = QString::fromUtf8(readAll(dir.filePath(texts.first())));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"строка 2 «NoDate» «» (не принято: нет даты)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(u"строка 4 «may» «1 Мая» (не принято: это название уже есть у праздника выше)")))
+        << text.toStdString();
+}
+
 // A holiday the calendar shows is a change: "Сохранить" saves it, a write
 // sends the saved bytes (never the old file's), and closing asks about it.
 TEST_F(CalendarWindowTest, HolidaysShownAreSavedAndAskedAbout) {
