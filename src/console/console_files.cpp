@@ -490,18 +490,15 @@ void ReadIniTroublShuting(const QString& from) {
             r.flag(sec, K("EventU", "InMegGr", n), e.InMegGr, true);
             r.flag(sec, K("EventU", "YesMarsh", n), e.YesMarsh, true);
             const QString windKey = K("EventU", "contWind", n);
-            e.contWind = 0;
-            if (!r.number(sec, windKey, R("EventU", "contWind"), e.contWind, true)) {
-                // The windows the file holds in a row are the route's data:
-                // they are read, and a replacement writes their count.
-                const auto held = [&](int j) {
-                    const QString base = n + QStringLiteral("MassWind") + QString::number(j);
-                    return std::any_of(std::begin(kWindKeys), std::end(kWindKeys), [&](const WindKey& k) {
-                        return r.ini().valueExists(sec, base + K("EventU:MassWind", k.name));
-                    });
-                };
-                while (e.contWind < R("EventU", "contWind").max && held(e.contWind)) ++e.contWind;
-            }
+            // A damaged window count, or one other than the windows the file
+            // holds in a row: those windows are the route's data; they are
+            // read, and a replacement writes their count.
+            e.contWind = r.rowsCount(sec, windKey, R("EventU", "contWind").max, [&](int j) {
+                const QString base = n + QStringLiteral("MassWind") + QString::number(j);
+                return std::any_of(std::begin(kWindKeys), std::end(kWindKeys), [&](const WindKey& k) {
+                    return r.ini().valueExists(sec, base + K("EventU:MassWind", k.name));
+                });
+            });
             windows += e.contWind;
             if (!r.fitsKeys(sec, windKey, windows, QStringLiteral(u"в секции столько окон нет"))) r.endSection(sec, mark);
             e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});

@@ -493,18 +493,17 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
     section(sNastrASU, [&] {
         TNastrPolzProtASU& a = t.NastrPolzProtASU;
         const std::size_t before = r.mark();
-        a.countPrmIsxProt = r.count(sNastrASU, key(kProtRows), kMaxRows, sIsxASU);
+        // A damaged count, or one other than the rows the file holds in a
+        // row: those rows stand for the count a replacement of this section
+        // writes; they are not read.
+        a.countPrmIsxProt = r.rowsCount(
+            sNastrASU, key(kProtRows), kMaxRows,
+            [&](int i) {
+                return std::any_of(std::begin(kIsxASUFields), std::end(kIsxASUFields),
+                                   [&](const auto& f) { return r.ini().valueExists(sIsxASU, key(f.name, i)); });
+            },
+            sIsxASU);
         isxCounted = r.mark() == before;
-        if (!isxCounted) {
-            // The rows the file holds in a row stand for the count a
-            // replacement of this section writes; they are not read.
-            int held = 0;
-            while (held < kMaxRows && std::any_of(std::begin(kIsxASUFields), std::end(kIsxASUFields), [&](const auto& f) {
-                       return r.ini().valueExists(sIsxASU, key(f.name, held));
-                   }))
-                ++held;
-            a.countPrmIsxProt = held;
-        }
         t.MassPrmIsxPolzProtASU.resize(static_cast<std::size_t>(a.countPrmIsxProt));
         const bool stands = hasSection(sNastrASU);
         for (const ProtKey& pk : kProtKeys)

@@ -866,6 +866,9 @@ void readSpezPrmDamage(const IniFile& file, int indexProj, FieldReport& report) 
     StrictIni ini(file, report);
     TSpezPrmU07 u;
     TSpezPrmRV57 r;
+    // A key given twice with other values, or the section again with other
+    // lines: the project's load names them before the words are read.
+    noteIniShapeDamage(file, kSpezPrm, report);
     readSpezPrm(ini, indexProj, u, r);
 }
 

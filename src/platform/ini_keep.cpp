@@ -229,16 +229,29 @@ QStringList KeptIniReread::finish(const QStringList& attempted) {
     return taken;
 }
 
-QString keptIniSoundLinesText(const KeptIniReplacement& r) {
+namespace {
+QString someLines(const QStringList& lines) {
     QStringList shown;
-    for (qsizetype i = 0; i < r.sound.size() && i < 6; ++i) shown << QStringLiteral(u"«%1»").arg(r.sound[i]);
-    QString lines = shown.join(QStringLiteral(", "));
-    if (r.sound.size() > 6) lines += QStringLiteral(u" и ещё %1").arg(r.sound.size() - 6);
+    for (qsizetype i = 0; i < lines.size() && i < 6; ++i) shown << QStringLiteral(u"«%1»").arg(lines[i]);
+    QString out = shown.join(QStringLiteral(", "));
+    if (lines.size() > 6) out += QStringLiteral(u" и ещё %1").arg(lines.size() - 6);
+    return out;
+}
+}  // namespace
+
+QString keptIniSoundLinesText(const KeptIniReplacement& r) {
+    if (r.sound.isEmpty())
+        return QStringLiteral(u"секция [%1] не заменяется: редактор записал бы строки (%2), которых в файле нет, "
+                              u"— их значения пришлось бы выдумать: %3. Исправьте файл: допишите недостающие "
+                              u"значения или исправьте счетчик строк.")
+            .arg(r.section)
+            .arg(r.invented.size())
+            .arg(someLines(r.invented));
     return QStringLiteral(u"секция [%1] не заменяется: в ней строки (%2), значений которых редактор не "
                           u"прочитал, — замена стерла бы их: %3. Исправьте поврежденное значение в файле.")
         .arg(r.section)
         .arg(r.sound.size())
-        .arg(lines);
+        .arg(someLines(r.sound));
 }
 
 QString keptIniRefusalText(const QString& path, const QStringList& sections) {
@@ -862,6 +875,20 @@ QStringList soundLinesLost(const QString& kind, const QString& section, const QS
     return out;
 }
 
+// The lines of `added` whose key no key=value line of the section in the
+// file has: a row or a value the file does not hold. The editor could only
+// make it up (a zero, a blank name) — a replacement never writes it; the
+// value missing stays damage the user mends in the file.
+QStringList linesTheFileLacks(const QList<KeepChunk>& chunks, const QString& section, const QStringList& added) {
+    QSet<QString> keys;
+    for (const QString& l : fileLinesOf(chunks, section))
+        if (const QString k = keyOfLine(l); !k.isEmpty()) keys.insert(k);
+    QStringList out;
+    for (const QString& l : added)
+        if (const QString k = keyOfLine(l); !k.isEmpty() && !keys.contains(k)) out << l;
+    return out;
+}
+
 }  // namespace
 
 std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
@@ -889,6 +916,7 @@ std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, c
         }
         r.lost = file;
         r.sound = soundLinesLost(kind, s, r.lost, r.added);
+        r.invented = linesTheFileLacks(chunks, s, r.added);
         out.push_back(std::move(r));
     }
     return out;
@@ -948,7 +976,7 @@ bool replaceKeptIniSectionsWhole(const QString& kind, const QStringList& section
         }
     // Never over a sound line the editor could not read or holds otherwise.
     for (const KeptIniReplacement& r : keptIniReplacementPreview(kind, sections, write))
-        if (!r.sound.isEmpty()) {
+        if (!r.sound.isEmpty() || !r.invented.isEmpty()) {
             error = keptIniSoundLinesText(r);
             return false;
         }

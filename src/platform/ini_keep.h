@@ -127,8 +127,11 @@ struct KeptIniReplacement {
     // Lines of `lost` the read took as sound (their key not named damaged)
     // that the editor does not write again: the section is not replaced.
     QStringList sound;
+    // Lines of `added` whose key the file's section lacks: rows or values
+    // the editor would make up. The section is not replaced either.
+    QStringList invented;
 };
-// Why a section with sound lines lost is not replaced, naming them.
+// Why a section with sound lines lost or lines made up is not replaced, naming them.
 QString keptIniSoundLinesText(const KeptIniReplacement& r);
 std::vector<KeptIniReplacement> keptIniReplacementPreview(const QString& kind, const QStringList& sections,
                                                           const KeptIniWrite& write);

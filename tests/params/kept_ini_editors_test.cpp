@@ -651,7 +651,9 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
 // A damaged or disagreeing row count: the rows the file holds are the data.
 // The replace command writes their count and every row as the file has them,
 // so the file reads back as the sound one; it never writes a count that
-// drops rows or rows made up of zeros.
+// drops rows, nor a row or value the file lacks (a count above the rows, a
+// row or a key cut out): where it would have to make one up it refuses,
+// naming the lines, and the file stays as it is, still damaged.
 TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
     const std::vector<Recipe> all = recipes(ui);
     const auto recipe = [&](const QString& kind) -> const Recipe& {
@@ -660,40 +662,56 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
     struct Case {
         const char* kind;
         const char* section;
-        const char* from;
+        const char* from;  // a pattern within the section
         const char* to;
+        bool mended;       // else refused
     };
     const Case cases[] = {
-        {"_SPO.ini", "FiltrTrend", "CountCheckFiltr0=19", "CountCheckFiltr0=x"},
-        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=3"},
-        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=1"},
-        {"_SPO.ini", "ErrGPrmSPOZur07", "count=4", "count=x"},
-        {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=xyz"},
-        {"TroublShuting.ini", "EventU", "Count=4", "Count=x"},
+        {"_SPO.ini", "FiltrTrend", "CountCheckFiltr0=19", "CountCheckFiltr0=x", true},
+        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=3", true},
+        {"_SPO.ini", "MassPolzProtTMC", "countPrmIsxProt=2", "countPrmIsxProt=1", true},
+        {"_SPO.ini", "NastrPolzProtASU", "countPrmIsxProt=2", "countPrmIsxProt=3", true},
+        {"_SPO.ini", "ErrGPrmSPOZur07", "count=4", "count=x", true},
+        {"_SPO.ini", "ErrGPrmSPOZur07", "\r\nID_1=101", "", false},
+        {"_SPO.ini", "PrmUF_SPOZur07", "\r\n[A-Za-z_]+_7=[^\r]*", "", false},
+        {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=xyz", true},
+        {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=4", true},
+        {"TroublShuting.ini", "EventU", "Count=4", "Count=x", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " [" + c.section + "] " + c.to);
+        SCOPED_TRACE(std::string(c.kind) + " [" + c.section + "] " + c.from + " -> " + c.to);
         const Recipe& r = recipe(QString::fromLatin1(c.kind));
         const QByteArray good = r.goodFile();
-        // The key is changed inside its section only.
+        // The pattern is replaced inside its section only.
         const QByteArray header = "[" + QByteArray(c.section) + "]";
         const qsizetype sec = good.indexOf(header);
         ASSERT_GE(sec, 0);
-        const qsizetype at = good.indexOf(c.from, sec);
-        ASSERT_GE(at, 0);
+        qsizetype end = good.indexOf("\r\n[", sec);
+        if (end < 0) end = good.size();
+        QString body = QString::fromLatin1(good.mid(sec, end - sec));
+        const QString was = body;
+        body.replace(QRegularExpression(QString::fromLatin1(c.from)), QString::fromLatin1(c.to));
+        ASSERT_NE(body, was);
         QByteArray bad = good;
-        const qsizetype end = bad.indexOf('\r', at);
-        bad.replace(at, end - at, c.to);
+        bad.replace(sec, end - sec, body.toLatin1());
         load(r, bad);
         ASSERT_EQ(keptIniDamaged(r.kind), QStringList{QString::fromLatin1(c.section)});
         ui.dialogs.clear();
         ui.dialogs.queue(id::Ok);
-        ASSERT_TRUE(runReplaceDamagedSections(r.kind, consoleIniWriter(r.kind),
-                                              [&](const QStringList& s) { return RereadConsoleSections(r.kind, s); }))
-            << ui.dialogs.texts().join(u'\n').toStdString();
-        EXPECT_EQ(readAll(path(r)), good);
-        EXPECT_TRUE(load(r, readAll(path(r))).isEmpty());
-        EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
+        const bool replaced = runReplaceDamagedSections(
+            r.kind, consoleIniWriter(r.kind), [&](const QStringList& s) { return RereadConsoleSections(r.kind, s); });
+        const QString said = ui.dialogs.texts().join(u'\n');
+        if (c.mended) {
+            ASSERT_TRUE(replaced) << said.toStdString();
+            EXPECT_EQ(readAll(path(r)), good);
+            EXPECT_TRUE(load(r, readAll(path(r))).isEmpty());
+            EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
+        } else {
+            EXPECT_FALSE(replaced);
+            EXPECT_TRUE(said.contains(QStringLiteral(u"которых в файле нет"))) << said.toStdString();
+            EXPECT_EQ(readAll(path(r)), bad);
+            EXPECT_EQ(keptIniDamaged(r.kind), QStringList{QString::fromLatin1(c.section)});
+        }
     }
 }
 

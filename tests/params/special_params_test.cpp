@@ -324,6 +324,14 @@ TEST_F(SpecialParamsTest, ADamagedWordIsNotLoadedKeptAndOnlyTheRowChangedIsWritt
     ASSERT_TRUE(third.apply());
     expected.replace("EventCauseList=0", "EventCauseList=392");
     EXPECT_EQ(readAll(iniPath()), expected);
+
+    // A word given twice with other values: which is the user's is not
+    // known, so the opening names it and its row is not loaded.
+    expected.replace("StatusZuro=?5\r\n", "StatusZuro=5\r\n;keep me\r\nStatusZuro=7\r\n");
+    writeIni(expected);
+    SpecialParamsEditor fourth = start(5);
+    EXPECT_TRUE(fourth.rowLocked(6));
+    EXPECT_TRUE(fourth.damageText().contains(QStringLiteral("StatusZuro"))) << fourth.damageText().toStdString();
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ QStringList askReplaceDamagedSections(const QString& kind, const KeptIniWrite& w
     // sound is not offered: it is named with them, and only the others go.
     QStringList sections, lines, refused;
     for (const KeptIniReplacement& r : keptIniReplacementPreview(kind, damaged, write)) {
-        if (!r.sound.isEmpty()) {
+        if (!r.sound.isEmpty() || !r.invented.isEmpty()) {
             refused << keptIniSoundLinesText(r);
             continue;
         }
