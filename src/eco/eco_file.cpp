@@ -1,4 +1,4 @@
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "core/project_session.h"
 
 #include <QDir>
@@ -19,13 +19,13 @@
 #include "compiler/component_model.h"
 #include "core/close_checks.h"
 #include "compiler/derived_tables.h"
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "compiler/func_order.h"
 #include "compiler/netlist_reader.h"
 #include "compiler/param_builder.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
-#include "gen/journal_headers.h"
+#include "compiler/journal_params.h"
 #include "lang/code_page_check.h"
 #include "core/special_param_table.h"
 #include "platform/dialogs.h"

@@ -1,4 +1,4 @@
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 
 #include <QFileInfo>
 
@@ -683,11 +683,6 @@ void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const F
 }
 }  // namespace
 
-QString netlistCompId(int ci) {
-    QString id;
-    if (ci < 0 || !netlistAttrLine(netlistCompAttrs(ci), QStringLiteral("ID"), id)) return QString();
-    return id.trimmed();
-}
 
 namespace {
 // The IDs the file's own ID lines give a component that had another, as
@@ -924,106 +919,9 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     return out;
 }
 
-namespace {
-
-EcoNetlistState& state() {
-    static EcoNetlistState s;
-    return s;
-}
-const ProjectStateRegistrar kEcoNetlistUnit{"compiler.ecoNetlist", session_order::Netlist + 1, resetEcoNetlistState,
-                                            [] { return !state().applied && state().names.empty(); }};
-
-// The attribute name of a stored line `"NAME" "value"`; empty when the line
-// has another form.
-QStringView storedName(const QString& line) {
-    if (!line.startsWith(QLatin1Char('"'))) return {};
-    const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
-    return end < 0 ? QStringView() : QStringView(line).mid(1, end - 1);
-}
-
-// The netlist spelling of an attribute the ECO file names otherwise, and the
-// key the file's lines are kept under.
-QString netlistSpelling(const QString& ecoName) { return netlistAttrSpelling(ecoName); }
-QString attrKey(const QString& ecoName) { return netlistAttrSpelling(ecoName).toUpper(); }
-
-bool sameAttrName(QStringView stored, const QString& ecoName) {
-    return stored.compare(ecoName, Qt::CaseInsensitive) == 0 ||
-           stored.compare(netlistSpelling(ecoName), Qt::CaseInsensitive) == 0;
-}
-
-// The value of a stored line: the text between its third and fourth quote.
-QString storedValue(const QString& line) {
-    const qsizetype a = line.indexOf(QLatin1Char('"'), line.indexOf(QLatin1Char('"'), 1) + 1);
-    if (a < 0) return QString();
-    const qsizetype b = line.indexOf(QLatin1Char('"'), a + 1);
-    return b < 0 ? line.mid(a + 1) : line.mid(a + 1, b - a - 1);
-}
-
-}  // namespace
-
-const EcoNetlistState& ecoNetlistState() { return state(); }
-void resetEcoNetlistState() { state() = EcoNetlistState{}; }
-
-bool ecoSetAttribute(int ci, const QString& ecoName) {
-    const auto it = state().lines.constFind(ci);
-    return it != state().lines.cend() && it->contains(attrKey(ecoName));
-}
-
-void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
-                      FieldFault fault, const QString& reason) {
-    const auto it = state().lines.constFind(ci);
-    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(attr), 0);
-    if (line <= 0) {
-        report.add(place, value, fault, reason);
-        return;
-    }
-    const QString keep = report.file();
-    report.setFile(state().file);
-    report.add(QStringLiteral(u"строка %1: %2").arg(line).arg(place), value, fault, reason);
-    report.setFile(keep);
-}
-
-QString ecoAttrLinePlace(int ci, const QString& ecoName) {
-    const auto it = state().lines.constFind(ci);
-    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(ecoName), 0);
-    if (line <= 0) return QString();
-    return QStringLiteral(u"Файл %1: строка %2").arg(QFileInfo(state().file).fileName()).arg(line);
-}
-
-bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
-
-std::optional<QString> netlistHeldValue(int ci, const QString& ecoName) {
-    if (isEcoValueAttr(ecoName)) {
-        const EcoNetlistState& s = state();
-        if (ci >= 0 && std::size_t(ci) < s.values.size())
-            return s.fullValues[std::size_t(ci)].isEmpty() ? s.values[std::size_t(ci)] : s.fullValues[std::size_t(ci)];
-        const auto& comps = netlist().TblOpisComponentAll;
-        if (ci < 0 || std::size_t(ci) >= comps.size()) return std::nullopt;
-        return comps[std::size_t(ci)].wholeValue();
-    }
-    QString value;
-    if (!netlistAttrLine(netlistCompAttrs(ci), ecoName, value)) return std::nullopt;
-    return value;
-}
-
-bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value) {
-    for (const QString& line : attrs)
-        if (sameAttrName(storedName(line), ecoName)) {
-            value = storedValue(line);
-            return true;
-        }
-    return false;
-}
-
-QString netlistAttrName(const AttrLines& attrs, const QString& ecoName) {
-    for (const QString& line : attrs)
-        if (const QStringView stored = storedName(line); sameAttrName(stored, ecoName)) return stored.toString();
-    return QString();
-}
-
 void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& file) {
     auto& comps = netlist().TblOpisComponentAll;
-    EcoNetlistState& s = state();
+    EcoNetlistState& s = editableEcoNetlistState();
     // A file applied before to these records is taken back first: the lines
     // apply to the netlist as read, once.
     if (s.applied && s.names.size() == comps.size())
@@ -1060,7 +958,7 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
         if (r.line.kind != EcoLine::Kind::Attribute) continue;
         const QString& name = f[1];
         const QString& value = f[2];
-        s.lines[r.comp].insert(attrKey(name), r.number);
+        s.lines[r.comp].insert(ecoAttrKey(name), r.number);
         if (isEcoValueAttr(name)) {
             c.compValue = CutStrNoDash(value, lengthName);
             c.compValueFull = c.compValue.size() == value.size() ? QString() : value;
@@ -1069,37 +967,26 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
         QStringList kept = c.ListAttr.toList();
         bool set = false;
         for (QString& line : kept)
-            if (sameAttrName(storedName(line), name)) {
-                line = QLatin1Char('"') + storedName(line).toString() + QStringLiteral("\" \"") + value + QLatin1Char('"');
+            if (sameAttrName(storedAttrName(line), name)) {
+                line = QLatin1Char('"') + storedAttrName(line).toString() + QStringLiteral("\" \"") + value + QLatin1Char('"');
                 set = true;
                 break;
             }
-        if (!set) kept << QLatin1Char('"') + netlistSpelling(name) + QStringLiteral("\" \"") + value + QLatin1Char('"');
+        if (!set) kept << QLatin1Char('"') + netlistAttrSpelling(name) + QStringLiteral("\" \"") + value + QLatin1Char('"');
         c.ListAttr = kept;
     }
 }
 
-QString netlistCompName(int ci) {
-    const EcoNetlistState& s = state();
-    if (ci >= 0 && std::size_t(ci) < s.names.size()) return s.names[std::size_t(ci)];
-    const auto& comps = netlist().TblOpisComponentAll;
-    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].compInst : QString();
-}
-
-QString netlistCompValue(int ci) {
-    const EcoNetlistState& s = state();
-    if (ci >= 0 && std::size_t(ci) < s.values.size()) return s.values[std::size_t(ci)];
-    const auto& comps = netlist().TblOpisComponentAll;
-    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].compValue.text() : QString();
-}
-
-const AttrLines& netlistCompAttrs(int ci) {
-    static const AttrLines none;
-    const EcoNetlistState& s = state();
-    if (ci >= 0 && std::size_t(ci) < s.attrs.size()) return s.attrs[std::size_t(ci)];
-    const auto& comps = netlist().TblOpisComponentAll;
-    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].ListAttr : none;
-}
+namespace {
+// The parameter stage applies a list the build has not applied yet through
+// the compiler's hook.
+const bool kEcoListApplierInstalled = [] {
+    installEcoListApplier([](const QStringList& lines, const QString& file) {
+        applyEcoToNetlist(resolveEcoLines(lines), file);
+    });
+    return true;
+}();
+}  // namespace
 
 std::vector<QString> ecoFinalNames(const std::vector<EcoLine>& parsed) {
     std::vector<QString> finals(parsed.size());
