@@ -973,12 +973,12 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
         if (attr.compare(u"ID", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own) || own.isEmpty()) continue;
-        if (!fileId.isEmpty() && sameValue(own, fileId) && !sameValue(own, value))
+        if (!fileId.isEmpty() && sameEcoNumber(own, fileId) && !sameEcoNumber(own, value))
             return keepsRecordedDescriptionOrNumbers(ci, identity);
         // The file's own ID line moves the recorded ID away from the
         // component (`fileId`): the schematic may have given the freed ID to
         // another, so the ID alone proves nothing either.
-        return sameValue(own, value) &&
+        return sameEcoNumber(own, value) &&
                ((!idGiven && fileId.isEmpty()) || keepsRecordedDescriptionOrNumbers(ci, identity));
     }
     if (hasIdentity(ci, identity)) return true;

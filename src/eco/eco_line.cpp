@@ -297,11 +297,12 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     // file recorded of it.
     return found >= 0 && keepsRecordedDescriptionOrNumbers(found, identity) ? found : -1;
 }
-bool sameId(const QString& a, const QString& b) {
+}  // namespace
+
+bool sameEcoNumber(const QString& a, const QString& b) {
     const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);
     return x && y ? *x == *y : a.trimmed() == b.trimmed();
 }
-}  // namespace
 
 bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity) {
     if (ci < 0) return false;
@@ -313,7 +314,7 @@ bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QS
             continue;
         }
         QString own;
-        if (!(netlistAttrLine(netlistCompAttrs(ci), attr, own) ? sameId(own, value) : value.isEmpty()))
+        if (!(netlistAttrLine(netlistCompAttrs(ci), attr, own) ? sameEcoNumber(own, value) : value.isEmpty()))
             sameNumbers = false;
     }
     return sameText || sameNumbers;
@@ -344,9 +345,9 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
         // to another).
         const bool freedToAnother = !own.isEmpty() && !newId.isEmpty() && record != records.cend() &&
                                     !keepsRecordedDescriptionOrNumbers(r.comp, *record);
-        if (own.isEmpty() || (sameId(own, r.recordedId) && !freedToAnother)) return;
-        if (!newId.isEmpty() && sameId(own, newId)) return;
-        if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameId(own, *it)) return;
+        if (own.isEmpty() || (sameEcoNumber(own, r.recordedId) && !freedToAnother)) return;
+        if (!newId.isEmpty() && sameEcoNumber(own, newId)) return;
+        if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameEcoNumber(own, *it)) return;
     }
     const auto& comps = netlist().TblOpisComponentAll;
     const auto want = r.comp >= 0 ? comps[std::size_t(r.comp)].KindComp : KindOfInstance(name);
@@ -366,7 +367,7 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     const auto holdersOf = [&](const QString& id, bool needRecord) {
         std::vector<int> proven;
         for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
-            if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), id)) continue;
+            if (comps[std::size_t(it.value())].KindComp != want || !sameEcoNumber(netlistCompId(it.value()), id)) continue;
             names.insert(it.value(), it.key());
             if (!needRecord) proven.push_back(it.value());
             else if (!hasRecord) unproven.push_back(it.value());
@@ -376,7 +377,7 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
         return proven;
     };
     bool givenByFile = false;
-    for (const QString& to : idChanges) givenByFile = givenByFile || sameId(to, r.recordedId);
+    for (const QString& to : idChanges) givenByFile = givenByFile || sameEcoNumber(to, r.recordedId);
     std::vector<int> proven = holdersOf(r.recordedId, givenByFile || !newId.isEmpty());
     // Without a record, a holder of the old ID and one of the new ID are
     // both named: either may be it (the ID line taken in and the freed ID
@@ -412,7 +413,7 @@ bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStr
         if (ecoPinNetKey(attr) || isEcoBlockNameKey(attr)) return ecoIdentityHeld(ci, attr) == v;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own)) return v.trimmed().isEmpty();
-        return sameId(own, v);
+        return sameEcoNumber(own, v);
     };
     if (holds(value)) return true;
     if (alsoSet)
@@ -697,7 +698,7 @@ void markIdsGivenByFile(std::vector<EcoResolved>& out) {
     QSet<QString> given;
     for (const EcoResolved& r : out)
         if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
-            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !sameId(r.recordedId, r.line.fields.at(2)))
+            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !sameEcoNumber(r.recordedId, r.line.fields.at(2)))
             given.insert(key(r.line.fields.at(2)));
     if (given.isEmpty()) return;
     for (EcoResolved& r : out)
@@ -818,7 +819,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         const EcoMark m = parseEcoMark(lines.at(k - 1));
         if (m.kind == EcoMark::Kind::Was && m.fields.size() == 3 && m.fields.at(0) == l.fields.at(0) &&
             m.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !m.fields.at(2).trimmed().isEmpty() &&
-            !sameId(m.fields.at(2), l.fields.at(2))) {
+            !sameEcoNumber(m.fields.at(2), l.fields.at(2))) {
             idChanges.insert(m.fields.at(2).trimmed(), l.fields.at(2).trimmed());
             // What the ID line's record says the component is, where no
             // renaming's record says it already.
@@ -894,7 +895,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     for (const auto& [attr, value] : r.identity)
                         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
                     QString now;
-                    const int holder = !own.isEmpty() && !id.isEmpty() && !sameId(own, id)
+                    const int holder = !own.isEmpty() && !id.isEmpty() && !sameEcoNumber(own, id)
                                            ? componentByRecordedId(r.identity, byName, moved, &now, r.fileId)
                                            : -1;
                     if (holder >= 0 && now != r.finalName) {

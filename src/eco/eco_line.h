@@ -206,6 +206,11 @@ struct EcoResolved {
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
+// Two values of a recorded number (an ID, a NUM) are the same number: as
+// whole numbers where both are (blanks and leading zeros aside), else as
+// texts trimmed. Every identity rule compares numbers so.
+bool sameEcoNumber(const QString& a, const QString& b);
+
 // Component ci of the netlist as read keeps what a record of the file says of
 // it besides its ID (`identity`, attribute and value pairs): its description
 // as the writer records it (the netlist's value text as kept, cut to the name
