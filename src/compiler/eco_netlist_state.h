@@ -29,10 +29,11 @@ struct EcoNetlistState {
     std::vector<QString> fullValues;
     std::vector<AttrLines> attrs;
     QHash<int, QHash<QString, int>> lines;  // component -> attribute (upper case) -> line
-    // The command lines of the file as the build read them (their text): the
-    // program's data holds them, so a later save that leaves one out writes
-    // the program's value since, not a loss.
-    QSet<QString> read;
+    // The command lines of the file as the build read them (their text), and
+    // the component each names (-1: none): the program's data holds what
+    // the program itself writes of them, so a later save that leaves such a
+    // line out writes the program's value since, not a loss.
+    QHash<QString, int> read;
 };
 const EcoNetlistState& ecoNetlistState();
 // Forgets the last application (a new netlist was read).

@@ -166,6 +166,16 @@ public:
         return t != texts_.cend() && *t == value;
     }
 
+    // Whether the writer gave the attribute of the component a value at all
+    // (it writes that attribute of it).
+    bool noted(int comp, const QString& name) const {
+        const auto id = names_.constFind(name.toUpper());
+        if (id == names_.cend()) return false;
+        if (isDense(comp, *id) && denseSet_[std::size_t(comp)]) return true;
+        const quint64 k = pack(comp, *id);
+        return numbers_.contains(k) || texts_.contains(k);
+    }
+
 private:
     static quint64 pack(int comp, int nameId) { return (quint64(quint32(comp)) << 32) | quint32(nameId); }
     bool isDense(int comp, int id) const { return id == denseId_ && comp >= 0 && std::size_t(comp) < dense_.size(); }
@@ -234,6 +244,13 @@ public:
     }
 
     QStringList renamed;  // "UST5 → UST3": parameters the file renumbers
+
+    // The attributes the file writes of every parameter (upper case).
+    QSet<QString> paramAttrNames() const {
+        QSet<QString> names;
+        for (const auto& [name, value] : paramAttrs(TParam{}, nullptr)) names.insert(name);
+        return names;
+    }
 
 private:
     void line(const QString& command, const QString& comp, const QString& name, const QString& value) {
@@ -1148,6 +1165,10 @@ QString identityText(const QList<std::pair<QString, QString>>& identity, Said sa
     if (!block.isNull())
         return (said == Said::Who ? QStringLiteral(u"блок %1 (%2)") : QStringLiteral(u"блока %1 (%2)"))
             .arg(block, rest.join(QStringLiteral(", ")));
+    // A record written by hand may give no description: the numbers say it.
+    if (value.isNull() && !rest.isEmpty())
+        return (said == Said::Who ? QStringLiteral(u"компонент (%1)") : QStringLiteral(u"компонента (%1)"))
+            .arg(rest.join(QStringLiteral(", ")));
     // A journal record of an earlier file is recorded by its description alone.
     if (rest.isEmpty()) return QStringLiteral(u"«%1»").arg(value);
     return QStringLiteral(u"«%1» (%2)").arg(value, rest.join(QStringLiteral(", ")));
@@ -1336,6 +1357,9 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     };
     TakenIn out;
     QSet<QString> done;             // the final names of the renamings proven done
+    // The name each renaming proven done takes from its component: its line
+    // and the component (0, -1: several renamings take the name).
+    std::map<QString, std::pair<int, int>> doneFrom;
     QHash<QString, QString> moot;   // final name -> what the schematic did instead
     QSet<QString> mootNames;        // every name the moot renamings give on the way
     QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
@@ -1352,6 +1376,8 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
+            const auto [at, fresh] = doneFrom.try_emplace(r.line.fields.at(0), r.number, holders.front());
+            if (!fresh) at->second = {std::max(at->second.first, r.number), -1};
             continue;
         }
         // The names the file gives this component, from the one it had.
@@ -1479,6 +1505,30 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         const QStringList& f = r.line.fields;
         const QString what = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text);
         const bool recorded = !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty();
+        // A line without a record under a name a renaming that goes takes
+        // from its component later in the file: it is that component's line,
+        // kept under the name the component has now (the schematic may have
+        // given the old one to another component since).
+        if (const auto from = doneFrom.find(f[0]);
+            !recorded && r.retargeted.isEmpty() && from != doneFrom.end() && r.number < from->second.first) {
+            const int comp = from->second.second;
+            if (comp < 0)
+                return cannot(what + QStringLiteral(u": имя %1 файл дальше отнимает переименованием не у одного "
+                                                    u"компонента, а ID компонента в строке не записан: к какому "
+                                                    u"компоненту она относится, не узнать")
+                                         .arg(f[0]));
+            if (netlistHolds(comp, f[1], f[2])) {
+                out.drop.push_back(r.number);
+                continue;
+            }
+            const QString line = withComponentName(text.value(r.number - 1), f[0], netlistCompName(comp));
+            if (line.isEmpty())
+                return cannot(what + QStringLiteral(u": ее компонент %1 в схеме теперь называется %2, а записать "
+                                                    u"строку под этим именем не удается")
+                                         .arg(componentText(comp), netlistCompName(comp)));
+            out.rewrite[r.number] = line;
+            continue;
+        }
         if (!recorded && r.retargeted.isEmpty() && mootNames.contains(f[0]))
             return cannot(what + QStringLiteral(u": имя %1 файл давал компоненту, который схема с тех пор переименовала "
                                                 u"или удалила, а ID компонента в строке не записан: к какому "
@@ -2977,8 +3027,22 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
     };
     for (qsizetype k = 0; k < old.size(); ++k)
         if (ecoUserComment(old[k]) && !nowComments.contains(old[k].trimmed())) note(int(k) + 1, old[k].trimmed());
+    // The parameters, whose renamings and attributes the writer writes from
+    // the table.
+    QSet<int> params;
+    for (const TParam& p : model().TblParam)
+        if (flgFormat(p.FLGPRM) != 0 && p.CompIndex >= 0) params.insert(p.CompIndex);
+    const QSet<QString> paramAttrs = EcoWriter(true).paramAttrNames();
+    // A line the build read whose change the writer writes itself (else a
+    // constant's value, a text's, a block's comment would go unnamed).
+    const auto writerCarries = [&](const EcoChange& c) {
+        const auto r = applied.read.constFind(c.text);
+        if (r == applied.read.cend() || *r < 0 || c.comp.isEmpty()) return false;
+        if (params.contains(*r)) return c.rename || paramAttrs.contains(netlistAttrSpelling(c.attr).toUpper());
+        return !c.rename && builtValues().noted(*r, netlistAttrSpelling(c.attr));
+    };
     for (const EcoChange& c : ecoChanges(old)) {
-        if (readByBuild && applied.read.contains(c.text)) continue;
+        if (readByBuild && writerCarries(c)) continue;
         if (c.comp.isEmpty()) {
             // A line the program does not know: written anew, the file drops it.
             if (!nowText.contains(c.text)) note(c.number, c.text);

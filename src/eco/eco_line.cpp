@@ -728,19 +728,38 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
         return r.line.kind == EcoLine::Kind::Attribute && r.whole && r.retargeted.isEmpty() &&
                KindOfInstance(r.line.fields.at(0)) != kind::Attr;
     };
-    for (const EcoResolved& r : out) {
+    // A name as the file means it at a line: a renaming of the file that
+    // takes the name or gives it makes it another component's from there
+    // on, so a line is known by the name and how many such renamings come
+    // before it.
+    std::vector<QString> named(out.size());
+    {
+        QHash<QString, int> renamings;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            const EcoResolved& r = out[k];
+            if (r.line.kind == EcoLine::Kind::Rename && r.whole) {
+                ++renamings[r.line.fields.at(0)];
+                ++renamings[r.line.fields.at(1)];
+            } else if (recordable(r)) {
+                named[k] = r.line.fields.at(0) + QChar(0) + QString::number(renamings.value(r.line.fields.at(0)));
+            }
+        }
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const EcoResolved& r = out[k];
         if (!recordable(r) || (r.recordedId.isEmpty() && r.recordedIdentity.isEmpty())) continue;
         const QString& name = r.line.fields.at(0);
-        const auto it = byName.find(name);
-        if (it == byName.end()) byName.insert(name, Reached{r.comp, r.number, false, r.followed});
+        const auto it = byName.find(named[k]);
+        if (it == byName.end()) byName.insert(named[k], Reached{r.comp, r.number, false, r.followed});
         else if (it->comp != r.comp) it->split = true;
         if (r.comp >= 0 && !claimed.contains(r.comp)) claimed.insert(r.comp, {name, r.number});
     }
     if (byName.isEmpty()) return;
-    for (EcoResolved& r : out) {
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        EcoResolved& r = out[k];
         if (!recordable(r) || r.wasLine > 0 || !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty()) continue;
         const QString& name = r.line.fields.at(0);
-        if (const auto it = byName.constFind(name); it != byName.cend()) {
+        if (const auto it = byName.constFind(named[k]); it != byName.cend()) {
             if (it->comp == r.comp && !it->split) continue;
             r.bySibling = it->line;
             r.moved = r.comp;
@@ -948,7 +967,7 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
     const int lengthName = model().ProjectNastr.LengthName;
     for (const EcoResolved& r : lines) {
         if (r.line.kind == EcoLine::Kind::Rename || r.line.kind == EcoLine::Kind::Attribute)
-            s.read.insert(r.line.text);
+            s.read.insert(r.line.text, r.comp);
         if (!r.whole || r.comp < 0 || r.taken) continue;
         OpisComponent_type& c = comps[std::size_t(r.comp)];
         const QStringList& f = r.line.fields;

@@ -1420,6 +1420,41 @@ TEST_F(EcoSchematicValues, AKeptEditIsWrittenUnderTheNameTheSchematicGaveItsPara
     EXPECT_EQ(withId(got, otherId), withId(first, otherId));
 }
 
+// A line without a record before a renaming the schematic took in is that
+// renamed parameter's: the offer writes the file again without the renaming
+// and its record, and the line goes under the name the parameter has now,
+// never left under the old name the schematic gave another parameter since.
+TEST_F(EcoSchematicValues, ALineBeforeARenamingTakenInGoesUnderItsParametersNameNow) {
+    const auto defOf = [](const QString& text) { return text.section(QStringLiteral(" def="), 1).section(QLatin1Char(' '), 0, 0); };
+    const QString renamedDef = defOf(original.params.at(QStringLiteral("UST3")));
+    const QString reusedDef = defOf(original.params.at(QStringLiteral("UST5")));
+    ASSERT_NE(renamedDef, QStringLiteral("1"));
+    const QStringList eco = {
+        ecoHeaderMark(),
+        QStringLiteral("CompAttrModify \"UST3\" \"DEFAULTSET\" \"1\""),
+        ecoIdentityMark(QStringLiteral("UST3"), {{QStringLiteral("ID"), QStringLiteral("103")}}),
+        QStringLiteral("RefdesChange \"UST3\" \"UST13\""),
+        ecoEndMark(),
+    };
+    ASSERT_TRUE(writeTextLines(ecoPath(), eco));
+    projectFileState().ProjectFileList << QString();
+    // The schematic took the renaming in and gave the freed name to UST5.
+    const QByteArray net = renamedAsTheSchematicDoes(
+        test::readAll(dir.filePath(QStringLiteral("demo.net"))),
+        {QStringLiteral("RefdesChange \"UST3\" \"UST13\""), QStringLiteral("RefdesChange \"UST5\" \"UST3\"")});
+    QString said;
+    EXPECT_FALSE(buildOn(net, true, &said)) << said.toStdString();
+    // The record gives no description: the component is said by its ID.
+    const QString told = said + ui.sink.logLines().join('\n');
+    EXPECT_TRUE(told.contains(QStringLiteral(u"написана для компонента (ID 103)"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral(u"«»"))) << told.toStdString();
+    ASSERT_TRUE(okAtTheOffer()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ecoCommands(), QStringList{QStringLiteral("CompAttrModify \"UST13\" \"DEFAULTSET\" \"1\"")});
+    const Effective got = capture(true);
+    EXPECT_EQ(defOf(got.params.at(QStringLiteral("UST13"))), QStringLiteral("1"));
+    EXPECT_EQ(defOf(got.params.at(QStringLiteral("UST3"))), reusedDef);
+}
+
 // After a take-in of all but the edit, the schematic removes the edit's
 // parameter: the take-in offer says the edit stays and the build asks about
 // it next (not that it applies it); taken, the next offer names it, and
@@ -2556,6 +2591,7 @@ TEST_F(EcoSessions, ASaveNamesEveryLineOfTheFileItReplacesThatItDoesNotCarry) {
 }
 
 
+
 // The value of attribute `attr` of the netlist component now named `name`
 // after the build (its description for VALUE); nullopt: none such.
 std::optional<QString> builtAttr(const QString& name, const QString& attr) {
@@ -2575,6 +2611,35 @@ int componentNamed(const QString& name) {
         if (comps[i].compInst == name) return int(i);
     return -1;
 }
+
+// A save over the file the last build read: a line of it the writer never
+// writes (a constant's value, a text's, a block's comment) is not carried
+// over by the build having read it. The save names it, and Enter keeps the
+// file byte for byte; a line the writer writes again is not named.
+TEST_F(EcoSessions, ASaveOverTheFileTheBuildReadNamesTheLinesTheWriterNeverWrites) {
+    const QStringList lines = {
+        QStringLiteral("CompAttrModify \"CONST1\" \"VALUE\" \"12\""),
+        QStringLiteral(u"CompAttrModify \"TEXT1\" \"VALUE\" \"0-Автомат\""),
+        QStringLiteral("CompAttrModify \"U1\" \"COMMENT\" \"block a\""),
+        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\""),
+    };
+    const QByteArray written = toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    test::writeAll(ecoPath(), written);
+    projectFileState().ProjectFileList << QStringLiteral("demo.eco");
+    build();
+    ASSERT_EQ(builtAttr(QStringLiteral("CONST1"), QStringLiteral("VALUE")), QStringLiteral("12"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(ecoPath());  // Enter at the question: the file stays
+    EXPECT_FALSE(CreateProjectEcoFile());
+    const QString question = ui.dialogs.texts().join('|');
+    EXPECT_TRUE(question.contains(QStringLiteral(u"которых новый файл не перенесет и значений которых в схеме нет (3)")))
+        << question.toStdString();
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(question.contains(QStringLiteral(u"строка %1 «%2»").arg(n).arg(lines.at(n - 1))))
+            << question.toStdString();
+    EXPECT_EQ(test::readAll(ecoPath()), written);
+}
+
 
 // A save that replaces a file knows a line of a component without an ID (a
 // group, a function block) by what its record says the component is, not by
@@ -2779,6 +2844,34 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         const QByteArray bytes = test::readAll(ecoPath());
         EXPECT_FALSE(okAtTheOffer(true));
         EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
+    {
+        // The file itself hands the name on between the recorded line and
+        // the line without a record: by the file's order that line is the
+        // component the name then names, not the recorded line's.
+        SCOPED_TRACE("a renaming of the file between the record and the line");
+        const QStringList file = {
+            ecoHeaderMark(),
+            ecoWasMark(QStringLiteral("UST1"), QStringLiteral("OFSHLP"),
+                       netlistHeldValue(componentNamed(QStringLiteral("UST1")), QStringLiteral("OFSHLP")),
+                       QStringLiteral("101")),
+            QStringLiteral("CompAttrModify \"UST1\" \"OFSHLP\" \"help a\""),
+            ecoIdentityMark(QStringLiteral("UST1"), {{QStringLiteral("ID"), QStringLiteral("101")}}),
+            QStringLiteral("RefdesChange \"UST1\" \"UST9\""),
+            ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("ID"), QStringLiteral("102")}}),
+            QStringLiteral("RefdesChange \"UST2\" \"UST1\""),
+            QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"91234\""),
+            ecoEndMark(),
+        };
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        ui.sink.clear();
+        QString said;
+        ASSERT_TRUE(buildOn(original, true, &said)) << said.toStdString() << "\n"
+                                                    << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_EQ(netlistCompId(componentNamed(QStringLiteral("UST1"))), QStringLiteral("102"));
+        EXPECT_EQ(builtAttr(QStringLiteral("UST1"), QStringLiteral("HIGHLIM")), QStringLiteral("91234"));
+        EXPECT_EQ(builtAttr(QStringLiteral("UST9"), QStringLiteral("OFSHLP")), QStringLiteral("help a"));
+        EXPECT_NE(builtAttr(QStringLiteral("UST9"), QStringLiteral("HIGHLIM")), QStringLiteral("91234"));
     }
 }
 
