@@ -98,7 +98,7 @@ MOVRA_SCRIPTS=$scripts_dir exec python3 - "$build_arg" <<'PY'
 import os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 
-order = ['platform', 'core', 'lang', 'compiler', 'gen', 'console', 'consoleimage',
+order = ['platform', 'core', 'lang', 'compiler', 'eco', 'gen', 'console', 'consoleimage',
          'link', 'online', 'params', 'office', 'pipeline', 'app']
 rank = {s: i for i, s in enumerate(order)}
 EXTS = ('.cpp', '.h', '.c', '.cc', '.cxx', '.c++', '.hpp', '.hh', '.hxx', '.h++', '.inl', '.ipp', '.tpp', '.txx',

@@ -25,7 +25,7 @@
 #include "core/setpoint_tree.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "online/ui/quick_graph_window.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"

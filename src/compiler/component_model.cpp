@@ -1,5 +1,5 @@
 #include "compiler/component_model.h"
-#include "compiler/eco_line.h"
+#include "compiler/eco_netlist_state.h"
 #include "core/project_session.h"
 
 #include "platform/delphi_numerics.h"

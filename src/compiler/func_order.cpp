@@ -9,7 +9,7 @@
 
 #include "core/build_state.h"
 #include "compiler/component_model.h"
-#include "compiler/eco_line.h"
+#include "compiler/eco_netlist_state.h"
 #include "compiler/groups_builder.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "compiler/component_model.h"
-#include "compiler/eco_line.h"
+#include "compiler/eco_netlist_state.h"
 #include "compiler/net_compiler.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"

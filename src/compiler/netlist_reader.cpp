@@ -1,6 +1,6 @@
 #include "compiler/netlist_reader.h"
 #include "compiler/key_decl.h"
-#include "compiler/eco_line.h"
+#include "compiler/eco_netlist_state.h"
 #include "compiler/attr_spelling.h"
 
 #include "compiler/component_model.h"

@@ -19,7 +19,7 @@
 #include "core/project_session.h"
 #include "core/value_format.h"
 #include "compiler/component_model.h"
-#include "compiler/eco_line.h"
+#include "compiler/eco_netlist_state.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
@@ -496,7 +496,7 @@ void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TB
 bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     // The ECO lines go into the netlist's records first, as the schematic
     // editor would take them in: the table reads them as its own attributes.
-    if (in.ecoList) applyEcoToNetlist(resolveEcoLines(*in.ecoList), in.ecoFile);
+    if (in.ecoList) applyEcoList(*in.ecoList, in.ecoFile);
     auto& comps = netlist().TblOpisComponentAll;
     const PinFlagFn pinFlag = in.pinFlag ? in.pinFlag : PinFlagFn(loadedPinFlag);
     // The tables of an earlier build go first, so a failure leaves none behind.

@@ -13,7 +13,7 @@
 #include "compiler/groups_builder.h"
 #include "core/close_checks.h"
 #include "core/shell_services.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "lang/lang_tables.h"
 #include "platform/dialogs.h"
 

@@ -25,14 +25,6 @@ namespace {
 constexpr int kNoJournal = 99;
 
 template <typename Prm>
-void sortByJournal(std::vector<Prm>& table) {
-    std::stable_sort(table.begin(), table.end(), [](const Prm& a, const Prm& b) {
-        if (a.IDJRN != b.IDJRN) return a.IDJRN < b.IDJRN;
-        return a.IDPRM < b.IDPRM;
-    });
-}
-
-template <typename Prm>
 int countJrnPrms(const std::vector<TParam>& params, const std::vector<Prm>& prms, int journal) {
     int n = 0;
     for (const TParam& p : params)
@@ -176,7 +168,6 @@ JournalHeaderTexts buildTexts(const std::vector<Rec>& recs, const std::vector<Pr
 
 }  // namespace
 
-void sortJrnPrms(std::vector<TJrnPrm>& table) { sortByJournal(table); }
 void SortJrnPrm() { sortByJournal(model().TblJrnPrm); }
 void SortJrnPrmN() { sortByJournal(model().TblJrnPrmN); }
 
@@ -188,19 +179,6 @@ int CountJrnPrms(int journal) {
     const ProjectModel& m = model();
     return m.ProjectNastr.YesPoliLang ? countJrnPrms(m.TblParam, m.TblJrnPrmN, journal)
                                       : countJrnPrms(m.TblParam, m.TblJrnPrm, journal);
-}
-
-QString koeffText(double k, QChar decimalSeparator) {
-    if (std::isnan(k)) return QStringLiteral("NAN");
-    if (std::isinf(k)) return k > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    // Eight significant digits, then three decimals: digits beyond the eighth
-    // come out as zeros.
-    const double r = QString::number(k, 'g', 8).toDouble();
-    if (std::fabs(r) >= 1e8) {
-        QString s = QString::number(r, 'E', 7);  // more integer digits than the precision
-        return s.replace(QLatin1Char('.'), decimalSeparator);
-    }
-    return formatFixed(r, 3, decimalSeparator);
 }
 
 QString cStringText(const QString& text) {

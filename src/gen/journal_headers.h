@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "compiler/journal_params.h"
 #include "core/project_model.h"
 
 namespace movra {
@@ -22,7 +23,6 @@ namespace movra {
 // equal keys keep their order.
 void SortJrnPrm();
 void SortJrnPrmN();
-void sortJrnPrms(std::vector<TJrnPrm>& table);
 
 // The text, a comma, then blanks up to width (none when already as long).
 QString PadComma(const QString& text, int width);
@@ -32,9 +32,6 @@ QString PadComma(const QString& text, int width);
 // mode). Throws JournalRangeError above 255.
 int CountJrnPrms(int journal);
 
-// A coefficient with three decimals (rounded to 8 significant digits first),
-// with the given decimal separator.
-QString koeffText(double k, QChar decimalSeparator);
 
 // A text for a C string literal: backslash and double quote escaped.
 QString cStringText(const QString& text);

@@ -7,7 +7,7 @@
 #include "core/param_lookup.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "core/special_param_table.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"

@@ -23,7 +23,7 @@
 #endif
 
 #include "compiler/component_model.h"
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
 #include "compiler/net_compiler.h"
@@ -48,7 +48,7 @@
 #include "core/project_settings.h"
 #include "core/shell_services.h"
 #include "gen/build_output.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "pipeline/generation_pass.h"
 #include "pipeline/stale_outputs.h"
 #include "gen/plugin_project.h"

@@ -13,7 +13,7 @@
 #include "core/recovery_file.h"
 #include "core/project_session.h"
 #include "core/shell_services.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "lang/lang_tables.h"
 #include "test_support.h"
 

@@ -25,7 +25,7 @@
 #include "core/project_file.h"
 #include "core/shell_services.h"
 #include "core/project_model.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "pipeline/generation_pass.h"
 #include "lang/lang_file.h"
 #include "lang/lang_project.h"

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "compiler/func_order.h"
 #include "compiler/netlist_events.h"
 #include "console/pult_tree.h"
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "params/extra_flags.h"
 #include "core/project_file.h"
 #include "platform/cp1251.h"

@@ -18,7 +18,7 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/shell_services.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
 #include "pipeline/build_command.h"

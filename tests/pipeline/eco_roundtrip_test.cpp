@@ -13,7 +13,7 @@
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "netlist_writer.h"
 #include "core/base_id_lists.h"
 #include "platform/text_file.h"

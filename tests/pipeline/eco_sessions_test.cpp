@@ -22,7 +22,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "compiler/func_order.h"
 #include "core/build_state.h"
 #include "core/close_checks.h"
@@ -31,7 +31,7 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/special_param_table.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "office/param_workbook.h"
 #include "params/param_cell_edit.h"
 #include "params/param_grid_commands.h"

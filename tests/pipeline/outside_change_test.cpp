@@ -11,7 +11,7 @@
 
 #include "console_demo_project.h"
 #include "core/base_id_lists.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "lang/lang_project.h"
 #include "online/watch_model.h"
 #include "params/base_id.h"

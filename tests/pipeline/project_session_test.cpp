@@ -21,7 +21,7 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/project_settings.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "link/drive_file_list.h"
 #include "link/scale_readers.h"
 #include "link/setpoint_reader.h"

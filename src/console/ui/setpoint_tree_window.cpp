@@ -29,7 +29,7 @@
 #include "core/project_model.h"
 #include "core/ui/dialog_buttons.h"
 #include "core/ui/main_window.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "lang/code_page_check.h"
 #include "platform/dialogs.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/build_state.h"
 #include "core/ui/main_window.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "gen/lib_templates.h"
 #include "gen/prm_system_header.h"
 

@@ -20,7 +20,7 @@
 #include "core/project_model.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 

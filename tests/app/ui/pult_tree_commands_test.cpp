@@ -10,7 +10,7 @@
 #include "compiler/ui/project_windows.h"
 #include "console/ui/setpoint_tree_commands_ui.h"
 #include "console/ui/setpoint_tree_window.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "../../core/ui/main_window_fixture.h"
 

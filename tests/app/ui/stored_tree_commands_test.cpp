@@ -13,7 +13,7 @@
 #include "console/ui/menu_tree_window.h"
 #include "console/ui/setpoint_tree_commands_ui.h"
 #include "console/ui/setpoint_tree_window.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "../../core/ui/main_window_fixture.h"
 
 namespace movra::test {

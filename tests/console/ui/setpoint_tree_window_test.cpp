@@ -18,7 +18,7 @@
 #include "console/ui/setpoint_tree_window.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "test_support.h"
 
 namespace movra::test {

@@ -13,7 +13,7 @@
 #include "core/close_checks.h"
 #include "core/shell_services.h"
 #include "link/setpoint_reader.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "office/asu_workbook.h"
 #include "office/dop_prm_workbook.h"
 #include "office/dopflag_workbook.h"

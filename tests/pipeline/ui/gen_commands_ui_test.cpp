@@ -2,7 +2,7 @@
 // enabled, and what they write when the user runs them.
 #include <gtest/gtest.h>
 
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 
 #include <QAction>
 #include <QDir>

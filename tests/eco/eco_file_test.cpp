@@ -7,17 +7,17 @@
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
 #include "compiler/param_builder.h"
 #include "core/project_session.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "platform/cp1251.h"
 #include "platform/workstation.h"
-#include "journal_fixture.h"
+#include "../gen/journal_fixture.h"
 #include "test_support.h"
 
 namespace movra {

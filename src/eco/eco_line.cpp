@@ -1,4 +1,4 @@
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 
 #include <QFileInfo>
 
@@ -297,11 +297,12 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
     // file recorded of it.
     return found >= 0 && keepsRecordedDescriptionOrNumbers(found, identity) ? found : -1;
 }
-bool sameId(const QString& a, const QString& b) {
+}  // namespace
+
+bool sameEcoNumber(const QString& a, const QString& b) {
     const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);
     return x && y ? *x == *y : a.trimmed() == b.trimmed();
 }
-}  // namespace
 
 bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity) {
     if (ci < 0) return false;
@@ -313,7 +314,7 @@ bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QS
             continue;
         }
         QString own;
-        if (!(netlistAttrLine(netlistCompAttrs(ci), attr, own) ? sameId(own, value) : value.isEmpty()))
+        if (!(netlistAttrLine(netlistCompAttrs(ci), attr, own) ? sameEcoNumber(own, value) : value.isEmpty()))
             sameNumbers = false;
     }
     return sameText || sameNumbers;
@@ -344,9 +345,9 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
         // to another).
         const bool freedToAnother = !own.isEmpty() && !newId.isEmpty() && record != records.cend() &&
                                     !keepsRecordedDescriptionOrNumbers(r.comp, *record);
-        if (own.isEmpty() || (sameId(own, r.recordedId) && !freedToAnother)) return;
-        if (!newId.isEmpty() && sameId(own, newId)) return;
-        if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameId(own, *it)) return;
+        if (own.isEmpty() || (sameEcoNumber(own, r.recordedId) && !freedToAnother)) return;
+        if (!newId.isEmpty() && sameEcoNumber(own, newId)) return;
+        if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameEcoNumber(own, *it)) return;
     }
     const auto& comps = netlist().TblOpisComponentAll;
     const auto want = r.comp >= 0 ? comps[std::size_t(r.comp)].KindComp : KindOfInstance(name);
@@ -366,7 +367,7 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
     const auto holdersOf = [&](const QString& id, bool needRecord) {
         std::vector<int> proven;
         for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
-            if (comps[std::size_t(it.value())].KindComp != want || !sameId(netlistCompId(it.value()), id)) continue;
+            if (comps[std::size_t(it.value())].KindComp != want || !sameEcoNumber(netlistCompId(it.value()), id)) continue;
             names.insert(it.value(), it.key());
             if (!needRecord) proven.push_back(it.value());
             else if (!hasRecord) unproven.push_back(it.value());
@@ -376,7 +377,7 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
         return proven;
     };
     bool givenByFile = false;
-    for (const QString& to : idChanges) givenByFile = givenByFile || sameId(to, r.recordedId);
+    for (const QString& to : idChanges) givenByFile = givenByFile || sameEcoNumber(to, r.recordedId);
     std::vector<int> proven = holdersOf(r.recordedId, givenByFile || !newId.isEmpty());
     // Without a record, a holder of the old ID and one of the new ID are
     // both named: either may be it (the ID line taken in and the freed ID
@@ -412,7 +413,7 @@ bool holdsRecorded(int ci, const QString& attr, const QString& value, const QStr
         if (ecoPinNetKey(attr) || isEcoBlockNameKey(attr)) return ecoIdentityHeld(ci, attr) == v;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own)) return v.trimmed().isEmpty();
-        return sameId(own, v);
+        return sameEcoNumber(own, v);
     };
     if (holds(value)) return true;
     if (alsoSet)
@@ -683,11 +684,6 @@ void followByIdentity(EcoResolved& r, const QHash<QString, int>& byName, const F
 }
 }  // namespace
 
-QString netlistCompId(int ci) {
-    QString id;
-    if (ci < 0 || !netlistAttrLine(netlistCompAttrs(ci), QStringLiteral("ID"), id)) return QString();
-    return id.trimmed();
-}
 
 namespace {
 // The IDs the file's own ID lines give a component that had another, as
@@ -702,7 +698,7 @@ void markIdsGivenByFile(std::vector<EcoResolved>& out) {
     QSet<QString> given;
     for (const EcoResolved& r : out)
         if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
-            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !sameId(r.recordedId, r.line.fields.at(2)))
+            r.line.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !sameEcoNumber(r.recordedId, r.line.fields.at(2)))
             given.insert(key(r.line.fields.at(2)));
     if (given.isEmpty()) return;
     for (EcoResolved& r : out)
@@ -842,7 +838,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
         const EcoMark m = parseEcoMark(lines.at(k - 1));
         if (m.kind == EcoMark::Kind::Was && m.fields.size() == 3 && m.fields.at(0) == l.fields.at(0) &&
             m.fields.at(1).compare(u"ID", Qt::CaseInsensitive) == 0 && !m.fields.at(2).trimmed().isEmpty() &&
-            !sameId(m.fields.at(2), l.fields.at(2))) {
+            !sameEcoNumber(m.fields.at(2), l.fields.at(2))) {
             idChanges.insert(m.fields.at(2).trimmed(), l.fields.at(2).trimmed());
             // What the ID line's record says the component is, where no
             // renaming's record says it already.
@@ -918,7 +914,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     for (const auto& [attr, value] : r.identity)
                         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
                     QString now;
-                    const int holder = !own.isEmpty() && !id.isEmpty() && !sameId(own, id)
+                    const int holder = !own.isEmpty() && !id.isEmpty() && !sameEcoNumber(own, id)
                                            ? componentByRecordedId(r.identity, byName, moved, &now, r.fileId)
                                            : -1;
                     if (holder >= 0 && now != r.finalName) {
@@ -943,106 +939,9 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     return out;
 }
 
-namespace {
-
-EcoNetlistState& state() {
-    static EcoNetlistState s;
-    return s;
-}
-const ProjectStateRegistrar kEcoNetlistUnit{"compiler.ecoNetlist", session_order::Netlist + 1, resetEcoNetlistState,
-                                            [] { return !state().applied && state().names.empty(); }};
-
-// The attribute name of a stored line `"NAME" "value"`; empty when the line
-// has another form.
-QStringView storedName(const QString& line) {
-    if (!line.startsWith(QLatin1Char('"'))) return {};
-    const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
-    return end < 0 ? QStringView() : QStringView(line).mid(1, end - 1);
-}
-
-// The netlist spelling of an attribute the ECO file names otherwise, and the
-// key the file's lines are kept under.
-QString netlistSpelling(const QString& ecoName) { return netlistAttrSpelling(ecoName); }
-QString attrKey(const QString& ecoName) { return netlistAttrSpelling(ecoName).toUpper(); }
-
-bool sameAttrName(QStringView stored, const QString& ecoName) {
-    return stored.compare(ecoName, Qt::CaseInsensitive) == 0 ||
-           stored.compare(netlistSpelling(ecoName), Qt::CaseInsensitive) == 0;
-}
-
-// The value of a stored line: the text between its third and fourth quote.
-QString storedValue(const QString& line) {
-    const qsizetype a = line.indexOf(QLatin1Char('"'), line.indexOf(QLatin1Char('"'), 1) + 1);
-    if (a < 0) return QString();
-    const qsizetype b = line.indexOf(QLatin1Char('"'), a + 1);
-    return b < 0 ? line.mid(a + 1) : line.mid(a + 1, b - a - 1);
-}
-
-}  // namespace
-
-const EcoNetlistState& ecoNetlistState() { return state(); }
-void resetEcoNetlistState() { state() = EcoNetlistState{}; }
-
-bool ecoSetAttribute(int ci, const QString& ecoName) {
-    const auto it = state().lines.constFind(ci);
-    return it != state().lines.cend() && it->contains(attrKey(ecoName));
-}
-
-void noteAttrDamageAt(FieldReport& report, int ci, const QString& attr, const QString& place, const QString& value,
-                      FieldFault fault, const QString& reason) {
-    const auto it = state().lines.constFind(ci);
-    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(attr), 0);
-    if (line <= 0) {
-        report.add(place, value, fault, reason);
-        return;
-    }
-    const QString keep = report.file();
-    report.setFile(state().file);
-    report.add(QStringLiteral(u"строка %1: %2").arg(line).arg(place), value, fault, reason);
-    report.setFile(keep);
-}
-
-QString ecoAttrLinePlace(int ci, const QString& ecoName) {
-    const auto it = state().lines.constFind(ci);
-    const int line = it == state().lines.cend() ? 0 : it->value(attrKey(ecoName), 0);
-    if (line <= 0) return QString();
-    return QStringLiteral(u"Файл %1: строка %2").arg(QFileInfo(state().file).fileName()).arg(line);
-}
-
-bool isEcoValueAttr(const QString& ecoName) { return ecoName.compare(u"VALUE", Qt::CaseInsensitive) == 0; }
-
-std::optional<QString> netlistHeldValue(int ci, const QString& ecoName) {
-    if (isEcoValueAttr(ecoName)) {
-        const EcoNetlistState& s = state();
-        if (ci >= 0 && std::size_t(ci) < s.values.size())
-            return s.fullValues[std::size_t(ci)].isEmpty() ? s.values[std::size_t(ci)] : s.fullValues[std::size_t(ci)];
-        const auto& comps = netlist().TblOpisComponentAll;
-        if (ci < 0 || std::size_t(ci) >= comps.size()) return std::nullopt;
-        return comps[std::size_t(ci)].wholeValue();
-    }
-    QString value;
-    if (!netlistAttrLine(netlistCompAttrs(ci), ecoName, value)) return std::nullopt;
-    return value;
-}
-
-bool netlistAttrLine(const AttrLines& attrs, const QString& ecoName, QString& value) {
-    for (const QString& line : attrs)
-        if (sameAttrName(storedName(line), ecoName)) {
-            value = storedValue(line);
-            return true;
-        }
-    return false;
-}
-
-QString netlistAttrName(const AttrLines& attrs, const QString& ecoName) {
-    for (const QString& line : attrs)
-        if (const QStringView stored = storedName(line); sameAttrName(stored, ecoName)) return stored.toString();
-    return QString();
-}
-
 void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& file) {
     auto& comps = netlist().TblOpisComponentAll;
-    EcoNetlistState& s = state();
+    EcoNetlistState& s = editableEcoNetlistState();
     // A file applied before to these records is taken back first: the lines
     // apply to the netlist as read, once.
     if (s.applied && s.names.size() == comps.size())
@@ -1079,7 +978,7 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
         if (r.line.kind != EcoLine::Kind::Attribute) continue;
         const QString& name = f[1];
         const QString& value = f[2];
-        s.lines[r.comp].insert(attrKey(name), r.number);
+        s.lines[r.comp].insert(ecoAttrKey(name), r.number);
         if (isEcoValueAttr(name)) {
             c.compValue = CutStrNoDash(value, lengthName);
             c.compValueFull = c.compValue.size() == value.size() ? QString() : value;
@@ -1088,37 +987,26 @@ void applyEcoToNetlist(const std::vector<EcoResolved>& lines, const QString& fil
         QStringList kept = c.ListAttr.toList();
         bool set = false;
         for (QString& line : kept)
-            if (sameAttrName(storedName(line), name)) {
-                line = QLatin1Char('"') + storedName(line).toString() + QStringLiteral("\" \"") + value + QLatin1Char('"');
+            if (sameAttrName(storedAttrName(line), name)) {
+                line = QLatin1Char('"') + storedAttrName(line).toString() + QStringLiteral("\" \"") + value + QLatin1Char('"');
                 set = true;
                 break;
             }
-        if (!set) kept << QLatin1Char('"') + netlistSpelling(name) + QStringLiteral("\" \"") + value + QLatin1Char('"');
+        if (!set) kept << QLatin1Char('"') + netlistAttrSpelling(name) + QStringLiteral("\" \"") + value + QLatin1Char('"');
         c.ListAttr = kept;
     }
 }
 
-QString netlistCompName(int ci) {
-    const EcoNetlistState& s = state();
-    if (ci >= 0 && std::size_t(ci) < s.names.size()) return s.names[std::size_t(ci)];
-    const auto& comps = netlist().TblOpisComponentAll;
-    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].compInst : QString();
-}
-
-QString netlistCompValue(int ci) {
-    const EcoNetlistState& s = state();
-    if (ci >= 0 && std::size_t(ci) < s.values.size()) return s.values[std::size_t(ci)];
-    const auto& comps = netlist().TblOpisComponentAll;
-    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].compValue.text() : QString();
-}
-
-const AttrLines& netlistCompAttrs(int ci) {
-    static const AttrLines none;
-    const EcoNetlistState& s = state();
-    if (ci >= 0 && std::size_t(ci) < s.attrs.size()) return s.attrs[std::size_t(ci)];
-    const auto& comps = netlist().TblOpisComponentAll;
-    return ci >= 0 && std::size_t(ci) < comps.size() ? comps[std::size_t(ci)].ListAttr : none;
-}
+namespace {
+// The parameter stage applies a list the build has not applied yet through
+// the compiler's hook.
+const bool kEcoListApplierInstalled = [] {
+    installEcoListApplier([](const QStringList& lines, const QString& file) {
+        applyEcoToNetlist(resolveEcoLines(lines), file);
+    });
+    return true;
+}();
+}  // namespace
 
 std::vector<QString> ecoFinalNames(const std::vector<EcoLine>& parsed) {
     std::vector<QString> finals(parsed.size());

@@ -1,4 +1,4 @@
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "core/project_session.h"
 
 #include <QDir>
@@ -19,13 +19,13 @@
 #include "compiler/component_model.h"
 #include "core/close_checks.h"
 #include "compiler/derived_tables.h"
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "compiler/func_order.h"
 #include "compiler/netlist_reader.h"
 #include "compiler/param_builder.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
-#include "gen/journal_headers.h"
+#include "compiler/journal_params.h"
 #include "lang/code_page_check.h"
 #include "core/special_param_table.h"
 #include "platform/dialogs.h"
@@ -990,12 +990,12 @@ bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, c
         if (attr.compare(u"ID", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
         QString own;
         if (!netlistAttrLine(netlistCompAttrs(ci), attr, own) || own.isEmpty()) continue;
-        if (!fileId.isEmpty() && sameValue(own, fileId) && !sameValue(own, value))
+        if (!fileId.isEmpty() && sameEcoNumber(own, fileId) && !sameEcoNumber(own, value))
             return keepsRecordedDescriptionOrNumbers(ci, identity);
         // The file's own ID line moves the recorded ID away from the
         // component (`fileId`): the schematic may have given the freed ID to
         // another, so the ID alone proves nothing either.
-        return sameValue(own, value) &&
+        return sameEcoNumber(own, value) &&
                ((!idGiven && fileId.isEmpty()) || keepsRecordedDescriptionOrNumbers(ci, identity));
     }
     if (hasIdentity(ci, identity)) return true;

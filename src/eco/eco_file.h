@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "compiler/eco_line.h"
+#include "eco/eco_line.h"
 #include "platform/strict_field.h"
 
 namespace movra {
