@@ -44,9 +44,14 @@ struct SheetCell {
     // `.xlsx` the serial number counts days from 30.12.1899, a book of the
     // 1904 system's too (shifted when read).
     enum Typed : std::uint8_t { Plain, Boolean, Date, Time, Elapsed } typed = Plain;
-    // The value is a formula's result (its kind is the result's: a formula
-    // giving a logical value is a Boolean in either format).
+    // The value is a formula's result. What kind of value a formula gives
+    // is decided from its expression, the same way in either format (a
+    // logical one is a Boolean whatever number its file keeps for it); a
+    // formula whose expression decides no kind, or whose file keeps a result
+    // of another kind than the expression gives, is `undecided`: no value
+    // (noValue, its text the result as kept).
     bool formula = false;
+    bool undecided = false;
     double number = 0.0;
     QString text;
 };
@@ -69,6 +74,8 @@ public:
     void clear() { cells_.clear(); }
     // The cell at (row, column); end() when it is empty.
     const_iterator find(std::pair<int, int> at) const;
+    // The same, to settle a formula's cell once the block is read; null when empty.
+    SheetCell* findToSettle(std::pair<int, int> at);
 
 private:
     std::vector<Entry> cells_;

@@ -20,9 +20,12 @@
 //   F <row> <col>              a formula whose result is not read (or is
 //                              stored as the empty text, as a writer that
 //                              does not compute formulas stores every one)
-//   n, d, t, b                 as N, D, T, B: a formula's result (a formula
-//                              whose expression gives a logical value is b,
-//                              whatever number its result record keeps)
+//   n, d, t, b                 as N, D, T, B: a formula's result as its
+//                              record keeps it (a logical may be kept as
+//                              the number 1, a text as the number 0)
+//   K <row> <col> <tokens>     a formula's expression, ahead of its result:
+//                              the program's formula tokens (formula_kind.h),
+//                              "?" when it is not read
 //   M <row0> <col0> <row1> <col1>  a merged range that reaches into the block
 //                              (its own corners, which may lie outside it)
 //   X <reason>                 refused: "open" (no workbook FreeXL reads, or
@@ -223,6 +226,9 @@ int main(int argc, char** argv) {
                 // A formula's cell is told by a small letter (its result's kind as for a value).
                 const bool formula = t != typed.end() && t->second.formula;
                 const auto kind = [formula](char k) { return formula ? char(k - 'A' + 'a') : k; };
+                // A formula's expression goes first: its kind is decided from it.
+                if (formula && !out.put('K', at + (t->second.tokensRead ? t->second.tokens : std::string("?"))))
+                    return refuse("big");
                 // A formula's number FreeXL gives itself (as a date too, by its format).
                 if (t != typed.end() && !(t->second.kind == xlsread::BiffCell::Number && freexl)) {
                     const xlsread::BiffCell& cell = t->second;
