@@ -1382,10 +1382,13 @@ bool ImportParamFromExcel(const QString& fileName) {
             } else if (it != byName.cend()) {
                 const auto [haveId, haveName] = identity(std::size_t(*it));
                 (void)haveId;
-                report << QStringLiteral(u"Строка %1: параметр %2 книги — «%3», а в таблице — «%4» (ID %5 в книге): "
-                                         u"книга записана для другой сборки, строка не принята")
+                // The shown-only full name edited, or a book of another build:
+                // either way the row is not taken, and the cell is named.
+                report << QStringLiteral(u"Строка %1: параметр %2 книги — «%3», а в таблице — «%4» (ID %5 в книге; "
+                                         u"ячейка %6, столбец «Наименование», в книге не меняется): "
+                                         u"книга записана для другой сборки или наименование изменено, строка не принята")
                               .arg(r)
-                              .arg(name, fullName, haveName, id);
+                              .arg(name, fullName, haveName, id, ExcelCellName(kFullName - 1, r));
                 ++tally.unknownRows;
                 continue;
             } else {

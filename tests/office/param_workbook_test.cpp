@@ -654,6 +654,20 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 3;"))) << log.toStdString();
 }
 
+// The shown-only full name edited on a row with other edits: the row is not
+// taken, and the report names the cell and its column, not only another build.
+TEST_F(ParamWorkbookTest, AnEditedFullNameNamesItsCellAndLeavesTheRow) {
+    const QString path = exportBase();
+    const auto max = model().TblParam[iI32].HIGHLIM;
+    edit(path, {{"C7", S(u"Другое наименование")}, {"E7", "700000"}});
+    ui.sink.clear();
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(model().TblParam[iI32].HIGHLIM, max);
+    const QString text = reportOf(path).join(u'\n');
+    EXPECT_TRUE(text.contains(S(u"ячейка C7, столбец «Наименование», в книге не меняется"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"наименование изменено, строка не принята"))) << text.toStdString();
+}
+
 // An old book imported after later edits puts its values back: each change
 // is named with the value it replaces, in the log and at the end of the
 // report; a value refused (or taken and given back) is no change.

@@ -1779,6 +1779,40 @@ std::string textFormulaCell(const std::string& xml, int row, int col) {
     });
 }
 
+// The cell damaged to a formula (its text as the file keeps it), its result
+// kept as `value` of the cell type `type` (none: a number), as LibreOffice
+// writes one; `shared`/`array`: the first cell of a shared formula's range
+// over this cell and the one below (which names it), or of an array
+// formula's range of this cell alone.
+enum class FormulaForm { Plain, Shared, Array };
+std::string formulaCellAs(const std::string& xml, int row, int col, const std::string& formula, const std::string& value,
+                          const char* type = nullptr, FormulaForm form = FormulaForm::Plain) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node data = ws.child("sheetData");
+        pugi::xml_node c = cellNode(data, row, col);
+        clearCell(c);
+        if (type) c.append_attribute("t") = type;
+        pugi::xml_node f = c.append_child("f");
+        f.text() = formula.c_str();
+        c.append_child("v").text() = value.c_str();
+        if (form == FormulaForm::Array) {
+            f.append_attribute("t") = "array";
+            f.append_attribute("ref") = cellRef(row, col).c_str();
+        } else if (form == FormulaForm::Shared) {
+            f.append_attribute("t") = "shared";
+            f.append_attribute("ref") = (cellRef(row, col) + ":" + cellRef(row + 1, col)).c_str();
+            f.append_attribute("si") = "0";
+            pugi::xml_node below = cellNode(data, row + 1, col);
+            clearCell(below);
+            if (type) below.append_attribute("t") = type;
+            pugi::xml_node g = below.append_child("f");
+            g.append_attribute("t") = "shared";
+            g.append_attribute("si") = "0";
+            below.append_child("v").text() = value.c_str();
+        }
+    });
+}
+
 // A heading row's cells `col` and `col + 1` merged, the first keeping its
 // heading, with the columns' data swapped below: the merge hides the swap.
 std::string mergedOverSwap(const std::string& xml, int headRow, int col, const QString& heading) {
@@ -1875,7 +1909,57 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                 add(col + QStringLiteral(": TRUE"), logical, t.sheet, place, false);
                 add(col + QStringLiteral(": a formula giving a number"), numberFormula, t.sheet, place, false);
                 if (!c.text) add(col + QStringLiteral(": a word"), word, t.sheet, place, false);
-                if (!c.text) add(col + QStringLiteral(": a formula giving a text"), textFormula, t.sheet, place, false);
+                add(col + QStringLiteral(": a formula giving a text"), textFormula, t.sheet, place, c.text && !c.informational);
+                // A formula's kind, decided from its expression in both
+                // formats (whatever kind the file records beside it): a
+                // comparison, a sign or two over it, brackets, IF with
+                // branches of two kinds, a reference to a text, to a number,
+                // to a logical, to a cell no table reads, a shared and an
+                // array formula. Any formula in a text column is refused.
+                const std::string v = !c.text && isNumber ? b.text(row, c.col).trimmed().toStdString() : std::string("1");
+                const QString refused = t.sheet;
+                struct Formula {
+                    const char* what;
+                    std::string text, value;
+                    const char* type;
+                    FormulaForm form;
+                    bool refuse;  // in a number column too
+                };
+                int other = 0;  // another row of the table with a number in this column
+                for (int r = t.firstRow; r <= kReadRows && !other; ++r) {
+                    bool n = false;
+                    b.text(r, c.col).trimmed().toLongLong(&n);
+                    if (r != row && ofTable(r) && n) other = r;
+                }
+                const int headRow = t.headingRow > 0 ? t.headingRow : 1;
+                std::vector<Formula> formulas = {
+                    {"=1=1 kept as a number", "1=1", "1", nullptr, FormulaForm::Plain, true},
+                    {"=--(1=1) kept as a logical", "--(1=1)", "1", "b", FormulaForm::Plain, true},
+                    {"=-(1=1)", "-(1=1)", "-1", nullptr, FormulaForm::Plain, true},
+                    {"=(0+value)", "(0+" + v + ")", v, nullptr, FormulaForm::Plain, false},
+                    {"=IF(1,value,TRUE())", "IF(1," + v + ",TRUE())", v, nullptr, FormulaForm::Plain, true},
+                    {"a reference to the heading (a text)", cellRef(headRow, c.col), b.text(headRow, c.col).toStdString(), "str",
+                     FormulaForm::Plain, true},
+                    {"a reference to a cell no table reads", cellRef(row, kReadCols + 50), "0", nullptr, FormulaForm::Plain, true},
+                    {"a shared =1=1 over this cell and the next", "1=1", "1", nullptr, FormulaForm::Shared, true},
+                    {"an array formula =0+value", "0+" + v, v, nullptr, FormulaForm::Array, false},
+                };
+                if (other && !c.text)
+                    formulas.push_back({"a reference to a number of the column", cellRef(other, c.col),
+                                        b.text(other, c.col).trimmed().toStdString(), nullptr, FormulaForm::Plain, false});
+                for (const Formula& f : formulas) {
+                    BookXml fb = xml;
+                    fb.put(member, formulaCellAs(sheetXml, row, c.col, f.text, f.value, f.type, f.form));
+                    add(col + QStringLiteral(": ") + QString::fromUtf8(f.what), fb, refused, place,
+                        (f.refuse || c.text) && !c.informational);
+                }
+                // A reference to a logical value (the next row's cell, made TRUE).
+                if (other) {
+                    BookXml fb = xml;
+                    fb.put(member, formulaCellAs(damaged(sheetXml, other, c.col, Damage::True, c), row, c.col,
+                                                 cellRef(other, c.col), "1", "b"));
+                    add(col + QStringLiteral(": a reference to a logical"), fb, t.sheet, {}, !c.informational);
+                }
             }
             // The headings: the first changed; the first and the third pair
             // of adjacent columns swapped, and merged over a swap.
