@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 
 namespace movra::formula {
 namespace {
@@ -223,13 +221,17 @@ private:
             return true;
         }
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-            const char* begin = s_.data() + i_;
-            char* end = nullptr;
-            const std::string copy(s_.substr(i_, 64));
-            std::strtod(copy.c_str(), &end);
-            const std::size_t n = std::size_t(end - copy.c_str());
-            if (!n) return false;
-            (void)begin;
+            // Only its kind counts: the length of "12", "1.5", "2E-3".
+            std::size_t n = 0;
+            while (i_ + n < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_ + n])) || s_[i_ + n] == '.')) ++n;
+            if (i_ + n < s_.size() && (s_[i_ + n] == 'E' || s_[i_ + n] == 'e')) {
+                std::size_t e = n + 1;
+                if (i_ + e < s_.size() && (s_[i_ + e] == '+' || s_[i_ + e] == '-')) ++e;
+                if (i_ + e < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + e]))) {
+                    n = e;
+                    while (i_ + n < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + n]))) ++n;
+                }
+            }
             // A row range ("1:3") is a reference.
             if (i_ + n < s_.size() && s_[i_ + n] == ':') {
                 i_ += n + 1;
@@ -391,21 +393,30 @@ bool readTokens(std::string_view line, Tokens& out) {
         i = end + 1;
         if (word.empty()) return false;
         Token t;
+        // Two whole numbers after the token's letter, split by `sep`.
+        int x = 0, y = 0;
+        const auto pair = [&](char sep) {
+            std::size_t k = 1;
+            const auto whole = [&](int& v) {
+                const std::size_t from = k;
+                v = 0;
+                while (k < word.size() && std::isdigit(static_cast<unsigned char>(word[k])) && k - from < 8)
+                    v = v * 10 + (word[k++] - '0');
+                return k > from;
+            };
+            if (!whole(x) || k >= word.size() || word[k++] != sep || !whole(y)) return false;
+            return k == word.size();
+        };
         if (word[0] == 'r') {
-            int r = 0, c = 0, n = 0;
-            if (std::sscanf(word.c_str(), "r%d,%d%n", &r, &c, &n) != 2 || std::size_t(n) != word.size() || r < 1 || c < 1)
-                return false;
+            if (!pair(',') || x < 1 || y < 1) return false;
             t.type = Token::Ref;
-            t.row = r;
-            t.col = c;
+            t.row = x;
+            t.col = y;
         } else if (word[0] == 'f') {
-            int g = 0, a = 0, n = 0;
-            if (std::sscanf(word.c_str(), "f%d/%d%n", &g, &a, &n) != 2 || std::size_t(n) != word.size() || g < 0 ||
-                g > int(Gives::Unknown) || a < 0 || a > 255)
-                return false;
+            if (!pair('/') || x > int(Gives::Unknown) || y > 255) return false;
             t.type = Token::Function;
-            t.gives = Gives(g);
-            t.argc = std::uint8_t(a);
+            t.gives = Gives(x);
+            t.argc = std::uint8_t(y);
         } else {
             const std::size_t k = kTypes.find(word[0]);
             if (word.size() != 1 || k == std::string_view::npos) return false;
