@@ -361,6 +361,9 @@ private:
         // A formula without its result is a kind of its own: kept in the
         // block, never taken for an empty cell nor for a value.
         if (cell.noValue && cell.kind == SheetCell::Empty) cell.kind = SheetCell::NoResult;
+        // A formula giving the empty text (="") stays a formula's cell, as an
+        // `.xls` keeps it: its kind is decided from its expression.
+        if (formula_ && cell.kind == SheetCell::Empty) cell.kind = SheetCell::Text;
         const formula::Tokens* tokens = nullptr;
         if (formula_) {
             tokens = &formulaTokens();

@@ -590,7 +590,12 @@ void settleFormulas(SheetCells& cells, const BlockFormulas& formulas, long long 
             cell->typed = SheetCell::Boolean;
             cell->number = cell->number != 0 ? 1.0 : 0.0;
         } else if (k == Kind::Number && number) {
-            // a number (a date by its format stays a date)
+            // A number (a date by its format stays a date), taken at the 15
+            // significant digits the spreadsheet shows and an `.xlsx` of
+            // LibreOffice keeps: an `.xls` keeps the whole double, so
+            // =0.1*3*10 is 3 in both, never 3.0000000000000004 in one.
+            if (cell->kind == SheetCell::Number && std::isfinite(cell->number))
+                cell->number = QString::number(cell->number, 'g', 15).toDouble();
         } else if (k == Kind::Text && cell->kind == SheetCell::Text && cell->typed == SheetCell::Plain) {
             // a text
         } else {
@@ -994,17 +999,17 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
             if (mergeInBlock(m[0], m[1], m[2], m[3], r0, c0, r1, c1, in)) merges.push_back(in);
             continue;
         }
-        // "N|T|D|B|F <row> <col> <value>" (D: a date or a time, as the text
+        // "N|T|D|B|F|R <row> <col> <value>" (D: a date or a time, as the text
         // the tool makes of it; B: a logical value, 1 or 0; F: a formula
-        // whose result the tool could not read); n, t, d, b: a formula's
-        // result of that kind
+        // whose result the tool could not read; R: an error value, as the
+        // text it shows); n, t, d, b: a formula's result of that kind
         SheetCell cell;
         if (f.size() >= 1 && f[0].size() == 1 && std::strchr("ntdb", f[0][0])) {
             cell.formula = true;
             f[0] = f[0].toUpper();
         }
         std::int64_t r = 0, c = 0;
-        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D" && f[0] != "B" && f[0] != "F") ||
+        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D" && f[0] != "B" && f[0] != "F" && f[0] != "R") ||
             parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
             parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None)
             return unreadable();
@@ -1029,10 +1034,10 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
         } else {
             // A text may hold a tab of its own: the rest of the record is the text.
             cell.text = unescaped(QByteArrayView(rec).sliced(f[0].size() + f[1].size() + f[2].size() + 3));
-            cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
-            // The tool gives an error value as the text it shows: such a text
-            // may be either, so it is read as no value.
-            cell.noValue = f[0] == "T" && isErrorValueText(cell.text);
+            // A formula's cell stays one whatever its text, the empty one too.
+            cell.kind = cell.text.isEmpty() && !cell.formula ? SheetCell::Empty : SheetCell::Text;
+            // An error value has its own letter: a text spelled as one is a text.
+            cell.noValue = f[0] == "R";
             // The tool writes a date as "1904-01-03" and a time alone as "48:00:00".
             if (f[0] == "D") cell.typed = cell.text.contains(u'-') ? SheetCell::Date : SheetCell::Time;
         }
@@ -1109,15 +1114,6 @@ bool SheetBlock::mergedAway(int row, int col) const {
         if (m.r0 > 0 && row == r0 && col == m.c0) continue;
         return true;
     }
-    return false;
-}
-
-bool isErrorValueText(const QString& text) {
-    static const char* const errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A",
-                                         "#GETTING_DATA", "#SPILL!", "#CALC!"};
-    const QString t = text.trimmed();
-    for (const char* e : errors)
-        if (t.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

@@ -32,9 +32,7 @@ struct SheetCell {
     enum Kind { Empty, Number, Text, NoResult } kind = Empty;
     // The cell holds no value the sheet meant: an error value (Text, the
     // error's text such as "#DIV/0!") or a formula without its result
-    // (NoResult). In an `.xls`, whose reading tool gives an error value as
-    // the text it shows, a text spelled as an error value is one too: the
-    // two cannot be told apart.
+    // (NoResult). A text spelled as an error value is a text in either format.
     bool noValue = false;
     // A value the sheet holds as another type than a number or a text: a
     // logical value (TRUE, FALSE; its number 1 or 0) or a number shown as a
@@ -113,9 +111,6 @@ private:
     };
     std::vector<Range> merges_;
 };
-
-// The spellings of a spreadsheet's error values ("#DIV/0!", "#N/A", ...).
-bool isErrorValueText(const QString& text);
 
 // One open workbook; the file is only read. Sheets are numbered from 1 in
 // workbook order.

@@ -1286,7 +1286,17 @@ TEST_F(WorkbookReaderTest, OneClassifierDecidesAFormulasKindInXlsxAndXls) {
     // A column of one formula moved down (LibreOffice keeps it in an .xls as
     // one shared expression): each cell names the cell beside it.
     script += QStringLiteral("for r, v in ((40, 'txt'), (41, True), (42, 7)):\n"
-                             "    ws.cell(r, 4).value = v; ws.cell(r, 1).value = '=D%d' % r\n"
+                             "    ws.cell(r, 4).value = v; ws.cell(r, 1).value = '=D%d' % r\n");
+    // Facts the two formats kept apart before: computed fractions (an .xls
+    // keeps 3.0000000000000004 and 0.30000000000000004, an .xlsx of
+    // LibreOffice 15 digits), a number whose format carries a unit text
+    // (no time), a text spelled as an error value, a formula giving the
+    // empty text.
+    script += QStringLiteral("ws['A45'] = '=0.1*3*10'; ws['A46'] = '=0.1+0.2'\n"
+                             "ws['A47'] = 2; ws['A47'].number_format = '0\" ms\"'\n"
+                             "ws['A48'] = 5; ws['A48'].number_format = '0\\ \\m\\s'\n"
+                             "ws['A49'] = '#N/A'; ws['A49'].data_type = 's'\n"
+                             "ws['A50'] = '=\"\"'\n"
                              "wb.save(sys.argv[1])\n");
     const QString source = dir.filePath(QStringLiteral("kinds.xlsx"));
     ASSERT_FALSE(runPython(script, {source}).isNull());
@@ -1301,7 +1311,7 @@ TEST_F(WorkbookReaderTest, OneClassifierDecidesAFormulasKindInXlsxAndXls) {
         WorkbookReader book;
         SheetBlock b;
         QString why;
-        ASSERT_TRUE(book.open(path, &why) && book.readBlock(1, 1, 1, 50, 5, b, &why)) << why.toStdString();
+        ASSERT_TRUE(book.open(path, &why) && book.readBlock(1, 1, 1, 60, 5, b, &why)) << why.toStdString();
         row = 10;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.formula);
@@ -1314,6 +1324,14 @@ TEST_F(WorkbookReaderTest, OneClassifierDecidesAFormulasKindInXlsxAndXls) {
         EXPECT_EQ(fact(b, 40, 1), QStringLiteral("T:txt"));
         EXPECT_EQ(fact(b, 41, 1), QStringLiteral("L"));
         EXPECT_EQ(fact(b, 42, 1), QStringLiteral("N:7"));
+        ASSERT_TRUE(b.cell(45, 1) && b.cell(46, 1));
+        EXPECT_EQ(b.cell(45, 1)->number, 3.0);
+        EXPECT_EQ(b.cell(46, 1)->number, 0.3);
+        EXPECT_EQ(fact(b, 47, 1), QStringLiteral("N:2"));
+        EXPECT_EQ(fact(b, 48, 1), QStringLiteral("N:5"));
+        EXPECT_EQ(fact(b, 49, 1), QStringLiteral("T:#N/A"));
+        EXPECT_EQ(fact(b, 50, 1), QStringLiteral("T:"));
+        EXPECT_TRUE(b.cell(50, 1) && b.cell(50, 1)->formula);
     }
 }
 

@@ -399,12 +399,18 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
     // The formula whose text result the next STRING record holds.
     std::pair<unsigned long, unsigned long> pending{0, 0};
     const auto inBlock = [&](unsigned long r, unsigned long c) { return r >= r0 && r <= r1 && c >= c0 && c <= c1; };
-    const auto dateCell = [&](unsigned long r, unsigned long c, std::uint16_t xf, double v) {
-        if (xf >= dateXf_.size() || dateXf_[xf] == Shows::Number) return;
+    // A typed number: a date or a time where its cell's format shows one,
+    // else a number, by the one rule both formats follow (another reading
+    // of the format would make a unit text such as " ms" a time).
+    const auto numberCell = [&](unsigned long r, unsigned long c, std::uint16_t xf, double v) {
         BiffCell cell;
-        cell.kind = BiffCell::Date;
         cell.number = v;
-        cell.text = serialDateText(v, date1904_, dateXf_[xf]);
+        if (xf < dateXf_.size() && dateXf_[xf] != Shows::Number) {
+            cell.kind = BiffCell::Date;
+            cell.text = serialDateText(v, date1904_, dateXf_[xf]);
+        } else {
+            cell.kind = BiffCell::Number;
+        }
         out[{r, c}] = cell;
     };
     // Formulas of a shared or an array expression (a token naming the
@@ -433,20 +439,18 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
             }
             out[{r, c}] = cell;
         } else if ((type == 0x0203 && len >= 14) || (type == 0x027E && len >= 10)) {  // NUMBER, RK
-            // A typed number its cell's format shows as a date or a time is a
-            // date, as the formula's result is (FreeXL misses many such formats).
             const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
             if (inBlock(r, c)) {
                 double v = 0;
                 if (type == 0x0203) std::memcpy(&v, stream_.data() + b + 6, sizeof v);
                 else v = rkValue(u32(stream_, b + 6));
-                dateCell(r, c, u16(stream_, b + 4), v);
+                numberCell(r, c, u16(stream_, b + 4), v);
             }
         } else if (type == 0x00BD && len >= 12) {  // MULRK: a row of RK numbers
             const unsigned long r = u16(stream_, b) + 1ul, first = u16(stream_, b + 2) + 1ul;
             for (std::size_t i = 0; 4 + 6 * (i + 1) + 2 <= len; ++i) {
                 const std::size_t at = b + 4 + 6 * i;
-                if (inBlock(r, first + i)) dateCell(r, first + i, u16(stream_, at), rkValue(u32(stream_, at + 2)));
+                if (inBlock(r, first + i)) numberCell(r, first + i, u16(stream_, at), rkValue(u32(stream_, at + 2)));
             }
         } else if (type == 0x0006 && len >= 20) {  // FORMULA
             const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
@@ -474,10 +478,11 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                     case 0: cell.kind = BiffCell::Unread; pending = {r, c}; break;  // text in the next STRING
                     case 1: cell.kind = BiffCell::Boolean; cell.number = stream_[b + 8] ? 1 : 0; break;
                     case 2: cell.kind = BiffCell::Error; cell.text = errorText(std::uint8_t(stream_[b + 8])); break;
-                    // The empty text: what a program that writes formulas
-                    // without computing them (xlwt) stores as well, so the
-                    // value is not known (refused, never an empty text).
-                    case 3: cell.kind = BiffCell::Unread; break;
+                    // The empty text (="" in LibreOffice; a program that
+                    // writes formulas without computing them stores it too):
+                    // a formula's cell all the same, as an `.xlsx` keeps it,
+                    // whose kind is decided from its expression.
+                    case 3: cell.kind = BiffCell::Text; break;
                     default: cell.kind = BiffCell::Unread; break;
                 }
             }
