@@ -594,8 +594,14 @@ void settleFormulas(SheetCells& cells, const BlockFormulas& formulas, long long 
             // significant digits the spreadsheet shows and an `.xlsx` of
             // LibreOffice keeps: an `.xls` keeps the whole double, so
             // =0.1*3*10 is 3 in both, never 3.0000000000000004 in one.
-            if (cell->kind == SheetCell::Number && std::isfinite(cell->number))
-                cell->number = QString::number(cell->number, 'g', 15).toDouble();
+            if (cell->kind == SheetCell::Number && std::isfinite(cell->number)) {
+                const QByteArray shown = QByteArray::number(cell->number, 'g', 15);
+                const double most = std::numeric_limits<double>::max();
+                double rounded = 0;
+                if (parseMarkupReal(std::string_view(shown.constData(), std::size_t(shown.size())), -most, most,
+                                    rounded) == FieldFault::None)
+                    cell->number = rounded;
+            }
         } else if (k == Kind::Text && cell->kind == SheetCell::Text && cell->typed == SheetCell::Plain) {
             // a text
         } else {
