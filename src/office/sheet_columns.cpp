@@ -206,7 +206,8 @@ const SheetColumn& SheetCellDoor::column(int col) const {
 bool SheetCellDoor::blank(int row, int col) const {
     if (b_.mergedAway(row, col)) return false;
     const SheetCell* cell = b_.cell(row, col);
-    if (!cell || cell->noValue) return !cell;
+    // A formula is never a blank, the one giving the empty text (="") included.
+    if (!cell || cell->noValue || cell->formula) return !cell;
     return cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty());
 }
 

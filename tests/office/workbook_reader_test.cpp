@@ -352,7 +352,7 @@ TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
         {"runs, phonetic runs left out, and formulas",
          sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>а</t></r><rPh><t>x</t></rPh><r><t xml:space="preserve">б </t></r></is></c>)"
                   R"(<c r="B1"><f>1+1</f></c><c r="C1" t="str"><f>A1</f><v></v></c><c r="D1" t="e"><v>#N/A</v></c></row>)"),
-         S(u"1,1=аб ;1,2=!;1,4=!#N/A")},
+         S(u"1,1=аб ;1,2=!;1,3=;1,4=!#N/A")},
         {"an element inside a value", sheetXml(R"(<row r="1"><c r="A1"><v>1<b/></v></c></row>)"), damaged},
         {"rows and cells without their numbers, each following the one before",
          sheetXml(R"(<row r="1"><c><v>1</v></c></row><row><c><v>2</v></c><c r="C2"><v>3</v></c><c><v>4</v></c></row>)"),
@@ -983,10 +983,9 @@ TEST_F(WorkbookReaderTest, TheCellDoorReadsOnlyThroughATableARegisteredImporterD
     EXPECT_FALSE(SheetCellDoor(b, own, report).declared());
 }
 
-// The `.xls` tool gives an error value as the text it shows: a text spelled
-// as one cannot be told from an error, so it holds no value (and any column
-// reading it refuses the book); other texts are texts.
-TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
+// The `.xls` tool gives an error value as a record of its own: it holds no
+// value; a text spelled as one is a text, as in an `.xlsx`.
+TEST_F(WorkbookReaderTest, AnXlsErrorValueHoldsNoValueAndATextSpelledAsOneIsAText) {
     const QString xls = dir.filePath(QStringLiteral("errors.xls"));
     writeAll(xls, "\xD0\xCF\x11\xE0 not read by the stand-in");
     setXlsToolRunner([&](const QStringList& arguments) {
@@ -994,13 +993,13 @@ TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
         run.ended = true;
         run.exitCode = 0;
         run.output = arguments.size() == 1 ? QByteArray("S\tЛист\nE\n")
-                                           : QByteArray("T\t1\t1\t#VALUE!\nT\t1\t2\t #REF! \nT\t1\t3\t#VALUE\nE\n");
+                                           : QByteArray("R\t1\t1\t#VALUE!\nT\t1\t2\t #REF! \nT\t1\t3\t#VALUE\nE\n");
         return run;
     });
     WorkbookReader book;
     SheetBlock b;
     ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 3, b));
-    EXPECT_EQ(listed(b), QStringLiteral("1,1=!#VALUE!;1,2=! #REF! ;1,3=#VALUE"));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=!#VALUE!;1,2= #REF! ;1,3=#VALUE"));
     setXlsToolRunner({});
 }
 
@@ -1169,13 +1168,16 @@ TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoVal
     WorkbookReader book;
     SheetBlock b;
     ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 9, b));
-    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=!;1,6=#45001;1,7=!0;1,8=!0;1,9=!0"));
+    // E1, whose record keeps the empty text (what xlwt stores for a formula
+    // it never worked out, and LibreOffice for =""), is a formula's empty
+    // text, as an `.xlsx` keeps ="": no column takes a formula's text.
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=;1,6=#45001;1,7=!0;1,8=!0;1,9=!0"));
     ASSERT_EQ(b.cells().size(), 9u);
     EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Date);
     EXPECT_EQ(b.cell(1, 2)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 4)->typed, SheetCell::Time);
-    EXPECT_EQ(b.cell(1, 5)->kind, SheetCell::NoResult);
+    EXPECT_TRUE(b.cell(1, 5)->formula && b.cell(1, 5)->kind == SheetCell::Text);
     EXPECT_EQ(b.cell(1, 6)->typed, SheetCell::Plain);  // a quoted "д" shows no day
     // A text formula whose result record keeps the number 0 and no text (as
     // LibreOffice saves ="1"&"2" in a cell shown as text): its text is not in

@@ -1868,7 +1868,7 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
         QString sheet, cell;  // named when refused (the cell, if any)
         bool mustRefuse = false;
         QString xlsx, xls;
-        QString alsoCell;  // a second cell named when refused
+        QString alsoCell;  // or this cell (a row whose key is refused is read no further)
     };
     struct Book {
         const WorkbookImporter* registered;
@@ -2114,8 +2114,9 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                 after[f] = TablesNow();
                 if (refused[f]) {
                     if (!c.sheet.isEmpty()) EXPECT_TRUE(logs[f].contains(S(u"«%1»").arg(c.sheet))) << logs[f].toStdString();
-                    if (!c.cell.isEmpty()) EXPECT_TRUE(logs[f].contains(c.cell)) << logs[f].toStdString();
-                    if (!c.alsoCell.isEmpty()) EXPECT_TRUE(logs[f].contains(c.alsoCell)) << logs[f].toStdString();
+                    if (!c.cell.isEmpty())
+                        EXPECT_TRUE(logs[f].contains(c.cell) || (!c.alsoCell.isEmpty() && logs[f].contains(c.alsoCell)))
+                            << logs[f].toStdString();
                     EXPECT_EQ(before.diff().toStdString(), "") << logs[f].toStdString();
                 }
                 before.restore();
