@@ -18,6 +18,7 @@
 #include "core/project_file.h"
 #include "office/office_conventions.h"
 #include "office/sheet_columns.h"
+#include "platform/main_sink.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/delphi_numerics.h"
@@ -831,7 +832,17 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
             else if (sheet == XMLSheet) written = !t.MassPrmXML_Mass.empty();
             else if (sheet == SlowSostSheet) written = !t.SlowSostSU.empty();
             const int i = written && renamed ? sheets.require(name) : sheets.find(name);
-            if (!i) continue;
+            if (!i) {
+                // A sheet the export writes, deleted from the book: its
+                // tables stay as they are, and the log says so.
+                if (written) {
+                    mainSink().showLogPanel();
+                    mainSink().addLogLine(QStringLiteral(u"Книга %1: нет листа «%2»: он не прочитан, его данные не изменены")
+                                              .arg(QDir::toNativeSeparators(path), name),
+                                          0xFFFF0000);
+                }
+                continue;
+            }
             SheetBlock block;
             if (!book.readBlock(i, 1, 1, kReadRows, kReadCols, block, &why))
                 throw DopPrmImportError(why.toStdString());

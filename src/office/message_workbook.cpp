@@ -199,7 +199,7 @@ bool ReadMessagePultExcel(const QString& path) {
     return true;
 }
 
-bool ImportMessagePultXls() {
+bool ImportMessagePultXls(QString* read) {
     TMasMessPult& mp = langTables().MasMessPult;
     // No messages when the project has none; a missing workbook refuses the
     // build (see the caller), one that
@@ -218,6 +218,7 @@ bool ImportMessagePultXls() {
     // Projects come from Windows machines: a workbook whose name differs only in
     // letter case is the one, and so is one saved as ".xlsx".
     const QString path = findWorkbookFile(named);
+    if (read) *read = path;
     if (!QFileInfo::exists(path)) {
         none();
         // The project's settings ask for console messages: a build without

@@ -21,8 +21,9 @@ bool ReadMessagePultExcel(const QString& path);
 // workbook when YesMessPult is set (the ".xlsx" twin of the name is taken when
 // only it exists). False when the workbook is refused or cannot be read (the
 // table stays as it was): that ends the build. A missing workbook is reported
-// and gives no messages.
-bool ImportMessagePultXls();
+// and gives no messages. The book read (".xls" or ".xlsx", as found) goes to
+// *read, so that what is said of its messages names it.
+bool ImportMessagePultXls(QString* read = nullptr);
 
 // The columns the import reads (the first sheet).
 BookTables messageWorkbookTables();

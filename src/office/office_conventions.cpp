@@ -181,7 +181,18 @@ QString noResultText() {
                           u"электронных таблиц и сохраните ее, чтобы значение было вычислено, или замените формулу значением");
 }
 
-QString noValueText(const SheetCell& cell) { return cell.kind == SheetCell::NoResult ? noResultText() : noValueText(); }
+QString undecidedFormulaText() {
+    return QStringLiteral(u"формула, вид значения которой не определить по ее тексту (или книга хранит ее результат "
+                          u"другим видом): замените формулу значением");
+}
+
+QString formulaInTextColumnText() {
+    return QStringLiteral(u"формула, а столбец хранит текст: впишите в ячейку сам текст");
+}
+
+QString noValueText(const SheetCell& cell) {
+    return cell.undecided ? undecidedFormulaText() : cell.kind == SheetCell::NoResult ? noResultText() : noValueText();
+}
 
 void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome) {
     if (report.clean()) return;

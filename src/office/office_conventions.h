@@ -118,7 +118,12 @@ QString noValueText();
 // book was written by a program that does not compute formulas) or gave
 // the empty text, which such a program stores for every formula.
 QString noResultText();
-// Why the cell holds no value: an error, or a formula without its value.
+// A formula whose expression decides no kind of value (or whose file keeps a
+// result of another kind than it gives).
+QString undecidedFormulaText();
+// A formula in a column of texts.
+QString formulaInTextColumnText();
+// Why the cell holds no value: an error, a formula without its value, or of no known kind.
 QString noValueText(const SheetCell& cell);
 // Shows the cells an import refused in the log pane: one line per cell
 // (its place, value and reason), then "Книга <path>: ячеек не принято: N"

@@ -1408,11 +1408,14 @@ bool ImportParamFromExcel(const QString& fileName) {
             } else if (it != byName.cend()) {
                 const auto [haveId, haveName] = identity(std::size_t(*it));
                 (void)haveId;
-                line = QStringLiteral(u"Строка %1: параметр %2 в книге — «%3», а в таблице — «%4» (ID %5 в книге): "
-                                      u"строка записана для другого параметра или его имя изменено в книге (%6); "
+                // The shown-only full name edited, or the row of another
+                // parameter: either way the row is not taken, and the cell is named.
+                line = QStringLiteral(u"Строка %1: параметр %2 в книге — «%3», а в таблице — «%4» (ID %5 в книге; "
+                                      u"ячейка %6, столбец «Наименование», в книге не меняется): "
+                                      u"строка записана для другого параметра или его имя изменено в книге (%7); "
                                       u"строка не принята, ни одна ее ячейка не применена")
                            .arg(r)
-                           .arg(name, fullName, haveName, id, notTaken);
+                           .arg(name, fullName, haveName, id, ExcelCellName(kFullName - 1, r), notTaken);
                 ++tally.unknownRows;
             } else {
                 line = QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице (%4); строка не принята, "

@@ -206,7 +206,8 @@ const SheetColumn& SheetCellDoor::column(int col) const {
 bool SheetCellDoor::blank(int row, int col) const {
     if (b_.mergedAway(row, col)) return false;
     const SheetCell* cell = b_.cell(row, col);
-    if (!cell || cell->noValue) return !cell;
+    // A formula is never a blank, the one giving the empty text (="") included.
+    if (!cell || cell->noValue || cell->formula) return !cell;
     return cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty());
 }
 
@@ -285,12 +286,11 @@ bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& c
         d_.invalid(place, typedCellText(*cell), typedCellReason(*cell));
         return false;
     }
-    // A formula's result is taken only as the kind the column holds: a
-    // number where numbers stand, a text where texts do.
-    if (cell && cell->formula && cell->kind != (c.text ? SheetCell::Text : SheetCell::Number)) {
-        d_.invalid(place, sheetCellText(*cell),
-                   c.text ? QStringLiteral(u"формула дает число, а столбец хранит текст")
-                          : QStringLiteral(u"формула дает текст, а столбец хранит число"));
+    // A formula's number is taken where numbers stand; a text column takes
+    // no formula at all (an `.xls` keeps the text a formula gives in a cell
+    // shown as text as the number 0: in either format the text is typed).
+    if (cell && cell->formula && (c.text || cell->kind != SheetCell::Number)) {
+        d_.invalid(place, sheetCellText(*cell), c.text ? formulaInTextColumnText() : QStringLiteral(u"формула дает текст, а столбец хранит число"));
         return false;
     }
     if (blank(row, c.col)) {

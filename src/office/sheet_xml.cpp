@@ -136,10 +136,27 @@ public:
                     isDepth_ = 1;
                     phonetic_ = false;
                     inline_.clear();
+                } else if (name == "f") {
+                    // The formula's text, and what it shares: a shared
+                    // formula's range (its first cell gives the text, the
+                    // others name it by "si"), an array formula's range.
+                    formula_ = true;
+                    mode_ = InF;
+                    fDepth_ = 1;
+                    const auto t = attr("t");
+                    fShared_ = t && *t == "shared";
+                    fArray_ = t && *t == "array";
+                    fSi_.clear();
+                    if (const auto si = attr("si")) fSi_ = std::string(*si);
+                    fRef_.clear();
+                    if (const auto ref = attr("ref")) fRef_ = std::string(*ref);
+                    collect();
                 } else {
-                    if (name == "f") formula_ = true;
                     ++depth_;
                 }
+                return;
+            case InF:
+                ++fDepth_;
                 return;
             case InV:
                 // A value holds text alone.
@@ -176,6 +193,13 @@ public:
             case InV:
                 endValue();
                 return;
+            case InF:
+                if (--fDepth_ == 0) {
+                    mode_ = InCell;
+                    fText_ = units_ <= kRunKept ? collected_ : std::string();
+                    fRead_ = units_ <= kRunKept;
+                }
+                return;
             case InIs:
                 --isDepth_;
                 if (name == "rPh") phonetic_ = false;
@@ -188,7 +212,7 @@ public:
     }
 
     void text(std::string_view s) {
-        if (stopped_ || (mode_ != InV && mode_ != InT)) return;
+        if (stopped_ || (mode_ != InV && mode_ != InT && mode_ != InF)) return;
         const qsizetype units = utf16Units(s);
         if (units_ + units <= kRunKept) collected_.append(s);
         units_ += units;
@@ -214,6 +238,7 @@ public:
                 closeCell();
                 break;
             case InCell:
+            case InF:
                 closeCell();
                 break;
             case Outside:
@@ -224,7 +249,7 @@ public:
     }
 
 private:
-    enum Mode { Outside, Skip, InCell, InV, InIs, InT };
+    enum Mode { Outside, Skip, InCell, InV, InIs, InT, InF };
     enum Type { Plain, Shared, Str, Error, InlineStr, Bool };
 
     void skip() {
@@ -254,6 +279,8 @@ private:
                 : *type == "b"         ? Bool
                                        : Plain;
         cached_ = formula_ = inlineText_ = false;
+        fShared_ = fArray_ = fRead_ = false;
+        fText_.clear();
         valueIsText_ = false;
         valueBytes_.clear();
         valueText_.clear();
@@ -308,7 +335,7 @@ private:
                     return;
                 }
             }
-            emit_(cellRow_, cellCol_, std::move(cell), int(k));
+            emit_(cellRow_, cellCol_, std::move(cell), int(k), nullptr);
             return;
         }
         if (type_ == InlineStr || type_ == Str || type_ == Error || inlineText_) {
@@ -334,8 +361,64 @@ private:
         // A formula without its result is a kind of its own: kept in the
         // block, never taken for an empty cell nor for a value.
         if (cell.noValue && cell.kind == SheetCell::Empty) cell.kind = SheetCell::NoResult;
+        // A formula giving the empty text (="") stays a formula's cell, as an
+        // `.xls` keeps it: its kind is decided from its expression.
+        if (formula_ && cell.kind == SheetCell::Empty) cell.kind = SheetCell::Text;
+        const formula::Tokens* tokens = nullptr;
+        if (formula_) {
+            tokens = &formulaTokens();
+        } else if (const ArrayRange* a = inArray(cellRow_, cellCol_)) {
+            // A cell of an array formula's range past its first keeps only
+            // the result: the formula is the range's.
+            formula_ = true;
+            tokens = &a->tokens;
+        }
         cell.formula = formula_;
-        emit_(cellRow_, cellCol_, std::move(cell), -1);
+        emit_(cellRow_, cellCol_, std::move(cell), -1, tokens);
+    }
+
+    // The expression of the cell's formula: its own text, its shared
+    // range's (moved from the range's first cell), or none read (Unread).
+    const formula::Tokens& formulaTokens() {
+        tokens_.clear();
+        bool ok = false;
+        if (fRead_ && !blank(fText_)) {
+            ok = formula::parseFormulaText(fText_, cellRow_, cellCol_, tokens_);
+            if (ok && fShared_ && !fSi_.empty()) shared_[fSi_] = {cellRow_, cellCol_, tokens_};
+            if (ok && fArray_) {
+                ArrayRange a{cellRow_, cellCol_, cellRow_, cellCol_, tokens_};
+                const std::size_t colon = fRef_.find(':');
+                int r = 0, c = 0;
+                if (colon != std::string::npos && cellAddress(std::string_view(fRef_).substr(colon + 1), r, c) == FieldFault::None &&
+                    r >= cellRow_ && c >= cellCol_) {
+                    a.r1 = r;
+                    a.c1 = c;
+                }
+                arrays_.push_back(std::move(a));
+            }
+        } else if (fShared_ && !fSi_.empty()) {
+            if (const auto m = shared_.find(fSi_); m != shared_.end()) {
+                tokens_ = formula::movedTokens(m->second.tokens, cellRow_ - m->second.row, cellCol_ - m->second.col);
+                ok = true;
+            }
+        }
+        if (!ok) {
+            tokens_.assign(1, formula::Token{});  // Unread: of no known kind
+        }
+        return tokens_;
+    }
+    struct SharedFormula {
+        int row, col;
+        formula::Tokens tokens;
+    };
+    struct ArrayRange {
+        int r0, c0, r1, c1;
+        formula::Tokens tokens;
+    };
+    const ArrayRange* inArray(int r, int c) const {
+        for (const ArrayRange& a : arrays_)
+            if (r >= a.r0 && r <= a.r1 && c >= a.c0 && c <= a.c1) return &a;
+        return nullptr;
     }
 
     const long long r0_, c0_, r1_, c1_;
@@ -352,6 +435,13 @@ private:
     int cellRow_ = 0, cellCol_ = 0;
     Type type_ = Plain;
     bool cached_ = false, formula_ = false, inlineText_ = false;
+    // Its formula: the text, shared or array, the shared index and range.
+    bool fShared_ = false, fArray_ = false, fRead_ = false;
+    int fDepth_ = 0;
+    std::string fText_, fSi_, fRef_;
+    formula::Tokens tokens_;
+    std::map<std::string, SharedFormula> shared_;
+    std::vector<ArrayRange> arrays_;
     // Its value: the bytes of a <v> as they stand, or a text.
     bool valueIsText_ = false;
     std::string valueBytes_;

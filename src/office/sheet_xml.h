@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "office/formula_kind.h"
 #include "office/workbook_reader.h"
 #include "platform/strict_field.h"
 
@@ -44,8 +45,9 @@ struct SheetXmlEnd {
 
 // One filled or emptied cell inside the block, at its row and column of the
 // sheet: its value, or in `shared` (>= 0) the index of the shared string that
-// is its text.
-using SheetXmlCell = std::function<void(int row, int col, SheetCell&& cell, int shared)>;
+// is its text; a formula's expression in `tokens` (null for a value).
+using SheetXmlCell =
+    std::function<void(int row, int col, SheetCell&& cell, int shared, const formula::Tokens* tokens)>;
 
 enum class SheetXmlParser { Expat, QtStream };
 

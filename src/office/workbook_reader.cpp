@@ -1,5 +1,7 @@
 #include "office/workbook_reader.h"
 
+#include "office/formula_kind.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -12,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <set>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -529,6 +532,90 @@ SheetCells::const_iterator SheetCells::find(std::pair<int, int> at) const {
     return it != cells_.end() && it->first == at ? it : cells_.end();
 }
 
+SheetCell* SheetCells::findToSettle(std::pair<int, int> at) {
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), at,
+                                     [](const Entry& e, const std::pair<int, int>& key) { return e.first < key; });
+    return it != cells_.end() && it->first == at ? &it->second : nullptr;
+}
+
+namespace {
+
+// A formula's cell of the block (by its place in the block) and its expression.
+using BlockFormulas = std::vector<std::pair<std::pair<int, int>, formula::Tokens>>;
+
+// Every formula's cell of the block settled by the kind its expression gives
+// (a reference names a cell of the sheet: its kind is that cell's when the
+// block holds it, a formula's by its own expression), the same for both
+// formats: a logical one a Boolean, a number or a text kept as such, and one
+// whose kind is not known, or whose file keeps a result of another kind,
+// no value.
+void settleFormulas(SheetCells& cells, const BlockFormulas& formulas, long long r0, long long c0, long long r1,
+                    long long c1) {
+    using formula::Kind;
+    std::map<std::pair<int, int>, const formula::Tokens*> byPlace;
+    for (const auto& [at, tokens] : formulas) byPlace[at] = &tokens;
+    std::map<std::pair<int, int>, Kind> kinds;
+    std::set<std::pair<int, int>> visiting;
+    std::function<Kind(int, int)> kindAt = [&](int row, int col) -> Kind {
+        if (row < r0 || row > r1 || col < c0 || col > c1) return Kind::Unknown;
+        const std::pair<int, int> at{int(row - r0 + 1), int(col - c0 + 1)};
+        const SheetCells& all = cells;
+        const auto it = all.find(at);
+        if (it == all.end()) return Kind::Unknown;
+        const SheetCell& cell = it->second;
+        if (cell.formula) {
+            if (const auto k = kinds.find(at); k != kinds.end()) return k->second;
+            const auto f = byPlace.find(at);
+            if (f == byPlace.end() || !visiting.insert(at).second) return Kind::Unknown;  // a circle
+            const Kind k = formula::classify(*f->second, kindAt);
+            visiting.erase(at);
+            kinds[at] = k;
+            return k;
+        }
+        if (cell.noValue) return Kind::Unknown;
+        if (cell.kind == SheetCell::Text) return Kind::Text;
+        if (cell.kind != SheetCell::Number) return Kind::Unknown;
+        return cell.typed == SheetCell::Plain ? Kind::Number : cell.typed == SheetCell::Boolean ? Kind::Logical : Kind::Unknown;
+    };
+    for (const auto& [at, tokens] : formulas) {
+        SheetCell* cell = cells.findToSettle(at);
+        if (!cell || !cell->formula || cell->noValue) continue;  // an error or no result: no value already
+        const Kind k = kindAt(int(at.first + r0 - 1), int(at.second + c0 - 1));
+        // (A number shown as a date or a time is one too: the `.xls` tool
+        // gives it as the text it shows.)
+        const bool number = (cell->kind == SheetCell::Number && cell->typed != SheetCell::Boolean) ||
+                            (cell->typed != SheetCell::Plain && cell->typed != SheetCell::Boolean);
+        const bool logical = cell->kind == SheetCell::Number && cell->typed == SheetCell::Boolean;
+        if (k == Kind::Logical && (number || logical) && cell->kind == SheetCell::Number) {
+            cell->typed = SheetCell::Boolean;
+            cell->number = cell->number != 0 ? 1.0 : 0.0;
+        } else if (k == Kind::Number && number) {
+            // A number (a date by its format stays a date), taken at the 15
+            // significant digits the spreadsheet shows and an `.xlsx` of
+            // LibreOffice keeps: an `.xls` keeps the whole double, so
+            // =0.1*3*10 is 3 in both, never 3.0000000000000004 in one.
+            if (cell->kind == SheetCell::Number && std::isfinite(cell->number)) {
+                const QByteArray shown = QByteArray::number(cell->number, 'g', 15);
+                const double most = std::numeric_limits<double>::max();
+                double rounded = 0;
+                if (parseMarkupReal(std::string_view(shown.constData(), std::size_t(shown.size())), -most, most,
+                                    rounded) == FieldFault::None)
+                    cell->number = rounded;
+            }
+        } else if (k == Kind::Text && cell->kind == SheetCell::Text && cell->typed == SheetCell::Plain) {
+            // a text
+        } else {
+            const QString kept = sheetCellText(*cell);
+            cell->kind = SheetCell::Text;
+            cell->text = kept;
+            cell->typed = SheetCell::Plain;
+            cell->noValue = cell->undecided = true;
+        }
+    }
+}
+
+}  // namespace
+
 const SheetCell* SheetBlock::cell(int row, int col) const {
     const auto it = cells_.find({row, col});
     return it == cells_.end() ? nullptr : &it->second;
@@ -780,8 +867,10 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
     // The shared strings the cells name, read after the sheet (a run of
     // cells naming one string adds it once).
     std::vector<int> keys;
-    const SheetXmlCell take = [&](int r, int c, SheetCell&& cell, int k) {
+    BlockFormulas formulas;
+    const SheetXmlCell take = [&](int r, int c, SheetCell&& cell, int k, const formula::Tokens* tokens) {
         const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
+        if (tokens && (cell.kind != SheetCell::Empty || cell.noValue)) formulas.push_back({at, *tokens});
         if (k >= 0) {
             cells.shared(at, k);
             if (keys.empty() || keys.back() != k) keys.push_back(k);
@@ -851,6 +940,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         }
         return texts[i];
     });
+    settleFormulas(out, formulas, r0, c0, r1, c1);
     return true;
 }
 
@@ -888,8 +978,20 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
         setError(error, xlsUnreadableText());
         return false;
     };
+    BlockFormulas formulas;
     for (const QByteArray& rec : records) {
         QList<QByteArray> f = rec.split('\t');
+        // "K <row> <col> <tokens>": a formula's expression, ahead of its result.
+        if (!f.isEmpty() && f[0] == "K") {
+            std::int64_t r = 0, c = 0;
+            formula::Tokens tokens;
+            if (f.size() != 4 || parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
+                parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None ||
+                !formula::readTokens(std::string_view(f[3].constData(), std::size_t(f[3].size())), tokens))
+                return unreadable();
+            formulas.push_back({{int(r - r0 + 1), int(c - c0 + 1)}, std::move(tokens)});
+            continue;
+        }
         // "M <row0> <col0> <row1> <col1>": a merged range reaching into the block.
         if (!f.isEmpty() && f[0] == "M") {
             constexpr FieldRange rows{1, 65536}, cols{1, 65536};
@@ -903,17 +1005,17 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
             if (mergeInBlock(m[0], m[1], m[2], m[3], r0, c0, r1, c1, in)) merges.push_back(in);
             continue;
         }
-        // "N|T|D|B|F <row> <col> <value>" (D: a date or a time, as the text
+        // "N|T|D|B|F|R <row> <col> <value>" (D: a date or a time, as the text
         // the tool makes of it; B: a logical value, 1 or 0; F: a formula
-        // whose result the tool could not read); n, t, d, b: a formula's
-        // result of that kind
+        // whose result the tool could not read; R: an error value, as the
+        // text it shows); n, t, d, b: a formula's result of that kind
         SheetCell cell;
         if (f.size() >= 1 && f[0].size() == 1 && std::strchr("ntdb", f[0][0])) {
             cell.formula = true;
             f[0] = f[0].toUpper();
         }
         std::int64_t r = 0, c = 0;
-        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D" && f[0] != "B" && f[0] != "F") ||
+        if (f.size() < 4 || (f[0] != "N" && f[0] != "T" && f[0] != "D" && f[0] != "B" && f[0] != "F" && f[0] != "R") ||
             parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
             parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None)
             return unreadable();
@@ -938,10 +1040,10 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
         } else {
             // A text may hold a tab of its own: the rest of the record is the text.
             cell.text = unescaped(QByteArrayView(rec).sliced(f[0].size() + f[1].size() + f[2].size() + 3));
-            cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
-            // The tool gives an error value as the text it shows: such a text
-            // may be either, so it is read as no value.
-            cell.noValue = f[0] == "T" && isErrorValueText(cell.text);
+            // A formula's cell stays one whatever its text, the empty one too.
+            cell.kind = cell.text.isEmpty() && !cell.formula ? SheetCell::Empty : SheetCell::Text;
+            // An error value has its own letter: a text spelled as one is a text.
+            cell.noValue = f[0] == "R";
             // The tool writes a date as "1904-01-03" and a time alone as "48:00:00".
             if (f[0] == "D") cell.typed = cell.text.contains(u'-') ? SheetCell::Date : SheetCell::Time;
         }
@@ -950,6 +1052,11 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     // The tool gives every text itself: no cell names a shared string.
     static const QString none;
     out = cells.finish([](int) -> const QString& { return none; });
+    // A formula's cell without its expression is of no known kind.
+    for (const auto& [at, cell] : out)
+        if (cell.formula && std::none_of(formulas.begin(), formulas.end(), [&](const auto& f) { return f.first == at; }))
+            formulas.push_back({at, formula::Tokens(1)});
+    settleFormulas(out, formulas, r0, c0, r1, c1);
     return true;
 }
 
@@ -1013,15 +1120,6 @@ bool SheetBlock::mergedAway(int row, int col) const {
         if (m.r0 > 0 && row == r0 && col == m.c0) continue;
         return true;
     }
-    return false;
-}
-
-bool isErrorValueText(const QString& text) {
-    static const char* const errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A",
-                                         "#GETTING_DATA", "#SPILL!", "#CALC!"};
-    const QString t = text.trimmed();
-    for (const char* e : errors)
-        if (t.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 

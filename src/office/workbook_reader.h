@@ -32,9 +32,7 @@ struct SheetCell {
     enum Kind { Empty, Number, Text, NoResult } kind = Empty;
     // The cell holds no value the sheet meant: an error value (Text, the
     // error's text such as "#DIV/0!") or a formula without its result
-    // (NoResult). In an `.xls`, whose reading tool gives an error value as
-    // the text it shows, a text spelled as an error value is one too: the
-    // two cannot be told apart.
+    // (NoResult). A text spelled as an error value is a text in either format.
     bool noValue = false;
     // A value the sheet holds as another type than a number or a text: a
     // logical value (TRUE, FALSE; its number 1 or 0) or a number shown as a
@@ -44,9 +42,14 @@ struct SheetCell {
     // `.xlsx` the serial number counts days from 30.12.1899, a book of the
     // 1904 system's too (shifted when read).
     enum Typed : std::uint8_t { Plain, Boolean, Date, Time, Elapsed } typed = Plain;
-    // The value is a formula's result (its kind is the result's: a formula
-    // giving a logical value is a Boolean in either format).
+    // The value is a formula's result. What kind of value a formula gives
+    // is decided from its expression, the same way in either format (a
+    // logical one is a Boolean whatever number its file keeps for it); a
+    // formula whose expression decides no kind, or whose file keeps a result
+    // of another kind than the expression gives, is `undecided`: no value
+    // (noValue, its text the result as kept).
     bool formula = false;
+    bool undecided = false;
     double number = 0.0;
     QString text;
 };
@@ -69,6 +72,8 @@ public:
     void clear() { cells_.clear(); }
     // The cell at (row, column); end() when it is empty.
     const_iterator find(std::pair<int, int> at) const;
+    // The same, to settle a formula's cell once the block is read; null when empty.
+    SheetCell* findToSettle(std::pair<int, int> at);
 
 private:
     std::vector<Entry> cells_;
@@ -106,9 +111,6 @@ private:
     };
     std::vector<Range> merges_;
 };
-
-// The spellings of a spreadsheet's error values ("#DIV/0!", "#N/A", ...).
-bool isErrorValueText(const QString& text);
 
 // One open workbook; the file is only read. Sheets are numbered from 1 in
 // workbook order.

@@ -1039,10 +1039,11 @@ bool assemble() {
     BuildListText();
     BuildListTextFromStr(0, u"Русский");
     if (m.ProjectNastr.YesPoliLang) {
-        if (!ImportMessagePultXls()) return false;
         // The console finds a message by its code: one given twice would
-        // point it at the wrong text.
-        const QString book = QFileInfo(messagePultPath(projectFileState().ProjectPath)).fileName();
+        // point it at the wrong text (named in the book read, ".xls" or ".xlsx").
+        QString read;
+        if (!ImportMessagePultXls(&read)) return false;
+        const QString book = QFileInfo(read).fileName();
         if (const QStringList twice = MessageCodeFaults(book); !twice.isEmpty()) {
             mainSink().showLogPanel();
             for (const QString& line : twice) mainSink().addLogLine(line, LogBlack);

@@ -330,6 +330,27 @@ TEST_F(DopPrmWorkbookTest, ImportOfTheExportRestoresEveryCarriedField) {
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
+// A sheet the export wrote, deleted from the book: the rest is taken, that
+// sheet's tables stay as they are, and the log names it.
+TEST_F(DopPrmWorkbookTest, ADeletedSheetIsNamedAndItsTablesKept) {
+    fillTables();
+    ASSERT_TRUE(ExportDopPrmExcel());
+    ASSERT_FALSE(runPython(QStringLiteral("import openpyxl, sys\n"
+                                          "wb = openpyxl.load_workbook(sys.argv[1]); del wb[sys.argv[2]]; wb.save(sys.argv[1])\n"),
+                           {xlsx(), sheetName(XML)})
+                     .isNull());
+    const ConsoleTables before = consoleTables();
+    consoleTables().MassPrmXML_Mass = {{5, 0, 0, {}, {}, {}}};
+    const auto kept = consoleTables().MassPrmXML_Mass;
+    ui.sink.clear();
+    ASSERT_TRUE(ImportDopPrmExcel(nullptr, xls()));
+    EXPECT_EQ(consoleTables().MassPrmXML_Mass, kept);
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07, before.DopPrmSPOZur07);
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"нет листа «%1»: он не прочитан, его данные не изменены").arg(sheetName(XML))))
+        << log.toStdString();
+}
+
 // Hand-made sheets: what each rule takes, and what refuses the book (a
 // blank, a row out of turn or missing, -7 where -1 is the only none).
 TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {

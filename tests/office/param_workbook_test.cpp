@@ -669,8 +669,8 @@ TEST_F(ParamWorkbookTest, ARowRenamedInTheBookIsNamedInThePane) {
         S(u"Строка 2: в книге имя P_RENAMED, а у параметра с ID 3000000000 и полным именем «P_INT полное» в таблице — "
           u"P_INT: %1; остальные ячейки строки приняты для P_INT")
             .arg(notTaken),
-        S(u"Строка 4: параметр P_LIST в книге — «P_LIST2 полное», а в таблице — «P_LIST полное» (ID 77 в книге): "
-          u"строка записана для другого параметра или его имя изменено в книге (%1); строка не принята, ни одна ее "
+        S(u"Строка 4: параметр P_LIST в книге — «P_LIST2 полное», а в таблице — «P_LIST полное» (ID 77 в книге; "
+          u"ячейка C4, столбец «Наименование», в книге не меняется): строка записана для другого параметра или его имя изменено в книге (%1); строка не принята, ни одна ее "
           u"ячейка не применена")
             .arg(notTaken)};
     const QStringList report = reportOf(path);
@@ -703,6 +703,20 @@ TEST_F(ParamWorkbookTest, AnEditOfAColumnWrittenForTheReaderIsCountedAsNotTaken)
     EXPECT_FALSE(text.contains(S(u"Max не заменен"))) << text.toStdString();
     const QString log = ui.sink.logLines().join(u'\n');
     EXPECT_TRUE(log.contains(S(u"измененных ячеек не принято: 3;"))) << log.toStdString();
+}
+
+// The shown-only full name edited on a row with other edits: the row is not
+// taken, and the report names the cell and its column, not only another build.
+TEST_F(ParamWorkbookTest, AnEditedFullNameNamesItsCellAndLeavesTheRow) {
+    const QString path = exportBase();
+    const auto max = model().TblParam[iI32].HIGHLIM;
+    edit(path, {{"C7", S(u"Другое наименование")}, {"E7", "700000"}});
+    ui.sink.clear();
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(model().TblParam[iI32].HIGHLIM, max);
+    const QString text = reportOf(path).join(u'\n');
+    EXPECT_TRUE(text.contains(S(u"ячейка C7, столбец «Наименование», в книге не меняется"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"наименование изменено, строка не принята"))) << text.toStdString();
 }
 
 // An old book imported after later edits puts its values back: each change

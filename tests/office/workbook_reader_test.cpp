@@ -9,6 +9,7 @@
 #include <cmath>
 #include <zip.h>
 
+#include "office/formula_kind.h"
 #include "office/office_conventions.h"
 #include "office/sheet_columns.h"
 #include "office/message_workbook.h"
@@ -351,7 +352,7 @@ TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
         {"runs, phonetic runs left out, and formulas",
          sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>а</t></r><rPh><t>x</t></rPh><r><t xml:space="preserve">б </t></r></is></c>)"
                   R"(<c r="B1"><f>1+1</f></c><c r="C1" t="str"><f>A1</f><v></v></c><c r="D1" t="e"><v>#N/A</v></c></row>)"),
-         S(u"1,1=аб ;1,2=!;1,4=!#N/A")},
+         S(u"1,1=аб ;1,2=!;1,3=;1,4=!#N/A")},
         {"an element inside a value", sheetXml(R"(<row r="1"><c r="A1"><v>1<b/></v></c></row>)"), damaged},
         {"rows and cells without their numbers, each following the one before",
          sheetXml(R"(<row r="1"><c><v>1</v></c></row><row><c><v>2</v></c><c r="C2"><v>3</v></c><c><v>4</v></c></row>)"),
@@ -982,10 +983,9 @@ TEST_F(WorkbookReaderTest, TheCellDoorReadsOnlyThroughATableARegisteredImporterD
     EXPECT_FALSE(SheetCellDoor(b, own, report).declared());
 }
 
-// The `.xls` tool gives an error value as the text it shows: a text spelled
-// as one cannot be told from an error, so it holds no value (and any column
-// reading it refuses the book); other texts are texts.
-TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
+// The `.xls` tool gives an error value as a record of its own: it holds no
+// value; a text spelled as one is a text, as in an `.xlsx`.
+TEST_F(WorkbookReaderTest, AnXlsErrorValueHoldsNoValueAndATextSpelledAsOneIsAText) {
     const QString xls = dir.filePath(QStringLiteral("errors.xls"));
     writeAll(xls, "\xD0\xCF\x11\xE0 not read by the stand-in");
     setXlsToolRunner([&](const QStringList& arguments) {
@@ -993,13 +993,13 @@ TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
         run.ended = true;
         run.exitCode = 0;
         run.output = arguments.size() == 1 ? QByteArray("S\tЛист\nE\n")
-                                           : QByteArray("T\t1\t1\t#VALUE!\nT\t1\t2\t #REF! \nT\t1\t3\t#VALUE\nE\n");
+                                           : QByteArray("R\t1\t1\t#VALUE!\nT\t1\t2\t #REF! \nT\t1\t3\t#VALUE\nE\n");
         return run;
     });
     WorkbookReader book;
     SheetBlock b;
     ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 3, b));
-    EXPECT_EQ(listed(b), QStringLiteral("1,1=!#VALUE!;1,2=! #REF! ;1,3=#VALUE"));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=!#VALUE!;1,2= #REF! ;1,3=#VALUE"));
     setXlsToolRunner({});
 }
 
@@ -1168,18 +1168,204 @@ TEST_F(WorkbookReaderTest, AnXlsFormulasDateResultIsADateAndAnUncomputedOneNoVal
     WorkbookReader book;
     SheetBlock b;
     ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 9, b));
-    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=!;1,6=#45001;1,7=!;1,8=!;1,9=!"));
+    // E1, whose record keeps the empty text (what xlwt stores for a formula
+    // it never worked out, and LibreOffice for =""), is a formula's empty
+    // text, as an `.xlsx` keeps ="": no column takes a formula's text.
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=1900-01-03;1,2=#2;1,3=#5;1,4=12:00:00;1,5=;1,6=#45001;1,7=!0;1,8=!0;1,9=!0"));
     ASSERT_EQ(b.cells().size(), 9u);
     EXPECT_EQ(b.cell(1, 1)->typed, SheetCell::Date);
     EXPECT_EQ(b.cell(1, 2)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 3)->typed, SheetCell::Plain);
     EXPECT_EQ(b.cell(1, 4)->typed, SheetCell::Time);
-    EXPECT_EQ(b.cell(1, 5)->kind, SheetCell::NoResult);
+    EXPECT_TRUE(b.cell(1, 5)->formula && b.cell(1, 5)->kind == SheetCell::Text);
     EXPECT_EQ(b.cell(1, 6)->typed, SheetCell::Plain);  // a quoted "д" shows no day
     // A text formula whose result record keeps the number 0 and no text (as
     // LibreOffice saves ="1"&"2" in a cell shown as text): its text is not in
     // the book, so it holds no value, never the number 0.
-    for (int col = 7; col <= 9; ++col) EXPECT_EQ(b.cell(1, col)->kind, SheetCell::NoResult) << col;
+    for (int col = 7; col <= 9; ++col) EXPECT_TRUE(b.cell(1, col)->noValue && b.cell(1, col)->undecided) << col;
+}
+
+// ---------------------------------------------------------------- a formula's kind
+
+// What a formula gives, by its text, worked out by hand: B1 holds a text, B2
+// a logical value, B3 a number; anything else is of no known kind.
+TEST(FormulaKindTest, AnExpressionGivesTheKindItsLastOperationMakes) {
+    using formula::Kind;
+    const auto cellKind = [](int row, int col) {
+        if (col != 2) return Kind::Unknown;
+        return row == 1 ? Kind::Text : row == 2 ? Kind::Logical : row == 3 ? Kind::Number : Kind::Unknown;
+    };
+    const struct {
+        const char* text;
+        Kind kind;
+    } cases[] = {
+        {"1=1", Kind::Logical},           {"--(1=1)", Kind::Logical},        {"-(1=1)", Kind::Logical},
+        {"(1=1)", Kind::Logical},         {"1+1", Kind::Number},             {"-1", Kind::Number},
+        {"-B1", Kind::Unknown},           {"5%", Kind::Number},              {"B1", Kind::Text},
+        {"B2", Kind::Logical},            {"$B$3", Kind::Number},            {"(B3)", Kind::Number},
+        {"+B2", Kind::Logical},           {"B2+0", Kind::Number},            {"B1&\"\"", Kind::Text},
+        {"\"1\"&\"2\"", Kind::Text},      {"\"a\"\"b\"", Kind::Text},        {"TRUE", Kind::Logical},
+        {"TRUE()", Kind::Logical},        {"N(TRUE())", Kind::Number},       {"SUM(B3)", Kind::Number},
+        {"IF(1,TRUE(),1)", Kind::Unknown}, {"IF(1,1,TRUE())", Kind::Unknown}, {"IF(1,\"a\",1)", Kind::Unknown},
+        {"IF(1,2,3)", Kind::Number},      {"IF(B2,B1,\"x\")", Kind::Text},    {"IF(1,2)", Kind::Unknown},
+        {"IF(1,1=1)", Kind::Logical},     {"CHOOSE(2,1,B3)", Kind::Number},  {"_xlfn.IFERROR(B1,\"\")", Kind::Text},
+        {"VLOOKUP(1,A1:B3,2,0)", Kind::Unknown}, {"A1:B3", Kind::Unknown}, {"Sheet2!B3", Kind::Unknown},
+        {"'Лист 2'!B3", Kind::Unknown},   {"Z99", Kind::Unknown},            {"#N/A", Kind::Unknown},
+        {"UPPER(B1)", Kind::Text},        {"LEN(B1)>0", Kind::Logical},      {"DATE(2026,1,1)", Kind::Number},
+        {"{1,2}", Kind::Unknown},         {"1+", Kind::Unknown},             {"SUM(1,", Kind::Unknown},
+        {"", Kind::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        formula::Tokens tokens;
+        formula::parseFormulaText(c.text, 10, 3, tokens);
+        EXPECT_EQ(int(formula::classify(tokens, cellKind)), int(c.kind));
+        // The `.xls` tool's line of the same tokens reads back to the same kind.
+        formula::Tokens back;
+        ASSERT_TRUE(formula::readTokens(formula::writeTokens(tokens), back));
+        EXPECT_EQ(int(formula::classify(back, cellKind)), int(c.kind));
+    }
+    formula::Tokens bad;
+    for (const char* line : {"r0,1", "f9/1", "q", "n  n", "r1,2x"}) EXPECT_FALSE(formula::readTokens(line, bad)) << line;
+}
+
+// A cell's facts as the reader settles them: L a logical, N:<number>,
+// T:<text>, ? a formula of no known kind (no value), ! another cell without
+// a value, - none.
+QString fact(const SheetBlock& b, int row, int col) {
+    const SheetCell* c = b.cell(row, col);
+    if (!c) return QStringLiteral("-");
+    if (c->undecided) return QStringLiteral("?");
+    if (c->noValue) return QStringLiteral("!");
+    if (c->typed == SheetCell::Boolean) return QStringLiteral("L");
+    return (c->kind == SheetCell::Number ? QStringLiteral("N:") : QStringLiteral("T:")) + sheetCellText(*c);
+}
+
+// One classifier in both readers: a book of formulas written by LibreOffice
+// as `.xlsx` and as `.xls` reads to the kinds worked out by hand from the
+// expressions, whatever kind each file records beside a result (LibreOffice
+// writes =1=1 in a cell shown as text as a number, and --(1=1) elsewhere as
+// a logical). In a cell shown as text an `.xls` keeps a text result as the
+// number 0: no value there (a text column takes no formula in either format).
+TEST_F(WorkbookReaderTest, OneClassifierDecidesAFormulasKindInXlsxAndXls) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    const struct {
+        const char* formula;
+        const char* general;  // in column A, a cell of the general format
+        const char* asText;   // in column B, a cell shown as text ("@"); .xls where it differs after "|"
+    } cases[] = {
+        {"=1=1", "L", "L"},
+        {"=--(1=1)", "L", "L"},
+        {"=-(1=1)", "L", "L"},
+        {"=(1=1)", "L", "L"},
+        {"=D3", "T:txt", "T:txt|?"},
+        {"=D4", "L", "L"},
+        {"=D5", "N:7", "N:7"},
+        {"=(D5)", "N:7", "N:7"},
+        {"=+D4", "L", "L"},
+        {"=D4+0", "N:1", "N:1"},
+        {"=D6", "L", "L"},
+        {"=IF(1,TRUE(),1)", "?", "?"},
+        {"=IF(1,1,TRUE())", "?", "?"},
+        {"=IF(1,\"a\",1)", "?", "?"},
+        {"=IF(1,2,3)", "N:2", "N:2"},
+        {"=TRUE()", "L", "L"},
+        {"=\"1\"&\"2\"", "T:12", "T:12|?"},
+        {"=N(TRUE())", "N:1", "N:1"},
+        {"=SUM(D5)", "N:7", "N:7"},
+        {"=Z999", "?", "?"},
+        {"=VLOOKUP(7,D5:D5,1,0)", "?", "?"},
+    };
+    QString script = QStringLiteral("import openpyxl, sys\n"
+                                    "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '1'\n"
+                                    "ws['D3'] = 'txt'; ws['D4'] = True; ws['D5'] = 7; ws['D6'] = '=1=1'\n");
+    int row = 10;
+    for (const auto& c : cases) {
+        script += QStringLiteral("ws['A%1'] = %2; ws['B%1'] = %2; ws['B%1'].number_format = '@'\n")
+                      .arg(row++)
+                      .arg(pyText(QString::fromUtf8(c.formula)));
+    }
+    // A column of one formula moved down (LibreOffice keeps it in an .xls as
+    // one shared expression): each cell names the cell beside it.
+    script += QStringLiteral("for r, v in ((40, 'txt'), (41, True), (42, 7)):\n"
+                             "    ws.cell(r, 4).value = v; ws.cell(r, 1).value = '=D%d' % r\n");
+    // Facts the two formats kept apart before: computed fractions (an .xls
+    // keeps 3.0000000000000004 and 0.30000000000000004, an .xlsx of
+    // LibreOffice 15 digits), a number whose format carries a unit text
+    // (no time), a text spelled as an error value, a formula giving the
+    // empty text.
+    script += QStringLiteral("ws['A45'] = '=0.1*3*10'; ws['A46'] = '=0.1+0.2'\n"
+                             "ws['A47'] = 2; ws['A47'].number_format = '0\" ms\"'\n"
+                             "ws['A48'] = 5; ws['A48'].number_format = '0\\ \\m\\s'\n"
+                             "ws['A49'] = '#N/A'; ws['A49'].data_type = 's'\n"
+                             "ws['A50'] = '=\"\"'\n"
+                             "wb.save(sys.argv[1])\n");
+    const QString source = dir.filePath(QStringLiteral("kinds.xlsx"));
+    ASSERT_FALSE(runPython(script, {source}).isNull());
+    QDir(dir.path()).mkdir(QStringLiteral("lo"));
+    const QString xls = sofficeConvert(source, QStringLiteral("xls"), QStringLiteral("xls"), dir.path());
+    const QString xlsx = sofficeConvert(source, QStringLiteral("xlsx"), QStringLiteral("xlsx"), dir.filePath(QStringLiteral("lo")));
+    ASSERT_FALSE(xls.isEmpty());
+    ASSERT_FALSE(xlsx.isEmpty());
+    for (const QString& path : {xlsx, xls}) {
+        SCOPED_TRACE(path.toStdString());
+        const bool old = path.endsWith(QStringLiteral(".xls"));
+        WorkbookReader book;
+        SheetBlock b;
+        QString why;
+        ASSERT_TRUE(book.open(path, &why) && book.readBlock(1, 1, 1, 60, 5, b, &why)) << why.toStdString();
+        row = 10;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.formula);
+            const QStringList asText = QString::fromUtf8(c.asText).split(u'|');
+            EXPECT_EQ(fact(b, row, 1), QString::fromUtf8(c.general));
+            EXPECT_EQ(fact(b, row, 2), old && asText.size() > 1 ? asText[1] : asText[0]);
+            EXPECT_TRUE(b.cell(row, 1) && b.cell(row, 1)->formula);
+            ++row;
+        }
+        EXPECT_EQ(fact(b, 40, 1), QStringLiteral("T:txt"));
+        EXPECT_EQ(fact(b, 41, 1), QStringLiteral("L"));
+        EXPECT_EQ(fact(b, 42, 1), QStringLiteral("N:7"));
+        ASSERT_TRUE(b.cell(45, 1) && b.cell(46, 1));
+        EXPECT_EQ(b.cell(45, 1)->number, 3.0);
+        EXPECT_EQ(b.cell(46, 1)->number, 0.3);
+        EXPECT_EQ(fact(b, 47, 1), QStringLiteral("N:2"));
+        EXPECT_EQ(fact(b, 48, 1), QStringLiteral("N:5"));
+        EXPECT_EQ(fact(b, 49, 1), QStringLiteral("T:#N/A"));
+        EXPECT_EQ(fact(b, 50, 1), QStringLiteral("T:"));
+        EXPECT_TRUE(b.cell(50, 1) && b.cell(50, 1)->formula);
+    }
+}
+
+// An `.xlsx` shared formula reads its expression from the range's first
+// cell, moved to each cell (references without "$" move); every cell of an
+// array formula's range is that formula's; a formula naming itself round a
+// circle, or whose text is none, is of no known kind.
+TEST_F(WorkbookReaderTest, AnXlsxSharedOrArrayFormulaIsReadAsItsRangesExpression) {
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    const QString read = readCorner(
+        path,
+        sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="B1" t="str"><f t="shared" ref="B1:B3" si="0">A1</f><v>a</v></c>)"
+                 R"(<c r="C1" t="b"><f t="shared" ref="C1:C3" si="1">$A$3</f><v>1</v></c><c r="D1"><f t="array" ref="D1:D2">1=1</f><v>1</v></c></row>)"
+                 R"(<row r="2"><c r="A2" t="b"><v>1</v></c><c r="B2" t="b"><f t="shared" si="0"/><v>1</v></c><c r="C2"><f t="shared" si="1"/><v>7</v></c><c r="D2"><v>1</v></c></row>)"
+                 R"(<row r="3"><c r="A3"><v>7</v></c><c r="B3"><f t="shared" si="0"/><v>7</v></c><c r="C3"><f t="shared" si="9"/><v>7</v></c></row>)"
+                 R"(<row r="4"><c r="A4"><f>A5</f><v>0</v></c><c r="B4"><f>1 +* 2</f><v>3</v></c><c r="C4" t="b"><f>1+1</f><v>1</v></c></row>)"
+                 R"(<row r="5"><c r="A5"><f>A4</f><v>0</v></c></row>)"),
+        {});
+    // B1..B3 name A1..A3 (a text, a logical, a number); C1 and C2 name A3
+    // (C1's file says a logical, its expression a number: no value); C3
+    // names a shared index no cell gave; D1:D2 compare; A4 and A5 name each
+    // other; B4 is no formula; C4 is a number its file calls a logical.
+    EXPECT_EQ(read, QStringLiteral("1,1=a;1,2=a;1,3=!1;1,4=#1;2,1=#1;2,2=#1;2,3=#7;2,4=#1;3,1=#7;3,2=#7;3,3=!7;"
+                                   "4,1=!0;4,2=!3;4,3=!1;5,1=!0"));
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 10, 10, b));
+    EXPECT_EQ(fact(b, 2, 2), QStringLiteral("L"));
+    EXPECT_EQ(fact(b, 1, 4), QStringLiteral("L"));
+    EXPECT_EQ(fact(b, 2, 4), QStringLiteral("L"));
+    for (const auto& [r, c] : {std::pair{1, 3}, {3, 3}, {4, 1}, {4, 2}, {4, 3}, {5, 1}})
+        EXPECT_EQ(fact(b, r, c), QStringLiteral("?")) << r << "," << c;
 }
 
 // A typed number (NUMBER, RK, a row of RK) is read by its cell's format as a

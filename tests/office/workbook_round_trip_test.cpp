@@ -882,24 +882,38 @@ enum class Damage { Blank, Merged, Word, Fraction, TooLarge, Negative, FormulaNo
 // The cell style a book's styles get for a date (see withDateStyle).
 int dateStyleIndex = 0;
 
-// The book's style part with one more cell style, showing a number as a
-// date (the built-in format 14); its index goes to dateStyleIndex.
-std::string withDateStyle(const std::string& xml) {
+// The book's style part with one more cell style, showing a number by the
+// format `numFmtId` (`code`: a format of the book's own under that number);
+// its index goes to `index`.
+std::string withNumberStyle(const std::string& xml, int numFmtId, const char* code, int& index) {
     pugi::xml_document doc;
     doc.load_string(xml.c_str());
-    pugi::xml_node xfs = doc.document_element().child("cellXfs");
-    if (!xfs) xfs = doc.document_element().append_child("cellXfs");
+    pugi::xml_node sheet = doc.document_element();
+    if (code) {
+        pugi::xml_node fmts = sheet.child("numFmts");
+        if (!fmts) fmts = sheet.prepend_child("numFmts");
+        pugi::xml_node f = fmts.append_child("numFmt");
+        f.append_attribute("numFmtId") = numFmtId;
+        f.append_attribute("formatCode") = code;
+        if (pugi::xml_attribute count = fmts.attribute("count")) count = count.as_int() + 1;
+    }
+    pugi::xml_node xfs = sheet.child("cellXfs");
+    if (!xfs) xfs = sheet.append_child("cellXfs");
     int n = 0;
     for (pugi::xml_node x : xfs.children("xf")) (void)x, ++n;
     pugi::xml_node xf = xfs.append_child("xf");
-    xf.append_attribute("numFmtId") = 14;
+    xf.append_attribute("numFmtId") = numFmtId;
     xf.append_attribute("applyNumberFormat") = 1;
     if (pugi::xml_attribute count = xfs.attribute("count")) count = n + 1;
-    dateStyleIndex = n;
+    index = n;
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw);
     return out.str();
 }
+
+// The book's style part with one more cell style, showing a number as a
+// date (the built-in format 14); its index goes to dateStyleIndex.
+std::string withDateStyle(const std::string& xml) { return withNumberStyle(xml, 14, nullptr, dateStyleIndex); }
 const char* damageName(Damage d) {
     switch (d) {
         case Damage::Blank: return "blank";
@@ -1779,6 +1793,51 @@ std::string textFormulaCell(const std::string& xml, int row, int col) {
     });
 }
 
+// The cell damaged to a formula (its text as the file keeps it), its result
+// kept as `value` of the cell type `type` (none: a number), as LibreOffice
+// writes one; `shared`/`array`: the first cell of a shared formula's range
+// over this cell and the one below (which names it), or of an array
+// formula's range of this cell alone.
+enum class FormulaForm { Plain, Shared, Array };
+std::string formulaCellAs(const std::string& xml, int row, int col, const std::string& formula, const std::string& value,
+                          const char* type = nullptr, FormulaForm form = FormulaForm::Plain) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node data = ws.child("sheetData");
+        pugi::xml_node c = cellNode(data, row, col);
+        clearCell(c);
+        if (type) c.append_attribute("t") = type;
+        pugi::xml_node f = c.append_child("f");
+        f.text() = formula.c_str();
+        c.append_child("v").text() = value.c_str();
+        if (form == FormulaForm::Array) {
+            f.append_attribute("t") = "array";
+            f.append_attribute("ref") = cellRef(row, col).c_str();
+        } else if (form == FormulaForm::Shared) {
+            f.append_attribute("t") = "shared";
+            f.append_attribute("ref") = (cellRef(row, col) + ":" + cellRef(row + 1, col)).c_str();
+            f.append_attribute("si") = "0";
+            pugi::xml_node below = cellNode(data, row + 1, col);
+            clearCell(below);
+            if (type) below.append_attribute("t") = type;
+            pugi::xml_node g = below.append_child("f");
+            g.append_attribute("t") = "shared";
+            g.append_attribute("si") = "0";
+            below.append_child("v").text() = value.c_str();
+        }
+    });
+}
+
+// The cell damaged to the number `value` in the cell style `style`.
+std::string styledNumberCell(const std::string& xml, int row, int col, const std::string& value, int style) {
+    return editedXml(xml, [&](pugi::xml_node ws) {
+        pugi::xml_node c = cellNode(ws.child("sheetData"), row, col);
+        clearCell(c);
+        c.remove_attribute("s");
+        c.append_attribute("s") = style;
+        c.append_child("v").text() = value.c_str();
+    });
+}
+
 // A heading row's cells `col` and `col + 1` merged, the first keeping its
 // heading, with the columns' data swapped below: the merge hides the swap.
 std::string mergedOverSwap(const std::string& xml, int headRow, int col, const QString& heading) {
@@ -1809,6 +1868,7 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
         QString sheet, cell;  // named when refused (the cell, if any)
         bool mustRefuse = false;
         QString xlsx, xls;
+        QString alsoCell;  // or this cell (a row whose key is refused is read no further)
     };
     struct Book {
         const WorkbookImporter* registered;
@@ -1829,12 +1889,14 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
         const BookTables tables = registered.tables();
         WorkbookReader reader;
         ASSERT_TRUE(reader.open(exported));
-        const auto add = [&](const QString& what, const BookXml& b, const QString& sheet, const QString& cell, bool refuse) {
+        const auto add = [&](const QString& what, const BookXml& b, const QString& sheet, const QString& cell, bool refuse,
+                             const QString& alsoCell = {}) {
             const QString path = out.filePath(QStringLiteral("b%1_%2.xlsx").arg(books.size()).arg(book.cases.size()));
             ASSERT_TRUE(b.save(path));
             all << path;
-            book.cases.push_back({what, sheet, cell, refuse, path, QString()});
+            book.cases.push_back({what, sheet, cell, refuse, path, QString(), alsoCell});
         };
+        bool factsAdded = false;
         add(QStringLiteral("untouched"), xml, {}, {}, false);
         QSet<int> kinds;
         for (const SheetTable& t : tables.sheets) {
@@ -1875,7 +1937,122 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                 add(col + QStringLiteral(": TRUE"), logical, t.sheet, place, false);
                 add(col + QStringLiteral(": a formula giving a number"), numberFormula, t.sheet, place, false);
                 if (!c.text) add(col + QStringLiteral(": a word"), word, t.sheet, place, false);
-                if (!c.text) add(col + QStringLiteral(": a formula giving a text"), textFormula, t.sheet, place, false);
+                add(col + QStringLiteral(": a formula giving a text"), textFormula, t.sheet, place, c.text && !c.informational);
+                // A formula's kind, decided from its expression in both
+                // formats (whatever kind the file records beside it): a
+                // comparison, a sign or two over it, brackets, IF with
+                // branches of two kinds, a reference to a text, to a number,
+                // to a logical, to a cell no table reads, a shared and an
+                // array formula. Any formula in a text column is refused.
+                const std::string v = !c.text && isNumber ? b.text(row, c.col).trimmed().toStdString() : std::string("1");
+                const QString refused = t.sheet;
+                struct Formula {
+                    const char* what;
+                    std::string text, value;
+                    const char* type;
+                    FormulaForm form;
+                    bool refuse;  // in a number column too
+                };
+                int other = 0;  // another row of the table with a number in this column
+                for (int r = t.firstRow; r <= kReadRows && !other; ++r) {
+                    bool n = false;
+                    b.text(r, c.col).trimmed().toLongLong(&n);
+                    if (r != row && ofTable(r) && n) other = r;
+                }
+                const int headRow = t.headingRow > 0 ? t.headingRow : 1;
+                std::vector<Formula> formulas = {
+                    {"=1=1 kept as a number", "1=1", "1", nullptr, FormulaForm::Plain, true},
+                    {"=--(1=1) kept as a logical", "--(1=1)", "1", "b", FormulaForm::Plain, true},
+                    {"=-(1=1)", "-(1=1)", "-1", nullptr, FormulaForm::Plain, true},
+                    {"=(0+value)", "(0+" + v + ")", v, nullptr, FormulaForm::Plain, false},
+                    {"=IF(1,value,TRUE())", "IF(1," + v + ",TRUE())", v, nullptr, FormulaForm::Plain, true},
+                    {"a reference to the heading (a text)", cellRef(headRow, c.col), b.text(headRow, c.col).toStdString(), "str",
+                     FormulaForm::Plain, true},
+                    {"a reference to a cell no table reads", cellRef(row, kReadCols + 50), "0", nullptr, FormulaForm::Plain, true},
+                    {"a shared =1=1 over this cell and the next", "1=1", "1", nullptr, FormulaForm::Shared, true},
+                    {"an array formula =0+value", "0+" + v, v, nullptr, FormulaForm::Array, false},
+                };
+                if (other && !c.text)
+                    formulas.push_back({"a reference to a number of the column", cellRef(other, c.col),
+                                        b.text(other, c.col).trimmed().toStdString(), nullptr, FormulaForm::Plain, false});
+                for (const Formula& f : formulas) {
+                    BookXml fb = xml;
+                    fb.put(member, formulaCellAs(sheetXml, row, c.col, f.text, f.value, f.type, f.form));
+                    add(col + QStringLiteral(": ") + QString::fromUtf8(f.what), fb, refused, place,
+                        (f.refuse || c.text) && !c.informational);
+                }
+                // A reference to a logical value (the next row's cell, made TRUE).
+                if (other) {
+                    BookXml fb = xml;
+                    fb.put(member, formulaCellAs(damaged(sheetXml, other, c.col, Damage::True, c), row, c.col,
+                                                 cellRef(other, c.col), "1", "b"));
+                    add(col + QStringLiteral(": a reference to a logical"), fb, t.sheet, {}, !c.informational);
+                }
+            }
+            // Facts the two formats once gave apart, in one book taken in
+            // both and one refused in both (of the importer's first table
+            // that has a column of numbers or of texts the import reads): a
+            // number whose format carries a unit text (" ms", no time); a
+            // formula whose number an `.xls` keeps to the last bit
+            // (v*0.1*3*10/3) where an `.xlsx` of LibreOffice keeps 15
+            // digits; a text spelled as an error value ("#N/A"); a formula
+            // giving the empty text (="") in a text and in a number column.
+            if (!factsAdded) {
+                int numCol = 0, numRow = 0, otherRow = 0, textCol = 0, textRow = 0;
+                for (const SheetColumn& c : t.columns) {
+                    if (c.informational) continue;
+                    for (int r = t.firstRow; r <= kReadRows; ++r) {
+                        if (!ofTable(r) || b.text(r, c.col).trimmed().isEmpty()) continue;
+                        bool n = false;
+                        b.text(r, c.col).trimmed().toLongLong(&n);
+                        if (c.text && !textCol) {
+                            textCol = c.col;
+                            textRow = r;
+                        } else if (!c.text && n && !numCol) {
+                            numCol = c.col;
+                            numRow = r;
+                        } else if (!c.text && n && numCol == c.col && !otherRow) {
+                            otherRow = r;
+                        }
+                    }
+                }
+                if (numCol || textCol) {
+                    factsAdded = true;
+                    std::string sheetXml = xml.find(member);
+                    BookXml taken = xml, refused = xml;
+                    QStringList what;
+                    if (numCol) {
+                        int unitStyle = 0;
+                        taken.put("xl/styles.xml", withNumberStyle(xml.find("xl/styles.xml"), 190, "0\" ms\"", unitStyle));
+                        sheetXml = styledNumberCell(sheetXml, numRow, numCol,
+                                                    b.text(numRow, numCol).trimmed().toStdString(), unitStyle);
+                        what << QStringLiteral("%1 in the format 0\" ms\"").arg(ExcelCellName(numCol - 1, numRow));
+                    }
+                    if (otherRow) {
+                        const long long v = b.text(otherRow, numCol).trimmed().toLongLong();
+                        const double x = 0.1 * 3 * 10 * double(v) / 3;
+                        char kept[40];
+                        std::snprintf(kept, sizeof kept, "%.17g", x);
+                        sheetXml = formulaCellAs(sheetXml, otherRow, numCol, "0.1*3*10*" + std::to_string(v) + "/3", kept);
+                        what << QStringLiteral("%1 =0.1*3*10*%2/3 kept as %3")
+                                    .arg(ExcelCellName(numCol - 1, otherRow)).arg(v).arg(QString::fromLatin1(kept));
+                    }
+                    if (textCol) {
+                        sheetXml = withText(sheetXml, textRow, textCol, QStringLiteral("#N/A"));
+                        what << QStringLiteral("%1 the text \"#N/A\"").arg(ExcelCellName(textCol - 1, textRow));
+                    }
+                    taken.put(member, sheetXml);
+                    add(t.sheet + QStringLiteral(": ") + what.join(u", "), taken, t.sheet, {}, false);
+                    std::string emptyText = xml.find(member);
+                    QString first, second;
+                    for (const auto& [col, r] : {std::pair{textCol, textRow}, std::pair{numCol, numRow}}) {
+                        if (!col) continue;
+                        emptyText = formulaCellAs(emptyText, r, col, "\"\"", "", "str");
+                        (first.isEmpty() ? first : second) = ExcelCellName(col - 1, r);
+                    }
+                    refused.put(member, emptyText);
+                    add(t.sheet + QStringLiteral(": =\"\" in %1 %2").arg(first, second), refused, t.sheet, first, true, second);
+                }
             }
             // The headings: the first changed; the first and the third pair
             // of adjacent columns swapped, and merged over a swap.
@@ -1937,7 +2114,9 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
                 after[f] = TablesNow();
                 if (refused[f]) {
                     if (!c.sheet.isEmpty()) EXPECT_TRUE(logs[f].contains(S(u"«%1»").arg(c.sheet))) << logs[f].toStdString();
-                    if (!c.cell.isEmpty()) EXPECT_TRUE(logs[f].contains(c.cell)) << logs[f].toStdString();
+                    if (!c.cell.isEmpty())
+                        EXPECT_TRUE(logs[f].contains(c.cell) || (!c.alsoCell.isEmpty() && logs[f].contains(c.alsoCell)))
+                            << logs[f].toStdString();
                     EXPECT_EQ(before.diff().toStdString(), "") << logs[f].toStdString();
                 }
                 before.restore();

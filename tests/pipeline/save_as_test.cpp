@@ -15,7 +15,7 @@
 #include "core/project_settings.h"
 #include "core/base_id_lists.h"
 #include "core/project_model.h"
-#include "gen/eco_file.h"
+#include "eco/eco_file.h"
 #include "online/holiday_file.h"
 #include "params/base_id.h"
 

@@ -1,5 +1,7 @@
 #include "biff_scan.h"
 
+#include "office/formula_kind.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -194,88 +196,108 @@ std::string serialDateText(double serial, bool date1904, Shows shows) {
     return text;
 }
 
-// What a BIFF8 formula's parsed expression (its tokens in reverse Polish
-// order) gives, by its last token that makes a value: a logical (a logical
-// constant, a comparison, a function whose value is a logical one) or a text
-// (a text constant, a concatenation, a function whose value is a text). An
-// expression read no further (a token of another kind, one cut short) is
-// taken to give what its result record says.
-enum class Gives { Recorded, Logical, Text };
-
-Gives formulaGives(const std::string& s, std::size_t at, std::size_t end) {
-    // The built-in functions whose value is a logical one, by their number:
-    // ISNA, ISERROR, TRUE, FALSE, AND, OR, NOT, ISREF, EXACT, ISERR, ISTEXT,
-    // ISNUMBER, ISBLANK, ISNONTEXT, ISLOGICAL.
-    static const unsigned logicalFunctions[] = {2, 3, 34, 35, 36, 37, 38, 105, 117, 126, 127, 128, 129, 190, 198};
-    const auto logicalFunction = [](unsigned f) {
-        return std::find(std::begin(logicalFunctions), std::end(logicalFunctions), f) != std::end(logicalFunctions);
+// A BIFF8 parsed expression (its tokens in reverse Polish order) as the
+// program's formula tokens, for the formula standing in cell (row, col) (rows
+// and columns from 1; a shared formula's relative references count from it).
+// A token of another kind, or one cut short, is read as Unread: the kind of
+// such an expression is not known.
+movra::formula::Tokens biffTokens(const std::string& s, std::size_t at, std::size_t end, unsigned long row,
+                                  unsigned long col) {
+    using movra::formula::Token;
+    movra::formula::Tokens out;
+    const auto put = [&](Token::Type type) {
+        Token t;
+        t.type = type;
+        out.push_back(t);
     };
-    // The built-in functions whose value is a text, by their number: REPT,
-    // MID, DOLLAR, FIXED, TEXT, CHAR, LOWER, UPPER, PROPER, LEFT, RIGHT, TRIM,
-    // REPLACE, SUBSTITUTE, T, CLEAN, CONCATENATE.
-    static const unsigned textFunctions[] = {30, 31, 13, 14, 48, 111, 112, 113, 114, 115, 116, 118, 119, 120, 130, 162, 336};
-    const auto gives = [&](unsigned f) {
-        if (logicalFunction(f)) return Gives::Logical;
-        return std::find(std::begin(textFunctions), std::end(textFunctions), f) != std::end(textFunctions) ? Gives::Text
-                                                                                                            : Gives::Recorded;
+    const auto unread = [&] {
+        put(Token::Unread);
+        return out;
     };
-    Gives last = Gives::Recorded;
     while (at < end) {
         const std::uint8_t t = std::uint8_t(s[at++]);
         std::size_t size = 0;
-        bool value = true;  // the token makes a value (not a control token nor brackets)
-        Gives kind = Gives::Recorded;
-        if (t >= 0x03 && t <= 0x14) {  // operators
-            if (t >= 0x09 && t <= 0x0E) kind = Gives::Logical;  // < <= = >= > <>
-            else if (t == 0x08) kind = Gives::Text;            // &
-        } else if (t == 0x15) {  // brackets: the value inside stands
-            value = false;
-        } else if (t == 0x16) {  // a missing argument
+        if (t >= 0x03 && t <= 0x11) {  // binary operators
+            put(t <= 0x07 ? Token::Arith : t == 0x08 ? Token::Concat : t <= 0x0E ? Token::Compare : Token::RefOp);
+        } else if (t == 0x12 || t == 0x13 || t == 0x14) {
+            put(t == 0x12 ? Token::Plus : t == 0x13 ? Token::Negate : Token::Percent);
+        } else if (t == 0x15) {
+            put(Token::Paren);
+        } else if (t == 0x16) {
+            put(Token::Missing);
         } else if (t == 0x17) {  // a text constant
-            if (at + 2 > end) return Gives::Recorded;
-            kind = Gives::Text;
+            if (at + 2 > end) return unread();
             size = 2 + std::size_t(std::uint8_t(s[at])) * ((std::uint8_t(s[at + 1]) & 1) ? 2 : 1);
+            put(Token::Text);
         } else if (t == 0x19) {  // an attribute: a SUM of one argument, else no value
-            if (at + 3 > end) return Gives::Recorded;
+            if (at + 3 > end) return unread();
             const std::uint8_t flags = std::uint8_t(s[at]);
             size = 3;
             if (flags & 0x04) size += 2 * (std::size_t(u16(s, at + 1)) + 1);
-            value = (flags & 0x10) != 0;
+            if (flags & 0x10) {
+                Token sum;
+                sum.type = Token::Function;
+                sum.gives = movra::formula::Gives::Number;
+                sum.argc = 1;
+                out.push_back(sum);
+            }
         } else if (t == 0x1C || t == 0x1D) {  // an error or a logical constant
             size = 1;
-            if (t == 0x1D) kind = Gives::Logical;
-        } else if (t == 0x1E) {
-            size = 2;
-        } else if (t == 0x1F) {
-            size = 8;
+            put(t == 0x1C ? Token::Error : Token::Logical);
+        } else if (t == 0x1E || t == 0x1F) {  // a whole number, a number
+            size = t == 0x1E ? 2 : 8;
+            put(Token::Number);
         } else if (t >= 0x20 && t <= 0x7F) {
             switch (0x20 + (t & 0x1F)) {
-                case 0x20: size = 7; break;  // an array (its values follow the expression)
-                case 0x21:                   // a function of fixed arguments
-                    if (at + 2 > end) return Gives::Recorded;
-                    kind = gives(u16(s, at) & 0x7FFF);
-                    size = 2;
+                case 0x20: size = 7; put(Token::OtherRef); break;  // an array (its values follow the expression)
+                case 0x21:                                        // a function of fixed arguments
+                case 0x22: {                                      // a function of a variable number of arguments
+                    const bool var = (0x20 + (t & 0x1F)) == 0x22;
+                    size = var ? 3 : 2;
+                    if (at + size > end) return unread();
+                    Token f;
+                    f.type = Token::Function;
+                    int fixed = -1;
+                    const bool listed = movra::formula::functionById(u16(s, at + (var ? 1 : 0)) & 0x7FFF, f.gives, fixed);
+                    if (var) f.argc = std::uint8_t(s[at]) & 0x7F;
+                    else if (listed && fixed >= 0) f.argc = std::uint8_t(fixed);
+                    else return unread();  // its arguments are not counted here
+                    out.push_back(f);
                     break;
-                case 0x22:  // a function of a variable number of arguments
-                    if (at + 3 > end) return Gives::Recorded;
-                    kind = gives(u16(s, at + 1) & 0x7FFF);
-                    size = 3;
+                }
+                case 0x24:    // a cell: its row, its column with the flags of both
+                case 0x2C: {  // the same, relative to the formula's cell
+                    size = 4;
+                    if (at + size > end) return unread();
+                    const std::uint16_t rw = u16(s, at), cw = u16(s, at + 2);
+                    Token ref;
+                    ref.type = Token::Ref;
+                    ref.rowAbs = !(cw & 0x8000);
+                    ref.colAbs = !(cw & 0x4000);
+                    if ((t & 0x1F) == 0x04) {
+                        ref.row = int(rw) + 1;
+                        ref.col = int(cw & 0x3FFF) + 1;
+                    } else {
+                        ref.row = ref.rowAbs ? int(rw) + 1 : int(row) + std::int16_t(rw);
+                        ref.col = ref.colAbs ? int(cw & 0xFF) + 1 : int(col) + std::int8_t(cw & 0xFF);
+                    }
+                    if (ref.row < 1 || ref.col < 1) ref.type = Token::OtherRef;
+                    out.push_back(ref);
                     break;
-                case 0x23: case 0x24: case 0x2A: case 0x2C: size = 4; break;
-                case 0x25: case 0x2B: case 0x2D: size = 8; break;
-                case 0x26: case 0x27: case 0x28: case 0x39: case 0x3A: case 0x3C: size = 6; break;
-                case 0x29: size = 2; break;
-                case 0x3B: case 0x3D: size = 10; break;
-                default: return Gives::Recorded;
+                }
+                case 0x23: case 0x2A: size = 4; put(Token::OtherRef); break;  // a name, a deleted cell
+                case 0x25: case 0x2B: case 0x2D: size = 8; put(Token::OtherRef); break;  // ranges
+                case 0x39: case 0x3A: case 0x3C: size = 6; put(Token::OtherRef); break;  // of other sheets, names
+                case 0x3B: case 0x3D: size = 10; put(Token::OtherRef); break;
+                default: return unread();  // a sub-expression's memory tokens, and the rest
             }
         } else {
-            return Gives::Recorded;  // a shared formula's, a table's or an unknown token
+            return unread();  // a shared formula's, a table's or an unknown token
         }
-        if (at + size > end) return Gives::Recorded;
+        if (at + size > end) return unread();
         at += size;
-        if (value) last = kind;
     }
-    return last;
+    return out;
 }
 
 // Walks the records from `at`: calls f(type, body offset, length) until it
@@ -377,23 +399,29 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
     // The formula whose text result the next STRING record holds.
     std::pair<unsigned long, unsigned long> pending{0, 0};
     const auto inBlock = [&](unsigned long r, unsigned long c) { return r >= r0 && r <= r1 && c >= c0 && c <= c1; };
-    const auto dateCell = [&](unsigned long r, unsigned long c, std::uint16_t xf, double v) {
-        if (xf >= dateXf_.size() || dateXf_[xf] == Shows::Number) return;
+    // A typed number: a date or a time where its cell's format shows one,
+    // else a number, by the one rule both formats follow (another reading
+    // of the format would make a unit text such as " ms" a time).
+    const auto numberCell = [&](unsigned long r, unsigned long c, std::uint16_t xf, double v) {
         BiffCell cell;
-        cell.kind = BiffCell::Date;
         cell.number = v;
-        cell.text = serialDateText(v, date1904_, dateXf_[xf]);
+        if (xf < dateXf_.size() && dateXf_[xf] != Shows::Number) {
+            cell.kind = BiffCell::Date;
+            cell.text = serialDateText(v, date1904_, dateXf_[xf]);
+        } else {
+            cell.kind = BiffCell::Number;
+        }
         out[{r, c}] = cell;
     };
-    // Formulas of a shared expression (a token naming the range's first
-    // cell), whose kind is that of the expression its SHRFMLA record holds
-    // (after the range's first formula): the cell, that first cell, and
-    // what each shared expression gives.
-    struct SharedUse {
+    // Formulas of a shared or an array expression (a token naming the
+    // range's first cell), whose SHRFMLA or ARRAY record follows the range's
+    // first formula: the cell, that first cell; and each range's expression
+    // (where in the stream), by its first cell.
+    struct RangeUse {
         std::pair<unsigned long, unsigned long> cell, first;
     };
-    std::vector<SharedUse> sharedUses;
-    std::map<std::pair<unsigned long, unsigned long>, Gives> sharedGives;
+    std::vector<RangeUse> uses;
+    std::map<std::pair<unsigned long, unsigned long>, std::pair<std::size_t, std::size_t>> ranges;
     const bool whole = records(stream_, at, [&](std::uint16_t type, std::size_t b, std::size_t len) {
         if (type == 0x0809) ++depth;
         if (type == 0x000A && --depth == 0) return false;
@@ -411,20 +439,18 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
             }
             out[{r, c}] = cell;
         } else if ((type == 0x0203 && len >= 14) || (type == 0x027E && len >= 10)) {  // NUMBER, RK
-            // A typed number its cell's format shows as a date or a time is a
-            // date, as the formula's result is (FreeXL misses many such formats).
             const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
             if (inBlock(r, c)) {
                 double v = 0;
                 if (type == 0x0203) std::memcpy(&v, stream_.data() + b + 6, sizeof v);
                 else v = rkValue(u32(stream_, b + 6));
-                dateCell(r, c, u16(stream_, b + 4), v);
+                numberCell(r, c, u16(stream_, b + 4), v);
             }
         } else if (type == 0x00BD && len >= 12) {  // MULRK: a row of RK numbers
             const unsigned long r = u16(stream_, b) + 1ul, first = u16(stream_, b + 2) + 1ul;
             for (std::size_t i = 0; 4 + 6 * (i + 1) + 2 <= len; ++i) {
                 const std::size_t at = b + 4 + 6 * i;
-                if (inBlock(r, first + i)) dateCell(r, first + i, u16(stream_, at), rkValue(u32(stream_, at + 2)));
+                if (inBlock(r, first + i)) numberCell(r, first + i, u16(stream_, at), rkValue(u32(stream_, at + 2)));
             }
         } else if (type == 0x0006 && len >= 20) {  // FORMULA
             const unsigned long r = u16(stream_, b) + 1ul, c = u16(stream_, b + 2) + 1ul;
@@ -432,25 +458,10 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
             if (!inBlock(r, c)) return true;
             BiffCell cell;
             cell.formula = true;
-            // A logical formula is a logical value, whatever number its
-            // result record keeps (a TRUE() saved as the number 1); a text
-            // formula whose result record keeps a number (LibreOffice saves
-            // ="1"&"2" in a cell shown as text as the number 0, with no text)
-            // holds no value read here: refused, never the number.
-            const std::size_t cce = len >= 22 ? u16(stream_, b + 20) : 0;
-            const Gives gives = u16(stream_, b + 12) != 0xFFFF && biff8_ && len >= 22 && 22 + cce <= len
-                                    ? formulaGives(stream_, b + 22, b + 22 + cce)
-                                    : Gives::Recorded;
-            if (gives == Gives::Text) {
-                cell.kind = BiffCell::Unread;
-            } else if (gives == Gives::Logical) {
-                cell.kind = BiffCell::Boolean;
-                double v;
-                std::memcpy(&v, stream_.data() + b + 6, sizeof v);
-                cell.number = v != 0 ? 1 : 0;
-            } else if (u16(stream_, b + 12) != 0xFFFF) {
-                if (biff8_ && cce >= 5 && len >= 27 && std::uint8_t(stream_[b + 22]) == 0x01)
-                    sharedUses.push_back({{r, c}, {u16(stream_, b + 23) + 1ul, u16(stream_, b + 25) + 1ul}});
+            // Its result as the record keeps it: what kind of value the
+            // formula gives is the program's to decide, from the expression
+            // (tokens below).
+            if (u16(stream_, b + 12) != 0xFFFF) {
                 cell.kind = BiffCell::Number;
                 double v;
                 std::memcpy(&v, stream_.data() + b + 6, sizeof v);
@@ -467,12 +478,24 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
                     case 0: cell.kind = BiffCell::Unread; pending = {r, c}; break;  // text in the next STRING
                     case 1: cell.kind = BiffCell::Boolean; cell.number = stream_[b + 8] ? 1 : 0; break;
                     case 2: cell.kind = BiffCell::Error; cell.text = errorText(std::uint8_t(stream_[b + 8])); break;
-                    // The empty text: what a program that writes formulas
-                    // without computing them (xlwt) stores as well, so the
-                    // value is not known (refused, never an empty text).
-                    case 3: cell.kind = BiffCell::Unread; break;
+                    // The empty text (="" in LibreOffice; a program that
+                    // writes formulas without computing them stores it too):
+                    // a formula's cell all the same, as an `.xlsx` keeps it,
+                    // whose kind is decided from its expression.
+                    case 3: cell.kind = BiffCell::Text; break;
                     default: cell.kind = BiffCell::Unread; break;
                 }
+            }
+            // The expression: its own, or (one token naming the first cell of
+            // a shared or an array formula's range) that range's, whose
+            // record follows the range's first formula.
+            const std::size_t cce = len >= 22 ? u16(stream_, b + 20) : 0;
+            if (biff8_ && len >= 22 && 22 + cce <= len) {
+                if (cce == 5 && std::uint8_t(stream_[b + 22]) == 0x01)
+                    uses.push_back({{r, c}, {u16(stream_, b + 23) + 1ul, u16(stream_, b + 25) + 1ul}});
+                else
+                    cell.tokens = movra::formula::writeTokens(biffTokens(stream_, b + 22, b + 22 + cce, r, c));
+                cell.tokensRead = cce != 5 || std::uint8_t(stream_[b + 22]) != 0x01;
             }
             out[{r, c}] = cell;
         } else if (type == 0x00E5 && len >= 2) {  // MERGEDCELLS: ranges of four numbers each
@@ -500,30 +523,26 @@ bool BiffBook::cells(std::uint32_t at, unsigned long r0, unsigned long c0, unsig
         } else if (type == 0x04BC && biff8_ && len >= 10) {  // SHRFMLA: a shared expression
             const std::size_t cce = u16(stream_, b + 8);
             if (10 + cce <= len)
-                sharedGives[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] =
-                    formulaGives(stream_, b + 10, b + 10 + cce);
+                ranges[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] = {b + 10, b + 10 + cce};
+        } else if (type == 0x0221 && biff8_ && len >= 14) {  // ARRAY: an array formula's expression
+            const std::size_t cce = u16(stream_, b + 12);
+            if (14 + cce <= len)
+                ranges[{u16(stream_, b) + 1ul, std::uint8_t(stream_[b + 4]) + 1ul}] = {b + 14, b + 14 + cce};
         } else if (type != 0x04BC && type != 0x0221 && type != 0x0236) {
             // Only a shared or array formula's records stand between a formula and its text.
             pending = {0, 0};
         }
         return true;
     });
-    // A formula of a shared logical expression is a logical value; one of a
-    // shared text expression whose result record keeps a number holds no
-    // value read here.
-    for (const SharedUse& use : sharedUses) {
-        const auto gives = sharedGives.find(use.first);
+    // A formula of a shared or an array expression: that expression, its
+    // relative references counted from the formula's own cell.
+    for (const RangeUse& use : uses) {
+        const auto range = ranges.find(use.first);
         const auto cell = out.find(use.cell);
-        if (gives == sharedGives.end() || gives->second == Gives::Recorded || cell == out.end() ||
-            (cell->second.kind != BiffCell::Number && cell->second.kind != BiffCell::Date))
-            continue;
-        cell->second.text.clear();
-        if (gives->second == Gives::Text) {
-            cell->second.kind = BiffCell::Unread;
-            continue;
-        }
-        cell->second.kind = BiffCell::Boolean;
-        cell->second.number = cell->second.number != 0 ? 1 : 0;
+        if (range == ranges.end() || cell == out.end()) continue;
+        cell->second.tokens = movra::formula::writeTokens(
+            biffTokens(stream_, range->second.first, range->second.second, use.cell.first, use.cell.second));
+        cell->second.tokensRead = true;
     }
     return whole && depth == 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What FreeXL does not tell of an old binary workbook, read from its BIFF
 // records directly: which sheets are hidden, and the cells whose value is a
-// logical value, an error value or the result of a formula. FreeXL gives a
+// logical value, an error value or the result of a formula, with the
+// formula's expression. FreeXL gives a
 // logical constant as the number 1 or 0 and every formula result but a
 // number as an empty cell, so a text or a flag would be read as erased.
 #include <cstdint>
@@ -26,10 +27,13 @@ struct BiffCell {
     enum Kind { Boolean, Error, Text, Number, Date, Unread } kind = Unread;
     double number = 0;   // Boolean: 1 or 0; Number, Date: the formula's result
     std::string text;    // Error: its spelling; Text: the formula's result (UTF-8); Date: as shown
-    // A formula's cell: its result, of the kind above. A formula that gives a
-    // logical value is a Boolean whatever its result record holds (some
-    // writers keep TRUE() as the number 1).
+    // A formula's cell: its result as its record keeps it, of the kind
+    // above, and its expression as the program's formula tokens (what kind
+    // of value it gives is decided from them, as for an `.xlsx`; a record
+    // may keep TRUE() as the number 1, a text as the number 0).
     bool formula = false;
+    bool tokensRead = false;  // the expression was read (else its kind is not known)
+    std::string tokens;
 };
 
 // A merged range, rows and columns from 1, both corners included.

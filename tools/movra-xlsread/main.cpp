@@ -20,9 +20,12 @@
 //   F <row> <col>              a formula whose result is not read (or is
 //                              stored as the empty text, as a writer that
 //                              does not compute formulas stores every one)
-//   n, d, t, b                 as N, D, T, B: a formula's result (a formula
-//                              whose expression gives a logical value is b,
-//                              whatever number its result record keeps)
+//   n, d, t, b                 as N, D, T, B: a formula's result as its
+//                              record keeps it (a logical may be kept as
+//                              the number 1, a text as the number 0)
+//   K <row> <col> <tokens>     a formula's expression, ahead of its result:
+//                              the program's formula tokens (formula_kind.h),
+//                              "?" when it is not read
 //   M <row0> <col0> <row1> <col1>  a merged range that reaches into the block
 //                              (its own corners, which may lie outside it)
 //   X <reason>                 refused: "open" (no workbook FreeXL reads, or
@@ -215,23 +218,25 @@ int main(int argc, char** argv) {
                 const std::string at = "\t" + std::to_string(r) + "\t" + std::to_string(c) + "\t";
                 char num[40];
                 bool fits = true;
-                FreeXL_CellValue v;
-                const bool freexl =
-                    freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) == FREEXL_OK &&
-                    v.type != FREEXL_CELL_NULL;
                 const auto t = typed.find({r, c});
                 // A formula's cell is told by a small letter (its result's kind as for a value).
                 const bool formula = t != typed.end() && t->second.formula;
                 const auto kind = [formula](char k) { return formula ? char(k - 'A' + 'a') : k; };
-                // A formula's number FreeXL gives itself (as a date too, by its format).
-                if (t != typed.end() && !(t->second.kind == xlsread::BiffCell::Number && freexl)) {
+                // A formula's expression goes first: its kind is decided from it.
+                if (formula && !out.put('K', at + (t->second.tokensRead ? t->second.tokens : std::string("?"))))
+                    return refuse("big");
+                // A number or a formula the scan has typed itself (a number's
+                // format read as the `.xlsx` reader reads it); FreeXL gives the texts.
+                if (t != typed.end()) {
                     const xlsread::BiffCell& cell = t->second;
                     switch (cell.kind) {
                     case xlsread::BiffCell::Boolean: fits = out.put(kind('B'), at + (cell.number != 0 ? "1" : "0")); break;
-                    // (An error value is no value, a formula's or not.)
-                    case xlsread::BiffCell::Error: fits = out.put('T', at + cell.text); break;
+                    // An error value, a formula's or not: a letter of its own,
+                    // never taken for a text spelled the same.
+                    case xlsread::BiffCell::Error: fits = out.put('R', at + cell.text); break;
+                    // A formula's cell stays one whatever its text, the empty one too.
                     case xlsread::BiffCell::Text:
-                        if (!cell.text.empty()) fits = out.put(kind('T'), at + escaped(cell.text.c_str()));
+                        if (formula || !cell.text.empty()) fits = out.put(kind('T'), at + escaped(cell.text.c_str()));
                         break;
                     case xlsread::BiffCell::Number:
                         std::snprintf(num, sizeof num, "%.17g", cell.number);
@@ -243,7 +248,10 @@ int main(int argc, char** argv) {
                     if (!fits) return refuse("big");
                     continue;
                 }
-                if (!freexl) continue;
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) != FREEXL_OK ||
+                    v.type == FREEXL_CELL_NULL)
+                    continue;
                 switch (v.type) {
                 case FREEXL_CELL_INT:
                     std::snprintf(num, sizeof num, "%d", v.value.int_value);
