@@ -376,7 +376,7 @@ void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r)
     noteIniStrayLines(ini.ini(), kSpezPrm, ini.report());
     // A key of [Nastr] standing here is the settings reader's to judge.
     QSet<QString> known = spezKeys;
-    for (const QString& k : declaredKeys(kProjectIniFile, "Nastr")) known.insert(k.toCaseFolded());
+    for (const QString& k : nastrKeyNames()) known.insert(k.toCaseFolded());
     QStringList strangers;
     ini.ini().forEachKey(kSpezPrm, [&](QStringView k, qsizetype) {
         if (!known.contains(k.toString().toCaseFolded()) && !strangers.contains(k.toString(), Qt::CaseInsensitive))
