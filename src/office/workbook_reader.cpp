@@ -1053,9 +1053,13 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     static const QString none;
     out = cells.finish([](int) -> const QString& { return none; });
     // A formula's cell without its expression is of no known kind.
-    for (const auto& [at, cell] : out)
-        if (cell.formula && std::none_of(formulas.begin(), formulas.end(), [&](const auto& f) { return f.first == at; }))
+    for (const auto& entry : out) {
+        // Named apart: a lambda may not capture a structured binding (clang).
+        const auto& at = entry.first;
+        if (entry.second.formula &&
+            std::none_of(formulas.begin(), formulas.end(), [&](const auto& f) { return f.first == at; }))
             formulas.push_back({at, formula::Tokens(1)});
+    }
     settleFormulas(out, formulas, r0, c0, r1, c1);
     return true;
 }

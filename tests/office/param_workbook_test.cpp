@@ -716,7 +716,8 @@ TEST_F(ParamWorkbookTest, AnEditedFullNameNamesItsCellAndLeavesTheRow) {
     EXPECT_EQ(model().TblParam[iI32].HIGHLIM, max);
     const QString text = reportOf(path).join(u'\n');
     EXPECT_TRUE(text.contains(S(u"ячейка C7, столбец «Наименование», в книге не меняется"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(S(u"наименование изменено, строка не принята"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"его имя изменено в книге"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"строка не принята, ни одна ее ячейка не применена"))) << text.toStdString();
 }
 
 // An old book imported after later edits puts its values back: each change

@@ -395,8 +395,8 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     // The name no variable has stays in the file where it stood.
     EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nNO_SUCH\r\nN_COUNT\r\n"));
 
-    // Removing every variable leaves the file as it is: the next opening
-    // reads the old names again.
+    // Removing every variable is the user's deletion, saved: the name no
+    // variable has stays, and the next opening shows an empty list.
     w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
     for (int r : {1, 0}) {
@@ -405,11 +405,11 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     }
     ASSERT_EQ(w->grid()->rowCount(), 1);
     main->ListWin().items()[0]->close();
-    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nNO_SUCH\r\nN_COUNT\r\n"));
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("NO_SUCH\r\n"));
     w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->grid()->rowCount(), 3);
-    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("N_SPEED_REF"));
+    EXPECT_EQ(w->grid()->rowCount(), 1);
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("+"));
 }
 
 // Opening and closing Watch in a project without a .wt makes none; a list
