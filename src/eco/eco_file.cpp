@@ -974,30 +974,16 @@ bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity, con
 }
 
 // Component ci of the netlist as read is the one a renaming was written for,
-// known by what the schematic does not change under it: its ID where the file
-// recorded one and the component has one (a new description or number is the
-// same parameter), or the ID the file itself gives it later (`fileId`, taken
-// in by the schematic) with its description or numbers as recorded. Without
-// an ID, its description or its numbers may change, not both, and no other
-// component may be the one the file describes whole (that one would be the
-// component the renaming was written for, moved by a take-in).
-// `idGiven`: the file gives the recorded ID to another component, so the ID
-// alone no longer tells the two apart.
-bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString(),
-                   bool idGiven = false) {
+// known by what the schematic does not change under it. With an ID recorded,
+// by the rule the build's resolution follows too (isRecordedComponentById:
+// the ID, or the one the file itself gives it later, `fileId`, with its
+// description or numbers as recorded). Without an ID, its description or its
+// numbers may change, not both, and no other component may be the one the
+// file describes whole (that one would be the component the renaming was
+// written for, moved by a take-in).
+bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString()) {
     if (ci < 0) return false;
-    for (const auto& [attr, value] : identity) {
-        if (attr.compare(u"ID", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
-        QString own;
-        if (!netlistAttrLine(netlistCompAttrs(ci), attr, own) || own.isEmpty()) continue;
-        if (!fileId.isEmpty() && sameEcoNumber(own, fileId) && !sameEcoNumber(own, value))
-            return keepsRecordedDescriptionOrNumbers(ci, identity);
-        // The file's own ID line moves the recorded ID away from the
-        // component (`fileId`): the schematic may have given the freed ID to
-        // another, so the ID alone proves nothing either.
-        return sameEcoNumber(own, value) &&
-               ((!idGiven && fileId.isEmpty()) || keepsRecordedDescriptionOrNumbers(ci, identity));
-    }
+    if (const std::optional<bool> byId = isRecordedComponentById(ci, identity, fileId)) return *byId;
     if (hasIdentity(ci, identity)) return true;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -1010,18 +996,16 @@ QString identityId(const QList<std::pair<QString, QString>>& identity);
 // Component ci is the one renaming r of the file `lines` was written for,
 // with the IDs the file's own ID lines move (away from it or to it) counted.
 bool isRenamedComponent(const std::vector<EcoResolved>&, int ci, const EcoResolved& r) {
-    return isComponentOf(ci, r.identity, r.fileId, r.idGiven);
+    return isComponentOf(ci, r.identity, r.fileId);
 }
 
 // The one component of the netlist as read that renaming r was written for
 // (-1: none, or several).
 int onlyComponentOf(const std::vector<EcoResolved>&, const EcoResolved& r) {
-    // Asked once, not for each component: the answer is the file's.
-    const bool idGiven = r.idGiven;
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!isComponentOf(int(i), r.identity, r.fileId, idGiven)) continue;
+        if (!isComponentOf(int(i), r.identity, r.fileId)) continue;
         if (holder >= 0) return -1;
         holder = int(i);
     }
@@ -1371,9 +1355,8 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
-        const bool idGiven = r.idGiven;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
             const auto [at, fresh] = doneFrom.try_emplace(r.line.fields.at(0), r.number, holders.front());
@@ -1549,7 +1532,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             // component with it must be what the schematic holds.
             if (const auto known = identityById.constFind(r.recordedId);
                 !r.recordedId.isEmpty() &&
-                known != identityById.cend() && !hasIdentity(r.comp, withoutId(*known)))
+                known != identityById.cend() && !isComponentOf(r.comp, *known, r.fileId))
                 return cannot(what + QStringLiteral(u": строка написана для %1, а ID %2 в схеме у %3; тот ли это "
                                                     u"компонент, не доказать")
                                          .arg(identityText(*known), r.recordedId, componentText(r.comp, Said::Whose)));
@@ -1629,7 +1612,10 @@ const QString kRenumberedSince =
 // the schematic is not simply that parameter's: the line is put into the
 // schematic by the name the schematic gives it now, or not at all when
 // nothing proves which parameter it is.
-QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace = nullptr) {
+// *gone: the component the line was written for is not in the schematic at
+// all (no component holds its recorded ID, nor what the file recorded of it):
+// its edit has nothing to go on, in the schematic or in the program.
+QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace = nullptr, bool* gone = nullptr) {
     const QString& name = r.line.fields.at(0);
     const auto cannot = [&](const QString& why) {
         if (cannotPlace) *cannotPlace = true;
@@ -1640,7 +1626,7 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         // component with it must be the holder's.
         for (const EcoResolved& n : check.lines)
             if (r.comp >= 0 && !n.identity.isEmpty() && sameValue(identityId(n.identity), r.recordedId) &&
-                !hasIdentity(r.comp, withoutId(n.identity)))
+                !isComponentOf(r.comp, n.identity, r.fileId))
                 return cannot(QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не "
                                              u"доказать, и вносить ее в схему нельзя)")
                                   .arg(identityText(n.identity), r.recordedId, componentText(r.comp, Said::Whose)));
@@ -1668,10 +1654,16 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
                                                                       : QStringLiteral(u" (и данного ему файлом %1)")
                                                                             .arg(r.fileId),
                                                    componentText(int(i))));
+        if (r.comp < 0 && r.idHolders.empty()) {
+            if (gone) *gone = true;
+            return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме нет: схема его удалила, и ни в "
+                                         u"схему, ни в программу изменение этой строки не внести)")
+                              .arg(r.recordedId));
+        }
         if (r.comp < 0)
-            return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме %2: внести ее в схему нельзя)")
-                              .arg(r.recordedId,
-                                   r.idHolders.empty() ? QStringLiteral(u"нет") : QStringLiteral(u"несколько")));
+            return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме несколько: внести ее в схему "
+                                         u"нельзя)")
+                              .arg(r.recordedId));
         return QString();
     }
     if (!r.recordedIdentity.isEmpty()) {
@@ -1723,7 +1715,8 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
 // many renamings, *cannotPlace how many lines cannot be put into the
 // schematic as they stand.
 QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool withAsRecorded = true,
-                            qsizetype* renames = nullptr, qsizetype* cannotPlace = nullptr) {
+                            qsizetype* renames = nullptr, qsizetype* cannotPlace = nullptr,
+                            qsizetype* gonePlace = nullptr) {
     std::vector<int> renamings;
     for (const EcoResolved& r : check.lines)
         if (r.line.kind == EcoLine::Kind::Rename) renamings.push_back(r.number);
@@ -1752,12 +1745,14 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool
                 return netlistHolds(h, r.line.fields[1], r.line.fields[2]);
             }))
             continue;
-        bool cannot = false;
-        out[r.number] = QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r, &cannot);
+        bool cannot = false, gone = false;
+        out[r.number] =
+            QStringLiteral(u"строка %1 «%2»").arg(r.number).arg(r.line.text) + forWhom(check, r, &cannot, &gone);
         if (has(check.asRecorded, r.number))
             out[r.number] += QStringLiteral(u" (в схеме прежнее значение, как при записи файла: схема ее не приняла или "
                                             u"вернула значение)");
         if (cannot && cannotPlace) ++*cannotPlace;
+        if (gone && gonePlace) ++*gonePlace;
     }
     QStringList lines;
     for (const auto& [n, line] : out) lines << line;
@@ -1832,7 +1827,6 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
     bool takenInProof = false;
     for (const EcoResolved& r : out.lines) {
         if (r.identity.isEmpty() || !r.whole || r.line.kind != EcoLine::Kind::Rename) continue;
-        const bool idGiven = r.idGiven;
         // Followed by its record to a name the schematic gave, in a file
         // shown taken in: counted with the renamings taken in (the proof is
         // the file's other lines), not redone.
@@ -1840,13 +1834,13 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // A renaming whose component already carries the name the file gives
         // it in the end is taken in, however the build reaches it: counted,
         // not applied as if still to be done.
-        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, idGiven) &&
+        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId) &&
             !renamingTakenIn(out.lines, r))
             continue;
         if (renamedSince) takenInProof = true;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId, idGiven)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
         const int now = holders.size() == 1 ? holders.front() : -1;
         // The schematic took the renaming in: the component has the name
         // the file gives it in the end.
@@ -1892,7 +1886,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // The attribute lines whose values the schematic does not hold: the
         // part it has not taken in, named by their text, since a file
         // excluded on the advice below no longer applies them.
-        qsizetype pendingCount = 0, pendingRenames = 0, cannotPlace = 0;
+        qsizetype pendingCount = 0, pendingRenames = 0, cannotPlace = 0, gonePlace = 0;
         const QString pendingList = notTakenInList(out, lines, name, &pendingCount, !takenInProof, &pendingRenames,
                                                    &cannotPlace);
         const QStringList changed = ecoLinesChangedBySchematic(out, name);
@@ -1902,10 +1896,11 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         QStringList undecided;
         if (takenInProof) {
             const QStringList pendingOnly = linesNotTakenIn(out, lines, false);
-            qsizetype allCannot = 0;
-            for (const QString& line : linesNotTakenIn(out, lines, true, nullptr, &allCannot))
+            qsizetype allCannot = 0, allGone = 0;
+            for (const QString& line : linesNotTakenIn(out, lines, true, nullptr, &allCannot, &allGone))
                 if (!pendingOnly.contains(line)) undecided << line;
             cannotPlace = allCannot;
+            gonePlace = allGone;
         }
         if (!takenInProof) {
             // No component has the name the file gives it: nothing says the
@@ -1977,7 +1972,24 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
             out.verdict += QStringLiteral(u"Исключите ECO файл из проекта.");
             return;
         }
-        const qsizetype lost = pendingCount + undecided.size();
+        // A line whose component the schematic removed has no place to be
+        // entered again, in the schematic or in the program: said as that,
+        // and left out of the advice to enter the rest again.
+        const qsizetype lost = pendingCount + undecided.size() - gonePlace;
+        cannotPlace -= gonePlace;
+        const QString goneNote =
+            gonePlace == 0 ? QString()
+                           : QStringLiteral(u" Компонентов части этих строк (%1) в схеме больше нет (сказано при строке): "
+                                            u"их изменения вносить некуда — ни в схему, ни в программу.")
+                                 .arg(gonePlace);
+        if (lost == 0) {
+            out.verdict += QStringLiteral(u"Компонентов этих строк (%1) в схеме больше нет (сказано при строке): их "
+                                          u"изменения вносить некуда — ни в схему, ни в программу. Исключите ECO файл "
+                                          u"из проекта.")
+                               .arg(gonePlace);
+            return;
+        }
+        out.verdict += goneNote.mid(1) + (goneNote.isEmpty() ? QString() : QStringLiteral(" "));
         // Each way said only for the lines it can take: a line the text says
         // cannot be put into the schematic is entered again in the program.
         const QString anew = QStringLiteral(u"исключите ECO файл из проекта, соберите проект и внесите %1 заново в "
@@ -2821,6 +2833,7 @@ struct EcoChange {
     QString text;
     bool rename = false;
     QString comp;   // the name the line gives (of a renaming: its old name)
+    QString to;     // of a renaming: the name it gives
     QString id;     // recorded ID, "" when none
     // Of a line recorded by what its component is: the one component of
     // the netlist as read that is it (-1: none or several), and the key
@@ -2914,6 +2927,7 @@ std::vector<EcoChange> ecoChanges(const QStringList& lines) {
             c.comp = l.fields[0];
             c.rename = l.kind == EcoLine::Kind::Rename;
             if (c.rename) {
+                c.to = l.fields[1];
                 c.value = finals[k];
                 c.chained = given.contains(c.comp);
                 given.insert(l.fields[1]);
@@ -2938,19 +2952,44 @@ std::vector<EcoChange> ecoChanges(const QStringList& lines) {
         out.push_back(std::move(c));
     }
     // A line without a record goes by the components the file's own records
-    // give its name (by ID, or by what a component without one is; before
-    // or after a renaming): one, that component; more (the file swaps the
-    // name), none can be told.
+    // give its name as the file means it at that line, as the build follows
+    // it: a renaming that takes the name or gives it makes it another
+    // component's from there on, so a name is known with how many such
+    // renamings come before the line. One component, that one; more (the
+    // file's records give that name to several), none can be told.
+    QHash<QString, int> renamings;
+    const auto epochOf = [&](const QString& name) { return name + QChar(0) + QString::number(renamings.value(name)); };
+    std::vector<QString> epoch(out.size());
     QHash<QString, std::map<QString, const EcoChange*>> recordsOf;
-    for (const EcoChange& c : out) {
-        if (c.recordKey().isEmpty() || c.comp.isEmpty()) continue;
-        recordsOf[c.comp].insert({c.recordKey(), &c});
-        if (c.rename) recordsOf[c.value].insert({c.recordKey(), &c});
+    QHash<QString, QString> movedFrom;  // a name's epoch a renaming without a record began -> the one it left
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const EcoChange& c = out[i];
+        if (c.comp.isEmpty()) continue;
+        if (!c.rename) {
+            epoch[i] = epochOf(c.comp);
+            if (!c.recordKey().isEmpty()) recordsOf[epoch[i]].insert({c.recordKey(), &c});
+            continue;
+        }
+        const QString from = epochOf(c.comp);
+        ++renamings[c.comp];
+        ++renamings[c.to];
+        const QString to = epochOf(c.to);
+        if (c.recordKey().isEmpty()) {
+            movedFrom.insert(to, from);
+            continue;
+        }
+        recordsOf[from].insert({c.recordKey(), &c});
+        recordsOf[to].insert({c.recordKey(), &c});
     }
     // (The recorded lines pointed at are never the ones changed here.)
-    for (EcoChange& c : out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EcoChange& c = out[i];
         if (c.rename || c.comp.isEmpty() || !c.recordKey().isEmpty()) continue;
-        const auto it = recordsOf.constFind(c.comp);
+        // A renaming without a record hands on what the name it took had.
+        QString at = epoch[i];
+        for (int hops = 0; !recordsOf.contains(at) && movedFrom.contains(at) && hops < int(out.size()); ++hops)
+            at = movedFrom.value(at);
+        const auto it = recordsOf.constFind(at);
         if (it == recordsOf.cend()) continue;
         if (it->size() > 1) {
             c.ambiguous = true;
@@ -3131,6 +3170,15 @@ QString ecoTargetKeepingLines(const QString& chosen, const QStringList& lines) {
 
 QString lastEcoOutsideProjectNote() { return std::exchange(outsideNote(), QString()); }
 
+namespace {
+QStringList& memberRenames() {
+    static QStringList renamed;
+    return renamed;
+}
+}  // namespace
+
+QStringList takeLastEcoMemberRenames() { return std::exchange(memberRenames(), QStringList()); }
+
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
     // Every path that writes the file comes here (the command, the questions
@@ -3176,6 +3224,7 @@ bool WriteEcoFile(bool multilingual) {
     funcOrder().OrderUnsavedProject.clear();
     const QString note = ecoWrittenNote(path);
     outsideNote() = ecoIsProjectMember(path) ? QString() : note;
+    memberRenames() = ecoIsProjectMember(path) ? renamed : QStringList();
     mainSink().addLogLine(note, LogBlack);
     mainSink().showLogPanel();
     return true;

@@ -212,6 +212,11 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
 // not list it (the build will not see it), else "". Said once: taken, it is
 // cleared.
 QString lastEcoOutsideProjectNote();
+// The renamings ("UST13 → UST3") of the last file WriteEcoFile wrote when
+// that file is the project's ECO member, else empty: the next build applies
+// them, so outputs written before it still carry the old names. Taken, it is
+// cleared.
+QStringList takeLastEcoMemberRenames();
 void CreateFileEco();
 void CreateFileEcoN();
 // The variant of the project's language mode; false when nothing was written.

@@ -266,42 +266,47 @@ std::optional<std::int64_t> idNumber(const QString& text) {
 
 // The component a renaming was written for when the schematic has renamed it
 // since (UST2 is now UST12): the one component, under a name the file has
-// not moved, whose ID is the one the file recorded, or the one the file
-// itself gives it later (`fileId`, taken in by the schematic), and which
-// keeps the rest of the record; -1 when the file recorded no ID, or none or
-// several have it. *name gets its name now.
+// not moved, that is the recorded one by isRecordedComponentById (the
+// recorded ID, or the one the file itself gives it later, `fileId`, with
+// the rest of the record kept); -1 when the file recorded no ID, or none or
+// several are it. *name gets its name now.
 int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
                           const QSet<int>& moved, QString* name, const QString& fileId) {
-    QString id;
-    for (const auto& [attr, value] : identity)
-        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
-    const std::optional<std::int64_t> want = idNumber(id);
-    if (!want) return -1;
-    const std::optional<std::int64_t> wantNew = fileId.isEmpty() ? std::nullopt : idNumber(fileId);
     int found = -1;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         if (moved.contains(it.value())) continue;
-        QString own;
-        if (!netlistAttrLine(netlistCompAttrs(it.value()), QStringLiteral("ID"), own)) continue;
-        const std::optional<std::int64_t> held = idNumber(own);
-        if (held != want && (!wantNew || held != wantNew)) continue;
-        // A holder the record contradicts (the schematic gave it an ID the
-        // file freed or moved) is neither the component nor a rival.
-        if (!keepsRecordedDescriptionOrNumbers(it.value(), identity)) continue;
+        const std::optional<bool> is = isRecordedComponentById(it.value(), identity, fileId);
+        if (!is) return -1;
+        if (!*is) continue;
         if (found >= 0) return -1;
         found = it.value();
         *name = it.key();
     }
-    // The ID alone proves nothing (the schematic may have given a removed
-    // component's ID to another): the holder must also keep what else the
-    // file recorded of it.
-    return found >= 0 && keepsRecordedDescriptionOrNumbers(found, identity) ? found : -1;
+    return found;
 }
 }  // namespace
 
 bool sameEcoNumber(const QString& a, const QString& b) {
     const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);
     return x && y ? *x == *y : a.trimmed() == b.trimmed();
+}
+
+std::optional<bool> isRecordedComponentById(int ci, const QList<std::pair<QString, QString>>& identity,
+                                            const QString& fileId) {
+    QString id;
+    for (const auto& [attr, value] : identity)
+        if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
+    if (id.isEmpty()) return std::nullopt;
+    if (ci < 0) return false;
+    // No ID of its own, or another: not the component, whatever else it
+    // shares with the record.
+    const QString own = netlistCompId(ci);
+    if (own.isEmpty()) return false;
+    if (!sameEcoNumber(own, id) && (fileId.isEmpty() || !sameEcoNumber(own, fileId))) return false;
+    // The ID alone proves nothing (the schematic may have given a removed
+    // component's ID to another, or the file moves it): the holder keeps
+    // the rest of the record too, its description or its numbers.
+    return keepsRecordedDescriptionOrNumbers(ci, identity);
 }
 
 bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity) {

@@ -220,6 +220,15 @@ bool sameEcoNumber(const QString& a, const QString& b);
 // another component given the ID differs in both.
 bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity);
 
+// The one rule of "the same component" where a record gives an ID, for the
+// build's resolution and the classification alike: component ci of the
+// netlist as read is the recorded one when it holds that ID (or `fileId`,
+// the one the file itself gives it later) and keeps its description or its
+// numbers as recorded (keepsRecordedDescriptionOrNumbers): an ID alone may
+// be one the schematic gave another component. nullopt: the record has no ID.
+std::optional<bool> isRecordedComponentById(int ci, const QList<std::pair<QString, QString>>& identity,
+                                            const QString& fileId = QString());
+
 // Applies the whole lines that name a component to the loaded netlist's
 // records, in file order: a renaming renames the component, an attribute line
 // sets the component's attribute (the value text for VALUE), adding the line

@@ -1320,12 +1320,28 @@ void temporaryNamesWarning() {
     }
 }
 
+QString& rebuildNote() {
+    static QString note;
+    return note;
+}
+
 void numberingReport() {
     const QString text = NumberingReportText();
     if (text.isEmpty()) return;
     dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::IconInformation);
+    takeLastEcoMemberRenames();
     if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
     else CreateFileEco();
+    // The headers and images are written by now, under the netlist's names;
+    // the file just written into the project renames parameters, so the next
+    // build names them otherwise. Said in the verdict, not left to be found
+    // in a header.
+    const QStringList renamed = takeLastEcoMemberRenames();
+    if (renamed.isEmpty()) return;
+    rebuildNote() = QStringLiteral(u"соберите проект снова: заголовки и образы этой сборки называют параметры "
+                                   u"прежними именами, а записанный ECO файл проекта перенумеровывает их (%1)")
+                        .arg(renamed.join(QStringLiteral(", ")));
+    mainSink().addLogLine(QStringLiteral(u"Предупреждение: ") + rebuildNote() + QLatin1Char('.'), 0xFFFF0000);
 }
 
 }  // namespace
@@ -1787,6 +1803,18 @@ bool runHeldStages(BuildOutputs& outputs);
 
 bool LangFilesRefused() { return langFilesRefused(); }
 
+QString BuildRebuildNote() { return rebuildNote(); }
+
+QString BuildVerdictText(bool built, const QString& reason) {
+    if (built)
+        return rebuildNote().isEmpty() ? QStringLiteral(u"Проект собран")
+                                       : QStringLiteral(u"Проект собран, но ") + rebuildNote();
+    const QString text = QStringLiteral(u"Проект не собран");
+    // A reason that says "Проект не собран" itself is not prefixed twice.
+    if (reason.isEmpty()) return text;
+    return reason.startsWith(text) ? reason : text + QStringLiteral(": ") + reason;
+}
+
 QString BuildStopReason() {
     if (!stopReason().isEmpty()) return stopReason();
     // A stage that failed in the log (the schematic's faults): its first
@@ -1817,6 +1845,7 @@ void tellInterruptedBuild(const QString& project) {
 bool N29Click() {
     if (mainState().BuildBusy) return false;
     stopReason().clear();
+    rebuildNote().clear();
     clearBuildStageFailure();
     resetDefaultedKeys();
     // A damaged [Nastr] value is named before the type check would blame it.

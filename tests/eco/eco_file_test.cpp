@@ -1150,6 +1150,58 @@ TEST_F(EcoCheckTest, ARenamingFollowsItsComponentRenamedInTheSchematicByItsId) {
     EXPECT_EQ(check(noId).lines[1].comp, -1);
 }
 
+// One rule of "the same component" for the build's resolution and the
+// classification: a renaming recorded for «Speed» (ID 102, IDGR 1, IDPRM 2)
+// whose start name UST2 is gone. The build follows it to the schematic's
+// UST12 only when UST12 is that component; the classification counts the
+// renaming taken in (the component already under UST3, the name the file
+// gives it) by the same answer. Before the two were one rule, the
+// classification trusted the ID alone: the rows "another description and
+// other numbers" and "no ID" were taken in there and not followed by the
+// build.
+TEST_F(EcoCheckTest, TheBuildAndTheClassificationKnowARecordedComponentByOneRule) {
+    struct Row {
+        const char* what;
+        const char* value;
+        const char* id;  // "" : no ID attribute
+        const char* idprm;
+        bool same;
+    };
+    const Row rows[] = {
+        {"all as recorded", "Speed", "102", "2", true},
+        {"another description", "Other", "102", "2", true},
+        {"other numbers", "Speed", "102", "7", true},
+        {"another description and other numbers", "Other", "102", "7", false},
+        {"no ID", "Speed", "", "2", false},
+        {"another ID", "Speed", "107", "2", false},
+    };
+    const QStringList file = {ecoHeaderMark(),
+                              QStringLiteral(";# id \"UST2\" \"VALUE\" \"Speed\" \"ID\" \"102\" \"IDGR\" \"1\" "
+                                             "\"IDPRM\" \"2\""),
+                              QStringLiteral("RefdesChange \"UST2\" \"UST3\""), ecoEndMark()};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        auto& comps = netlist().TblOpisComponentAll;
+        QStringList attrs{QStringLiteral("\"IDGR\" \"1\""),
+                          QStringLiteral("\"IDPRM\" \"%1\"").arg(QLatin1String(row.idprm))};
+        if (*row.id) attrs << QStringLiteral("\"ID\" \"%1\"").arg(QLatin1String(row.id));
+        comps[0].compValue = QString::fromUtf8(row.value);
+        comps[0].ListAttr = AttrLines(attrs);
+        // The build: the schematic renamed UST2 to UST12 since.
+        comps[0].compInst = QStringLiteral("UST12");
+        const std::vector<EcoResolved> resolved = resolveEcoLines(file);
+        ASSERT_EQ(resolved.size(), 4u);
+        EXPECT_EQ(resolved[2].comp == 0, row.same);
+        EXPECT_EQ(isRecordedComponentById(0, resolved[2].identity), std::optional<bool>(row.same));
+        // The classification: the schematic holds it under UST3 already.
+        comps[0].compInst = QStringLiteral("UST3");
+        const EcoCheck c = check(file);
+        EXPECT_EQ(c.verdict.contains(QStringLiteral(u"схема уже приняла этот ECO файл")), row.same)
+            << c.verdict.toStdString() << c.refused.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The schematic renamed the component a renaming was written for and gave
 // its old name to another one: the renaming follows its component by ID,
 // naming in the log what now holds the name. The component already under the
@@ -1508,6 +1560,7 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         const char* verdictHas;
         const char* rewritten;  // the edit line as the file written again holds it ("": as it stands)
         const char* rewrittenWas = nullptr;  // its record then (nullptr: the record's own, under the new name)
+        const char* verdictLacks = nullptr;
     };
     const auto renameDelay = [](std::vector<OpisComponent_type>& c) { c[1].compInst = QStringLiteral("UST12"); };
     static const auto idAttrs = [](const char* num, const char* id) {
@@ -1551,6 +1604,17 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
          "схема сама переименовала этот компонент («Delay», ID 105) в UST12", "строка 12 «CompAttrModify", ""},
         {"removed by the schematic", [](auto& c) { c.erase(c.begin() + 1); }, withId, edit, renamings, {5, 9},
          "компонента «Delay» (ID 105, IDGR 1, IDPRM 5) в схеме больше нет", "строка 12 «CompAttrModify", ""},
+        // The edited component renumbered (its IDPRM 5 → 11: a number edit
+        // taken in), its ID and description kept: the same component, so
+        // its line is one to enter into the schematic, not an unprovable one.
+        {"renumbered, its edit by ID kept", [](auto& c) { c[1].ListAttr = idAttrs("11", "105"); }, onDelayId, onDelay,
+         renamings, {}, "", "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»", "", nullptr,
+         "не доказать"},
+        // The edited component itself removed: its edit has nowhere to go,
+        // so the advice is not to enter it again.
+        {"the edited component removed by the schematic", [](auto& c) { c.erase(c.begin() + 6); }, withId, edit,
+         renamings, {}, "",
+         "Компонентов этих строк (1) в схеме больше нет (сказано при строке): их изменения вносить некуда", ""},
         {"renamed, its edit kept by ID", renameDelay, onDelayId, onDelay, renamings, {5, 9}, "в UST12",
          "строка 12 «CompAttrModify \"UST7\" \"OFSHLP\" \"help\"»", "CompAttrModify \"UST12\" \"OFSHLP\" \"help\""},
         {"removed, its edit by ID left for the build to name", [](auto& c) { c.erase(c.begin() + 1); }, onDelayId,
@@ -1758,6 +1822,9 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
         EXPECT_TRUE(takenIn || c.verdict.contains(QStringLiteral(u"его переименования написаны для других компонентов")))
             << c.verdict.toStdString();
         EXPECT_TRUE(c.verdict.contains(QString::fromUtf8(k.verdictHas))) << c.verdict.toStdString();
+        if (k.verdictLacks) EXPECT_FALSE(c.verdict.contains(QString::fromUtf8(k.verdictLacks))) << c.verdict.toStdString();
+        if (QString::fromUtf8(k.verdictHas).contains(QStringLiteral(u"вносить некуда")))
+            EXPECT_FALSE(c.verdict.contains(QStringLiteral(u"заново в программе"))) << c.verdict.toStdString();
         EXPECT_EQ(c.takenIn, k.takenIn) << c.verdict.toStdString();
         std::vector<int> marked;
         for (const auto& [n, text] : c.takenInMarks) {
@@ -1788,11 +1855,13 @@ TEST_F(EcoCheckTest, AComponentTheSchematicRenamedOrRemovedAfterATakeInIsNamedNo
 }
 
 // A component is known by what the schematic does not change under it: its
-// ID, where it has one. A schematic that renumbers the parameter or gives it
-// a new description has taken nothing in, and the renaming applies; a
-// take-in is refused still. Without an ID, the description or the numbers
-// may change, not both, and never where the component described whole is
-// another one.
+// ID, where it has one, with its description or its numbers. A schematic
+// that renumbers the parameter or gives it a new description has taken
+// nothing in, and the renaming applies; a take-in is refused still. Both
+// changed under the ID is not proven the same component (the schematic may
+// have given a removed one's ID to another): refused, naming both. Without
+// an ID, the description or the numbers may change, not both, and never
+// where the component described whole is another one.
 TEST_F(EcoCheckTest, ARenumberingOrANewDescriptionIsNotATakeIn) {
     using Id = QList<std::pair<QString, QString>>;
     const auto attrs = [](const char* id, const char* num) {
@@ -1820,7 +1889,7 @@ TEST_F(EcoCheckTest, ARenumberingOrANewDescriptionIsNotATakeIn) {
         {"as written", "102", "105", "Speed", "2", false, false},
         {"renumbered", "102", "105", "Speed", "11", false, false},
         {"new description", "102", "105", "Speed, rpm", "2", false, false},
-        {"renumbered with a new description", "102", "105", "Speed, rpm", "11", false, false},
+        {"renumbered with a new description", "102", "105", "Speed, rpm", "11", false, true},
         {"taken in", "102", "105", "Speed", "2", true, true},
         {"taken in, then renumbered", "102", "105", "Speed", "11", true, true},
         {"no ID, renumbered", "", "", "Speed", "11", false, false},

@@ -1086,6 +1086,36 @@ TEST_F(EcoSessions, TheFileIsWrittenAgainWithoutTheLinesThatNoLongerApplyWhenAsk
     EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST3")))].HIGHLIM, 9);
 }
 
+// A project ECO file without the renumbering the netlist needs: the build's
+// numbering save writes the renamings into that file, after the headers were
+// written under the netlist's names. The verdict says to build again and
+// names the renamings; the next build, which applies them, is simply built.
+TEST_F(EcoSessions, ABuildWhoseNumberingSaveRenamesTheProjectsParametersSaysToBuildAgain) {
+    // The schematic renamed UST5 to UST15: a gap the numbering closes.
+    const QString net = dir.filePath(QStringLiteral("demo.net"));
+    test::writeAll(net, renamedAsTheSchematicDoes(test::readAll(net), {QStringLiteral("RefdesChange \"UST5\" \"UST15\"")}));
+    test::writeAll(ecoPath(), "CompAttrModify \"UST1\" \"HIGHLIM\" \"1400\"\r\n");
+    projectFileState().ProjectFileList << QString() << QString();
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);      // the numbering report
+    ui.dialogs.queue(ecoPath());   // the project's file, as proposed
+    ui.dialogs.queue(id::Yes);     // replace it (every line is carried over)
+    ASSERT_TRUE(N29Click()) << ui.dialogs.texts().join('|').toStdString();
+    const QString verdict = BuildVerdictText(true, QString());
+    EXPECT_TRUE(verdict.startsWith(QStringLiteral(u"Проект собран, но соберите проект снова")))
+        << verdict.toStdString() << ui.dialogs.texts().join('|').toStdString() << ui.sink.logLines().join('\n').toStdString();
+    EXPECT_TRUE(verdict.contains(QStringLiteral(u"UST15 → "))) << verdict.toStdString();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath(), lines));
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("RefdesChange"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("\"HIGHLIM\" \"1400\""))) << lines.join('\n').toStdString();
+    build();
+    EXPECT_EQ(BuildVerdictText(true, QString()), QStringLiteral(u"Проект собран"));
+    EXPECT_EQ(model().TblParam[std::size_t(rowOf(QStringLiteral("UST1")))].HIGHLIM, 1400);
+    EXPECT_NE(model().TblParam[std::size_t(rowOf(QStringLiteral("UST15")))].Name, QStringLiteral("UST15"));
+}
+
 // After a session the schematic renames a parameter the file renames
 // (UST2, ID 102, becomes UST12): the file's renaming follows it by its
 // recorded ID, the log says so, and every edit stays on its parameter.
@@ -2545,6 +2575,12 @@ TEST_F(EcoSessions, ASaveNamesEveryLineOfTheFileItReplacesThatItDoesNotCarry) {
         ecoEndMark(),
     };
     const QStringList empty = {ecoHeaderMark(), ecoEndMark()};
+    const QStringList handOn = {
+        ecoWasMark(QStringLiteral("UST1"), QStringLiteral("OFSHLP"), std::nullopt, QStringLiteral("101")),
+        QStringLiteral("CompAttrModify \"UST1\" \"OFSHLP\" \"help a\""),
+        ident("UST1", "101"), QStringLiteral("RefdesChange \"UST1\" \"UST9\""),
+        ident("UST2", "102"), QStringLiteral("RefdesChange \"UST2\" \"UST1\""),
+    };
     struct Row {
         const char* what;
         QStringList old, now;
@@ -2573,6 +2609,18 @@ TEST_F(EcoSessions, ASaveNamesEveryLineOfTheFileItReplacesThatItDoesNotCarry) {
         {"a line without a record under a name the file swaps",
          swap.mid(0, 7) + QStringList{QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1500\"")},
          swap.mid(0, 7), {8}},
+        // The file hands UST1 on to ID 102 before a line without a record:
+        // the line is 102's, as the build applies it, not ambiguous.
+        {"a line without a record after the file hands its name on, carried over for that component",
+         handOn + QStringList{QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1234\"")},
+         handOn + QStringList{was("UST1", "HIGHLIM", "1500", "102"),
+                              QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1234\"")},
+         {}},
+        {"a line without a record after the file hands its name on, carried over for the other",
+         handOn + QStringList{QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1234\"")},
+         handOn + QStringList{was("UST1", "HIGHLIM", "1500", "101"),
+                              QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1234\"")},
+         {7}},
         {"a value the netlist holds", {QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1500\"")}, empty, {}},
         {"the user's comments",
          {ecoHeaderMark(), QStringLiteral(u"; проверить UST3 после наладки"),

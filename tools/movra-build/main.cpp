@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     // A project file the opening refused is a build refused too: said so
     // after its reason.
     transcript.finish();
-    print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
+    print(movra::BuildVerdictText(rc == 0, QString()));
     movra::ResetProjectModel();
     movra::setDialogs(nullptr);
     movra::setMainSink(nullptr);

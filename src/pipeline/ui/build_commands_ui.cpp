@@ -117,9 +117,7 @@ void connectBuildCommands(MainWindow& window) {
         }
         // The end is said in the log and the status bar, as movra-build does:
         // a failure with the reason its last message gave.
-        QString text = built ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран");
-        // A reason that says "Проект не собран" itself is not prefixed twice.
-        if (!built && !reason.isEmpty()) text = reason.startsWith(text) ? reason : text + QStringLiteral(": ") + reason;
+        const QString text = BuildVerdictText(built, reason);
         mainSink().addLogLine(text, built ? kBuiltColor : kFailedColor);
         if (QLabel* panel = w->statusPanel(3)) {
             panel->setText(text);
