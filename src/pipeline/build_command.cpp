@@ -1341,7 +1341,6 @@ void numberingReport() {
     rebuildNote() = QStringLiteral(u"соберите проект снова: заголовки и образы этой сборки называют параметры "
                                    u"прежними именами, а записанный ECO файл проекта перенумеровывает их (%1)")
                         .arg(renamed.join(QStringLiteral(", ")));
-    mainSink().addLogLine(QStringLiteral(u"Предупреждение: ") + rebuildNote() + QLatin1Char('.'), 0xFFFF0000);
 }
 
 }  // namespace
