@@ -521,8 +521,12 @@ void ReadIniTroublShuting(const QString& from) {
                     const WindKey& k = kWindKeys[x];
                     const QString& key = keys[x];
                     if (k.number) {
-                        if (!r.number(sec, key, R("EventU:MassWind", k.name), w.*(k.number), true))
+                        if (!r.number(sec, key, R("EventU:MassWind", k.name), w.*(k.number), true)) {
                             unread[std::size_t(j)] = true;
+                            // A reference (a window a transition leads to) is the
+                            // user's to name: nothing is made up for it.
+                            if (declaredKey(decls, "EventU:MassWind", k.name).ref != RefTarget::None) r.hold(sec, key);
+                        }
                     }
                     else if (k.text) r.text(sec, key, w.*(k.text), true);
                     // The Cancel button's flag is read back like the others, so
@@ -536,9 +540,11 @@ void ReadIniTroublShuting(const QString& from) {
                 if (w.WindEnd || unread[std::size_t(j)]) continue;
                 const QString base = n + QStringLiteral("MassWind") + QString::number(j);
                 for (const auto& [k, target] : {std::pair{"NomWindYes", w.NomWindYes}, std::pair{"NomWindNot", w.NomWindNot}})
-                    if (target == 0 || !routeHasWindow(e, target))
+                    if (target == 0 || !routeHasWindow(e, target)) {
                         r.invalid(sec, base + QString::fromLatin1(k),
                                   QStringLiteral(u"в маршруте нет окна с этим номером"));
+                        r.hold(sec, base + QString::fromLatin1(k));
+                    }
             }
         }
         // An alarm before any alarm word, or away from its word's address, is

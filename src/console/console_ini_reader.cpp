@@ -130,6 +130,8 @@ void ConsoleIniReader::defaulted(const QString& sec, const QString& key, const Q
 
 QString ConsoleIniReader::quotedDefault(const QString& text) { return QStringLiteral(u"«%1»").arg(text); }
 
+void ConsoleIniReader::hold(const QString& sec, const QString& key) { held_.insert(StrictIni::place(sec, key)); }
+
 void ConsoleIniReader::invalid(const QString& sec, const QString& key, const QString& reason) {
     report_.invalid(StrictIni::place(sec, key), raw(sec, key), reason);
 }
@@ -259,7 +261,7 @@ void ConsoleSectionLoop::finish(const QString& kind, const QString& path, const 
     FieldReport places;
     for (const FieldDamage& d : report.damages())
         if (!r_.pastCountPlaces().contains(d.place)) places.add(d.place, d.value, d.fault, d.reason);
-    noteKeptIniDamagePlaces(kind, places);
+    noteKeptIniDamagePlaces(kind, places, r_.heldPlaces());
     noteKeptIniNotReached(kind, notReached_);
 }
 

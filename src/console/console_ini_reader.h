@@ -65,6 +65,10 @@ public:
     // Rows past a count stand as sound data: a replacement never takes them
     // out, though they are named as damage.
     const QSet<QString>& pastCountPlaces() const { return pastCount_; }
+    // A damaged value the editor can only make up (a reference to a window
+    // of the route): a replacement never writes over its line.
+    void hold(const QString& sec, const QString& key);
+    const QSet<QString>& heldPlaces() const { return held_; }
     // A number of the field. A present key must be a number of the field; an
     // absent one is damage when `required`, else it keeps `out`.
     bool number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out, bool required);
@@ -146,6 +150,7 @@ private:
     mutable std::map<QString, Looked> looked_;
     mutable QString lastSec_;
     mutable Looked* last_ = nullptr;
+    QSet<QString> held_;
     QSet<QString> pastCount_;
     // Sections (case-folded) whose rows a count of 0 promised.
     QSet<QString> zeroCounts_;

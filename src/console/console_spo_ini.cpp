@@ -476,10 +476,25 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
     section(sErrG, [&] { readGrn(r, sErrG, t.ErrGPrmSPOZur07.data(), kErrGPrmCount); });
     section(sPuskG, [&] { readGrn(r, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount); });
     section(sPrmUF, [&] {
-        // count is the number of points, two records each
+        // count is the number of points, two records each: a point stands
+        // with either of them, and one without the other is named by the
+        // record it lacks (its keys are not each named missing).
         const auto held = rowHeld(r, sPrmUF, kPrmUFFields);
-        const int n = 2 * r.rowsCount(sPrmUF, key(kCount), kPrmUFCount / 2, [&](int p) { return held(2 * p); });
-        for (int i = 0; i < n; ++i) readRow(r, sPrmUF, kPrmUFFields, t.PrmUF_SPOZur07[i], i);
+        const int n =
+            2 * r.rowsCount(sPrmUF, key(kCount), kPrmUFCount / 2, [&](int p) { return held(2 * p) || held(2 * p + 1); });
+        for (int i = 0; i < n; ++i) {
+            if (!held(i)) {
+                QStringList keys;
+                for (const auto& f : kPrmUFFields) keys << key(f.name, i);
+                r.report().missing(QStringLiteral(u"[%1] запись %2").arg(sPrmUF).arg(i),
+                                   QStringLiteral(u"у точки U/f %1 есть только %2 запись из двух: нет ключей %3")
+                                       .arg(i / 2 + 1)
+                                       .arg(i % 2 ? QStringLiteral(u"первая") : QStringLiteral(u"вторая"))
+                                       .arg(keys.join(QStringLiteral(", "))));
+                continue;
+            }
+            readRow(r, sPrmUF, kPrmUFFields, t.PrmUF_SPOZur07[i], i);
+        }
     });
     section(sPlotter, [&] {
         const int n = r.rowsCount(sPlotter, key(kCount), kPlotterCount, rowHeld(r, sPlotter, kPlotterFields));

@@ -320,10 +320,10 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
         });
         if (sameFile && unloaded != last.unloaded.end() && unloaded->substitute == text) continue;
         // A setting not changed here since the read is not written over
-        // what another program may have put there since.
+        // what another program may have put there since; one the file lacks
+        // stays absent (its default is no change of the user's).
         if (const auto agreed = last.agreed.constFind(agreedKey(k.section, key));
-            sameFile && last.ini && last.ini->valueExists(k.section, key) && agreed != last.agreed.constEnd() &&
-            *agreed == text)
+            sameFile && last.ini && agreed != last.agreed.constEnd() && sameLinkValue(key, *agreed, text))
             continue;
         // A value the file already holds, in its own spelling, stays as it is
         // written there ("127.000.000.001" is the address 127.0.0.1).

@@ -37,8 +37,8 @@ QString& namesDamage() {
 }
 
 // The names of bits 0 and 1 as the file gave them (empty when it gave none):
-// the window shows its own fixed spellings there, and a save of the other
-// names leaves the file's spellings as they stand.
+// the window shows them (its own fixed spellings where the file gave none),
+// and a save of the other names leaves the file's spellings as they stand.
 std::array<QString, 2>& fixedNamesAsRead() {
     static std::array<QString, 2> n;
     return n;
@@ -121,7 +121,7 @@ bool ReadDopFlagNames(const QString& iniPath) {
         return false;
     }
     DopFlagNames() = names;
-    fixedNamesAsRead() = {names[0], names[1]};
+    fixedNamesAsRead() = {count > 0 ? names[0] : QString(), count > 1 ? names[1] : QString()};
     countAsRead() = count;
     note({});
     return true;
@@ -132,6 +132,7 @@ void installExtraFlagHooks() {
 }
 
 QString dopFlagAsuName() { return QStringLiteral("ASU_Wr"); }
+std::array<QString, 2> dopFlagFixedNamesAsRead() { return fixedNamesAsRead(); }
 QString dopFlagUsbName() { return QStringLiteral("USB_Wr"); }
 
 int dopFlagShownBits(const DopFlagNameList& names) {

@@ -23,7 +23,8 @@ GroupRange parameterGroupRange() {
 }
 
 bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write,
-                             const QString& saveTo, const KeptIniKeyOwner& ownsKey) {
+                             const QString& saveTo, const KeptIniKeyOwner& ownsKey,
+                             const KeptIniLineChanged& changed) {
     if (!saveTo.isEmpty()) {
         const QString own = projectFileState().ProjectPath.isEmpty() ? QString() : projectIniPath();
         IniFile ini(!own.isEmpty() && QFileInfo(own).isFile() ? own : saveTo);
@@ -41,7 +42,7 @@ bool writeProjectIniSections(const QStringList& erase, const std::function<void(
     IniFile made;
     write(made);
     QString why;
-    if (writeIniKeeping(path, made, erase, ownsKey, why)) return true;
+    if (writeIniKeeping(path, made, erase, ownsKey, why, changed)) return true;
     dialogs().messageBox(QStringLiteral(u"Настройки не записаны в файл %1: %2")
                              .arg(QDir::toNativeSeparators(path), why),
                          QStringLiteral(u"Предупреждение"), mb::IconWarning);

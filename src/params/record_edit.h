@@ -50,7 +50,10 @@ GroupRange parameterGroupRange();
 // `saveTo` not empty: a copy of <project>.ini (or a file of these sections
 // alone when it has none) is written there instead, telling nothing; the
 // project's own file stays as it is.
+// `changed`: only the writer's changes are merged into the project's own
+// file (see mergeIniKeeping).
 bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write,
-                             const QString& saveTo = QString(), const KeptIniKeyOwner& ownsKey = {});
+                             const QString& saveTo = QString(), const KeptIniKeyOwner& ownsKey = {},
+                             const KeptIniLineChanged& changed = {});
 
 }  // namespace movra

@@ -241,6 +241,16 @@ void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldRe
     }
 }
 
+// Whether the table count stands: its own section is not damaged (the
+// damage may be an entry's or a table's alone).
+bool tableCountRead(const FieldReport& report) {
+    for (const FieldDamage& d : report.damages())
+        if (!d.place.startsWith(QLatin1Char('[')) ||
+            d.place.startsWith(QStringLiteral("[%1]").arg(kSum), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
 // The tables and their entries as the file holds them, every value checked
 // (the counts bounded by oversizedCounts first).
 // With `salvage` (what a damaged map holds, for its replacement), a table
@@ -253,10 +263,17 @@ std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n, bool salvage
         const QString sec = tableSection(i);
         strict.requiredString(sec, QStringLiteral("Name"), t.NameTab);
         std::int32_t m = 0;
+        std::int32_t held = 0;  // the entries the file holds in a row
+        while (ini.sectionExists(entrySection(i, std::size_t(held)))) ++held;
         if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) {
             if (!salvage) continue;
-            m = 0;
-            while (ini.sectionExists(entrySection(i, std::size_t(m)))) ++m;
+            m = held;
+        } else if (m > held) {
+            // A count above the entries: they are the data, and what a
+            // replacement writes the count of; none is made up.
+            strict.report().invalid(StrictIni::place(sec, QStringLiteral("Cont_SpisParam")), QString::number(m),
+                                    QStringLiteral(u"счетчик не совпадает с записями: в файле их подряд %1").arg(held));
+            m = held;
         }
         t.SpisParam.resize(std::size_t(m));
         for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
@@ -438,8 +455,10 @@ void ReadIniKonfigMapeReg() {
     if (report.clean()) oversized = oversizedCounts(ini, n, std::int32_t(ini.sections().size()));
     if (!oversized.isEmpty()) report.invalid(QStringLiteral("[%1]").arg(kSum), QString(), oversized);
     if (report.clean()) noteMapShape(ini, n, true, report);
+    // Every damage is named, not the first found: the tables are read
+    // whenever their count was, past a damaged line elsewhere too.
     std::vector<QString> read;
-    if (report.clean())
+    if (oversized.isEmpty() && tableCountRead(report))
         for (TStr_tab& t : readTables(strict, n)) read.push_back(std::move(t.NameTab));
     if (!report.clean()) {
         // Reported once here; the build stops on it and the builder keeps the file.
@@ -486,13 +505,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
             mapNotLoaded(ini, counts);
             return false;
         }
-        // The table count stands unless its own section is damaged (the
-        // damage may be an entry's alone).
-        bool countRead = true;
-        for (const FieldDamage& d : report.damages())
-            if (!d.place.startsWith(QLatin1Char('[')) ||
-                d.place.startsWith(QStringLiteral("[%1]").arg(kSum), Qt::CaseInsensitive))
-                countRead = false;
+        const bool countRead = tableCountRead(report);
         std::vector<TStr_tab> tables = readTables(strict, countRead ? n : 0);
         if (countRead && damageInEntriesAlone(report, tables)) {
             // One damaged entry locks itself alone: the other tables are

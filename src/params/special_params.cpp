@@ -1,5 +1,7 @@
 #include "params/special_params.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -78,36 +80,54 @@ void resetSpecialParamsServices() { specialParamsServices() = defaultServices();
 
 bool WriteSpezPrmIni(const QString& saveTo, const std::function<bool(const char* key)>& only) {
     const QString s = QStringLiteral("SpezPrm");
-    // A word not to be written keeps the file's text (a key absent stays
-    // absent): the writer's lines then change nothing but the words asked.
-    const IniFile onDisk(only && saveTo.isEmpty() && !projectFileState().ProjectPath.isEmpty() ? projectIniPath()
-                                                                                              : QString());
+    const ProjectModel& m = model();
+    const bool u07 = isU07Project(m.ProjectNastr.IndexProj);
+    // Each word of the project's type once: its key and the record's value.
+    const auto eachWord = [&](const auto& visit) {
+        if (u07)
+            for (const SpezU07Row& r : kSpezU07Rows) visit(r.iniKey, m.SpezPrmU07.*r.field);
+        else
+            for (const RV57IniKey& r : kRV57IniKeys) visit(r.key, m.SpezPrmRV57.*r.field);
+    };
+    // Only some words: just their lines change. Each takes the new value on
+    // the lines that told the value the file holds now (its first line); a
+    // word not asked is not written at all, so its every line (a repeat
+    // telling another value, which the window shows not loaded, included)
+    // stays byte for byte, as do comments, stray lines and unknown keys.
+    QHash<QString, QString> asked;  // folded key -> its first value on disk, null when absent
+    if (only && saveTo.isEmpty() && !projectFileState().ProjectPath.isEmpty()) {
+        const IniFile onDisk(projectIniPath());
+        eachWord([&](const char* key, std::uint16_t) {
+            if (!only(key)) return;
+            const auto text = onDisk.value(s, QLatin1String(key));
+            asked.insert(QLatin1String(key).toString().toCaseFolded(), text ? text->trimmed() : QString());
+        });
+    }
+    const KeptIniLineChanged changedOnly = [&asked](const QString&, const QString& key, const QString& value) {
+        if (key.isEmpty()) return true;  // a line without a key was not the writer's
+        const auto it = asked.constFind(key);
+        return it != asked.constEnd() && (it->isNull() || value != *it);
+    };
     return writeProjectIniSections(only ? QStringList() : QStringList{s}, [&](IniFile& ini) {
-        const ProjectModel& m = model();
-        const auto put = [&](const char* key, std::uint16_t v) {
-            if (only && !only(key)) {
-                if (const auto text = onDisk.value(s, QLatin1String(key))) ini.writeString(s, QLatin1String(key), *text);
-                return;
-            }
+        eachWord([&](const char* key, std::uint16_t v) {
+            if (only && !only(key)) return;
             // A word the last read could not take stays as it stands on disk.
             const QString kept = spezPrmKeptText(QLatin1String(key));
             if (kept.isNull()) ini.writeInteger(s, QLatin1String(key), v);
             else ini.writeString(s, QLatin1String(key), kept);
-        };
-        if (isU07Project(m.ProjectNastr.IndexProj)) {
-            for (const SpezU07Row& r : kSpezU07Rows) put(r.iniKey, m.SpezPrmU07.*r.field);
-            return;
-        }
-        for (const RV57IniKey& r : kRV57IniKeys) put(r.key, m.SpezPrmRV57.*r.field);
-    }, saveTo, [](const QString&, const QString& key) {
+        });
+    }, saveTo, [only, u07](const QString&, const QString& key) {
         // The section holds the words of the project's type only: the other
         // type's words go, a key of no special word stays as the user wrote it.
-        for (const SpezU07Row& r : kSpezU07Rows)
-            if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
-        for (const RV57IniKey& r : kRV57IniKeys)
-            if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
+        // Writing some words, the type's others are not the writer's to touch.
+        if (!only || !u07)
+            for (const SpezU07Row& r : kSpezU07Rows)
+                if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
+        if (!only || u07)
+            for (const RV57IniKey& r : kRV57IniKeys)
+                if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
         return false;
-    });
+    }, only ? changedOnly : KeptIniLineChanged{});
 }
 
 SpecialParamsEditor::SpecialParamsEditor() : u07_(model().SpezPrmU07), rv57_(model().SpezPrmRV57) {}
@@ -119,6 +139,7 @@ void SpecialParamsEditor::begin() {
     applied_ = false;
     ecoPending_ = false;
     damagedWords_ = spezPrmDamagedKeys();
+    sectionAgain_ = false;
     iniRefused_ = !projectSettings().ProjectIniEncoding.isEmpty();
     damageText_ = spezPrmDamageText();
     // The file as it stands now: a word another program damaged since the
@@ -129,6 +150,10 @@ void SpecialParamsEditor::begin() {
     // Through the build's own reader: every word, key and line it judges.
     FieldReport read(ini.path()), now(ini.path());
     readSpezPrmDamage(ini, indexProj_, read);
+    // The section given again with other lines: which copy is the user's is
+    // not known, so no word of it is offered for an edit.
+    const QList<IniFile::Repeat> repeats = ini.repeats(QStringLiteral("SpezPrm"));
+    sectionAgain_ = std::any_of(repeats.begin(), repeats.end(), [](const IniFile::Repeat& r) { return r.key.isEmpty(); });
     for (const FieldDamage& d : read.damages()) {
         const QString prefix = QStringLiteral("[SpezPrm] ");
         const QString key = d.place.startsWith(prefix, Qt::CaseInsensitive) ? d.place.mid(prefix.size()) : QString();
@@ -141,7 +166,7 @@ void SpecialParamsEditor::begin() {
 }
 
 bool SpecialParamsEditor::wordDamaged(const QString& iniKey) const {
-    return iniRefused_ || damagedWords_.contains(iniKey, Qt::CaseInsensitive);
+    return iniRefused_ || sectionAgain_ || damagedWords_.contains(iniKey, Qt::CaseInsensitive);
 }
 
 bool SpecialParamsEditor::rowLocked(int row) const {

@@ -58,7 +58,8 @@ public:
     // The [SpezPrm] words the last read of the project's INI file could not
     // take (begin() looks): their rows and controls are not offered for an
     // edit, and a save writes their text back as it stands on disk. All are
-    // so when the file was not read at all (another encoding).
+    // so when the file was not read at all (another encoding) or holds the
+    // section again with other lines.
     bool wordDamaged(const QString& iniKey) const;
     // A fixed row whose word is damaged (types 5 and 6 keep each row in a key).
     bool rowLocked(int row) const;
@@ -123,6 +124,7 @@ private:
     bool ecoPending_ = false;
     QStringList damagedWords_;
     bool iniRefused_ = false;
+    bool sectionAgain_ = false;  // [SpezPrm] given again with other lines
     QString damageText_;
     RecordBackup<TSpezPrmU07> u07_;
     RecordBackup<TSpezPrmRV57> rv57_;

@@ -635,7 +635,7 @@ bool mergeIniKeeping(const QByteArray& bytes, const IniFile& made, const QString
 }
 
 bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
-                     QString& error) {
+                     QString& error, const KeptIniLineChanged& changed) {
     QByteArray bytes;
     const ReadOutcome read = readUserFile(path, bytes, &error);
     if (read == ReadOutcome::Refused) {
@@ -649,7 +649,7 @@ bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList
         return false;
     }
     QByteArray out;
-    if (!mergeIniKeeping(bytes, made, erase, owns, out, error)) return false;
+    if (!mergeIniKeeping(bytes, made, erase, owns, out, error, changed)) return false;
     // Nothing to change: the file is left alone, even one this program
     // would not write over (another encoding).
     if (read == ReadOutcome::Read && out == bytes) return true;
@@ -814,28 +814,50 @@ bool commentOrBlank(const KeepLine& l) {
 }
 
 // One copy of a section replaced whole by the writer's lines (none: the
-// section goes, but for its comments): the comments right under its header
-// stay there, the writer's lines follow them, then the copy's other comments
-// and blank lines in their order; every key and stray line of it goes.
+// section goes, but for its comments): every key and stray line of it goes,
+// its comments and blank lines stay where they stand. The writer's lines go
+// in their order, each key's line where the copy held that key (so a comment
+// above a key stays above it), the rest after the copy's last key (or after
+// the comments right under its header, when it held none).
 void replaceChunkWhole(KeepChunk& c, const QStringList& made) {
+    QHash<QString, qsizetype> madeAt;  // folded key -> its line in `made`
+    for (qsizetype i = 0; i < made.size(); ++i)
+        if (const QString k = keyOfLine(made[i]); !k.isEmpty() && !madeAt.contains(k)) madeAt.insert(k, i);
     QList<KeepLine> out;
     out << c.lines.first();
+    qsizetype next = 0;  // the writer's next line not yet placed
+    const auto placeTo = [&](qsizetype last) {
+        for (; next <= last; ++next) out << KeepLine{{}, made[next], true};
+    };
+    // The blank lines that part the copy from the next section stay last.
+    qsizetype tail = c.lines.size();
+    while (tail > 1 && lineText(c.lines[tail - 1]).trimmed().isEmpty()) --tail;
+    qsizetype restAt = -1;  // where the writer's lines not placed at a key go
     qsizetype i = 1;
-    for (; i < c.lines.size() && commentOrBlank(c.lines[i]) && !lineText(c.lines[i]).trimmed().isEmpty(); ++i)
+    for (; i < tail && commentOrBlank(c.lines[i]) && !lineText(c.lines[i]).trimmed().isEmpty(); ++i)
         out << c.lines[i];
-    for (const QString& l : made) out << KeepLine{{}, l, true};
+    restAt = out.size();
+    for (; i < tail; ++i) {
+        if (commentOrBlank(c.lines[i])) {
+            out << c.lines[i];
+            continue;
+        }
+        const QString k = keyOfLine(lineText(c.lines[i]));
+        if (const auto it = madeAt.constFind(k); !k.isEmpty() && it != madeAt.constEnd() && *it >= next) placeTo(*it);
+        restAt = out.size();
+    }
     QList<KeepLine> rest;
-    for (; i < c.lines.size(); ++i)
-        if (commentOrBlank(c.lines[i])) rest << c.lines[i];
-    const bool anyComment = std::any_of(out.begin() + 1, out.end(), [](const KeepLine& l) { return !l.made; }) ||
-                            std::any_of(rest.begin(), rest.end(), [](const KeepLine& l) {
-                                return !lineText(l).trimmed().isEmpty();
-                            });
+    for (; next < made.size(); ++next) rest << KeepLine{{}, made[next], true};
+    for (qsizetype r = 0; r < rest.size(); ++r) out.insert(restAt + r, rest[r]);
+    for (i = tail; i < c.lines.size(); ++i) out << c.lines[i];
+    const bool anyComment = std::any_of(out.begin() + 1, out.end(), [](const KeepLine& l) {
+        return !l.made && !lineText(l).trimmed().isEmpty();
+    });
     if (made.isEmpty() && !anyComment) {
         // Nothing of it stays: the blank lines that parted it from the next go too.
         c.lines.clear();
     } else {
-        c.lines = out + rest;
+        c.lines = out;
     }
     c.edited = true;
 }

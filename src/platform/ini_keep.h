@@ -201,13 +201,14 @@ using KeptIniKeyOwner = std::function<bool(const QString& section, const QString
 // file is not written when nothing changes; a failed write leaves it whole.
 // False with the reason in `error`: a file that could not be read or is in
 // another encoding (never written over), a bad section name, a failed write.
-bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
-                     QString& error);
 // Whether a key's value in a section differs from the file as read (for a
 // line without a key: `foldedKey` empty and the trimmed line as `value`,
 // which differs when the read did not give that line).
 using KeptIniLineChanged =
     std::function<bool(const QString& section, const QString& foldedKey, const QString& value)>;
+// With `changed`, only the writer's changes are merged (see mergeIniKeeping).
+bool writeIniKeeping(const QString& path, const IniFile& made, const QStringList& erase, const KeptIniKeyOwner& owns,
+                     QString& error, const KeptIniLineChanged& changed = {});
 
 // The same merge on bytes: `out` is `bytes` with the sections of `made`
 // written and those of `erase` erased by the rule above (equal to `bytes`

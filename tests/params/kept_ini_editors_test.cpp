@@ -570,6 +570,12 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
              l[number] = l[number].left(l[number].indexOf('=')) + "=x\r";
              return l.join('\n');
          }},
+        // A comment above a key stays above it (it was moved to the end).
+        {"unknown key, a comment above a key", [](QList<QByteArray> l, int header, int number) {
+             l.insert(number, "; keep here\r");
+             l.insert(header + 1, "MyKey=42\r");
+             return l.join('\n');
+         }},
     };
     for (const Recipe& r : recipes(ui)) {
         if (r.kind == dopFlagNamesKind()) continue;  // no replace command: the names' window keeps them
@@ -584,7 +590,8 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
             if (header < 0) continue;
             const int number = firstNumberLine(lines, section);
             for (const Mutation& m : mutations) {
-                if (number < 0 && std::string(m.name) == "damaged value") continue;
+                const bool comment = std::string(m.name).find("comment") != std::string::npos;
+                if (number < 0 && (std::string(m.name) == "damaged value" || comment)) continue;
                 SCOPED_TRACE((r.kind + QStringLiteral(": [%1] %2").arg(section, QString::fromLatin1(m.name))).toStdString());
                 const QByteArray bad = m.apply(lines, header, number);
                 load(r, bad);
@@ -640,6 +647,13 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
                 }
                 EXPECT_FALSE(out.contains("MyKey=42"));
                 EXPECT_FALSE(out.contains("stray words"));
+                if (comment) {
+                    const QList<QByteArray> outLines = out.split('\n');
+                    const qsizetype at = outLines.indexOf("; keep here\r");
+                    ASSERT_GE(at, 0) << out.toStdString();
+                    const QByteArray key = lines[number].left(lines[number].indexOf('=') + 1);
+                    EXPECT_TRUE(outLines.value(at + 1).startsWith(key)) << out.toStdString();
+                }
                 // The file reads back whole.
                 EXPECT_TRUE(load(r, out).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
                 EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty()) << keptIniUnloaded(r.kind).join(u',').toStdString();
@@ -674,9 +688,15 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
         {"_SPO.ini", "ErrGPrmSPOZur07", "count=4", "count=x", true},
         {"_SPO.ini", "ErrGPrmSPOZur07", "\r\nID_1=101", "", false},
         {"_SPO.ini", "PrmUF_SPOZur07", "\r\n[A-Za-z_]+_7=[^\r]*", "", false},
+        {"_SPO.ini", "PrmUF_SPOZur07", "\r\n[A-Za-z_]+_6=[^\r]*", "", false},
         {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=xyz", true},
         {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=4", true},
         {"TroublShuting.ini", "EventU", "Count=4", "Count=x", true},
+        // A transition's window: the editor holds none it read (it would
+        // write 0, which the reader refuses too), or the same one the file
+        // names (writing it mends nothing, and the command came back).
+        {"TroublShuting.ini", "EventU", "1MassWind0NomWindYes=1", "1MassWind0NomWindYes=x", false},
+        {"TroublShuting.ini", "EventU", "1MassWind0NomWindYes=1", "1MassWind0NomWindYes=9", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " [" + c.section + "] " + c.from + " -> " + c.to);
@@ -694,8 +714,17 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
         ASSERT_NE(body, was);
         QByteArray bad = good;
         bad.replace(sec, end - sec, body.toLatin1());
-        load(r, bad);
+        const QString loaded = load(r, bad).join(u'\n');
         ASSERT_EQ(keptIniDamaged(r.kind), QStringList{QString::fromLatin1(c.section)});
+        // A U/f point with one of its two records is named by the record it lacks.
+        if (QByteArray(c.section) == "PrmUF_SPOZur07") {
+            const bool first = QByteArray(c.from).contains("_6");
+            EXPECT_TRUE(loaded.contains(QStringLiteral(u"у точки U/f 4 есть только %1 запись из двух: нет ключей "
+                                                       u"NameVal_SPO_%2")
+                                            .arg(first ? QStringLiteral(u"вторая") : QStringLiteral(u"первая"))
+                                            .arg(first ? 6 : 7)))
+                << loaded.toStdString();
+        }
         ui.dialogs.clear();
         ui.dialogs.queue(id::Ok);
         const bool replaced = runReplaceDamagedSections(
@@ -708,7 +737,11 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
             EXPECT_TRUE(keptIniUnloaded(r.kind).isEmpty());
         } else {
             EXPECT_FALSE(replaced);
-            EXPECT_TRUE(said.contains(QStringLiteral(u"которых в файле нет"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral(u"не заменяется"))) << said.toStdString();
+            const QString why = QByteArray(c.to).endsWith("=x")   ? QString::fromLatin1(c.to)
+                                : QByteArray(c.to).endsWith("=9") ? QStringLiteral(u"те же строки")
+                                                                  : QStringLiteral(u"которых в файле нет");
+            EXPECT_TRUE(said.contains(why)) << said.toStdString();
             EXPECT_EQ(readAll(path(r)), bad);
             EXPECT_EQ(keptIniDamaged(r.kind), QStringList{QString::fromLatin1(c.section)});
         }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "console/console_ini.h"
+#include "core/ui/damage_label.h"
 #include "core/value_format.h"
 #include "platform/cp1251.h"
 #include "platform/strict_field.h"
@@ -528,6 +529,35 @@ TEST_F(RegMapFileTest, EditTypeAndListTexts) {
     std::vector<QString> texts(2);
     FillListTexts(texts, 1, 3);  // as far as the array reaches
     EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral(u"Стоп"), QStringLiteral(u"Пуск")}));
+}
+
+// A table's entry count above the entries it holds: the entries are the
+// data. Both readers name the count (and every other damage, not the first
+// found); the replace command writes the count of the entries, after which
+// the file reads back whole; it never offers a replacement that writes
+// nothing (it came back after every OK).
+TEST_F(RegMapFileTest, ACountAboveItsEntriesIsNamedAndTheReplaceCommandMendsIt) {
+    QByteArray file = kHandFile;
+    file.replace("Cont_SpisParam=2", "Cont_SpisParam=3");
+    file.replace("[Mass_StrSum__Mass_Str1]\r\nName=C\r\n", "[Mass_StrSum__Mass_Str1]\r\nName=C\r\nMyKey=42\r\n");
+    writeAll(mapPath(), file);
+    ui.dialogs.clear();
+    ReadIniKonfigMapeReg();
+    const QString said = ui.dialogs.texts().join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral(u"[Mass_StrSum__Mass_Str0] Cont_SpisParam"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"в файле их подряд 2"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("MyKey"))) << said.toStdString();
+
+    EXPECT_FALSE(LoadKonfigMapeReg(-1));
+    EXPECT_TRUE(regMap().loadRefused.contains(QStringLiteral("Cont_SpisParam"))) << regMap().loadRefused.toStdString();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    ASSERT_TRUE(runReplaceDamagedSections(KonfigMapeRegKind(), KonfigMapeRegSalvageWriter(), {}))
+        << ui.dialogs.texts().join(u'\n').toStdString();
+    EXPECT_EQ(readAll(mapPath()), kHandFile);
+    ui.dialogs.clear();
+    EXPECT_TRUE(LoadKonfigMapeReg(-1)) << regMap().loadRefused.toStdString();
+    EXPECT_TRUE(keptIniDamaged(KonfigMapeRegKind()).isEmpty());
 }
 
 }  // namespace

@@ -334,5 +334,67 @@ TEST_F(SpecialParamsTest, ADamagedWordIsNotLoadedKeptAndOnlyTheRowChangedIsWritt
     EXPECT_TRUE(fourth.damageText().contains(QStringLiteral("StatusZuro"))) << fourth.damageText().toStdString();
 }
 
+// A word given twice with other values, or [SpezPrm] given again with other
+// lines, found at the project's read or put there after it: which text is
+// the user's is not known, so the word (or, for the section, every word) is
+// locked, and a save of another row changes that row's line and no other
+// byte. The same word given twice with one value is sound: both lines follow.
+TEST_F(SpecialParamsTest, AWordGivenTwiceOrTheSectionAgainIsLockedAndKeptByteForByte) {
+    const QByteArray keys[] = {"RecordTypeList", "EventGroupList", "EventColorList", "EditSourceList",
+                               "EventCauseList", "StatusZuro",     "VsdFullCurrent", "VsdActiveCurrent",
+                               "OutputFrequency", "MotorCurrentU", "MotorCurrentV",  "MotorCurrentW",
+                               "OutputVoltage",  "DcLinkVoltage",  "TransformerRatio"};
+    QByteArray sound = "[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\n";
+    for (const QByteArray& k : keys) sound += k + "=0\r\n";
+    sound += "[Other]\r\nA=b\r\n";
+    struct Case {
+        const char* name;
+        QByteArray from, to;  // the sound file's text replaced
+        bool readAtLoad;      // the damage was there when the project was read
+        int lockedRow;        // 0: every row locked (the section again)
+    };
+    const Case cases[] = {
+        {"word twice, at load", "StatusZuro=0\r\n", "StatusZuro=5\r\n;keep me\r\nStatusZuro=7\r\n", true, 6},
+        {"word twice, after load", "StatusZuro=0\r\n", "StatusZuro=5\r\nStatusZuro=7\r\n", false, 6},
+        {"section again, at load", "[Other]", "[SpezPrm]\r\nStatusZuro=5\r\n[Other]", true, 0},
+        {"section again, after load", "[Other]", "[SpezPrm]\r\nStatusZuro=5\r\n[Other]", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProjectSettings();
+        QByteArray file = sound;
+        file.replace(c.from, c.to);
+        writeIni(c.readAtLoad ? file : sound);
+        model().ProjectNastr.IndexProj = 5;
+        ReadProjectIni();
+        writeIni(file);
+        resetSpezPrm(model().SpezPrmU07);
+        SpecialParamsEditor e = start(5);
+        EXPECT_FALSE(e.damageText().isEmpty());
+        for (int row = 1; row <= 15; ++row)
+            EXPECT_EQ(e.rowLocked(row), c.lockedRow == 0 || row == c.lockedRow) << "row " << row;
+        const int edited = c.lockedRow == 1 ? 2 : 1;
+        e.setRowCode(edited, prmCode(3, 5));
+        ui.dialogs.queue(id::Yes);  // a file changed since the read is replaced on "Да"
+        ASSERT_TRUE(e.apply());
+        QByteArray expected = file;
+        if (c.lockedRow != 0) expected.replace("RecordTypeList=0", "RecordTypeList=389");
+        EXPECT_EQ(readAll(iniPath()), expected);
+    }
+
+    // One value given twice is one word: a change reaches both lines.
+    resetProjectSettings();
+    QByteArray twice = sound;
+    twice.replace("StatusZuro=0\r\n", "StatusZuro=0\r\n;keep me\r\nStatusZuro=0\r\n");
+    writeIni(twice);
+    ReadProjectIni();
+    SpecialParamsEditor e = start(5);
+    EXPECT_FALSE(e.rowLocked(6));
+    e.setRowCode(6, prmCode(3, 5));
+    ASSERT_TRUE(e.apply());
+    twice.replace("StatusZuro=0", "StatusZuro=389");
+    EXPECT_EQ(readAll(iniPath()), twice);
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -124,6 +124,14 @@ QStringList askReplaceDamagedSections(const QString& kind, const KeptIniWrite& w
             refused << keptIniSoundLinesText(r);
             continue;
         }
+        // The editor holds what the file holds: writing it would change no
+        // byte and mend nothing, and the command would be offered again.
+        if (r.lost.isEmpty() && r.added.isEmpty()) {
+            refused << QStringLiteral(u"[%1] не заменяется: редактор записал бы те же строки, что стоят в файле, "
+                                      u"и повреждение осталось бы. Исправьте файл.")
+                           .arg(r.section);
+            continue;
+        }
         sections << r.section;
         lines << replacementText(r);
     }

@@ -396,9 +396,17 @@ void LinkSettingsWindow::checkAddress() {
 
 bool LinkSettingsWindow::apply() {
     std::int64_t ports[2] = {};
+    const QStringList unreadKeys = linkIniUnreadKeys();
     for (int k = 0; k < 2; ++k) {
         QLineEdit* e = k == 0 ? portTcp_ : portRtu_;
         if (parseField(e->text(), countRange(65535), ports[k]) == FieldFault::None) continue;
+        // A port the file's value of which was not read, left empty ("?"):
+        // it keeps its setting, and the file keeps its text.
+        const QString key = k == 0 ? QStringLiteral("NomPort") : QStringLiteral("NomPortZ");
+        if (e->text().trimmed().isEmpty() && unreadKeys.contains(key)) {
+            ports[k] = k == 0 ? tcpLink().settings.NomPort : tcpLink().settings.NomPortZ;
+            continue;
+        }
         dialogs().messageBox(QStringLiteral(u"Номер порта \"%1\" не является числом от 0 до 65535. Настройки не "
                                             u"применены.")
                                  .arg(e->text()),

@@ -405,10 +405,13 @@ void QuickGraphWindow::InitGraphChannels() {
         settings_ = readGrafCheckBoxes(projectIniPath());
         // Values that are no number of their field are named; the window shows
         // the defaults, and closing it leaves those values in the file as they are.
-        if (!settings_.damage.clean())
+        // Said once per opening: the first build draws the channels twice.
+        if (!settings_.damage.clean() && !settingsDamageTold_) {
+            settingsDamageTold_ = true;
             dialogs().messageBox(QStringLiteral(u"Настройки быстрых графиков не прочитаны, в файле они останутся как есть:\n") +
                                      settings_.damage.summary(),
                                  mainCaption(), mb::Ok | mb::IconWarning);
+        }
     }
     auto hasData = [&st](int c) { return st.QuickGraphStreams[std::size_t(c)].present; };
     auto points = [this, &st](int c, QList<QPointF>& out) {
@@ -540,6 +543,7 @@ void QuickGraphWindow::setupFromStreams() {
     tw_.TimeWindowWidth = st.kolvPoint;
     tw_.TimeWindowPos = st.kolvPoint / 2;
     firstBuild_ = true;
+    settingsDamageTold_ = false;
     InitGraphChannels();
     // The value range measured over the drawn curves, which are then drawn
     // again with it; the cursors start at a quarter and at the middle.

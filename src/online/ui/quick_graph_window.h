@@ -151,6 +151,7 @@ private:
     double valMin_ = 0, valMax_ = 0, savedMin_ = 0, savedMax_ = 0;
     int wheelDelta_ = 0;
     bool firstBuild_ = false;
+    bool settingsDamageTold_ = false;  // the settings' damage named at this opening
     // A refused coefficient's box is open: the focus it takes from the field
     // is no second refusal.
     bool refusingCoef_ = false;

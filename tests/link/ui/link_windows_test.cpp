@@ -566,8 +566,9 @@ TEST_F(LinkWindowsTest, SettingsNotAppliedAreAskedAboutAtClose) {
 // Damaged link settings are said once at start, and "Применить" of an
 // unrelated change leaves their text in the file.
 TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThem) {
-    writeAll(exeIniPath(), "[COM-port]\r\nAddr=257\r\nStopBit=abc\r\n[Serv]\r\nTipProtocolConect=1.5\r\n"
-                           "[ServTCP]\r\nBlocTimeCommTCP=abc\r\n[ServTCPz]\r\nGuardTimeZ=99999\r\n");
+    const QByteArray original = "[COM-port]\r\nAddr=257\r\nStopBit=abc\r\n[Serv]\r\nTipProtocolConect=1.5\r\n"
+                                "[ServTCP]\r\nBlocTimeCommTCP=abc\r\nNomPort=x\r\n[ServTCPz]\r\nGuardTimeZ=99999\r\n";
+    writeAll(exeIniPath(), original);
     MainWindow& w = start();
     QStringList said;
     for (const QString& t : ui.dialogs.texts())
@@ -585,11 +586,16 @@ TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThe
     EXPECT_FALSE(s->damageLabel()->isHidden());
     EXPECT_TRUE(s->damageLabel()->text().contains(QStringLiteral("StopBit = \"abc\"")));
     s->speedBox()->setCurrentText(QStringLiteral("57600"));
-    ASSERT_TRUE(s->apply());
+    // The port not read (shown "?") blocks no other setting's "Применить".
+    ASSERT_TRUE(s->apply()) << ui.dialogs.texts().join(u'|').toStdString();
     const QByteArray ini = readAll(exeIniPath());
     EXPECT_TRUE(ini.contains("Speed=57600\r\n"));
+    // Only the setting changed is written: no key the file lacks at its default.
+    QList<QByteArray> added = ini.split('\n');
+    for (const QByteArray& l : original.split('\n')) added.removeOne(l);
+    EXPECT_EQ(added, QList<QByteArray>{"Speed=57600\r"}) << ini.toStdString();
     for (const char* kept : {"StopBit=abc\r\n", "TipProtocolConect=1.5\r\n", "BlocTimeCommTCP=abc\r\n",
-                             "GuardTimeZ=99999\r\n"})
+                             "GuardTimeZ=99999\r\n", "NomPort=x\r\n"})
         EXPECT_TRUE(ini.contains(kept)) << kept << "\n" << ini.toStdString();
     // A value chosen for it is an ordinary edit: written, and no longer marked.
     s->stopBitBox()->setCurrentText(QStringLiteral("sb2"));

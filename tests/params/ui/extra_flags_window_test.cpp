@@ -102,6 +102,20 @@ TEST_F(ExtraFlagsWindowTest, NamesAreWholeAtOpening) {
 // Opening sets the fixed names of bits 0 and 1; that is no edit: a close
 // without one asks nothing and writes nothing. An edit is asked about; "Да"
 // saves it and the next close has nothing to ask.
+// Names the project's file gives bits 0 and 1 are shown as it gives them
+// (the fixed spellings only where it gives none), and a close writes nothing.
+TEST_F(ExtraFlagsWindowTest, TheFilesNamesOfBitsZeroAndOneAreShown) {
+    const QString ini = dir.filePath(QStringLiteral("Drive.ini"));
+    const QByteArray file = "[NameDopFlag]\r\ncount=2\r\nName_0=Mine0\r\nName_1=Mine1\r\n";
+    test::writeAll(ini, file);
+    open();
+    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("Mine0"));
+    EXPECT_EQ(DopFlagNames()[1], QStringLiteral("Mine1"));
+    close();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(test::readAll(ini), file);
+}
+
 TEST_F(ExtraFlagsWindowTest, OpeningIsNoEditAndAnEditIsAskedAbout) {
     EXPECT_EQ(w.objectName(), QStringLiteral("Form27"));
     const QString ini = dir.filePath(QStringLiteral("Drive.ini"));

@@ -385,6 +385,7 @@ TEST_F(GraphWindowsTest, DamagedQuickGraphSettingsAreNamedAndLeftInTheFile) {
     const QString told = ui.dialogs.texts().join(QLatin1Char('\n'));
     for (const char* named : {"K1 = \"1e39\"", "K2 = \"abc\"", "Ch3 = \"x\""})
         EXPECT_TRUE(told.contains(QString::fromUtf8(named))) << named << " in " << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral(u"Настройки быстрых графиков не прочитаны")), 1) << told.toStdString();
     // The defaults stand in on screen, marked as not loaded with the file's
     // text; closing leaves the file's text as it was.
     EXPECT_EQ(q->coefficientEdit(1)->text(), QStringLiteral("1,000000"));
