@@ -16,6 +16,7 @@
 #include "platform/file_guard.h"
 #include "platform/workstation_dir.h"
 #include "platform/main_sink.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -93,8 +94,14 @@ QByteArray savedFileStateLines(const QString& path) {
     if (!held.taken) return "read=unknown\n";
     const FileStamp disk = FileStamp::ofDisk(path);
     const QByteArray sha = disk.exists && pathKind(path) == PathKind::Regular ? fileSha256(path).toLatin1() : QByteArray();
+    // Another program changed the file while the program held it, and a
+    // later read (the build, another window) took that change in: the
+    // window's data may be from the first read, older than that change, so
+    // the re-read does not make them current.
+    // Recorded as such: offered with that said, "Нет" by default.
     // Removed since: the data replace nothing.
-    if (disk.sameAs(held) || !disk.exists) return "sha256=" + sha + '\n';
+    if (disk.sameAs(held) || !disk.exists)
+        return "sha256=" + sha + '\n' + (disk.exists && fileReReadAfterAnOutsideChange(path) ? "reread=outside\n" : "");
     return "outside=" + sha + '\n';
 }
 
@@ -221,7 +228,8 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
         if (!o.savedPath.isEmpty()) {
             record += "saved=" + o.savedPath.toUtf8() + '\n';
             if (o.savedChangedOutside) record += "outside=" + o.savedSha.toLatin1() + '\n';
-            else if (o.savedRecorded) record += "sha256=" + o.savedSha.toLatin1() + '\n';
+            else if (o.savedRecorded)
+                record += "sha256=" + o.savedSha.toLatin1() + '\n' + (o.savedReReadAfterOutside ? "reread=outside\n" : "");
             else if (o.savedStateUnknown) record += "read=unknown\n";
         }
     } else if (const QString saved = savedFileOfKind(fileTag); !saved.isEmpty()) {
@@ -317,6 +325,25 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
     return kept;
 }
 
+RecoveryPlan settingsFileRecovery(const QString& tag, const QString& file,
+                                  std::function<bool(const QString& saveTo, QString* why)> saveTo) {
+    return {tag, QStringLiteral(".ini"), recoveryKindText(tag), [file, saveTo = std::move(saveTo)](const QString& path) {
+                // The lines of the file that are not the window's come along,
+                // so the recovery reads as the file would have after the save;
+                // a file the program never writes over (another encoding) or
+                // cannot read is left out, the window's own lines are not.
+                QByteArray bytes;
+                if (pathKind(file) != PathKind::Regular || !readFileBytes(file, bytes) || !foreignTextEncoding(bytes).isEmpty())
+                    bytes.clear();
+                QString why;
+                if (!writeFileAtomic(path, bytes, &why) || !saveTo(path, &why)) {
+                    recoveryWriteRefused(why);
+                    return false;
+                }
+                return true;
+            }};
+}
+
 int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan) {
     if (stopRequestedBySignal()) {
         keepInRecoveryFile(plan.fileTag, plan.extension, plan.what, plan.write);
@@ -358,6 +385,11 @@ const std::vector<RecoveryKindInfo>& recoveryKinds() {
         {QStringLiteral("route"), QStringLiteral(u"окно маршрута (снимок окна)")},
         {QStringLiteral("open_cells"), QStringLiteral(u"тексты, набранные в ячейках и не принятые")},
         {QStringLiteral("watch"), QStringLiteral(u"список наблюдения")},
+        {QStringLiteral("placement"), QStringLiteral(u"размеры и положение окна")},
+        {QStringLiteral("graph_settings"), QStringLiteral(u"настройки окна графиков")},
+        {QStringLiteral("quick_graph_settings"), QStringLiteral(u"настройки быстрых графиков")},
+        {QStringLiteral("regmap_settings"), QStringLiteral(u"настройки карты регистров")},
+        {QStringLiteral("column_widths"), QStringLiteral(u"ширины столбцов таблицы")},
     };
     return kinds;
 }
@@ -435,8 +467,11 @@ void readRecoveryRecord(RecoveryFile& r) {
             r.savedChangedOutside = true;
         } else if (line.trimmed() == QStringLiteral("read=unknown")) {
             r.savedStateUnknown = true;
+        } else if (line.trimmed() == QStringLiteral("reread=outside")) {
+            r.savedReReadAfterOutside = true;
         }
     }
+    r.savedReReadAfterOutside = r.savedReReadAfterOutside && sha && !r.savedPath.isEmpty();
     r.savedChangedOutside = r.savedChangedOutside && !r.savedPath.isEmpty();
     r.savedStateUnknown = r.savedStateUnknown && !r.savedPath.isEmpty() && !sha && !r.savedChangedOutside;
     r.savedRecorded = !r.savedPath.isEmpty() && (sha || r.savedChangedOutside);
@@ -734,6 +769,11 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             text += QStringLiteral(u"\n\nВНИМАНИЕ: не записано, из какого содержания файла\n%1\nсделаны данные (программа "
                                    u"его не читала): они могут быть старее его и заменят его в окне.")
                         .arg(QDir::toNativeSeparators(saved.isEmpty() ? f.savedPath : saved));
+        if (f.savedReReadAfterOutside)
+            text += QStringLiteral(u"\n\nВНИМАНИЕ: файл\n%1\nбыл изменён другой программой, пока программа держала его "
+                                   u"данные, и перечитан: данные восстановления могут быть сделаны из прежнего содержания, "
+                                   u"старее его, и заменят его в окне.")
+                        .arg(QDir::toNativeSeparators(saved.isEmpty() ? f.savedPath : saved));
         if (f.owner.isEmpty())
             text += QStringLiteral(u"\n\nВНИМАНИЕ: в файле не записано, каким проектом и из какого файла он сделан: он "
                                    u"может быть данными другого проекта с этим именем.");
@@ -741,7 +781,8 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                                u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
                                u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
-        const bool warn = !newer.isEmpty() || replacesTaken || f.owner.isEmpty() || f.savedStateUnknown;
+        const bool warn =
+            !newer.isEmpty() || replacesTaken || f.owner.isEmpty() || f.savedStateUnknown || f.savedReReadAfterOutside;
         const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
                                                 mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
         // Only an explicit "Нет" retires the file: Esc, closing the box or a

@@ -41,6 +41,14 @@ struct RecoveryPlan {
     std::function<bool(const QString& path)> write;
 };
 
+// The recovery plan of a window whose settings live in sections of a settings
+// file (`file`) that its close could not write: the recovery is a copy of
+// that file as it reads now (nothing, where it cannot be read), with the
+// window's own save made into the copy by `saveTo` (false with the reason).
+// The tag is a declared recovery kind; the kind's text names the data.
+RecoveryPlan settingsFileRecovery(const QString& tag, const QString& file,
+                                  std::function<bool(const QString& saveTo, QString* why)> saveTo);
+
 // The one way a window asks whether to save edits that a close, a project
 // change or the program's end would otherwise drop; no such question is asked
 // around it (scripts/check-close-questions.sh). Normally the question goes to a
@@ -89,6 +97,10 @@ struct RecoveryFile {
     // The program had neither read nor written the saved file: what its data
     // were made from is not known (offered with a warning, "Нет" by default).
     bool savedStateUnknown = false;
+    // Another program changed the saved file while the program held its data,
+    // and a part of the program re-read it before the stop: the data may be
+    // from before that change (offered with a warning, "Нет" by default).
+    bool savedReReadAfterOutside = false;
 };
 // "<recovery file>.project": the record of whose edits a recovery file holds,
 // written before the data: the full path of the project (first line), then
@@ -96,7 +108,8 @@ struct RecoveryFile {
 // as the program last read or wrote it, which is how it stood at the stop
 // ("sha256=" alone: there was none). Where the file at the stop was not what
 // the program held, "outside=<hex at the stop>" in place of "sha256="; where
-// the program never read or wrote it, "read=unknown".
+// the program never read or wrote it, "read=unknown". "reread=outside" after
+// "sha256=": the program re-read it after another program changed it.
 QString recoveryOwnerPath(const QString& recoveryPath);
 // The recovery files of the project at `projectPath`: in its folder, then
 // those a stop had to put elsewhere (the folder MOVRA_HOME names, home), by

@@ -743,10 +743,11 @@ UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget
     // with: the image value (4096 = the base).
     std::uint32_t v = 0;
     if (!ustImageValueFromText(index, text, v)) {
-        std::uint32_t any = 0;
-        // A number the view cannot take back into 16 bits is a range error.
-        r.rangeError = StrToPrmValueEx(text, any, std::uint16_t(index), false) ||
-                       StrToPrmValue(text, any, std::uint16_t(index), false);
+        // Refused with its reason, whichever way the edit ended (Enter, a
+        // click elsewhere): a number the view cannot take back into 16 bits
+        // is a range error, any other text is no value of the parameter.
+        r.refusal = fileTextRefusal(index, text);
+        r.rangeError = r.refusal == ustFileRangeErrorText();
         return r;
     }
     const std::uint16_t lo = std::uint16_t(v & 0xFFFF), hi = std::uint16_t(v >> 16);

@@ -1,11 +1,13 @@
 #include "online/setpoint_list_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <limits>
 #include <map>
 
 #include "core/param_lookup.h"
+#include "core/recovery_file.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
@@ -132,9 +134,11 @@ std::vector<int> readColumnWidths(const QString& iniPath, const QString& section
     return widths;
 }
 
-void writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths) {
-    if (!QFileInfo::exists(iniPath)) return;
-    IniFile ini(iniPath);
+bool writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths,
+                       const QString& saveTo, QString* error) {
+    const QString path = saveTo.isEmpty() ? iniPath : saveTo;
+    if (!QFileInfo::exists(path)) return true;
+    IniFile ini(path);
     // Only the column keys are this writer's: a column past the table's
     // count goes, a key of another kind stays.
     for (const QString& kv : ini.readSectionValues(section)) {
@@ -144,7 +148,20 @@ void writeColumnWidths(const QString& iniPath, const QString& section, const std
             ini.deleteKey(section, key);
     }
     for (std::size_t i = 0; i < widths.size(); ++i) ini.writeInteger(section, QString::number(i), widths[i]);
-    ini.save();
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    if (!saveTo.isEmpty()) return false;
+    mainSink().addLogLine(QStringLiteral(u"Ширины столбцов не сохранены: ") +
+                              (ini.errorString().isEmpty() ? QDir::toNativeSeparators(iniPath) : ini.errorString()),
+                          0xFFFF0000);
+    // At a stop nobody closes the window again: the widths are kept.
+    if (stopRequestedBySignal()) {
+        const RecoveryPlan keep = settingsFileRecovery(
+            QStringLiteral("column_widths"), iniPath,
+            [iniPath, section, widths](const QString& to, QString* why) { return writeColumnWidths(iniPath, section, widths, to, why); });
+        keepInRecoveryFile(keep.fileTag, keep.extension, keep.what, keep.write);
+    }
+    return false;
 }
 
 }  // namespace movra

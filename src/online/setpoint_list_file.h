@@ -28,7 +28,10 @@ bool writeSetpointList(const QString& path, const std::vector<int>& list);
 // Empty when the INI file does not exist.
 std::vector<int> readColumnWidths(const QString& iniPath, const QString& section, int columns);
 // Erases the section and writes keys "0".. with the widths, only when the INI
-// file exists; a failing write is passed over.
-void writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths);
+// file exists. A failing write is named in the log; at a stop the widths go
+// into a recovery copy of the file (`saveTo`, when given, is that copy). False
+// when the widths were not written.
+bool writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths,
+                       const QString& saveTo = QString(), QString* error = nullptr);
 
 }  // namespace movra

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
 #include "core/main_state.h"
 #include "core/project_model.h"
+#include "core/recovery_file.h"
 #include "gen/mem_image.h"
 #include "link/link_state.h"
 #include "platform/delphi_numerics.h"
@@ -479,9 +481,28 @@ QStringList watchListLines() {
 }
 }  // namespace
 
+namespace {
+// What the list holds for its file, one rule for the save and for the stop's
+// recovery: nothing when the list says nothing of the file (never read, and
+// nothing added); else its lines, an emptied list's none at all (the user's
+// deletion, kept like any other edit).
+std::optional<QStringList> watchListContents() {
+    WatchLists& w = watchLists();
+    if (w.ListWatch().empty() && !w.listKnown) return std::nullopt;
+    return watchListLines();
+}
+}  // namespace
+
 bool writeWatchListTo(const QString& path) {
-    if (watchLists().ListWatch().empty()) return true;
-    return writeTextLines(path, watchListLines());
+    const std::optional<QStringList> lines = watchListContents();
+    if (!lines) {
+        recoveryWriteRefused(QStringLiteral(u"список наблюдения не был прочитан и пуст: хранить нечего"));
+        return false;
+    }
+    QString why;
+    if (writeTextLines(path, *lines, &why)) return true;
+    recoveryWriteRefused(why);
+    return false;
 }
 
 bool saveWatchList(const QString& projectPath, QString* error) {
@@ -490,7 +511,8 @@ bool saveWatchList(const QString& projectPath, QString* error) {
     // A list never read (no project opened, a file not read) says nothing
     // about the file: it is kept. A list read and emptied is the user's
     // deletion, saved like any other (the names not loaded stay).
-    if (list.empty() && !w.listKnown) return true;
+    const std::optional<QStringList> contents = watchListContents();
+    if (!contents) return true;
     if (!w.refusedReason.isEmpty()) {
         mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
                                              u"как есть.")
@@ -499,7 +521,7 @@ bool saveWatchList(const QString& projectPath, QString* error) {
         if (error) *error = QStringLiteral(u"файл не был прочитан и оставлен как есть");
         return false;
     }
-    const QStringList lines = watchListLines();
+    const QStringList& lines = *contents;
     // Written only when it changes what the file holds: opening and closing
     // the window leaves the project's files as they were (none is made).
     const QString path = watchListPath(projectPath);

@@ -408,9 +408,9 @@ void fillValueTexts(TSpisParam& e, int langIndex, const TListLang* lang, const L
 
 using namespace regmap_detail;
 
-bool SaveKonfigMapeReg(ReadProgressView* progress, QString* failure) {
+bool SaveKonfigMapeReg(ReadProgressView* progress, QString* failure, const QString& saveTo) {
     ProgressScope ps(progress, QStringLiteral(u"Сохранение Ини файла"));
-    const QString path = KonfigMapeRegPath();
+    const QString path = saveTo.isEmpty() ? KonfigMapeRegPath() : saveTo;
     RegMapState& s = regMap();
     // A project without the file gets one as soon as it has a table to keep;
     // with nothing to keep, no file is made.

@@ -123,7 +123,10 @@ KeptIniWrite KonfigMapeRegSalvageWriter();
 // the file and the reason, or, with `failure`, the reason is put there and
 // nothing is shown. False when nothing was written (`failure` stays empty when
 // there was nothing to write).
-bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr, QString* failure = nullptr);
+// `saveTo`, when given, is a copy of the file written in its place (a stop's
+// recovery).
+bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr, QString* failure = nullptr,
+                       const QString& saveTo = QString());
 // Reads the file into MassStrTab and CountStrTab and decodes the entries in
 // language langIndex (-1: the base texts). False when the file is damaged (a
 // count, group or number not one of its field, a key a count promises

@@ -16,6 +16,9 @@ namespace {
 struct Stamps {
     FileStamp loaded;   // the last load, moved on by this process's writes
     FileStamp written;  // this process's last write
+    // The first load since this process last wrote the file: a later load
+    // that found other bytes re-read another program's change.
+    FileStamp firstLoaded;
 };
 
 struct Registry {
@@ -116,7 +119,9 @@ void noteFileStamp(const QString& path, const FileStamp& stamp) {
     if (path.isEmpty() || !stamp.taken) return;
     Registry& r = registry();
     std::lock_guard g(r.lock);
-    r.files[fileGuardKey(path)].loaded = stamp;
+    Stamps& s = r.files[fileGuardKey(path)];
+    s.loaded = stamp;
+    if (!s.firstLoaded.taken) s.firstLoaded = stamp;
 }
 
 bool noteIfAbsent(const QString& path) {
@@ -132,6 +137,14 @@ void noteFileWritten(const QString& path, const QByteArray& bytes) {
     Stamps& s = r.files[fileGuardKey(path)];
     s.written = FileStamp::ofBytes(bytes);
     if (s.loaded.taken) s.loaded = s.written;
+    if (s.firstLoaded.taken) s.firstLoaded = s.written;
+}
+
+bool fileReReadAfterAnOutsideChange(const QString& path) {
+    Registry& r = registry();
+    std::lock_guard g(r.lock);
+    const Stamps s = r.files.value(fileGuardKey(path));
+    return s.firstLoaded.taken && s.loaded.taken && !s.firstLoaded.sameAs(s.loaded);
 }
 
 FileStamp heldFileStamp(const QString& path) {

@@ -58,6 +58,11 @@ FileStamp knownFileStamp(const QString& path);
 // by its writes), else of its own last write; taken == false when it neither
 // read nor wrote it.
 FileStamp heldFileStamp(const QString& path);
+// True when a load of the file found other bytes than the first load since
+// this process last wrote it: another program changed it meanwhile, and a
+// part of this program re-read that change. Data a window took from the
+// first load are older than what this process holds now.
+bool fileReReadAfterAnOutsideChange(const QString& path);
 // Forgets every stamp (another project is opened; tests).
 void clearFileGuard();
 

@@ -568,20 +568,24 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
         SCOPED_TRACE(k.tag.toStdString());
         const QString saved = savedOf(project, k.tag);
         writeAll(saved, "saved before the stop");
-        enum Case { AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead };
-        for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead}) {
+        enum Case { AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead, ReReadAfterAnOutsideChange };
+        for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead,
+                       ReReadAfterAnOutsideChange}) {
             SCOPED_TRACE(int(c));
             clearFileGuard();
             if (c == NoSavedFileThenOne) QFile::remove(saved);
             // The window read the file (as each real window's reader notes it).
             if (c != NeverRead) noteFileLoaded(saved, readAll(saved));
             // Another program replaces it while the window holds its edits.
-            if (c == ChangedOutsideBeforeTheStop) writeAll(saved, "another program's save");
+            if (c == ChangedOutsideBeforeTheStop || c == ReReadAfterAnOutsideChange) writeAll(saved, "another program's save");
+            // Another part of the program (a build) reads that change: the
+            // window's edits are still of the first read.
+            if (c == ReReadAfterAnOutsideChange) noteFileLoaded(saved, readAll(saved));
             QString file = keep(k.tag, "edits of " + k.tag.toUtf8());
             ASSERT_FALSE(file.isEmpty());
-            if (c == NeverRead) {
+            if (c == NeverRead || c == ReReadAfterAnOutsideChange) {
                 // A name of its own: the first case's file (of this second) was offered already.
-                const QString other = path(QStringLiteral("drive_recovery_%1_20200101_000000.rec").arg(k.tag));
+                const QString other = path(QStringLiteral("drive_recovery_%1_20200101_00000%2.rec").arg(k.tag).arg(int(c == NeverRead)));
                 ASSERT_TRUE(QFile::rename(file, other) && QFile::rename(recoveryOwnerPath(file), recoveryOwnerPath(other)));
                 file = other;
             }
@@ -590,6 +594,8 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             EXPECT_TRUE(record.contains("saved=" + saved.toUtf8() + '\n')) << record.toStdString();
             const QByteArray state = c == NoSavedFileThenOne ? QByteArray("sha256=\n")
                                      : c == NeverRead        ? QByteArray("read=unknown\n")
+                                     : c == ReReadAfterAnOutsideChange
+                                         ? "sha256=" + fileSha256(saved).toLatin1() + "\nreread=outside\n"
                                      : c == ChangedOutsideBeforeTheStop
                                          ? "outside=" + fileSha256(saved).toLatin1() + '\n'
                                          : "sha256=" + fileSha256(saved).toLatin1() + '\n';
@@ -608,15 +614,19 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             ui.dialogs.queue(id::Yes);
             offerRecoveryFiles(project);
             const QString log = ui.sink.logLines().join(u'\n');
-            if (c == AsSaved || c == NeverRead) {
+            const bool warned = c == NeverRead || c == ReReadAfterAnOutsideChange;
+            if (c == AsSaved || warned) {
                 ASSERT_EQ(ui.dialogs.records().size(), 1u) << log.toStdString();
                 const DialogRecord& asked = ui.dialogs.records()[0];
                 EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file)));
                 EXPECT_EQ(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ: не записано, из какого содержания файла")),
                           c == NeverRead)
                     << asked.text.toStdString();
+                EXPECT_EQ(asked.text.contains(QStringLiteral(u"был изменён другой программой, пока программа держала")),
+                          c == ReReadAfterAnOutsideChange)
+                    << asked.text.toStdString();
                 if (c == AsSaved) EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
-                EXPECT_EQ(asked.flags & mb::DefButton2, c == NeverRead ? mb::DefButton2 : 0);
+                EXPECT_EQ(asked.flags & mb::DefButton2, warned ? mb::DefButton2 : 0);
                 EXPECT_EQ(opened, QStringList{file});
                 recoveryDataSaved(k.tag);
             } else {

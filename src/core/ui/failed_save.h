@@ -14,8 +14,8 @@ QString failedSaveText(const QString& what, const QString& path, const QString& 
 // Asks with "OK" (close, the data is dropped) and "Отмена" (the default: the
 // window and its data stay). True when the window may close. At a stop
 // nobody answers and the window closes: its data goes into a recovery file
-// by `keepAtStop` (a plan without `write`: a window's own settings, nothing
-// the user typed), which goes wherever it can be written.
+// by `keepAtStop`, which goes wherever it can be written (a plan without
+// `write` keeps nothing).
 bool closeWithoutSaving(const QString& what, const QString& path, const QString& reason,
                         const RecoveryPlan& keepAtStop);
 

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -75,9 +76,20 @@ void fitIntoVisibleArea(QWidget* window) {
     }
 }
 
-bool saveWindowPlacement(const QWidget* window, QString* error) {
+namespace {
+// At a stop the placement a close could not write goes into a recovery copy
+// of the settings file, wherever one can be written.
+RecoveryPlan placementRecovery(const QWidget* window) {
+    return settingsFileRecovery(QStringLiteral("placement"), projectIniPath(),
+                                [window = QPointer<const QWidget>(window)](const QString& to, QString* e) {
+                                    return saveWindowPlacement(window, e, to);
+                                });
+}
+}  // namespace
+
+bool saveWindowPlacement(const QWidget* window, QString* error, const QString& saveTo) {
     if (!window) return true;
-    const QString path = projectIniPath();
+    const QString path = saveTo.isEmpty() ? projectIniPath() : saveTo;
     if (!QFileInfo::exists(path)) {
         // Placements live only in an existing settings file of the project
         // (the project window creates it). Said once per file and run: not
@@ -103,18 +115,26 @@ bool saveWindowPlacement(const QWidget* window, QString* error) {
         out.writeInteger(s, QStringLiteral("Height"), frame->height());
     }, &why);
     if (saved) return true;
-    // A caller that does not take the reason leaves it to be said here.
-    if (error) *error = why;
-    else mainSink().addLogLine(QStringLiteral(u"Положение окна не сохранено: ") +
-                                   (why.isEmpty() ? QDir::toNativeSeparators(path) : why),
-                               0xFFFF0000);
+    if (error) {
+        *error = why;
+        return false;
+    }
+    // A caller that does not take the reason leaves it to be said here, and
+    // at a stop the placement is kept as the close that asks keeps it.
+    mainSink().addLogLine(QStringLiteral(u"Положение окна не сохранено: ") +
+                              (why.isEmpty() ? QDir::toNativeSeparators(path) : why),
+                          0xFFFF0000);
+    if (saveTo.isEmpty() && stopRequestedBySignal()) {
+        const RecoveryPlan keep = placementRecovery(window);
+        keepInRecoveryFile(keep.fileTag, keep.extension, keep.what, keep.write);
+    }
     return false;
 }
 
 bool savePlacementOrAsk(const QWidget* window) {
     QString why;
     return saveWindowPlacement(window, &why) ||
-           closeWithoutSaving(QStringLiteral(u"Положение окна"), projectIniPath(), why, {});
+           closeWithoutSaving(QStringLiteral(u"Положение окна"), projectIniPath(), why, placementRecovery(window));
 }
 
 }  // namespace movra

@@ -3,7 +3,7 @@
 // named after the window ("Form9Placement"). Nothing is written while the
 // project has no settings file.
 
-class QString;
+#include <QString>
 class QWidget;
 
 namespace movra {
@@ -16,10 +16,12 @@ void restoreWindowPlacement(QWidget* window);
 // window is left alone.
 void fitIntoVisibleArea(QWidget* window);
 // Writes the placement when it differs from the file's; false with the reason
-// when the file could not be written.
-bool saveWindowPlacement(const QWidget* window, QString* error = nullptr);
+// when the file could not be written. `saveTo`, when given, is a copy of the
+// settings file written in its place (a stop's recovery).
+bool saveWindowPlacement(const QWidget* window, QString* error = nullptr, const QString& saveTo = QString());
 // The same at a window's close: a failed write is named with its file and
-// reason, and the user chooses whether the window closes all the same.
+// reason, and the user chooses whether the window closes all the same; at a
+// stop the placement goes into a recovery copy of the settings file.
 bool savePlacementOrAsk(const QWidget* window);
 
 }  // namespace movra

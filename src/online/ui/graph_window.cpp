@@ -451,8 +451,8 @@ void GraphWindow::showEvent(QShowEvent* e) {
     });
 }
 
-bool GraphWindow::saveSettings(QString* error) {
-    const QString path = projectIniPath();
+bool GraphWindow::saveSettings(QString* error, const QString& saveTo) {
+    const QString path = saveTo.isEmpty() ? projectIniPath() : saveTo;
     if (!QFileInfo::exists(path)) return true;
     const auto fill = [this](IniFile& out) { fillSettings(out); };
     const QStringList now = iniSectionLines(kStore, fill);
@@ -474,7 +474,10 @@ bool GraphWindow::saveSettings(QString* error) {
 
 void GraphWindow::closeEvent(QCloseEvent* e) {
     QString why;
-    if (!saveSettings(&why) && !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why, {})) {
+    if (!saveSettings(&why) &&
+        !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why,
+                            settingsFileRecovery(QStringLiteral("graph_settings"), projectIniPath(),
+                                                 [this](const QString& to, QString* e) { return saveSettings(e, to); }))) {
         e->ignore();
         return;
     }

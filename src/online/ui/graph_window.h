@@ -77,7 +77,8 @@ private:
     void restoreStoredSize(const IniFile& ini);
     // False with the reason when <project>.ini could not be written. Nothing
     // is written when nothing changed since the window first showed.
-    bool saveSettings(QString* error = nullptr);
+    // `saveTo`: a copy of the settings file written in its place (a stop's recovery).
+    bool saveSettings(QString* error = nullptr, const QString& saveTo = QString());
     void fillSettings(IniFile& out) const;
     QStringList shown_;
     bool shownTaken_ = false;

@@ -980,8 +980,8 @@ void QuickGraphWindow::noteOpenedPlacement() {
     openedSize_ = frame->size();
 }
 
-bool QuickGraphWindow::savePlacement(QString* error) {
-    const QString path = projectIniPath();
+bool QuickGraphWindow::savePlacement(QString* error, const QString& saveTo) {
+    const QString path = saveTo.isEmpty() ? projectIniPath() : saveTo;
     if (!QFileInfo::exists(path)) {
         if (error) *error = QStringLiteral(u"файл настроек проекта не найден");
         return false;
@@ -1019,13 +1019,18 @@ void QuickGraphWindow::closeEvent(QCloseEvent* e) {
     // without them is the engineer's choice.
     const bool settingsFailed = !QFileInfo::exists(ini) ? (why = QStringLiteral(u"файл настроек проекта не найден"), true)
                                                         : !writeGrafCheckBoxes(ini, settings_, &why);
-    if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why, {})) {
+    // At a stop both go into one copy of the settings file.
+    const RecoveryPlan keep = settingsFileRecovery(QStringLiteral("quick_graph_settings"), ini,
+                                                   [this](const QString& to, QString* e) {
+                                                       return writeGrafCheckBoxes(to, settings_, e) && savePlacement(e, to);
+                                                   });
+    if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why, keep)) {
         e->ignore();
         return;
     }
     // The same file: one question is enough.
     why.clear();
-    if (!settingsFailed && !savePlacement(&why) && !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), ini, why, {})) {
+    if (!settingsFailed && !savePlacement(&why) && !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), ini, why, keep)) {
         e->ignore();
         return;
     }

@@ -123,7 +123,8 @@ private:
     void mouseZoom(int chart, QRectF rect);
     void restorePlacement();
     // False with the reason when <project>.ini could not be written.
-    bool savePlacement(QString* error = nullptr);
+    // `saveTo`: a copy of the settings file written in its place (a stop's recovery).
+    bool savePlacement(QString* error = nullptr, const QString& saveTo = QString());
 
     QSplitter* splitter_ = nullptr;
     QWidget* panel1_ = nullptr;  // side panel

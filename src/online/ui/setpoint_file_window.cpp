@@ -405,10 +405,16 @@ void SetpointFileWindow::endEdit(int kindValue, int howValue) {
         const UstFileEditResult r = fileTextEdit(p, editors_->text(), target);
         if (!self) return;  // a base read for the value waited with the events handled
         if (!r.refusal.isEmpty()) {
-            // Said where it was typed; nothing is sent.
+            // Said where it was typed; nothing is sent. At a stop nobody
+            // reads a box: the log names the text and why it was not taken.
             refreshGrid();
             status_->setText(r.refusal);
-            dialogs().messageBox(r.refusal, QStringLiteral(u"Ошибка"), mb::IconError);
+            if (stopRequestedBySignal())
+                mainSink().addLogLine(QStringLiteral(u"Формирование файла уставок: значение «%1» не принято: %2")
+                                          .arg(editors_->text(), r.refusal),
+                                      0xFFFF0000);
+            else
+                dialogs().messageBox(r.refusal, QStringLiteral(u"Ошибка"), mb::IconError);
             grid_->setFocus();
             return;
         }

@@ -507,7 +507,11 @@ bool RegMapBuilderWindow::saveOnClose() {
     QString why;
     if (SaveKonfigMapeReg(nullptr, &why) || why.isEmpty()) return true;
     // Not written: the tables stay with the window unless the user lets them go.
-    return closeWithoutSaving(QStringLiteral(u"Настройки карты регистров"), KonfigMapeRegPath(), why, {});
+    return closeWithoutSaving(QStringLiteral(u"Настройки карты регистров"), KonfigMapeRegPath(), why,
+                              settingsFileRecovery(QStringLiteral("regmap_settings"), KonfigMapeRegPath(),
+                                                   [](const QString& to, QString* e) {
+                                                       return SaveKonfigMapeReg(nullptr, e, to);
+                                                   }));
 }
 
 void RegMapBuilderWindow::done(int r) {

@@ -58,6 +58,7 @@
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
 #include "core/ui/open_cell_edits.h"
@@ -83,6 +84,7 @@
 #include "params/ui/base_id_window.h"
 #include "params/base_id.h"
 #include "pipeline/build_command.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -875,6 +877,92 @@ TEST_P(WindowTableByProject, ARefusedTextOpenInEveryWindowWithRegisteredEditorsI
     if (GetParam() == Project::Demo) EXPECT_GE(tried, 2);
 }
 
+
+// The lines of a settings file's text that `after` has and `before` has not.
+QStringList addedLines(const QByteArray& before, const QByteArray& after) {
+    const QStringList was = QString::fromLatin1(before).split(QStringLiteral("\r\n"));
+    QStringList out;
+    for (const QString& l : QString::fromLatin1(after).split(QStringLiteral("\r\n")))
+        if (!l.isEmpty() && !was.contains(l)) out << l;
+    return out;
+}
+
+// Every window the program opens (its window classes, not only those the
+// table scripts) that keeps something of its own in the project's settings
+// file at its close (its placement, a graph's settings), found by closing
+// it once as the user would: at a stop that cannot write that file (a
+// folder in its place), the close asks nothing, and what it would have
+// written stands in a recovery file with its project's record.
+TEST_P(WindowTableByProject, AStopThatCannotWriteTheSettingsFileKeepsWhatEveryWindowWouldWrite) {
+    MainWindow& w = builtProject(GetParam());
+    const QString ini = projectIniPath();
+    const QByteArray original = readAll(ini);
+    ASSERT_FALSE(original.isEmpty());
+    const auto table = recipes();
+    const auto openOf = [&](const WindowClass& c) -> QWidget* {
+        const auto recipe = table.find(c.key);
+        if (recipe != table.end() && recipe->second.open && recipe->second.project == GetParam())
+            return recipe->second.open(w);
+        return c.kind == WindowKind::Startup ? showStartup(w, c.key.toLatin1().constData())
+                                             : openChildWindow(w, c.key.toLatin1().constData());
+    };
+    // A size of the user's own, the same on both closes.
+    const auto resizeByHand = [](QWidget* win) {
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(win->parentWidget()) ? win->parentWidget() : win->window();
+        frame->resize(frame->width() - 37, frame->height() - 23);
+        QApplication::processEvents();
+    };
+    QStringList keeping;
+    for (const WindowClass& c : windowClasses()) {
+        if (c.kind == WindowKind::Main) continue;
+        SCOPED_TRACE(c.key.toStdString());
+        // Closed as the user closes it, the file writable: what it keeps.
+        QPointer<QWidget> win = openOf(c);
+        ui.dialogs.clear();
+        if (!win) continue;
+        resizeByHand(win);
+        takeWay(w, win, Way::Cross);
+        EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(u'|').toStdString();
+        closeQuietly(win);
+        const QStringList written = addedLines(original, readAll(ini));
+        // Put back as the program holds it: no later close asks about it.
+        writeAll(ini, original);
+        noteFileLoaded(ini, original);
+        if (written.isEmpty()) continue;
+        keeping << c.key;
+        // The same, at a stop with the file not writable.
+        win = openOf(c);
+        ASSERT_TRUE(win);
+        resizeByHand(win);
+        const auto before = files();
+        ASSERT_TRUE(QFile::remove(ini));
+        ASSERT_TRUE(QDir().mkdir(ini));
+        ui.dialogs.clear();
+        setStopRequestedBySignal(true);
+        takeWay(w, win, Way::Cross);
+        setStopRequestedBySignal(false);
+        EXPECT_FALSE(isOpen(win));
+        for (const DialogRecord& r : ui.dialogs.records())
+            EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+        ASSERT_TRUE(QDir().rmdir(ini));
+        writeAll(ini, original);
+        noteFileLoaded(ini, original);
+        QStringList changed = recoveriesWithRecords(changedFiles(before), QDir(dir.path()));
+        changed.removeAll(QFileInfo(ini).fileName());
+        ASSERT_FALSE(changed.isEmpty()) << "nothing kept of " << written.join(u' ').toStdString();
+        QByteArray kept;
+        for (const QString& f : changed) {
+            kept += readAll(dir.filePath(f));
+            QFile::remove(dir.filePath(f));
+            QFile::remove(dir.filePath(recoveryOwnerPath(f)));
+        }
+        for (const QString& line : written)
+            EXPECT_TRUE(kept.contains(line.toLatin1())) << line.toStdString() << " not in the recovery:\n" << kept.toStdString();
+        closeQuietly(win);
+    }
+    // The walk met windows that keep their placement, not a table that opened nothing.
+    EXPECT_GE(keeping.size(), 3) << keeping.join(u' ').toStdString();
+}
 
 // How the edit is made: entered, or typed and left open in its editor.
 enum class EditKind { Entered, LeftOpen };

@@ -465,6 +465,40 @@ TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTh
     EXPECT_TRUE(w->infoText().startsWith(QStringLiteral("WriteValue=")));
 }
 
+// A text the file cannot take, left by a click elsewhere (the focus leaving
+// the cell), is refused with its reason where it was typed: the value stays,
+// and the user is told (a box; at a stop, the log). Dropped without a word
+// before.
+TEST_F(SetpointWindowTest, FileEditorNamesARefusedTextLeftByAClickElsewhere) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char* text;
+        bool atStop;
+    };
+    for (const Case& c : {Case{"99999999", false}, Case{"abc", false}, Case{"99999999", true}}) {
+        SCOPED_TRACE(std::string(c.text) + (c.atStop ? " at a stop" : ""));
+        ASSERT_TRUE(w->startEdit(5));
+        w->editors()->textEdit()->setText(QString::fromLatin1(c.text));
+        ui.dialogs.clear();
+        const qsizetype logged = sink->logLines().size();
+        setStopRequestedBySignal(c.atStop);
+        w->editors()->finish(UstCellEditors::End::Leave);
+        setStopRequestedBySignal(false);
+        EXPECT_EQ(model().TblParam[5].ValFile, 6000);
+        const QString said = QStringLiteral(u"«%1» - не значение параметра UST_5").arg(QLatin1String(c.text));
+        if (c.atStop) {
+            EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+            const QString log = sink->logLines().mid(logged).join(u'|');
+            EXPECT_TRUE(log.contains(said)) << log.toStdString();
+        } else {
+            ASSERT_EQ(ui.dialogs.texts().size(), 1);
+            EXPECT_TRUE(ui.dialogs.texts()[0].contains(said)) << ui.dialogs.texts()[0].toStdString();
+        }
+    }
+}
+
 TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     demoProject();
     auto& tbl = model().TblParam;

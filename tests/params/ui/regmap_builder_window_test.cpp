@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/project_file.h"
+#include "core/recovery_file.h"
 #include "core/value_format.h"
 #include "params/regmap_hooks.h"
 #include "params/ui/pickers_window.h"
@@ -188,6 +190,35 @@ TEST_F(BuilderTest, AFailedSaveAtCloseKeepsTheWindowAndItsTables) {
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(readAll(mapPath()), utf8);
+}
+
+// At a stop the same failed save asks nothing: the window closes and its
+// tables stand in a recovery file of the register map's settings, the
+// user's file as it was.
+TEST_F(BuilderTest, AStopThatCannotSaveKeepsTheTablesInARecoveryFile) {
+    RegMapBuilderWindow w;
+    w.show();
+    w.selectGridRows(1, 1);
+    QTest::keyClick(w.grid(), Qt::Key_Delete);
+    const QByteArray utf8 = "\xEF\xBB\xBF" + readAll(mapPath());
+    writeAll(mapPath(), utf8);
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    w.close();
+    setStopRequestedBySignal(false);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(readAll(mapPath()), utf8);
+    const std::vector<RecoveryFile> kept = recoveryFilesOf(projectFileState().ProjectPath);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].tag, QStringLiteral("regmap_settings"));
+    // The table "Сеть" without its deleted second entry.
+    const IniFile ini(kept[0].path);
+    EXPECT_EQ(ini.readString(QStringLiteral("Mass_StrSum__Mass_Str0"), QStringLiteral("Cont_SpisParam"), QString()),
+              QStringLiteral("2"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Mass_StrSum__Mass_Str1"), QStringLiteral("Name"), QString()), QStringLiteral("B"));
+    QFile::remove(kept[0].path);
+    QFile::remove(recoveryOwnerPath(kept[0].path));
 }
 
 TEST_F(BuilderTest, WorkbookAfterARenameIsRefusedClosesAndSavesTheName) {

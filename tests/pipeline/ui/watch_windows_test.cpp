@@ -448,33 +448,49 @@ TEST_F(DebugWindowsTest, WatchListIsWrittenOnlyOnAChangeAndAFailedWriteKeepsTheW
 
 // A stop that cannot write the watch list (the project disk full, here a
 // folder in the file's place) asks nothing and keeps the list in a recovery
-// file of its own kind, recording the list it would replace.
+// file of its own kind, recording the list it would replace. An emptied list
+// is an edit like an added name: its recovery holds no name.
 TEST_F(DebugWindowsTest, AStopThatCannotWriteTheWatchListKeepsItInARecoveryFile) {
     ASSERT_TRUE(build());
     const QString wt = watchListPath(demo.path);
-    test::writeAll(wt, "N_SUM\r\n");
-    auto* w = open<WatchWindow>(cmd::Watch, "Form10");
-    ASSERT_NE(w, nullptr);
-    w->openChooser();
-    w->chooser()->setEditText(QStringLiteral("N_COUNT"));
-    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
-    ASSERT_EQ(w->grid()->rowCount(), 3);
-    ASSERT_TRUE(QFile::remove(wt));
-    ASSERT_TRUE(QDir().mkpath(wt));
-    ui.dialogs.clear();
-    setStopRequestedBySignal(true);
-    main->ListWin().items()[0]->close();
-    QApplication::processEvents();
-    setStopRequestedBySignal(false);
-    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
-    const std::vector<RecoveryFile> kept = recoveryFilesOf(demo.path);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].tag, QStringLiteral("watch"));
-    EXPECT_EQ(test::readAll(kept[0].path), QByteArray("N_SUM\r\nN_COUNT\r\n"));
-    EXPECT_EQ(kept[0].savedPath, wt);
-    QFile::remove(kept[0].path);
-    QFile::remove(recoveryOwnerPath(kept[0].path));
-    ASSERT_TRUE(QDir(wt).removeRecursively());
+    struct Case {
+        const char* edit;
+        bool add;  // N_COUNT added; else N_SUM deleted
+        QByteArray kept;
+    };
+    for (const Case& c : {Case{"N_COUNT added", true, "N_SUM\r\nN_COUNT\r\n"}, Case{"N_SUM deleted", false, ""}}) {
+        SCOPED_TRACE(c.edit);
+        resetWatchLists();
+        test::writeAll(wt, "N_SUM\r\n");
+        auto* w = open<WatchWindow>(cmd::Watch, "Form10");
+        ASSERT_NE(w, nullptr);
+        if (c.add) {
+            w->openChooser();
+            w->chooser()->setEditText(QStringLiteral("N_COUNT"));
+            QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+            ASSERT_EQ(w->grid()->rowCount(), 3);
+        } else {
+            w->grid()->setCurrentCell(0, 0);
+            QTest::keyClick(w->grid(), Qt::Key_Delete);
+            ASSERT_EQ(w->grid()->rowCount(), 1);
+        }
+        ASSERT_TRUE(QFile::remove(wt));
+        ASSERT_TRUE(QDir().mkpath(wt));
+        ui.dialogs.clear();
+        setStopRequestedBySignal(true);
+        main->ListWin().items()[0]->close();
+        QApplication::processEvents();
+        setStopRequestedBySignal(false);
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
+        const std::vector<RecoveryFile> kept = recoveryFilesOf(demo.path);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].tag, QStringLiteral("watch"));
+        EXPECT_EQ(test::readAll(kept[0].path), c.kept);
+        EXPECT_EQ(kept[0].savedPath, wt);
+        QFile::remove(kept[0].path);
+        QFile::remove(recoveryOwnerPath(kept[0].path));
+        ASSERT_TRUE(QDir(wt).removeRecursively());
+    }
 }
 
 // The Watch window a build restores shows the list of the project's .wt file,
