@@ -414,11 +414,29 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     for (std::int64_t k = 0; k < count; ++k)
         ini.required(section, QString::fromLatin1(rowKey.key) + QString::number(k), rowKey.range,
                      list[static_cast<std::size_t>(k)]);
-    // A row past the count would be dropped here and erased by the next save.
-    const QString past = QString::number(count);
-    if (ini.ini().valueExists(section, past))
-        ini.report().invalid(StrictIni::place(section, past), ini.ini().readString(section, past, QString()),
-                             QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count));
+    // The list window writes its rows as 0, 1, ... (QString::number): a key
+    // of another spelling ("00", "+0", "1a") or past the count is read as no
+    // row, and the next save would erase the all-digit ones. Each is damage.
+    noteIniShapeDamage(ini.ini(), section, ini.report());
+    noteIniStrayLines(ini.ini(), section, ini.report());
+    QStringList strangers;
+    ini.ini().forEachKey(section, [&](QStringView k, qsizetype) {
+        bool number = false;
+        const std::int64_t row = k.toLongLong(&number);
+        if (number && row >= 0 && row < count && QString::number(row) == k) return;
+        if (!strangers.contains(k.toString())) strangers << k.toString();
+    });
+    for (const QString& k : strangers) {
+        bool number = false;
+        const std::int64_t row = QStringView(k).toLongLong(&number);
+        const QString why =
+            number && QString::number(row) == k
+                ? QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count)
+                : QStringLiteral(u"ключ не из этой секции: не прочитан (строки списка — %1, числа без знака и "
+                                 u"ведущих нулей, как их пишет окно списков)")
+                      .arg(count > 0 ? QStringLiteral("0..%1").arg(count - 1) : QStringLiteral(u"нет: счетчик 0"));
+        ini.report().invalid(StrictIni::place(section, k), ini.ini().readString(section, k, QString()), why);
+    }
 }
 
 void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {
