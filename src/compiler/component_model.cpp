@@ -400,18 +400,20 @@ bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QStri
     return false;
 }
 
+QString NoneSpeltOtherwise(const QString& text, std::int64_t value, std::int64_t none) {
+    if (value != none || trimBlanks(text) == QString::number(none)) return {};
+    return QStringLiteral(u"читается как %1, а %1 значит «ссылки нет»: ссылка пропала бы из сборки без слова; "
+                          u"напишите %1 так, как его пишет программа, или номер того, на что ссылается атрибут")
+        .arg(none);
+}
+
 bool ReadAttrRefValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
                       std::int64_t none, std::int64_t& out, FieldReport& report) {
     std::int64_t v = out;
     if (!ReadAttrValue(c, name, value, range, v, report)) return false;
     const QString text = trimBlanks(value);
-    if (v == none && text != QString::number(none)) {
-        noteAttrDamageAt(report, heldIndex(c), name, AttrPlace(c.compInst, name), text,
-                         FieldFault::Invalid,
-                         QStringLiteral(u"читается как %1, а %1 значит «ссылки нет»: ссылка пропала бы из сборки без "
-                                        u"слова; напишите %1 так, как его пишет программа, или номер того, на что "
-                                        u"ссылается атрибут")
-                             .arg(none));
+    if (const QString why = NoneSpeltOtherwise(text, v, none); !why.isEmpty()) {
+        noteAttrDamageAt(report, heldIndex(c), name, AttrPlace(c.compInst, name), text, FieldFault::Invalid, why);
         return false;
     }
     out = v;

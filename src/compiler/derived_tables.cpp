@@ -746,6 +746,13 @@ void RestoreSpezPrm() {
             noteAttrDamage(report, line, FieldFault::OutOfRange, fieldRangeText(kFieldU16));
             return false;
         }
+        // 12771 is "none": another spelling of it ("012771") would leave the
+        // special parameter unset without a word.
+        if (const QString why = code ? NoneSpeltOtherwise(betweenQuotes(line, 3), value, NoPrmCode) : QString();
+            !why.isEmpty()) {
+            noteAttrDamage(report, line, FieldFault::Invalid, why);
+            return false;
+        }
         if (code && value != NoPrmCode) {
             if (const QString why = ParamCodeFault(std::uint16_t(value)); !why.isEmpty()) {
                 noteAttrDamage(report, line, FieldFault::Invalid, why);
