@@ -419,18 +419,21 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     // row, and the next save would erase the all-digit ones. Each is damage.
     noteIniShapeDamage(ini.ini(), section, ini.report());
     noteIniStrayLines(ini.ini(), section, ini.report());
+    // A key spelt as the window writes a row (digits, no leading zero) past
+    // the count is a row the count leaves out; any other is no row at all.
+    const auto rowSpelling = [](QStringView k) {
+        if (k.isEmpty() || (k.size() > 1 && k.front() == u'0')) return false;
+        return std::all_of(k.begin(), k.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    QSet<QString> rows;
+    for (std::int64_t r = 0; r < count; ++r) rows.insert(QString::number(r));
     QStringList strangers;
     ini.ini().forEachKey(section, [&](QStringView k, qsizetype) {
-        bool number = false;
-        const std::int64_t row = k.toLongLong(&number);
-        if (number && row >= 0 && row < count && QString::number(row) == k) return;
-        if (!strangers.contains(k.toString())) strangers << k.toString();
+        if (!rows.contains(k.toString()) && !strangers.contains(k.toString())) strangers << k.toString();
     });
     for (const QString& k : strangers) {
-        bool number = false;
-        const std::int64_t row = QStringView(k).toLongLong(&number);
         const QString why =
-            number && QString::number(row) == k
+            rowSpelling(k)
                 ? QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count)
                 : QStringLiteral(u"ключ не из этой секции: не прочитан (строки списка — %1, числа без знака и "
                                  u"ведущих нулей, как их пишет окно списков)")

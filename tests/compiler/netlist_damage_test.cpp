@@ -50,6 +50,21 @@ protected:
         for (const auto& [name, v] : attrs) c.ListAttr << QStringLiteral("\"%1\" \"%2\")").arg(name, v);
         netlist().TblOpisComponentAll.push_back(c);
     }
+    // The stage run over one component holding one attribute fails with one
+    // log line, naming the component, the attribute and the value: that line.
+    QString refused(const char* comp, const char* attr, const char* value, bool (*stage)()) {
+        netlist().TblOpisComponentAll.clear();
+        ui.sink.clear();
+        addPlain(QString::fromLatin1(comp), {{QString::fromLatin1(attr), QString::fromLatin1(value)}});
+        EXPECT_FALSE(stage());
+        const QString want = QStringLiteral(u"Файл demo.net: компонент %1, атрибут %2 = \"%3\"")
+                                 .arg(QString::fromLatin1(comp), QString::fromLatin1(attr), QString::fromLatin1(value));
+        const QStringList lines = ui.sink.logLines();
+        EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        if (lines.isEmpty()) return {};
+        EXPECT_TRUE(lines[0].startsWith(want)) << lines[0].toStdString();
+        return lines[0];
+    }
     test::ScopedUi ui;
 
 private:
@@ -78,15 +93,7 @@ TEST_F(GroupDamage, GroupMenuAndJournalAttributesAreReadStrictly) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
-        netlist().TblOpisComponentAll.clear();
-        ui.sink.clear();
-        addPlain(QString::fromLatin1(k.comp), {{QString::fromLatin1(k.attr), QString::fromLatin1(k.value)}});
-        EXPECT_FALSE(k.stage());
-        const QString want = QStringLiteral(u"Файл demo.net: компонент %1, атрибут %2 = \"%3\"")
-                                 .arg(QString::fromLatin1(k.comp), QString::fromLatin1(k.attr), QString::fromLatin1(k.value));
-        const QStringList lines = ui.sink.logLines();
-        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines[0].startsWith(want)) << lines[0].toStdString();
+        refused(k.comp, k.attr, k.value, k.stage);
     }
     // The same components with good values pass, 0 in FLAGS keeping the default.
     netlist().TblOpisComponentAll.clear();
@@ -139,16 +146,8 @@ TEST_F(GroupDamage, AReferenceThatNamesNothingIsRefused) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
-        netlist().TblOpisComponentAll.clear();
-        ui.sink.clear();
-        addPlain(QString::fromLatin1(k.comp), {{QString::fromLatin1(k.attr), QString::fromLatin1(k.value)}});
-        EXPECT_FALSE(k.stage());
-        const QString want = QStringLiteral(u"Файл demo.net: компонент %1, атрибут %2 = \"%3\"")
-                                 .arg(QString::fromLatin1(k.comp), QString::fromLatin1(k.attr), QString::fromLatin1(k.value));
-        const QStringList lines = ui.sink.logLines();
-        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines[0].startsWith(want)) << lines[0].toStdString();
-        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(k.why))) << lines[0].toStdString();
+        const QString line = refused(k.comp, k.attr, k.value, k.stage);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(k.why))) << line.toStdString();
     }
     // The program's own spellings: 12771 is no link, 99 no journal; a code of
     // a parameter (TEK2's lower register, 1/1) is a link.

@@ -140,19 +140,24 @@ protected:
         }
         return QString();
     }
-    // A special parameter's attribute of its project family over the same
-    // parameters, read as the build reads it.
-    QString spezFaults(const std::string& family, const QString& attr, const QString& value) {
+    // The parameters of baseFaults and a netlist of one component holding one
+    // attribute.
+    void oneComponent(const char* inst, const char* proto, const QString& attr, const QString& value) {
         baseFaults({});
-        model().ProjectNastr.IndexProj = family == "SpezU07" ? 5 : 1;
         resetNetlist();
         netlist().SourcePath = QStringLiteral("/x/demo.net");
         OpisComponent_type c;
-        c.compInst = QStringLiteral("ATR1");
-        c.originalName = QStringLiteral("ATTRIBUTES");
+        c.compInst = QString::fromLatin1(inst);
+        c.originalName = QString::fromLatin1(proto);
         c.KindComp = KindOfInstance(c.compInst);
         c.ListAttr = {QStringLiteral("\"%1\" \"%2\"").arg(attr, value)};
         netlist().TblOpisComponentAll.push_back(c);
+    }
+    // A special parameter's attribute of its project family over the same
+    // parameters, read as the build reads it.
+    QString spezFaults(const std::string& family, const QString& attr, const QString& value) {
+        oneComponent("ATR1", "ATTRIBUTES", attr, value);
+        model().ProjectNastr.IndexProj = family == "SpezU07" ? 5 : 1;
         try {
             RestoreSpezPrm();
         } catch (const AssemblyError& e) {
@@ -188,15 +193,7 @@ protected:
     }
     // A menu's link, read as the build reads it: the log lines of the stage.
     QString menuFaults(const QString& value) {
-        baseFaults({});
-        resetNetlist();
-        netlist().SourcePath = QStringLiteral("/x/demo.net");
-        OpisComponent_type c;
-        c.compInst = QStringLiteral("MENU1");
-        c.originalName = QStringLiteral("MENU");
-        c.KindComp = KindOfInstance(c.compInst);
-        c.ListAttr = {QStringLiteral("\"LINK1\" \"%1\"").arg(value)};
-        netlist().TblOpisComponentAll.push_back(c);
+        oneComponent("MENU1", "MENU", QStringLiteral("LINK1"), value);
         ui.sink.clear();
         if (BuildMenus()) return QString();
         return ui.sink.logLines().join(QLatin1Char('\n'));
