@@ -414,9 +414,11 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     for (std::int64_t k = 0; k < count; ++k)
         ini.required(section, QString::fromLatin1(rowKey.key) + QString::number(k), rowKey.range,
                      list[static_cast<std::size_t>(k)]);
-    // The list window writes its rows as 0, 1, ... (QString::number): a key
-    // of another spelling ("00", "+0", "1a") or past the count is read as no
-    // row, and the next save would erase the all-digit ones. Each is damage.
+    // The list window writes its rows as 0, 1, ... (QString::number) and
+    // keeps a key of a name (a user's "MyKey") as it stands. A key that
+    // spells a number another way ("00", "+0", "-1") or past the count is
+    // meant as a row, read as none, and the next save would erase the
+    // all-digit ones: each is damage.
     noteIniShapeDamage(ini.ini(), section, ini.report());
     noteIniStrayLines(ini.ini(), section, ini.report());
     // A key spelt as the window writes a row (digits, no leading zero) past
@@ -428,15 +430,20 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     QSet<QString> rows;
     for (std::int64_t r = 0; r < count; ++r) rows.insert(QString::number(r));
     QStringList strangers;
+    const auto numberLike = [](QStringView k) {
+        if (!k.isEmpty() && (k.front() == u'+' || k.front() == u'-')) k = k.mid(1);
+        return !k.isEmpty() && std::all_of(k.begin(), k.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     ini.ini().forEachKey(section, [&](QStringView k, qsizetype) {
-        if (!rows.contains(k.toString()) && !strangers.contains(k.toString())) strangers << k.toString();
+        if (numberLike(k) && !rows.contains(k.toString()) && !strangers.contains(k.toString()))
+            strangers << k.toString();
     });
     for (const QString& k : strangers) {
         const QString why =
             rowSpelling(k)
                 ? QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count)
-                : QStringLiteral(u"ключ не из этой секции: не прочитан (строки списка — %1, числа без знака и "
-                                 u"ведущих нулей, как их пишет окно списков)")
+                : QStringLiteral(u"номер строки записан не так, как его пишет окно списков, и не прочитан "
+                                 u"(строки списка — %1, числа без знака и ведущих нулей)")
                       .arg(count > 0 ? QStringLiteral("0..%1").arg(count - 1) : QStringLiteral(u"нет: счетчик 0"));
         ini.report().invalid(StrictIni::place(section, k), ini.ini().readString(section, k, QString()), why);
     }
