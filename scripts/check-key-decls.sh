@@ -10,7 +10,10 @@
 #
 # The readers kept so are listed below (file, function, declaration file and
 # table, and the key tables they walk); a reader joins by reading through its
-# declaration and standing here.
+# declaration and standing here. Read with each reader: the helpers it calls
+# in its file and in the shared helper files of its folder (SHARED), and the
+# functions of its file that call it (judged against the whole declaration,
+# since they call other readers too).
 #
 # MOVRA_CHECK_ROOT names another tree to read; --self-test plants undeclared
 # reads in a copy of each reader and fails unless every one is named.
@@ -27,7 +30,8 @@ if [ "${1:-}" = "--self-test" ]; then
   # The readers and their declarations, as the tree holds them.
   copy_readers() {
     rm -rf "$scratch/tree"
-    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/compiler/derived_tables.cpp \
+    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/console/console_ini_reader.cpp \
+        src/compiler/derived_tables.cpp \
         src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp \
         src/core/special_param_table.cpp src/core/project_settings.cpp; do
       mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
@@ -87,6 +91,10 @@ src/core/project_settings.cpp|readSpezWord|ini.optional(kSpezPrm, QStringLiteral
 src/core/project_settings.cpp|ReadFileDataIni|const KeyDecl& planted = K("CountPlanted");|CountPlanted
 src/core/project_settings.cpp|ReadFileDataIni|const KeyDecl& planted = R("RowPlanted");|RowPlanted
 src/core/project_settings.cpp|ReadFileDataIni|const bool planted = file.valueExists(QStringLiteral("FileData"), QStringLiteral("FilePlanted"));|FilePlanted
+src/console/console_ini_reader.cpp|number|const bool planted = has(sec, QStringLiteral("SharedPlanted"));|SharedPlanted
+src/core/project_settings.cpp|readSpezAndVelmar|const bool planted = ini.ini().valueExists(kPrmVelmar, QStringLiteral("CallerPlanted"));|CallerPlanted
+src/compiler/groups_builder.cpp|BuildGroups|const QString planted = GetAttrStr(QStringLiteral("CALLEREXTRA"), {});|CALLEREXTRA
+src/core/project_settings.cpp|readSpezPrm|const QStringList planted = declaredKeys(kProjectIniFile, "NoSuchSection");|NoSuchSection
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -125,6 +133,10 @@ import re, sys
 # reader given its keys' declarations as arguments, which looks up none), and
 # the literals it compares that are no keys (prototype marks, component
 # prefixes).
+# The helpers a folder's readers share, defined in other files: the console
+# readers read through their reader object (ConsoleIniReader).
+SHARED = {'src/console/': ['src/console/console_ini_reader.cpp']}
+
 READERS = [
     ('src/console/console_files.cpp', 'ReadIniTroublShuting',
      'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')], None, set()),
@@ -168,8 +180,9 @@ READERS = [
      'src/console/console_key_decls.cpp', 'kAsuKeys', [], 'DefaultASU', set()),
     ('src/compiler/groups_builder.cpp', 'applyGroupAttrs',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Group', set()),
+    # Called by BuildGroups, which names its components by their prefixes.
     ('src/compiler/groups_builder.cpp', 'fillJrnRecords',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Jrn', set()),
+     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Jrn', {'GRP', 'MGRP', 'JRN'}),
     ('src/compiler/groups_builder.cpp', 'BuildMenus',
      'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Menu', {'MENU'}),
     # The special parameters: one-argument lookups name a key of either
@@ -240,6 +253,7 @@ IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 # the messages, in Russian, are never names.
 LITERAL = re.compile(r'(?<![A-Za-z0-9_])(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"')
 LOOKUP = re.compile(r'\b(?:K|R|declaredKey|declaredKeyText|projectKey)\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"([^"]*)"\s*,\s*"([^"]*)"')
+DECLKEYS = re.compile(r'\bdeclaredKeys\s*\(\s*[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*"([^"]*)"\s*\)')
 LOOKUP1 = re.compile(r'\b(?:K|R)\s*\(\s*"([^"]*)"\s*\)')
 
 for reader, func, declfile, table, keytables, section1, nokeys in READERS:
@@ -277,11 +291,34 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
     a, b = block_after(text, fm.end() - 1)
     # The helpers of the netlist readers' files that a reader calls (and
     # theirs) read for it, so a key read there is the reader's too. (The
-    # console files' readers share helpers across files; they are read by
-    # their own bodies.)
+    # console files' readers also call the shared helpers of their reader
+    # object, in the files SHARED names; those are read for them too. A
+    # helper given its key as an argument spells none, so its key is judged
+    # where the reader spells it. A writer the reader hands on (the bytes a
+    # replacement of a damaged section would write) reads nothing: names
+    # starting "write" or "save" are not followed.)
+    own_len = len(text)
+    shared = []
+    for prefix, files in SHARED.items():
+        if reader.startswith(prefix):
+            for sf in files:
+                try:
+                    shared.append((len(text) + 1, sf))
+                    text = text + '\n' + strip_comments(open(sf, encoding='utf-8').read())
+                except OSError as e:
+                    faults.append(f'{e.filename}: not readable ({e.strerror})')
+    def where(pos):
+        if pos < own_len:
+            return f'{reader}:{line_of(text, pos)}'
+        for at, sf in reversed(shared):
+            if pos >= at:
+                return f'{sf}:{text.count(chr(10), at, pos) + 1}'
+        return f'{reader}:?'
     defs = {}
-    for dm in re.finditer(r'^[^\n;{}()]*?\b([A-Za-z_][A-Za-z0-9_]*)\([^;{]*\)\s*(?:const\s*)?\{', text, re.M):
-        if dm.group(1) in ('if', 'for', 'while', 'switch', 'catch'):
+    # A definition starts its line (a call that hands on a lambda, indented
+    # in its caller, is none).
+    for dm in re.finditer(r'^(?=[A-Za-z_])[^\n;{}()]*?\b([A-Za-z_][A-Za-z0-9_]*)\([^;{]*\)\s*(?:const\s*)?\{', text, re.M):
+        if dm.group(1) in ('if', 'for', 'while', 'switch', 'catch') or re.match(r'(?i)(write|save)', dm.group(1)):
             continue
         try:
             da, db = block_after(text, dm.end() - 1)
@@ -289,7 +326,7 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
             continue
         defs.setdefault(dm.group(1), []).append((da, db))
     CALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(')
-    segments, todo, seen_f = [(a, b)], ([(a, b)] if reader.startswith('src/compiler/') else []), {func}
+    segments, todo, seen_f = [(a, b)], [(a, b)], {func}
     while todo:
         sa, sb = todo.pop()
         for cm in CALL.finditer(text, sa, sb):
@@ -299,6 +336,18 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
                 for seg in defs[name]:
                     segments.append(seg)
                     todo.append(seg)
+    # The functions of the reader's file that call it read for it too (a
+    # key read beside the call, in its caller, is the reader's field); their
+    # other calls are other readers', judged by their own entries.
+    callers = set()
+    own_call = re.compile(r'(?<![A-Za-z0-9_.>])' + re.escape(func) + r'\s*\(')
+    for name, segs in defs.items():
+        if name == func:
+            continue
+        for seg in segs:
+            if seg[0] < own_len and own_call.search(text, seg[0], seg[1]):
+                segments.append(seg)
+                callers.add(seg)
     # Nested definitions (lambdas aside) are met once.
     segments = sorted(set(segments))
     kept = []
@@ -316,8 +365,13 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
         faults.append(f'{reader}:{line_of(text, start)}: {func} is given no key declaration')
     if not given and not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1_all):
         faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
+    # A caller reads other sections for other readers: a key there is judged
+    # against the whole declaration, not the reader's sections alone.
+    all_sections = {s for s, _ in pairs}
+    all_names = {k for _, k in pairs} | {part for s in all_sections for part in s.split(':')}
     for sa, sb in kept:
         sbody = text[sa:sb]
+        seg_sections, seg_names = (all_sections, all_names) if (sa, sb) in callers else (sections, names)
         looked = set()
         # One-argument lookups: K("key") or R("key") of the reader's section (or
         # of each of its sections), or, given by lookup name, each name's own.
@@ -331,21 +385,27 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
                 looked.add(lm.start(1))
                 for sec1 in secs:
                     if (sec1, lm.group(1)) not in pairs:
-                        faults.append(f'{reader}:{line_of(text, sa + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
+                        faults.append(f'{where(sa + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
                                       f'which {declfile} ({table}) does not declare')
         for lm in LOOKUP.finditer(sbody):
             sec, key = lm.group(1), lm.group(2)
             looked.add(lm.start(1))
             looked.add(lm.start(2))
-            if (sec, key) not in pairs or sec not in sections:
-                faults.append(f'{reader}:{line_of(text, sa + lm.start())}: {func} reads [{sec}] "{key}", '
+            if (sec, key) not in pairs or sec not in seg_sections:
+                faults.append(f'{where(sa + lm.start())}: {func} reads [{sec}] "{key}", '
+                              f'which {declfile} ({table}) does not declare')
+        # A walk of a declared section's keys (declaredKeys(file, "Nastr")).
+        for lm in DECLKEYS.finditer(sbody):
+            looked.add(lm.start(1))
+            if not any(sec == lm.group(1) for sec, _ in pairs):
+                faults.append(f'{where(sa + lm.start())}: {func} walks the keys of section "{lm.group(1)}", '
                               f'which {declfile} ({table}) does not declare')
         for lm in LITERAL.finditer(sbody):
             if lm.start(1) in looked:
                 continue
             value = lm.group(1)
-            if IDENT.match(value) and value not in names and value not in nokeys:
-                faults.append(f'{reader}:{line_of(text, sa + lm.start())}: {func} spells the key "{value}", '
+            if IDENT.match(value) and value not in seg_names and value not in nokeys:
+                faults.append(f'{where(sa + lm.start())}: {func} spells the key "{value}", '
                               f'which {declfile} ({table}) does not declare')
     for kt, sec in keytables:
         # A table of the reader's own file, or "path:table" of another file,

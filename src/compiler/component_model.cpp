@@ -376,6 +376,15 @@ bool emptyAttr(const OpisComponent_type& c, const QString& name, const QString& 
     return true;
 }
 
+// The component's index in the netlist's table, -1 for a component held
+// elsewhere (a test's own record).
+int heldIndex(const OpisComponent_type& c) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const std::less<const OpisComponent_type*> before;
+    const bool held = !comps.empty() && !before(&c, comps.data()) && before(&c, comps.data() + comps.size());
+    return held ? int(&c - comps.data()) : -1;
+}
+
 }  // namespace
 
 bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
@@ -386,13 +395,37 @@ bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QStri
     const FieldFault f = parseField(v, range, out);
     if (f == FieldFault::None) return true;
     // A value the applied ECO file set is named at the file's line.
-    const auto& comps = netlist().TblOpisComponentAll;
-    const std::less<const OpisComponent_type*> before;
-    const bool held = !comps.empty() && !before(&c, comps.data()) && before(&c, comps.data() + comps.size());
-    const int ci = held ? int(&c - comps.data()) : -1;
-    noteAttrDamageAt(report, ci, name, AttrPlace(c.compInst, name), v, f,
+    noteAttrDamageAt(report, heldIndex(c), name, AttrPlace(c.compInst, name), v, f,
                      f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
     return false;
+}
+
+QString NoneSpeltOtherwise(const QString& text, std::int64_t value, std::int64_t none) {
+    if (value != none || trimBlanks(text) == QString::number(none)) return {};
+    return QStringLiteral(u"читается как %1, а %1 значит «ссылки нет»: ссылка пропала бы из сборки без слова; "
+                          u"напишите %1 так, как его пишет программа, или номер того, на что ссылается атрибут")
+        .arg(none);
+}
+
+bool ReadAttrRefValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
+                      std::int64_t none, std::int64_t& out, FieldReport& report) {
+    std::int64_t v = out;
+    if (!ReadAttrValue(c, name, value, range, v, report)) return false;
+    const QString text = trimBlanks(value);
+    if (const QString why = NoneSpeltOtherwise(text, v, none); !why.isEmpty()) {
+        noteAttrDamageAt(report, heldIndex(c), name, AttrPlace(c.compInst, name), text, FieldFault::Invalid, why);
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ReadAttrRefField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t none,
+                      std::int64_t& out, FieldReport& report) {
+    bool found = false;
+    const QString v = attrValue(name, c.ListAttr, found);
+    if (!found) return true;
+    return ReadAttrRefValue(c, name, v, range, none, out, report);
 }
 
 bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t& out,

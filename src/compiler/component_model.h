@@ -434,6 +434,19 @@ bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QStri
     out = static_cast<T>(v);
     return true;
 }
+// A reference attribute whose value `none` means that it names nothing (a
+// journal parameter's IDJRN 99, "no journal"; a menu's LINK 12771, "no
+// parameter"): read as ReadAttrValue, and a text that reads as `none` but is
+// not spelt as the program writes it ("099", "+99", "0x63") is damage, for
+// the reference would drop out of every output without a word.
+// Why `text`, read as `value`, is damage for a reference whose `none` means
+// that it names nothing: it reads as `none` but is not spelt as the program
+// writes it. Empty otherwise.
+QString NoneSpeltOtherwise(const QString& text, std::int64_t value, std::int64_t none);
+bool ReadAttrRefValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
+                      std::int64_t none, std::int64_t& out, FieldReport& report);
+bool ReadAttrRefField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t none,
+                      std::int64_t& out, FieldReport& report);
 // A real attribute (a point or a comma as GetAttrFloat reads it); a value that
 // is no number, or past what a 32-bit float holds, is damage.
 bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out, FieldReport& report);

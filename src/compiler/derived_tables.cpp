@@ -564,14 +564,17 @@ bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, in
     if (close < 0) return false;
     const QStringView token = QStringView(line).mid(1, close - 1);
     if (token != name && (index = IndexedAttrName(token, name, {})) < 0) return false;
-    QString rest = line.mid(close + 1);
-    qsizetype q = rest.indexOf(Quote);
-    if (q < 0 || q == rest.size() - 1) return false;
-    QString text = rest.mid(q + 1);
-    text.chop(1);
-    const qsizetype inner = text.indexOf(Quote);
-    if (inner >= 0) text = text.mid(inner + 1);
-    return parseDecimal(text, value);
+    // The value is the line's second quoted text. The netlist stores an
+    // attribute with its options ("(isVisible False)") cut after the value's
+    // closing quote, and a plain one with the block's closing parenthesis
+    // after it: both hold the same value.
+    const qsizetype open = line.indexOf(Quote, close + 1);
+    if (open < 0) return false;
+    const qsizetype end = line.indexOf(Quote, open + 1);
+    if (end < 0) return false;
+    const QStringView after = QStringView(line).mid(end + 1).trimmed();
+    if (!after.isEmpty() && after != u")") return false;
+    return parseDecimal(line.mid(open + 1, end - open - 1), value);
 }
 
 void ResetSpezPrm() {
@@ -741,6 +744,13 @@ void RestoreSpezPrm() {
         }
         if (value < 0 || value > 65535) {
             noteAttrDamage(report, line, FieldFault::OutOfRange, fieldRangeText(kFieldU16));
+            return false;
+        }
+        // 12771 is "none": another spelling of it ("012771") would leave the
+        // special parameter unset without a word.
+        if (const QString why = code ? NoneSpeltOtherwise(betweenQuotes(line, 3), value, NoPrmCode) : QString();
+            !why.isEmpty()) {
+            noteAttrDamage(report, line, FieldFault::Invalid, why);
             return false;
         }
         if (code && value != NoPrmCode) {

@@ -145,8 +145,9 @@ void CreateFunctTextList();
 
 // One stored attribute line `"NAME<index>" "value"`: the index that follows
 // the name (-1 when there is none or it does not parse) and the decimal value.
-// False when the line does not hold the name or the value does not parse
-// (a line stored with its closing bracket fails).
+// False when the line does not hold the name or the value does not parse.
+// A plain attribute (stored with the block's closing bracket after its value)
+// reads as one with options.
 bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, int& value);
 
 // k of an attribute name "<prefix><k><suffix>" whose k is decimal digits only

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
 #include "compiler/eco_netlist_state.h"
+#include "compiler/journal_params.h"
 #include "compiler/net_compiler.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -209,8 +211,10 @@ bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
         p.CompIndex = e.comp;
         // Absent attributes take their defaults; a value that is not a
         // number of its field is damage.
-        p.IDJRN = 99;
-        ReadAttrField(c, K("IDJRN"), R("IDJRN"), p.IDJRN, damage);
+        // 99 is "no journal": a parameter of it is in no journal header.
+        std::int64_t jrn = kNoJournal;
+        ReadAttrRefField(c, K("IDJRN"), R("IDJRN"), kNoJournal, jrn, damage);
+        p.IDJRN = std::uint8_t(jrn);
         p.K = 0.0f;
         ReadAttrFloat(c, K("K"), p.K, damage);
         p.IDPRM = 99;
@@ -580,9 +584,17 @@ bool BuildMenus() {
                 if (p + link.size() + 1 >= line.size() || line.at(p + link.size() + 1) != QLatin1Char('"')) continue;
                 const QString name = line.mid(p + 1, link.size());
                 if (!attrLineValue(line, name, v)) continue;
+                // A code (group * 128 + number) that names no parameter of
+                // its own would link the menu to nothing, or to half of a
+                // 32-bit parameter; 12771 is "none".
                 std::int64_t n = -1;
-                if (ReadAttrValue(c, name, v, R("LINK"), n, damage) && n >= 0 && n != NoPrmCode)
-                    u.Links.push_back(static_cast<std::uint16_t>(n));
+                if (!ReadAttrRefValue(c, name, v, R("LINK"), NoPrmCode, n, damage) || n == NoPrmCode) break;
+                if (const QString why = ParamCodeFault(std::uint16_t(n)); !why.isEmpty()) {
+                    noteAttrDamageAt(damage, ci, name, AttrPlace(c.compInst, name), v.trimmed(), FieldFault::Invalid,
+                                     why);
+                    break;
+                }
+                u.Links.push_back(static_cast<std::uint16_t>(n));
                 break;
             }
         }

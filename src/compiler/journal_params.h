@@ -5,11 +5,16 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/project_model.h"
 
 namespace movra {
+
+// A journal parameter's IDJRN when it is in no journal (the default of an
+// absent attribute): no journal header holds it.
+inline constexpr std::uint8_t kNoJournal = 99;
 
 // Sorts a journal-parameter table by journal number, then number; equal keys
 // keep their order.

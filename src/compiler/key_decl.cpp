@@ -28,8 +28,8 @@ constexpr KeyDecl kNetlistAttrKeys[] = {
     {"Param", "OFSHLP",     KeyKind::Text},
     {"Param", "ADDRPAR",    KeyKind::Text},
     {"Param", "SHORTNAME",  KeyKind::Number, kFieldU32},
-    // A journal parameter names its journal by the journal's number; 99 is
-    // "no journal".
+    // A journal parameter names its journal by the journal's number; 99,
+    // spelt so, is "no journal".
     {"JrnParam", "IDJRN",    KeyKind::Number, kFieldU8, RefTarget::Journal, "JRN.NUM"},
     {"JrnParam", "K",        KeyKind::Number},
     {"JrnParam", "IDPRM",    KeyKind::Number, kFieldU8},
@@ -45,11 +45,12 @@ constexpr KeyDecl kNetlistAttrKeys[] = {
     {"Jrn", "HELP",  KeyKind::Text},
     {"Jrn", "FLAGS", KeyKind::Number, kFieldU8},
     // A menu (MENU); LINK and one more character is a linked parameter's
-    // code, which only the menu table keeps (no output carries it).
+    // code (group * 128 + number, 12771 none), which only the menu table
+    // keeps (no output carries it); one naming no parameter is refused.
     {"Menu", "FLAGS", KeyKind::Number, kFieldU8},
     {"Menu", "LEVEL", KeyKind::Number, kFieldU8},
     {"Menu", "HELP",  KeyKind::Text},
-    {"Menu", "LINK",  KeyKind::Number, kFieldU16},
+    {"Menu", "LINK",  KeyKind::Number, kFieldU16, RefTarget::Parameter},
 };
 // clang-format on
 constexpr KeyDeclFile kNetlistAttrFile{"netlist", kNetlistAttrKeys};

@@ -414,11 +414,39 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     for (std::int64_t k = 0; k < count; ++k)
         ini.required(section, QString::fromLatin1(rowKey.key) + QString::number(k), rowKey.range,
                      list[static_cast<std::size_t>(k)]);
-    // A row past the count would be dropped here and erased by the next save.
-    const QString past = QString::number(count);
-    if (ini.ini().valueExists(section, past))
-        ini.report().invalid(StrictIni::place(section, past), ini.ini().readString(section, past, QString()),
-                             QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count));
+    // The list window writes its rows as 0, 1, ... (QString::number) and
+    // keeps a key of a name (a user's "MyKey") as it stands. A key that
+    // spells a number another way ("00", "+0", "-1") or past the count is
+    // meant as a row, read as none, and the next save would erase the
+    // all-digit ones: each is damage.
+    noteIniShapeDamage(ini.ini(), section, ini.report());
+    noteIniStrayLines(ini.ini(), section, ini.report());
+    // A key spelt as the window writes a row (digits, no leading zero) past
+    // the count is a row the count leaves out; any other is no row at all.
+    const auto rowSpelling = [](QStringView k) {
+        if (k.isEmpty() || (k.size() > 1 && k.front() == u'0')) return false;
+        return std::all_of(k.begin(), k.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    QSet<QString> rows;
+    for (std::int64_t r = 0; r < count; ++r) rows.insert(QString::number(r));
+    QStringList strangers;
+    const auto numberLike = [](QStringView k) {
+        if (!k.isEmpty() && (k.front() == u'+' || k.front() == u'-')) k = k.mid(1);
+        return !k.isEmpty() && std::all_of(k.begin(), k.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    ini.ini().forEachKey(section, [&](QStringView k, qsizetype) {
+        if (numberLike(k) && !rows.contains(k.toString()) && !strangers.contains(k.toString()))
+            strangers << k.toString();
+    });
+    for (const QString& k : strangers) {
+        const QString why =
+            rowSpelling(k)
+                ? QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey.key)).arg(count)
+                : QStringLiteral(u"номер строки записан не так, как его пишет окно списков, и не прочитан "
+                                 u"(строки списка — %1, числа без знака и ведущих нулей)")
+                      .arg(count > 0 ? QStringLiteral("0..%1").arg(count - 1) : QStringLiteral(u"нет: счетчик 0"));
+        ini.report().invalid(StrictIni::place(section, k), ini.ini().readString(section, k, QString()), why);
+    }
 }
 
 void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {

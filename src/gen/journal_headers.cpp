@@ -22,8 +22,6 @@ namespace movra {
 
 namespace {
 
-constexpr int kNoJournal = 99;
-
 template <typename Prm>
 int countJrnPrms(const std::vector<TParam>& params, const std::vector<Prm>& prms, int journal) {
     int n = 0;

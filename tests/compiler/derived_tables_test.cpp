@@ -75,8 +75,13 @@ TEST(ParseAttrAddrValue, StoredLines) {
         {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK+1"), QStringLiteral("7")), false, -1, 0},
         {"ADR_WORK", attrLine(QStringLiteral("OLD_ADR_WORK1"), QStringLiteral("7")), false, -1, 0},
         {"ADR_STAT1", attrLine(QStringLiteral(" ADR_STAT1"), QStringLiteral("7")), false, -1, 0},
-        // The closing bracket kept by a plain attribute line.
-        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")) + QLatin1Char(')'), false, -1, 0},
+        // A plain attribute line keeps the block's closing bracket: the same
+        // value as a line with options (it was refused as no number).
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")) + QLatin1Char(')'), true, -1, 215},
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK1"), QStringLiteral("133")) + QLatin1Char(')'), true, 1, 133},
+        // Anything else after the value is no stored form.
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")) + QStringLiteral(" \"7\""), false, -1, 0},
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")) + QStringLiteral("))"), false, -1, 0},
         {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("215")), false, -1, 0},
         {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("2x5")), false, -1, 0},
         {"ADR_STAT1", QStringLiteral("\"ADR_STAT1\""), false, -1, 0},

@@ -50,6 +50,21 @@ protected:
         for (const auto& [name, v] : attrs) c.ListAttr << QStringLiteral("\"%1\" \"%2\")").arg(name, v);
         netlist().TblOpisComponentAll.push_back(c);
     }
+    // The stage run over one component holding one attribute fails with one
+    // log line, naming the component, the attribute and the value: that line.
+    QString refused(const char* comp, const char* attr, const char* value, bool (*stage)()) {
+        netlist().TblOpisComponentAll.clear();
+        ui.sink.clear();
+        addPlain(QString::fromLatin1(comp), {{QString::fromLatin1(attr), QString::fromLatin1(value)}});
+        EXPECT_FALSE(stage());
+        const QString want = QStringLiteral(u"Файл demo.net: компонент %1, атрибут %2 = \"%3\"")
+                                 .arg(QString::fromLatin1(comp), QString::fromLatin1(attr), QString::fromLatin1(value));
+        const QStringList lines = ui.sink.logLines();
+        EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        if (lines.isEmpty()) return {};
+        EXPECT_TRUE(lines[0].startsWith(want)) << lines[0].toStdString();
+        return lines[0];
+    }
     test::ScopedUi ui;
 
 private:
@@ -78,15 +93,7 @@ TEST_F(GroupDamage, GroupMenuAndJournalAttributesAreReadStrictly) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
-        netlist().TblOpisComponentAll.clear();
-        ui.sink.clear();
-        addPlain(QString::fromLatin1(k.comp), {{QString::fromLatin1(k.attr), QString::fromLatin1(k.value)}});
-        EXPECT_FALSE(k.stage());
-        const QString want = QStringLiteral(u"Файл demo.net: компонент %1, атрибут %2 = \"%3\"")
-                                 .arg(QString::fromLatin1(k.comp), QString::fromLatin1(k.attr), QString::fromLatin1(k.value));
-        const QStringList lines = ui.sink.logLines();
-        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines[0].startsWith(want)) << lines[0].toStdString();
+        refused(k.comp, k.attr, k.value, k.stage);
     }
     // The same components with good values pass, 0 in FLAGS keeping the default.
     netlist().TblOpisComponentAll.clear();
@@ -103,6 +110,54 @@ TEST_F(GroupDamage, GroupMenuAndJournalAttributesAreReadStrictly) {
     EXPECT_EQ(model().TblJrnPrm.at(0).IDJRN, 4);
     EXPECT_FLOAT_EQ(model().TblJrnPrm.at(0).K, 0.5f);
     EXPECT_EQ(model().TblJrnPrm.at(0).FLGPRM, 3u | flg::Journal);
+}
+
+// A reference that names nothing is refused naming the component, the
+// attribute and the value: a menu link to no parameter or to the upper
+// register of a 32-bit one, and the "none" values (LINK 12771, IDJRN 99)
+// spelt otherwise, which would drop the reference out of every output.
+TEST_F(GroupDamage, AReferenceThatNamesNothingIsRefused) {
+    // TEK2, a 32-bit parameter at 2/2, its upper register a row at 2/3.
+    for (int number : {2, 3}) {
+        TParam t;
+        t.Name = QStringLiteral("TEK2");
+        t.Kind = QStringLiteral("TEK_4BYTE");
+        t.FullName = number == 2 ? QStringLiteral("Tok") : QString();
+        t.IDGR = 2;
+        t.IDPRM = std::uint8_t(number);
+        t.CompIndex = 7;
+        model().TblParam.push_back(t);
+    }
+    struct Case {
+        const char* comp;
+        const char* attr;
+        const char* value;
+        bool (*stage)();
+        const char* why;
+    };
+    const Case cases[] = {
+        {"MENU1", "LINK1", "9999", BuildMenus, "нет параметра с группой 78 и номером 15"},
+        {"MENU1", "LINK2", "259", BuildMenus, "второй регистр 32-битного параметра TEK2 (его адрес 258)"},
+        {"MENU1", "LINK1", "012771", BuildMenus, "читается как 12771, а 12771 значит «ссылки нет»"},
+        {"MENU1", "LINK1", "0x31E3", BuildMenus, "читается как 12771"},
+        {"JPRM1", "IDJRN", "099", BuildJrnPrm, "читается как 99, а 99 значит «ссылки нет»"},
+        {"JPRM1", "IDJRN", "+99", BuildJrnPrm, "читается как 99"},
+        {"JPRM1", "IDJRN", "$63", BuildJrnPrm, "читается как 99"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
+        const QString line = refused(k.comp, k.attr, k.value, k.stage);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(k.why))) << line.toStdString();
+    }
+    // The program's own spellings: 12771 is no link, 99 no journal; a code of
+    // a parameter (TEK2's lower register, 1/1) is a link.
+    netlist().TblOpisComponentAll.clear();
+    addPlain(QStringLiteral("MENU1"), {{"LINK1", "12771"}, {"LINK2", "258"}, {"LINK3", "129"}});
+    addPlain(QStringLiteral("JPRM1"), {{"IDJRN", "99"}});
+    ASSERT_TRUE(BuildMenus());
+    EXPECT_EQ(model().TblMenuU.at(0).Links, (std::vector<std::uint16_t>{258, 129}));
+    ASSERT_TRUE(BuildJrnPrm());
+    EXPECT_EQ(model().TblJrnPrm.at(0).IDJRN, 99);
 }
 
 // A journal record links to the group its component's pin 1 meets, also

@@ -14,6 +14,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
+#include "compiler/groups_builder.h"
 #include "compiler/key_decl.h"
 #include "compiler/netlist_events.h"
 #include "console/console_ini.h"
@@ -139,19 +140,24 @@ protected:
         }
         return QString();
     }
-    // A special parameter's attribute of its project family over the same
-    // parameters, read as the build reads it.
-    QString spezFaults(const std::string& family, const QString& attr, const QString& value) {
+    // The parameters of baseFaults and a netlist of one component holding one
+    // attribute.
+    void oneComponent(const char* inst, const char* proto, const QString& attr, const QString& value) {
         baseFaults({});
-        model().ProjectNastr.IndexProj = family == "SpezU07" ? 5 : 1;
         resetNetlist();
         netlist().SourcePath = QStringLiteral("/x/demo.net");
         OpisComponent_type c;
-        c.compInst = QStringLiteral("ATR1");
-        c.originalName = QStringLiteral("ATTRIBUTES");
+        c.compInst = QString::fromLatin1(inst);
+        c.originalName = QString::fromLatin1(proto);
         c.KindComp = KindOfInstance(c.compInst);
         c.ListAttr = {QStringLiteral("\"%1\" \"%2\"").arg(attr, value)};
         netlist().TblOpisComponentAll.push_back(c);
+    }
+    // A special parameter's attribute of its project family over the same
+    // parameters, read as the build reads it.
+    QString spezFaults(const std::string& family, const QString& attr, const QString& value) {
+        oneComponent("ATR1", "ATTRIBUTES", attr, value);
+        model().ProjectNastr.IndexProj = family == "SpezU07" ? 5 : 1;
         try {
             RestoreSpezPrm();
         } catch (const AssemblyError& e) {
@@ -166,6 +172,7 @@ protected:
             {"far past", QStringLiteral("65535")},           {"past the field", QStringLiteral("65536")},
             {"the second word of a 32-bit parameter", QStringLiteral("131")},
             {"a name for a code", QStringLiteral("UST1")}, {"none", QStringLiteral("12771")},
+            {"none spelt otherwise", QStringLiteral("012771")},
             {"the 32-bit parameter itself", QStringLiteral("130")},
         };
         return v;
@@ -180,8 +187,22 @@ protected:
              QStringLiteral(u"второй регистр 32-битного параметра UST2 (его адрес 130)")},
             {"a name for a code", [] {}, QStringLiteral(u"не целое число")},
             {"none", [] {}, QString()},
+            {"none spelt otherwise", [] {}, QStringLiteral(u"читается как 12771, а 12771 значит «ссылки нет»")},
             {"the 32-bit parameter itself", [] {}, QString()},
         };
+    }
+    // A menu's link, read as the build reads it: the log lines of the stage.
+    QString menuFaults(const QString& value) {
+        oneComponent("MENU1", "MENU", QStringLiteral("LINK1"), value);
+        ui.sink.clear();
+        if (BuildMenus()) return QString();
+        return ui.sink.logLines().join(QLatin1Char('\n'));
+    }
+    static std::vector<Mutation> menuCases() {
+        std::vector<Mutation> out = spezCases();
+        for (Mutation& m : out)
+            if (std::string(m.what) == "a name for a code") m.says = QStringLiteral(u"LINK1 = \"UST1\"");
+        return out;
     }
     // The SCADA access lists over setpoints UST1 (1/1) and the 32-bit UST2
     // (1/2, its second word 1/3), current values TEK1 (2/1) and the 32-bit
@@ -400,6 +421,7 @@ protected:
         for (const SpezRV57Row& r : kSpezRV57Rows) t[std::string("netlist/SpezRV57/") + r.netName] = spezCases();
         t["netlist/SpezU07/ADR_WORK"] = spezCases();
         t["netlist/SpezRV57/ADR_WORK"] = spezCases();
+        t["netlist/Menu/LINK"] = menuCases();
         // A journal parameter names its journal by number (99: none).
         const auto jrn = [](int idjrn) {
             return [idjrn] { model().TblJrnPrm[0].IDJRN = std::uint8_t(idjrn); };
@@ -506,6 +528,16 @@ TEST_F(ReferenceDeclarationsTest, EveryDeclaredReferenceRefusesEveryWrongTarget)
                     } else {
                         EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
                         EXPECT_TRUE(says.contains(attr)) << says.toStdString();
+                    }
+                    continue;
+                }
+                if (std::string(d->section) == "Menu") {
+                    const QString says = menuFaults(spezValues().at(m.what));
+                    if (m.says.isEmpty()) {
+                        EXPECT_EQ(says, QString());
+                    } else {
+                        EXPECT_TRUE(says.contains(m.says)) << says.toStdString();
+                        EXPECT_TRUE(says.contains(QStringLiteral("LINK1"))) << says.toStdString();
                     }
                     continue;
                 }

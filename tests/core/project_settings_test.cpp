@@ -649,6 +649,20 @@ TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTh
         bytes.replace(QByteArray(line), QByteArray(lowered));
         check(bytes, place, true, lowered);
     }
+    // A row key not spelt as the list window writes it (0, 1, ...) is read
+    // as no row: its value would vanish, an all-digit one ("00") be erased by
+    // the next save. Each is damage, as is a row far past the count. (A key
+    // of a name is the user's own, kept by the save: the editors' test.)
+    for (const auto& [added, place] : {std::pair{"00=9999", "[PrmVelmarCountEditPrm] 00"},
+                                       std::pair{"+0=130", "[PrmVelmarCountEditPrm] +0"},
+                                       std::pair{"01=130", "[PrmVelmarCountEditPrm] 01"},
+                                       std::pair{"-1=130", "[PrmVelmarCountEditPrm] -1"},
+                                       std::pair{"7=130", "[PrmVelmarCountEditPrm] 7"},
+                                       std::pair{" 0 = 130 ", "[PrmVelmarCountEditPrm] 0"}}) {
+        QByteArray bytes = good;
+        bytes.replace("[PrmVelmarCountEditPrm]\r\n", "[PrmVelmarCountEditPrm]\r\n" + QByteArray(added) + "\r\n");
+        check(bytes, place, true, added);
+    }
 }
 
 TEST_F(ProjectSettingsTest, FileDataEntriesReadStrictly) {

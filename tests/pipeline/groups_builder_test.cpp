@@ -360,6 +360,13 @@ TEST_F(GroupsBuilderTest, MenusTakeTheirAttributes) {
     w.component(QStringLiteral("MENU2"), QStringLiteral("MENU"));
     w.component(QStringLiteral("MENU3"), QStringLiteral("MENU")).attr(QStringLiteral("LEVEL"), QStringLiteral("4"));
     read();
+    // The parameters the links name: 130 is 1/2, 5 is 0/5.
+    for (const auto& [g, n] : {std::pair{1, 2}, std::pair{0, 5}}) {
+        TParam p;
+        p.IDGR = std::uint8_t(g);
+        p.IDPRM = std::uint8_t(n);
+        model().TblParam.push_back(p);
+    }
 
     ASSERT_TRUE(BuildMenus());
     const auto& m = model().TblMenuU;
