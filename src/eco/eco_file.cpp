@@ -981,9 +981,10 @@ bool hasIdentity(int ci, const QList<std::pair<QString, QString>>& identity, con
 // numbers may change, not both, and no other component may be the one the
 // file describes whole (that one would be the component the renaming was
 // written for, moved by a take-in).
-bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString()) {
+bool isComponentOf(int ci, const QList<std::pair<QString, QString>>& identity, const QString& fileId = QString(),
+                   const QHash<QString, QStringList>* sets = nullptr) {
     if (ci < 0) return false;
-    if (const std::optional<bool> byId = isRecordedComponentById(ci, identity, fileId)) return *byId;
+    if (const std::optional<bool> byId = isRecordedComponentById(ci, identity, fileId, sets)) return *byId;
     if (hasIdentity(ci, identity)) return true;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -996,7 +997,7 @@ QString identityId(const QList<std::pair<QString, QString>>& identity);
 // Component ci is the one renaming r of the file `lines` was written for,
 // with the IDs the file's own ID lines move (away from it or to it) counted.
 bool isRenamedComponent(const std::vector<EcoResolved>&, int ci, const EcoResolved& r) {
-    return isComponentOf(ci, r.identity, r.fileId);
+    return isComponentOf(ci, r.identity, r.fileId, &r.idSets);
 }
 
 // The one component of the netlist as read that renaming r was written for
@@ -1005,7 +1006,7 @@ int onlyComponentOf(const std::vector<EcoResolved>&, const EcoResolved& r) {
     int holder = -1;
     const std::size_t n = netlist().TblOpisComponentAll.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!isComponentOf(int(i), r.identity, r.fileId)) continue;
+        if (!isComponentOf(int(i), r.identity, r.fileId, &r.idSets)) continue;
         if (holder >= 0) return -1;
         holder = int(i);
     }
@@ -1209,6 +1210,15 @@ QString componentsText(const std::vector<int>& comps, Said said = Said::Who) {
 // Of an attribute line recorded for an ID whose holders the file's records
 // do not prove to be its component (r.holdersUnproven): "ID 104 (или данный
 // ему самим файлом ID 150) в схеме у …: тот ли это компонент, не доказать".
+// A line recorded for an ID no component holds, whose name is on a
+// component without an ID: the schematic may have taken the ID off the very
+// component (the one the line is for) or given the name to another. Not
+// proved either way: the user's to mend, never dropped as gone.
+bool nameHolderLacksId(const EcoResolved& r) {
+    return r.comp < 0 && !r.recordedId.isEmpty() && r.idHolders.empty() && r.moved >= 0 &&
+           netlistCompId(r.moved).isEmpty();
+}
+
 QString unprovenHolders(const EcoResolved& r) {
     return QStringLiteral(u"ID %1%2 в схеме у %3: тот ли это компонент, по записям файла не доказать")
         .arg(r.recordedId,
@@ -1347,16 +1357,16 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
     QHash<QString, QString> moot;   // final name -> what the schematic did instead
     QSet<QString> mootNames;        // every name the moot renamings give on the way
     QSet<QString> schematicNames;   // the names the schematic gave the components it renamed
-    QHash<QString, QList<std::pair<QString, QString>>> identityById;  // the renamings' records, by ID
+    QHash<QString, const EcoResolved*> identityById;  // the renamings with records, by ID
     bool renamedSince = false;      // a renaming the schematic took in, or not, and renamed its own way since
     QSet<QString> partial;          // the final names of the chains taken in up to a name on the way: kept
     for (const EcoResolved& r : lines)
-        if (const QString id = identityId(r.identity); !id.isEmpty()) identityById.insert(id, r.identity);
+        if (const QString id = identityId(r.identity); !id.isEmpty()) identityById.insert(id, &r);
     for (const EcoResolved& r : lines) {
         if (!r.whole || r.line.kind != EcoLine::Kind::Rename || r.identity.isEmpty()) continue;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId, &r.idSets)) holders.push_back(int(i));
         if (holders.size() == 1 && netlistCompName(holders.front()) == r.finalName) {
             done.insert(r.finalName);
             const auto [at, fresh] = doneFrom.try_emplace(r.line.fields.at(0), r.number, holders.front());
@@ -1406,7 +1416,7 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
         if (holders.size() == 1 && (!r.fileId.isEmpty() || r.idGiven) && withId.size() > 1) {
             std::vector<int> rivals;
             for (int c : withId)
-                if (c == holders.front() || keepsRecordedDescriptionOrNumbers(c, r.identity)) rivals.push_back(c);
+                if (c == holders.front() || keepsRecordedDescriptionOrNumbers(c, r.identity, &r.idSets)) rivals.push_back(c);
             withId = rivals;
         }
         if (holders.size() == 1 && withId == holders) {
@@ -1532,10 +1542,10 @@ TakenIn linesTakenIn(const std::vector<EcoResolved>& lines, const QStringList& t
             // component with it must be what the schematic holds.
             if (const auto known = identityById.constFind(r.recordedId);
                 !r.recordedId.isEmpty() &&
-                known != identityById.cend() && !isComponentOf(r.comp, *known, r.fileId))
+                known != identityById.cend() && !isComponentOf(r.comp, (*known)->identity, r.fileId, &(*known)->idSets))
                 return cannot(what + QStringLiteral(u": строка написана для %1, а ID %2 в схеме у %3; тот ли это "
                                                     u"компонент, не доказать")
-                                         .arg(identityText(*known), r.recordedId, componentText(r.comp, Said::Whose)));
+                                         .arg(identityText((*known)->identity), r.recordedId, componentText(r.comp, Said::Whose)));
             // Kept under the name the schematic gives its component now: the
             // schematic applies a line by its name.
             const QString now = netlistCompName(r.comp);
@@ -1626,7 +1636,7 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
         // component with it must be the holder's.
         for (const EcoResolved& n : check.lines)
             if (r.comp >= 0 && !n.identity.isEmpty() && sameValue(identityId(n.identity), r.recordedId) &&
-                !isComponentOf(r.comp, n.identity, r.fileId))
+                !isComponentOf(r.comp, n.identity, r.fileId, &n.idSets))
                 return cannot(QStringLiteral(u" (написана для %1, а ID %2 в схеме у %3: тот ли это компонент, не "
                                              u"доказать, и вносить ее в схему нельзя)")
                                   .arg(identityText(n.identity), r.recordedId, componentText(r.comp, Said::Whose)));
@@ -1654,6 +1664,10 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
                                                                       : QStringLiteral(u" (и данного ему файлом %1)")
                                                                             .arg(r.fileId),
                                                    componentText(int(i))));
+        if (nameHolderLacksId(r))
+            return cannot(QStringLiteral(u" (для компонента с ID %1, а у %2 в схеме ID нет: тот ли это компонент, не "
+                                         u"доказать, и вносить ее в схему нельзя)")
+                              .arg(r.recordedId, componentText(r.moved, Said::Whose)));
         if (r.comp < 0 && r.idHolders.empty()) {
             if (gone) *gone = true;
             return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме нет: схема его удалила, и ни в "
@@ -1763,8 +1777,9 @@ QStringList linesNotTakenIn(const EcoCheck& check, const QStringList& text, bool
 // by their text: the first ten, the rest counted and all of them logged
 // (`out.refused`) when there are more. *count gets how many.
 QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& name, qsizetype* count,
-                       bool withAsRecorded = true, qsizetype* renames = nullptr, qsizetype* cannotPlace = nullptr) {
-    const QStringList pending = linesNotTakenIn(out, lines, withAsRecorded, renames, cannotPlace);
+                       bool withAsRecorded = true, qsizetype* renames = nullptr, qsizetype* cannotPlace = nullptr,
+                       qsizetype* gonePlace = nullptr) {
+    const QStringList pending = linesNotTakenIn(out, lines, withAsRecorded, renames, cannotPlace, gonePlace);
     *count = pending.size();
     const QString list = ecoListCapped(pending);
     if (pending.size() > kEcoListShown) {
@@ -1774,9 +1789,15 @@ QString notTakenInList(EcoCheck& out, const QStringList& lines, const QString& n
 }
 
 // What a refusal that advises excluding the file says of those lines: the
-// file excluded no longer applies them.
-QString notTakenInNote(qsizetype count, const QString& list, qsizetype renames = 0) {
+// file excluded no longer applies them. Lines all for components the
+// schematic removed (`gone` of them) have nowhere to go, excluded or not.
+QString notTakenInNote(qsizetype count, const QString& list, qsizetype renames = 0, qsizetype gone = 0) {
     if (count == 0) return QString();
+    if (gone == count)
+        return QStringLiteral(u" Компонентов этих его строк (%1) в схеме больше нет: %2; их изменения вносить некуда — "
+                              u"ни в схему, ни в программу.")
+            .arg(count)
+            .arg(list);
     return QStringLiteral(u" %1 этих его строк в схеме нет (%2): %3; исключенный из проекта, файл их не "
                           u"применит, и их изменения останутся только в файле на диске.")
         .arg(renames == 0       ? QStringLiteral(u"Значений")
@@ -1834,13 +1855,13 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
         // A renaming whose component already carries the name the file gives
         // it in the end is taken in, however the build reaches it: counted,
         // not applied as if still to be done.
-        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId) &&
+        if (!renamedSince && r.comp >= 0 && !r.taken && isComponentOf(r.comp, r.identity, r.fileId, &r.idSets) &&
             !renamingTakenIn(out.lines, r))
             continue;
         if (renamedSince) takenInProof = true;
         std::vector<int> holders;
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (isComponentOf(int(i), r.identity, r.fileId)) holders.push_back(int(i));
+            if (isComponentOf(int(i), r.identity, r.fileId, &r.idSets)) holders.push_back(int(i));
         const int now = holders.size() == 1 ? holders.front() : -1;
         // The schematic took the renaming in: the component has the name
         // the file gives it in the end.
@@ -1866,6 +1887,10 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
                             sameValue(netlistCompId(now), identityId(r.identity))
                                 ? QString()
                                 : QStringLiteral(u" (ID %1 ему дает сам файл)").arg(netlistCompId(now)));
+        else if (now >= 0 && !isComponentOf(now, r.identity, r.fileId))
+            why += QStringLiteral(u"; %1 в схеме называется %2 (описание и номера, что у него теперь, ему дают "
+                                  u"строки самого файла)")
+                       .arg(identityText(r.identity, Said::Who), netlistCompName(now));
         else if (now >= 0 && !identityId(r.identity).isEmpty())
             why += QStringLiteral(u"; ID %1 в схеме у %2, а описание или номера у него другие: тот ли это компонент, не "
                                   u"доказать")
@@ -2165,12 +2190,11 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // judged by its name alone, and every reason given for it, and for the
     // lines its component's renaming moves, would be false. The records are
     // named, and nothing else is judged until they are mended.
-    for (qsizetype k = 0; k < lines.size(); ++k)
-        if (const QString why = ecoMarkDamage(lines.at(k)); !why.isEmpty())
-            out.damage.invalid(QStringLiteral(u"строка %1").arg(k + 1), lines.at(k).trimmed(),
-                               QStringLiteral(u"запись программы «;#» повреждена: %1; без нее строка после нее читалась бы "
-                                              u"только по имени компонента: исправьте запись")
-                                   .arg(why));
+    for (const auto& [number, why] : ecoRecordFaults(lines))
+        out.damage.invalid(QStringLiteral(u"строка %1").arg(number), lines.at(number - 1).trimmed(),
+                           QStringLiteral(u"запись программы «;#» повреждена: %1; без нее строка после нее читалась бы "
+                                          u"только по имени компонента: исправьте запись")
+                               .arg(why));
     if (!out.damage.clean()) return out;
     // The last line that holds anything: a file that ends in it without a
     // line end was cut, unless the line is whole.
@@ -2211,6 +2235,10 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                 : QStringLiteral(u"а компонента %1 в схеме нет").arg(f[0]);
             if (r.holdersUnproven) {
                 why += QStringLiteral(u"; ") + unprovenHolders(r);
+            } else if (nameHolderLacksId(r)) {
+                why += QStringLiteral(u"; ID %1 в схеме нет ни у кого, а у %2 ID нет вовсе: тот ли это компонент, не "
+                                      u"доказать. Верните компоненту ID в схеме или впишите изменение заново в программе")
+                           .arg(r.recordedId, f[0]);
             } else if (r.idHolders.empty()) {
                 why += QStringLiteral(u"; компонента с ID %1 в схеме нет").arg(r.recordedId);
             } else {
@@ -2637,6 +2665,8 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
         // on another component: the schematic has what it names, under
         // another name; the user's to mend, not to drop.
         if (r.comp < 0 && r.bySibling > 0) continue;
+        // Nor one whose name is on a component without an ID.
+        if (nameHolderLacksId(r)) continue;
         if (r.comp < 0 || r.taken) {
             ++refusedLines;
             drop.push_back(r.number);
@@ -2683,10 +2713,11 @@ QString ecoListCapped(const QStringList& items, qsizetype shown) {
 QString ecoNotTakenInNote(const EcoCheck& check, const QStringList& lines, const QString& file, QStringList* log) {
     EcoCheck scratch = check;
     const qsizetype logged = scratch.refused.size();
-    qsizetype count = 0, renames = 0;
-    const QString list = notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count, true, &renames);
+    qsizetype count = 0, renames = 0, cannot = 0, gone = 0;
+    const QString list =
+        notTakenInList(scratch, lines, QFileInfo(file).fileName(), &count, true, &renames, &cannot, &gone);
     if (log) *log = scratch.refused.mid(logged);
-    return notTakenInNote(count, list, renames);
+    return notTakenInNote(count, list, renames, gone);
 }
 
 QString ecoFollowedBy(const EcoResolved& r) {
@@ -3026,7 +3057,8 @@ bool ecoUserComment(const QString& line) {
 // Read: the file at `path` is the one the last build applied, and the line
 // is as the build read it (the program's data holds it; left out now, the
 // program's value since stands). The user's comment lines the new file does
-// not hold are named too. "строка N «…»" each.
+// not hold are named too, and the program's records that are damaged or
+// not of the line after them (ecoRecordFaults). "строка N «…»" each.
 }  // namespace
 
 QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, const QStringList& now) {
@@ -3066,6 +3098,10 @@ QStringList ecoLinesNotCarriedOver(const QString& path, const QStringList& old, 
     };
     for (qsizetype k = 0; k < old.size(); ++k)
         if (ecoUserComment(old[k]) && !nowComments.contains(old[k].trimmed())) note(int(k) + 1, old[k].trimmed());
+    // A record of the program's that is damaged or not of the line after
+    // it: the file written anew holds no such record, and what it said of
+    // the line's component is lost with it.
+    for (const auto& [number, why] : ecoRecordFaults(old)) note(number, old.at(number - 1).trimmed());
     // The parameters, whose renamings and attributes the writer writes from
     // the table.
     QSet<int> params;
@@ -3178,6 +3214,12 @@ QStringList& memberRenames() {
 }  // namespace
 
 QStringList takeLastEcoMemberRenames() { return std::exchange(memberRenames(), QStringList()); }
+
+QString ecoBuiltButRenumberedText(const QStringList& renamed) {
+    return QStringLiteral(u"Проект собран, но соберите проект снова: заголовки и образы этой сборки называют параметры "
+                          u"прежними именами, а записанный ECO файл проекта перенумеровывает их (%1)")
+        .arg(renamed.join(QStringLiteral(", ")));
+}
 
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;

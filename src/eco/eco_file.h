@@ -217,6 +217,12 @@ QString lastEcoOutsideProjectNote();
 // them, so outputs written before it still carry the old names. Taken, it is
 // cleared.
 QStringList takeLastEcoMemberRenames();
+// What the build's outputs are once the project's ECO member renumbers
+// parameters (`renamed`, as takeLastEcoMemberRenames gives them): the
+// status bar's verdict of a build ("Проект собран, но соберите проект
+// снова: …"), whether the file was written by the build's numbering save or
+// by "Создать ECO файл" after it.
+QString ecoBuiltButRenumberedText(const QStringList& renamed);
 void CreateFileEco();
 void CreateFileEcoN();
 // The variant of the project's language mode; false when nothing was written.

@@ -92,6 +92,57 @@ QString ecoMarkDamage(const QString& line) {
     return QStringLiteral(u"пары «атрибут» «значение» неполные: пустое имя атрибута или пустой ID");
 }
 
+std::vector<std::pair<int, QString>> ecoRecordFaults(const QStringList& lines) {
+    std::vector<std::pair<int, QString>> out;
+    // The record waiting for its command line, and its line number.
+    EcoMark pending;
+    int pendingLine = 0;
+    const auto orphan = [&](const QString& why) {
+        if (pendingLine > 0) out.push_back({pendingLine, why});
+        pendingLine = 0;
+    };
+    const auto recorded = [&] {
+        return pending.kind == EcoMark::Kind::Was
+                   ? QStringLiteral(u"записана для «%1» «%2»").arg(pending.fields.value(0), pending.fields.value(1))
+                   : QStringLiteral(u"записана для переименования «%1»").arg(pending.fields.value(0));
+    };
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (const QString why = ecoMarkDamage(lines.at(k)); !why.isEmpty()) {
+            orphan(recorded() + QStringLiteral(u", а после нее нет строки, для которой она записана"));
+            out.push_back({int(k) + 1, why});
+            continue;
+        }
+        const EcoLine l = parseEcoLine(lines.at(k));
+        if (l.kind == EcoLine::Kind::Blank) {
+            const EcoMark m = parseEcoMark(lines.at(k));
+            if (m.kind == EcoMark::Kind::None) continue;
+            orphan(recorded() + QStringLiteral(u", а после нее нет строки, для которой она записана"));
+            if (m.kind == EcoMark::Kind::Was || m.kind == EcoMark::Kind::Identity) {
+                pending = m;
+                pendingLine = int(k) + 1;
+            }
+            continue;
+        }
+        if (pendingLine == 0) continue;
+        // A command cut short is named as such; its record is not judged
+        // by the fields it lost.
+        const bool was = pending.kind == EcoMark::Kind::Was;
+        const bool fits = was ? l.kind == EcoLine::Kind::Attribute && l.fields.size() >= 2 &&
+                                    l.fields.at(0) == pending.fields.value(0) &&
+                                    l.fields.at(1).compare(pending.fields.value(1), Qt::CaseInsensitive) == 0
+                              : l.kind == EcoLine::Kind::Rename && !l.fields.isEmpty() &&
+                                    l.fields.at(0) == pending.fields.value(0);
+        const bool cut = l.kind != EcoLine::Kind::Unknown && l.fields.size() < (was ? 2 : 1);
+        if (fits || cut) pendingLine = 0;
+        else
+            orphan(recorded() + QStringLiteral(u", а строка после нее — «%1»")
+                                    .arg(l.text));
+    }
+    orphan(recorded() + QStringLiteral(u", а после нее нет строки, для которой она записана"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 EcoMark parseEcoMark(const QString& line) {
     EcoMark m;
     const QString t = line.trimmed();
@@ -271,11 +322,12 @@ std::optional<std::int64_t> idNumber(const QString& text) {
 // the rest of the record kept); -1 when the file recorded no ID, or none or
 // several are it. *name gets its name now.
 int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, const QHash<QString, int>& byName,
-                          const QSet<int>& moved, QString* name, const QString& fileId) {
+                          const QSet<int>& moved, QString* name, const QString& fileId,
+                          const QHash<QString, QStringList>* sets) {
     int found = -1;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         if (moved.contains(it.value())) continue;
-        const std::optional<bool> is = isRecordedComponentById(it.value(), identity, fileId);
+        const std::optional<bool> is = isRecordedComponentById(it.value(), identity, fileId, sets);
         if (!is) return -1;
         if (!*is) continue;
         if (found >= 0) return -1;
@@ -286,13 +338,22 @@ int componentByRecordedId(const QList<std::pair<QString, QString>>& identity, co
 }
 }  // namespace
 
+namespace {
+// An ID as a key that is the same for the same number ("0101" is 101).
+QString idKey(const QString& id) {
+    const QString t = id.trimmed();
+    const std::optional<std::int64_t> n = idNumber(t);
+    return n ? QStringLiteral("#%1").arg(*n) : t;
+}
+}  // namespace
+
 bool sameEcoNumber(const QString& a, const QString& b) {
     const std::optional<std::int64_t> x = idNumber(a), y = idNumber(b);
     return x && y ? *x == *y : a.trimmed() == b.trimmed();
 }
 
 std::optional<bool> isRecordedComponentById(int ci, const QList<std::pair<QString, QString>>& identity,
-                                            const QString& fileId) {
+                                            const QString& fileId, const QHash<QString, QStringList>* sets) {
     QString id;
     for (const auto& [attr, value] : identity)
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
@@ -306,20 +367,31 @@ std::optional<bool> isRecordedComponentById(int ci, const QList<std::pair<QStrin
     // The ID alone proves nothing (the schematic may have given a removed
     // component's ID to another, or the file moves it): the holder keeps
     // the rest of the record too, its description or its numbers.
-    return keepsRecordedDescriptionOrNumbers(ci, identity);
+    return keepsRecordedDescriptionOrNumbers(ci, identity, sets);
 }
 
-bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity) {
+bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity,
+                                       const QHash<QString, QStringList>* sets) {
     if (ci < 0) return false;
     bool sameText = true, sameNumbers = true;
     for (const auto& [attr, value] : identity) {
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) continue;
+        QStringList values{value};
+        if (sets)
+            for (const auto& [setAttr, set] : sets->asKeyValueRange())
+                if (setAttr.compare(attr, Qt::CaseInsensitive) == 0 ||
+                    (isEcoValueAttr(attr) && isEcoValueAttr(setAttr)))
+                    values += set;
         if (isEcoValueAttr(attr)) {
-            sameText = netlistCompValue(ci) == value;
+            sameText = std::any_of(values.begin(), values.end(), [&](const QString& v) {
+                return netlistCompValue(ci) == v || netlistHeldValue(ci, QStringLiteral("VALUE")).value_or(QString()) == v;
+            });
             continue;
         }
         QString own;
-        if (!(netlistAttrLine(netlistCompAttrs(ci), attr, own) ? sameEcoNumber(own, value) : value.isEmpty()))
+        const bool held = netlistAttrLine(netlistCompAttrs(ci), attr, own);
+        if (std::none_of(values.begin(), values.end(),
+                         [&](const QString& v) { return held ? sameEcoNumber(own, v) : v.isEmpty(); }))
             sameNumbers = false;
     }
     return sameText || sameNumbers;
@@ -328,8 +400,8 @@ bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QS
 namespace {
 
 // An attribute line recorded for the component with ID r.recordedId: applied
-// to the component holding its name when that one has the ID (or none, or the
-// ID the file itself gives it); else to the one component of the same kind
+// to the component holding its name when that one has the ID (or the ID the
+// file itself gives it); else to the one component of the same kind
 // under any name that has the ID, or, when none has it, the one that has the
 // ID the file gives that component (`idChanges`: a schematic that took the
 // file's ID line in holds the new one) and keeps the rest of what the file
@@ -348,10 +420,13 @@ void followById(EcoResolved& r, const QHash<QString, int>& byName, const QHash<Q
         // file's own ID line moved that ID away and the holder is not what
         // the file recorded (the schematic gave the freed ID, and the name,
         // to another).
+        // A holder of the name without an ID is not the component (as a
+        // renaming's record judges it): the line goes to the one holding
+        // the recorded ID, or to none.
         const bool freedToAnother = !own.isEmpty() && !newId.isEmpty() && record != records.cend() &&
                                     !keepsRecordedDescriptionOrNumbers(r.comp, *record);
-        if (own.isEmpty() || (sameEcoNumber(own, r.recordedId) && !freedToAnother)) return;
-        if (!newId.isEmpty() && sameEcoNumber(own, newId)) return;
+        if (!own.isEmpty() && sameEcoNumber(own, r.recordedId) && !freedToAnother) return;
+        if (!own.isEmpty() && !newId.isEmpty() && sameEcoNumber(own, newId)) return;
         if (const auto it = fileIds.constFind(name); it != fileIds.cend() && sameEcoNumber(own, *it)) return;
     }
     const auto& comps = netlist().TblOpisComponentAll;
@@ -457,13 +532,13 @@ bool fitsIdentity(int ci, const QList<std::pair<QString, QString>>& identity, co
 // several, or when it already has `finalName`; *name gets its name now.
 int componentByRecord(const QList<std::pair<QString, QString>>& identity, std::uint8_t kindOf,
                       const QHash<QString, int>& byName, const QSet<int>& moved, QString* name, const QString& fileId,
-                      const QString& finalName) {
+                      const QString& finalName, const QHash<QString, QStringList>* sets) {
     bool hasId = false, hasNumbers = false;
     for (const auto& [attr, value] : identity) {
         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) hasId = true;
         else if (!isEcoValueAttr(attr)) hasNumbers = true;
     }
-    if (hasId) return componentByRecordedId(identity, byName, moved, name, fileId);
+    if (hasId) return componentByRecordedId(identity, byName, moved, name, fileId, sets);
     // A description alone tells no component from another of its kind.
     if (!hasNumbers) return -1;
     const auto& comps = netlist().TblOpisComponentAll;
@@ -695,11 +770,7 @@ namespace {
 // numbers where they are numbers ("0101" is 101), marked on every renaming
 // whose record gives one of them.
 void markIdsGivenByFile(std::vector<EcoResolved>& out) {
-    const auto key = [](const QString& id) {
-        const QString t = id.trimmed();
-        const std::optional<std::int64_t> n = idNumber(t);
-        return n ? QStringLiteral("#%1").arg(*n) : t;
-    };
+    const auto key = idKey;
     QSet<QString> given;
     for (const EcoResolved& r : out)
         if (r.whole && r.line.kind == EcoLine::Kind::Attribute && !r.recordedId.isEmpty() &&
@@ -816,6 +887,8 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
     QHash<QString, QString> idChanges;
     QHash<QString, QList<std::pair<QString, QString>>> records;
     FileSets fileSets;
+    // The values the file's recorded lines set, by the ID their records give.
+    QHash<QString, QHash<QString, QStringList>> setsById;
     std::optional<BlockIndex> blocks;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const EcoLine& l = parsed[std::size_t(k)];
@@ -831,6 +904,11 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
             }
         }
         if (l.kind != EcoLine::Kind::Attribute || l.fields.size() < 3) continue;
+        if (k > 0)
+            if (const EcoMark m = parseEcoMark(lines.at(k - 1));
+                m.kind == EcoMark::Kind::Was && !m.id.isEmpty() && m.fields.at(0) == l.fields.at(0) &&
+                m.fields.at(1).compare(l.fields.at(1), Qt::CaseInsensitive) == 0)
+                setsById[idKey(m.id)][l.fields.at(1).toUpper()] << l.fields.at(2);
         // Only what a record of a component without an ID holds: a file of
         // a large netlist numbers every block.
         if (ecoKindRecordedByIdentity(KindOfInstance(l.fields.at(0))) ||
@@ -884,7 +962,10 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                     r.identity.append({identity.fields.at(f), identity.fields.at(f + 1)});
                 r.identityLine = identityLine;
                 for (const auto& [attr, value] : r.identity)
-                    if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) r.fileId = idChanges.value(value.trimmed());
+                    if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) {
+                        r.fileId = idChanges.value(value.trimmed());
+                        r.idSets = setsById.value(idKey(value));
+                    }
             }
             identityLine = 0;
         }
@@ -906,7 +987,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                 if (rename) r.finalName = finalName(k);
                 if (r.comp < 0 && rename && !r.identity.isEmpty()) {
                     r.comp = componentByRecord(r.identity, KindOfInstance(f[0]), byName, moved, &from, r.fileId,
-                                               r.finalName);
+                                               r.finalName, &r.idSets);
                     if (r.comp >= 0) r.followed = from;
                 } else if (rename && !r.identity.isEmpty() && !moved.contains(r.comp)) {
                     // The name is on another component now (the schematic
@@ -920,7 +1001,7 @@ std::vector<EcoResolved> resolveEcoLines(const QStringList& lines) {
                         if (attr.compare(u"ID", Qt::CaseInsensitive) == 0) id = value.trimmed();
                     QString now;
                     const int holder = !own.isEmpty() && !id.isEmpty() && !sameEcoNumber(own, id)
-                                           ? componentByRecordedId(r.identity, byName, moved, &now, r.fileId)
+                                           ? componentByRecordedId(r.identity, byName, moved, &now, r.fileId, &r.idSets)
                                            : -1;
                     if (holder >= 0 && now != r.finalName) {
                         r.moved = r.comp;

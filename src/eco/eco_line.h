@@ -84,6 +84,15 @@ EcoMark parseEcoMark(const QString& line);
 // it without its component's identity, and that line would be judged by
 // its name alone.
 QString ecoMarkDamage(const QString& line);
+// The program's records in `lines` that are damaged (ecoMarkDamage) or are
+// not of the command line after them: a was record stands right before the
+// attribute line of its component and attribute, an identity record right
+// before the renaming of its component (blank and comment lines between
+// aside). A record of another name or attribute (a line edited by hand, two
+// records run together) leaves that line judged by its name alone: under
+// swapped names the edit would land on the other component. Each is given
+// as its line number (from 1) and what is wrong with it.
+std::vector<std::pair<int, QString>> ecoRecordFaults(const QStringList& lines);
 QString ecoHeaderMark();
 QString ecoEndMark();
 QString ecoIdentityMark(const QString& name, const QList<std::pair<QString, QString>>& identity);
@@ -203,6 +212,11 @@ struct EcoResolved {
     // that ID to a component that had another, so the ID alone no longer
     // tells the two apart.
     bool idGiven = false;
+    // Of a renaming whose record gives an ID: the values the file's own
+    // recorded lines for that ID set (by attribute, upper case). A schematic
+    // that took the file in holds them where the record has the old ones
+    // (a description and a number both changed by the file).
+    QHash<QString, QStringList> idSets;
 };
 std::vector<EcoResolved> resolveEcoLines(const QStringList& lines);
 
@@ -218,7 +232,11 @@ bool sameEcoNumber(const QString& a, const QString& b);
 // compared as a number, an empty value for no such attribute). One of the
 // two may change under a component (a description corrected), not both:
 // another component given the ID differs in both.
-bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity);
+// With `sets` (the values the file's own lines set on that component, by
+// attribute in upper case), a description or a number the file sets counts
+// as kept: a schematic that took those lines in holds them.
+bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QString>>& identity,
+                                       const QHash<QString, QStringList>* sets = nullptr);
 
 // The one rule of "the same component" where a record gives an ID, for the
 // build's resolution and the classification alike: component ci of the
@@ -227,7 +245,8 @@ bool keepsRecordedDescriptionOrNumbers(int ci, const QList<std::pair<QString, QS
 // numbers as recorded (keepsRecordedDescriptionOrNumbers): an ID alone may
 // be one the schematic gave another component. nullopt: the record has no ID.
 std::optional<bool> isRecordedComponentById(int ci, const QList<std::pair<QString, QString>>& identity,
-                                            const QString& fileId = QString());
+                                            const QString& fileId = QString(),
+                                            const QHash<QString, QStringList>* sets = nullptr);
 
 // Applies the whole lines that name a component to the loaded netlist's
 // records, in file order: a renaming renames the component, an attribute line

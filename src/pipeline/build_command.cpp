@@ -1338,9 +1338,7 @@ void numberingReport() {
     // in a header.
     const QStringList renamed = takeLastEcoMemberRenames();
     if (renamed.isEmpty()) return;
-    rebuildNote() = QStringLiteral(u"соберите проект снова: заголовки и образы этой сборки называют параметры "
-                                   u"прежними именами, а записанный ECO файл проекта перенумеровывает их (%1)")
-                        .arg(renamed.join(QStringLiteral(", ")));
+    rebuildNote() = ecoBuiltButRenumberedText(renamed);
 }
 
 }  // namespace
@@ -1802,12 +1800,9 @@ bool runHeldStages(BuildOutputs& outputs);
 
 bool LangFilesRefused() { return langFilesRefused(); }
 
-QString BuildRebuildNote() { return rebuildNote(); }
-
 QString BuildVerdictText(bool built, const QString& reason) {
     if (built)
-        return rebuildNote().isEmpty() ? QStringLiteral(u"Проект собран")
-                                       : QStringLiteral(u"Проект собран, но ") + rebuildNote();
+        return rebuildNote().isEmpty() ? QStringLiteral(u"Проект собран") : rebuildNote();
     const QString text = QStringLiteral(u"Проект не собран");
     // A reason that says "Проект не собран" itself is not prefixed twice.
     if (reason.isEmpty()) return text;

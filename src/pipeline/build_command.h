@@ -24,11 +24,9 @@ bool N29Click();
 // built or stopped with a box. The window's verdict names this,
 // not a message shown earlier in the build that did not stop it.
 QString BuildStopReason();
-// Of a build that made the project: why it must be built again, "" when it
-// need not (its numbering save wrote renamings into the project's ECO file,
-// which the headers it wrote do not yet carry). The verdict names it.
-QString BuildRebuildNote();
-// The verdict of a "Собрать все" as the window and movra-build say it.
+// The verdict of a "Собрать все" as the window and movra-build say it: of a
+// build whose numbering save wrote renamings into the project's ECO file,
+// which the headers it wrote do not yet carry, that it must be built again.
 QString BuildVerdictText(bool built, const QString& reason);
 // The last build stopped at the project's language files (unreadable or not
 // prepared): the project is read and compiled, and the language editor opens

@@ -1488,8 +1488,9 @@ TEST_F(EcoSchematicValues, ALineBeforeARenamingTakenInGoesUnderItsParametersName
 // After a take-in of all but the edit, the schematic removes the edit's
 // parameter: the take-in offer says the edit stays and the build asks about
 // it next (not that it applies it); taken, the next offer names it, and
-// declined, the refusal says how to have the offer again and that the file
-// excluded would not apply the edit (no exclusion advised: it loses it).
+// declined, the refusal says how to have the offer again and that the
+// edit's component is gone, its change with nowhere to go (no exclusion
+// advised).
 TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAboutNotApplied) {
     int edit = 0;
     const QStringList eco = savedWithOneEdit(&edit);
@@ -1512,7 +1513,7 @@ TEST_F(EcoSchematicValues, AKeptEditWhoseParameterTheSchematicRemovedIsAskedAbou
     const QStringList asked = ui.dialogs.texts();
     ASSERT_GE(asked.size(), 2);
     // (Numbered as the file written again holds it.)
-    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Значений этих его строк в схеме нет (1): строка ")))
+    EXPECT_TRUE(asked.last().contains(QStringLiteral(u"Компонентов этих его строк (1) в схеме больше нет: строка ")))
         << asked.last().toStdString();
     EXPECT_TRUE(asked.last().contains(QStringLiteral(u"«%1»").arg(eco[edit - 1].trimmed()))) << asked.last().toStdString();
     EXPECT_FALSE(asked.last().contains(QStringLiteral(u"сключите"))) << asked.last().toStdString();
@@ -3002,6 +3003,167 @@ TEST_F(EcoSchematicValues, ADamagedRecordIsNamedAsSuch) {
         EXPECT_FALSE(all.contains(QStringLiteral(u"строка 5"))) << all.toStdString();
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
     }
+}
+
+// The schematic swapped two components' names, and a record of the program's
+// before a line is not that line's (another attribute, another component, a
+// record run into another line): read as a comment, it would leave the line
+// judged by its name, and the edit would land on the other component. The
+// record is named as damaged with its line, nothing else is judged, nothing
+// is written; a save that would replace the file names the record among the
+// lines it does not carry over. One row per kind that has records.
+TEST_F(EcoSchematicValues, ARecordNotOfTheLineAfterItIsNamedAsDamaged) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const auto swapped = [&](const char* a, const char* b) {
+        return renamedAsTheSchematicDoes(net, {QStringLiteral("RefdesChange \"%1\" \"SWAP99\"").arg(QLatin1String(a)),
+                                               QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(QLatin1String(b), QLatin1String(a)),
+                                               QStringLiteral("RefdesChange \"SWAP99\" \"%1\"").arg(QLatin1String(b))});
+    };
+    struct Row {
+        const char* what;
+        QByteArray net;
+        QString record, line, wrong;
+    };
+    const Row rows[] = {
+        {"a parameter, another attribute", swapped("UST1", "UST4"),
+         QStringLiteral(";# was \"UST1\" \"DEFAULTSET\" \"300\" \"ID\" \"101\""),
+         QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1400\""), QStringLiteral(u"записана для «UST1» «DEFAULTSET»")},
+        {"a parameter, another name", swapped("UST1", "UST4"),
+         QStringLiteral(";# was \"UST4\" \"HIGHLIM\" \"200\" \"ID\" \"104\""),
+         QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1400\""), QStringLiteral(u"записана для «UST4» «HIGHLIM»")},
+        {"a group", swapped("GRP1", "GRP2"),
+         QStringLiteral(u";# was \"GRP2\" \"NUM\" \"2\" \"VALUE\" \"Текущие\" \"NUM\" \"2\""),
+         QStringLiteral(u"CompAttrAdd \"GRP2\" \"HELP\" \"Текущие значения\""), QStringLiteral(u"записана для «GRP2» «NUM»")},
+        {"a journal parameter", net,
+         QStringLiteral(u";# was \"JPRM1\" \"IDPRM\" \"1\" \"VALUE\" \"Сумма при пуске\" \"IDJRN\" \"1\" \"IDPRM\" \"1\""),
+         QStringLiteral("CompAttrModify \"JPRM1\" \"K\" \"3\""), QStringLiteral(u"записана для «JPRM1» «IDPRM»")},
+        {"a function block", swapped("U1", "U2"),
+         QStringLiteral(";# was \"U1\" \"NUM\" \"0\" \"ORIGINALNAME\" \"ADD\" \"NUM\" \"0\""),
+         QStringLiteral("CompAttrModify \"U2\" \"NUM\" \"21\""), QStringLiteral(u"записана для «U1» «NUM»")},
+        {"a renaming's identity", net,
+         QStringLiteral(u";# id \"UST2\" \"VALUE\" \"x\" \"ID\" \"102\""),
+         QStringLiteral("RefdesChange \"UST4\" \"UST14\""), QStringLiteral(u"записана для переименования «UST2»")},
+        {"a record with no line after it", net,
+         QStringLiteral(";# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"101\""), QString(),
+         QStringLiteral(u"записана для «UST1» «HIGHLIM», а после нее нет строки, для которой она записана")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList file = {ecoHeaderMark(), row.record};
+        if (!row.line.isEmpty()) file << row.line;
+        file << ecoEndMark();
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        ui.sink.clear();
+        QString said;
+        EXPECT_FALSE(buildOn(row.net, true, &said));
+        const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral(u"строка 2 = \"") + row.record)) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral(u"запись программы «;#» повреждена: ") + row.wrong)) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral(u"строка 3:"))) << all.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        // A save over the file names the record it would drop.
+        EXPECT_TRUE(ecoLinesNotCarriedOver(ecoPath(), file, {ecoHeaderMark(), ecoEndMark()})
+                        .contains(QStringLiteral(u"строка 2 «%1»").arg(row.record)));
+    }
+}
+
+// A line recorded for an ID whose name is on a component without an ID: the
+// ID's holder under another name is the component (the schematic swapped the
+// names and took the other one's ID off), and with no holder the line is
+// refused as unproven, never applied to the ID-less one by its name, nor
+// offered to be dropped as a removed component's.
+TEST_F(EcoSchematicValues, ANameOnAComponentWithoutAnIdDoesNotTakeALineRecordedForAnId) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QString net = fromCp1251(test::readAll(dir.filePath(QStringLiteral("demo.net"))));
+    const auto withoutId = [](QString text, const char* id) {
+        text.remove(QRegularExpression(QStringLiteral("\\r?\\n\\s*\\(attr \"ID\" \"%1\"[^\\n]*").arg(QLatin1String(id))));
+        return text;
+    };
+    const QString swapped = fromCp1251(renamedAsTheSchematicDoes(toCp1251(net), {QStringLiteral("RefdesChange \"UST1\" \"UST99\""),
+                                                                               QStringLiteral("RefdesChange \"UST4\" \"UST1\""),
+                                                                               QStringLiteral("RefdesChange \"UST99\" \"UST4\"")}));
+    const QStringList file = {ecoHeaderMark(), QStringLiteral(";# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"101\""),
+                              QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"1400\""), ecoEndMark()};
+    test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+
+    // Swapped, and the component now named UST1 (ID 104) lost its ID: the
+    // edit follows ID 101 to UST4.
+    ui.sink.clear();
+    QString said;
+    ASSERT_TRUE(buildOn(toCp1251(withoutId(swapped, "104")), true, &said)) << said.toStdString();
+    const QString logged = ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral(u"компонент с этим ID теперь называется UST4: строка применена к нему")))
+        << logged.toStdString();
+    const auto it = std::find_if(model().TblParam.begin(), model().TblParam.end(),
+                                 [](const TParam& p) { return p.ID == 101; });
+    ASSERT_NE(it, model().TblParam.end());
+    EXPECT_EQ(it->HIGHLIM, 1400);
+
+    // Not swapped, ID 101 taken off UST1: refused, no offer to drop the line.
+    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(toCp1251(withoutId(net, "101")), true, &said));
+    const QString refused = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(refused.contains(QStringLiteral(u"ID 101 в схеме нет ни у кого, а у UST1 ID нет вовсе"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral(u"схема его удалила"))) << refused.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    // A line only for a component the schematic removed: said to have
+    // nowhere to go, not to stay "only in the file on disk" once excluded.
+    const QStringList removed = {ecoHeaderMark(), QStringLiteral(";# was \"UST9\" \"HIGHLIM\" \"100\" \"ID\" \"999\""),
+                                 QStringLiteral("CompAttrModify \"UST9\" \"HIGHLIM\" \"300\""), ecoEndMark()};
+    test::writeAll(ecoPath(), toCp1251(removed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(toCp1251(net), true, &said));
+    const QString gone = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(gone.contains(QStringLiteral(u"Компонентов этих его строк (1) в схеме больше нет: строка 3")))
+        << gone.toStdString();
+    EXPECT_FALSE(gone.contains(QStringLiteral(u"останутся только в файле на диске"))) << gone.toStdString();
+}
+
+// A renamed parameter whose description and number the file's own lines
+// change, taken in by the schematic whole: the component is known as the
+// renaming's by what the file made of it, and the file is said taken in
+// (to be excluded); taken in but for one value, that value is asked about,
+// not refused as an unproven component.
+TEST_F(EcoSchematicValues, ARenamingWhoseFileChangesTheDescriptionAndNumberIsKnownTakenIn) {
+    for (QStringList& list = projectFileState().ProjectFileList; list.size() < 3;) list << QString();
+    const QByteArray net = test::readAll(dir.filePath(QStringLiteral("demo.net")));
+    const QStringList file = {
+        ecoHeaderMark(),
+        QStringLiteral(u";# id \"UST3\" \"VALUE\" \"Режим работы\" \"ID\" \"103\" \"IDGR\" \"1\" \"IDPRM\" \"6\""),
+        QStringLiteral("RefdesChange \"UST3\" \"UST13\""),
+        QStringLiteral(u";# was \"UST13\" \"VALUE\" \"Режим работы\" \"ID\" \"103\""),
+        QStringLiteral(u"CompAttrModify \"UST13\" \"VALUE\" \"Режим привода\""),
+        QStringLiteral(";# was \"UST13\" \"IDPRM\" \"6\" \"ID\" \"103\""),
+        QStringLiteral("CompAttrModify \"UST13\" \"IDPRM\" \"12\""),
+        QStringLiteral(";# was \"UST13\" \"DEFAULTSET\" \"0\" \"ID\" \"103\""),
+        QStringLiteral("CompAttrModify \"UST13\" \"DEFAULTSET\" \"1\""),
+        ecoEndMark(),
+    };
+    test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    QByteArray part = renamedAsTheSchematicDoes(net, {file.at(2)});
+    part.replace(toCp1251(QStringLiteral(u"(compValue \"Режим работы\")")), toCp1251(QStringLiteral(u"(compValue \"Режим привода\")")));
+    setNetAttr(part, "UST13", "IDPRM", "6", "12");
+    QByteArray whole = part;
+    setNetAttr(whole, "UST13", "DEFAULTSET", "0", "1");
+
+    QString said;
+    EXPECT_FALSE(buildOn(whole, true, &said));
+    QString all = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral(u"схема уже приняла этот ECO файл"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral(u"Все его изменения уже в схеме. Исключите ECO файл из проекта."))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral(u"не доказать"))) << all.toStdString();
+
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(part, true, &said));
+    all = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral(u"строка 9 «CompAttrModify \"UST13\" \"DEFAULTSET\" \"1\"» (в схеме прежнее значение")))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral(u"не доказать"))) << all.toStdString();
 }
 
 // An attribute line the build would apply and never read (a misspelt name,

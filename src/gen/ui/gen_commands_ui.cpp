@@ -2,6 +2,7 @@
 #include "gen/ui/gen_commands_ui.h"
 
 #include <QAction>
+#include <QLabel>
 
 #include "core/build_state.h"
 #include "core/ui/main_window.h"
@@ -15,7 +16,16 @@ void connectGenCommands(MainWindow& window, std::function<void(MainWindow&)> sav
     MainWindow* w = &window;
     window.setCommand(cmd::CreateEco, [w, saveOpenTree] {
         if (saveOpenTree) saveOpenTree(*w);
+        takeLastEcoMemberRenames();
         CreateProjectEcoFile();
+        // The project's own ECO file now renumbers parameters the last
+        // build's headers name otherwise: the build's verdict says so.
+        if (const QStringList renamed = takeLastEcoMemberRenames(); !renamed.isEmpty())
+            if (QLabel* panel = w->statusPanel(3)) {
+                const QString text = ecoBuiltButRenumberedText(renamed);
+                panel->setText(text);
+                panel->setToolTip(text);
+            }
     });
     window.setCommand(cmd::Templates, [] { N39Click(); });
     window.setCommand(cmd::TextFilesC, [] { N39Click(); });

@@ -102,5 +102,47 @@ TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
     EXPECT_FALSE(alt->isEnabled());
 }
 
+
+// The build closed a numbering gap but its save was declined; "Создать ECO
+// файл" then writes the renumbering into the project's own ECO file: the
+// status bar no longer says the build is simply done, but to build again.
+TEST_F(GenCommandsUiTest, AnEcoFileThatRenumbersTheProjectsParametersTurnsTheVerdictToBuildAgain) {
+    QTemporaryDir dir;
+    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+    for (const char* f : {"demo.net", "demo.ini"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    const QString net = dir.filePath(QStringLiteral("demo.net"));
+    QByteArray text = test::readAll(net);
+    text.replace("\"UST5\"", "\"UST15\"");  // a gap the numbering closes
+    QFile::remove(net);
+    test::writeAll(net, text);
+    const QString ecoPath = dir.filePath(QStringLiteral("demo.eco"));
+    test::writeAll(ecoPath, "CompAttrModify \"UST1\" \"HIGHLIM\" \"1400\"\r\n");
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH), QStringLiteral("demo.eco")}));
+
+    MainWindow& w = start();
+    connectBuildCommands(w);
+    connectGenCommands(w);
+    buildSettings().initPauseMs = 0;
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    baseID().BaseIDNet.resize(1);
+    ui.dialogs.queue(id::Ok);     // the numbering report
+    ui.dialogs.queue(QString());  // its save declined
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект собран"));
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(ecoPath);
+    ui.dialogs.queue(id::Yes);  // replace it (its line is carried over)
+    w.command(cmd::CreateEco)->trigger();
+    const QString panel = w.statusPanel(3)->text();
+    EXPECT_TRUE(panel.startsWith(QStringLiteral(u"Проект собран, но соберите проект снова"))) << panel.toStdString()
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral(u"UST15 → "))) << panel.toStdString();
+}
+
 }  // namespace
 }  // namespace movra::test
