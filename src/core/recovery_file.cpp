@@ -105,6 +105,26 @@ QByteArray savedFileStateLines(const QString& path) {
     return "outside=" + sha + '\n';
 }
 
+// The SHA-256 of the file at `path` as it stands; empty when it is not a file.
+QByteArray shaOrNothing(const QString& path) {
+    return pathKind(path) == PathKind::Regular ? fileSha256(path).toLatin1() : QByteArray();
+}
+
+// The record's lines of the project the stop was made in: its project file's
+// bytes and each member file's, by the name the project file gives it. The
+// path alone does not tell a project from another put in its place (a
+// checkout, an unpacked copy); the firmware library is a program, not the
+// project's data, and is rebuilt at will.
+QByteArray projectStateLines(const QString& project) {
+    QByteArray out = "project_sha256=" + shaOrNothing(project) + '\n';
+    const QStringList& list = projectFileState().ProjectFileList;
+    for (int i = 0; i < list.size(); ++i) {
+        if (i == 1 || list[i].trimmed().isEmpty() || list[i].contains(QLatin1Char('\n'))) continue;
+        out += "member=" + shaOrNothing(GetFullFileName(project, list[i])) + ' ' + list[i].toUtf8() + '\n';
+    }
+    return out;
+}
+
 // The user's file the data of a kind would replace, as the project stands
 // now: what the kind's window names, else the project file for its member
 // list and the project's ECO member for its parameter changes. Empty: none.
@@ -189,8 +209,12 @@ void recoveryWriteRefused(const QString& why) {
     else mainSink().addLogLine(why, LogColor(0xFFFF0000));
 }
 
+bool keepInRecoveryFile(const RecoveryPlan& plan) {
+    return keepInRecoveryFile(plan.fileTag, plan.extension, plan.what, plan.write, plan.savedFile);
+}
+
 bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
-                        const std::function<bool(const QString& path)>& write) {
+                        const std::function<bool(const QString& path)>& write, const QString& savedFile) {
     const QString project = projectFileState().ProjectPath;
     const QFileInfo info(project);
     // A project never saved has no folder of its own: its edits go home.
@@ -219,7 +243,12 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
     // another project's (a "Сохранить как" over this one) and from data older
     // than a file saved since.
     QByteArray record = (noFolder ? project : info.absoluteFilePath()).toUtf8() + '\n';
-    if (!originStamp.isEmpty()) {
+    if (!noFolder) record += projectStateLines(info.absoluteFilePath());
+    if (!savedFile.isEmpty()) {
+        // A copy of the file as it stands now: made from these very bytes.
+        const QString savedPath = QFileInfo(savedFile).absoluteFilePath();
+        record += "saved=" + savedPath.toUtf8() + '\n' + "sha256=" + shaOrNothing(savedPath) + '\n';
+    } else if (!originStamp.isEmpty()) {
         // Data taken from an earlier recovery was made from what that one
         // records, not from the file as it stands now.
         RecoveryFile o;
@@ -327,7 +356,7 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
 
 RecoveryPlan settingsFileRecovery(const QString& tag, const QString& file,
                                   std::function<bool(const QString& saveTo, QString* why)> saveTo) {
-    return {tag, QStringLiteral(".ini"), recoveryKindText(tag), [file, saveTo = std::move(saveTo)](const QString& path) {
+    RecoveryPlan plan{tag, QStringLiteral(".ini"), recoveryKindText(tag), [file, saveTo = std::move(saveTo)](const QString& path) {
                 // The lines of the file that are not the window's come along,
                 // so the recovery reads as the file would have after the save;
                 // a file the program never writes over (another encoding) or
@@ -342,11 +371,13 @@ RecoveryPlan settingsFileRecovery(const QString& tag, const QString& file,
                 }
                 return true;
             }};
+    plan.savedFile = file;
+    return plan;
 }
 
 int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan) {
     if (stopRequestedBySignal()) {
-        keepInRecoveryFile(plan.fileTag, plan.extension, plan.what, plan.write);
+        keepInRecoveryFile(plan);
         return id::No;
     }
     const int answer = dialogs().messageBox(question, title, flags);
@@ -469,6 +500,13 @@ void readRecoveryRecord(RecoveryFile& r) {
             r.savedStateUnknown = true;
         } else if (line.trimmed() == QStringLiteral("reread=outside")) {
             r.savedReReadAfterOutside = true;
+        } else if (line.startsWith(QStringLiteral("project_sha256="))) {
+            r.projectRecorded = true;
+            r.projectSha = line.mid(15).trimmed();
+        } else if (line.startsWith(QStringLiteral("member="))) {
+            const QString rest = line.mid(7);
+            const qsizetype space = rest.indexOf(QLatin1Char(' '));
+            if (space >= 0) r.members.emplace_back(rest.mid(space + 1), rest.left(space));
         }
     }
     r.savedReReadAfterOutside = r.savedReReadAfterOutside && sha && !r.savedPath.isEmpty();
@@ -543,9 +581,33 @@ bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow) 
     // Its data are older than what another program wrote before the stop.
     if (f.savedChangedOutside) return false;
     const QString path = savedNow.isEmpty() ? f.savedPath : savedNow;
-    // Gone since: the data replaces nothing newer.
+    // Gone since: the data replaces nothing newer (a file there at the stop
+    // and gone now is a change of the project: recoveryProjectDifferences).
     if (pathKind(path) != PathKind::Regular) return true;
     return fileSha256(path) == f.savedSha;
+}
+
+QStringList recoveryProjectDifferences(const RecoveryFile& f, const QString& projectPath, const QString& savedNow) {
+    QStringList out;
+    // Without a record the offer says so on its own.
+    if (f.owner.isEmpty()) return out;
+    if (!f.projectRecorded)
+        return {QStringLiteral(u"не записано, каким был проект при остановке (файл записан прежней версией программы)")};
+    const auto compare = [&out](const QString& path, const QString& atStop, const QString& name) {
+        const QString now = QString::fromLatin1(shaOrNothing(path));
+        if (now == atStop) return;
+        out << (atStop.isEmpty() ? QStringLiteral(u"%1 появился после остановки")
+                : now.isEmpty()  ? QStringLiteral(u"%1 был при остановке и удалён после неё")
+                                 : QStringLiteral(u"%1 изменён после остановки"))
+                   .arg(name);
+    };
+    compare(projectPath, f.projectSha, QStringLiteral(u"файл проекта %1").arg(QFileInfo(projectPath).fileName()));
+    for (const auto& [name, sha] : f.members) compare(GetFullFileName(projectPath, name), sha, name);
+    const QString saved = savedNow.isEmpty() ? f.savedPath : savedNow;
+    if (f.savedRecorded && !f.savedSha.isEmpty() && !saved.isEmpty() && pathKind(saved) != PathKind::Regular)
+        out << QStringLiteral(u"файл %1 был при остановке и удалён после неё").arg(QDir::toNativeSeparators(saved));
+    out.removeDuplicates();
+    return out;
 }
 
 bool retireRecoveryFile(const QString& path, const QString& why, QString* retiredAs, QString* failure) {
@@ -673,6 +735,21 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             .arg(QDir::toNativeSeparators(saved),
                  QFileInfo(saved).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     };
+    // What differs from the project the stop was made in, as it stood when
+    // the project was opened: saves made in this session before a build
+    // are not taken for another project's.
+    static QHash<QString, QStringList> differsAtOpening;
+    const auto differs = [&](const RecoveryFile& f) {
+        if (built && differsAtOpening.contains(f.path)) return differsAtOpening.value(f.path);
+        const QStringList d = recoveryProjectDifferences(f, projectPath, savedFileOfKind(f.tag));
+        differsAtOpening.insert(f.path, d);
+        return d;
+    };
+    const auto differsText = [](const QStringList& d) {
+        return QStringLiteral(u"ВНИМАНИЕ: проект не тот, в котором файл восстановления записан: %1. Данные могут быть "
+                              u"другого проекта с этим именем или сделаны из прежнего его состояния.")
+            .arg(d.join(QStringLiteral("; ")));
+    };
     for (const RecoveryFile& f : files) {
         if (built) break;
         const auto opener = openers().constFind(f.tag);
@@ -705,10 +782,23 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             line += QStringLiteral(u". Ни одно окно не открывает его: это секции файла данных пульта в его формате; "
                                    u"перенесите нужные секции в файл пульта проекта в текстовом редакторе (программа "
                                    u"закрыта) и удалите файл, когда он не нужен.");
+        } else if (f.savedRecorded && !f.savedPath.isEmpty()) {
+            // A copy of a settings file with the window's own save made into it.
+            const QString saved = QDir::toNativeSeparators(f.savedPath);
+            line += pathKind(f.savedPath) == PathKind::Regular
+                        ? QStringLiteral(u". Ни одно окно не открывает его: это копия файла %1 с несохранёнными данными "
+                                         u"окна; файл с остановки не изменился, и её можно скопировать на его место "
+                                         u"(программа закрыта). Удалите файл восстановления, когда он не нужен.")
+                              .arg(saved)
+                        : QStringLiteral(u". Ни одно окно не открывает его: это копия файла %1 с несохранёнными данными "
+                                         u"окна; файла %1 сейчас нет. Перенесите нужное вручную и удалите файл "
+                                         u"восстановления, когда он не нужен.")
+                              .arg(saved);
         } else {
             line += QStringLiteral(u". Ни одно окно не открывает его: это текстовая копия данных окна для просмотра; "
                                    u"перенесите нужное вручную и удалите файл, когда он не нужен.");
         }
+        if (const QStringList d = differs(f); !d.isEmpty()) line += QLatin1Char(' ') + differsText(d);
         mainSink().addLogLine(line, LogColor(0xFF0000FF));
     }
     if (!files.empty() && !built) mainSink().showLogPanel();
@@ -777,12 +867,15 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         if (f.owner.isEmpty())
             text += QStringLiteral(u"\n\nВНИМАНИЕ: в файле не записано, каким проектом и из какого файла он сделан: он "
                                    u"может быть данными другого проекта с этим именем.");
+        const QStringList d = differs(f);
+        if (!d.isEmpty()) text += QStringLiteral("\n\n") + differsText(d);
         text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
                                u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
                                u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
         const bool warn =
-            !newer.isEmpty() || replacesTaken || f.owner.isEmpty() || f.savedStateUnknown || f.savedReReadAfterOutside;
+            !newer.isEmpty() || replacesTaken || f.owner.isEmpty() || f.savedStateUnknown || f.savedReReadAfterOutside ||
+            !d.isEmpty();
         const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
                                                 mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
         // Only an explicit "Нет" retires the file: Esc, closing the box or a

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace movra {
@@ -24,8 +26,11 @@ void setStopRequestedBySignal(bool on);
 // Within one stop, the same bytes of the same kind kept again (a window's
 // close, then the main window's, about the same edits) leave the first file
 // standing, and nothing more is written or said.
+// `savedFile`, when given, is the file the data is a copy of (a settings
+// file): the record names it with its bytes at the stop, so an opening can
+// say whether it changed since.
 bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
-                        const std::function<bool(const QString& path)>& write);
+                        const std::function<bool(const QString& path)>& write, const QString& savedFile = QString());
 
 // A recovery plan's write that fails for a reason of its own (a row it
 // cannot write) says why here, not in a box: the stop's log names it with
@@ -39,7 +44,11 @@ struct RecoveryPlan {
     QString extension;
     QString what;
     std::function<bool(const QString& path)> write;
+    // The file the recovery is a copy of as it stands at the stop (a
+    // settings file); empty: the kind's window names the file it replaces.
+    QString savedFile;
 };
+bool keepInRecoveryFile(const RecoveryPlan& plan);
 
 // The recovery plan of a window whose settings live in sections of a settings
 // file (`file`) that its close could not write: the recovery is a copy of
@@ -101,6 +110,12 @@ struct RecoveryFile {
     // and a part of the program re-read it before the stop: the data may be
     // from before that change (offered with a warning, "Нет" by default).
     bool savedReReadAfterOutside = false;
+    // The project as it stood at the stop: the SHA-256 of its project file
+    // and of each member file by the name the project file gives it (empty:
+    // there was none). projectRecorded false: the record is older than that.
+    bool projectRecorded = false;
+    QString projectSha;
+    std::vector<std::pair<QString, QString>> members;  // name, SHA-256
 };
 // "<recovery file>.project": the record of whose edits a recovery file holds,
 // written before the data: the full path of the project (first line), then
@@ -110,6 +125,9 @@ struct RecoveryFile {
 // the program held, "outside=<hex at the stop>" in place of "sha256="; where
 // the program never read or wrote it, "read=unknown". "reread=outside" after
 // "sha256=": the program re-read it after another program changed it.
+// "project_sha256=<hex>" and one "member=<hex> <name>" per member file (the
+// firmware library aside) say what the project was at the stop: a project
+// put in its place since, or changed, is told from it at the opening.
 QString recoveryOwnerPath(const QString& recoveryPath);
 // The recovery files of the project at `projectPath`: in its folder, then
 // those a stop had to put elsewhere (the folder MOVRA_HOME names, home), by
@@ -126,6 +144,12 @@ std::vector<RecoveryFile> recoveryFilesAtSaveAsTarget(const QString& projectPath
 // was made from (the record's bytes; true when nothing is recorded).
 // `savedNow` is the file as the window names it now (empty: the recorded path).
 bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow = QString());
+// What differs between the project at `projectPath` now and the project the
+// record of `f` says the stop was made in (its project file, a member file
+// changed, gone or new; the saved file there at the stop and gone now; no
+// state recorded), each as the offer names it. Empty: the same project.
+QStringList recoveryProjectDifferences(const RecoveryFile& f, const QString& projectPath,
+                                       const QString& savedNow = QString());
 // What a kind of recovery file holds, as the log names it ("значения
 // уставок"); the tag itself for a kind this program does not know.
 QString recoveryKindText(const QString& tag);

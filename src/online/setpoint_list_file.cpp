@@ -159,7 +159,7 @@ bool writeColumnWidths(const QString& iniPath, const QString& section, const std
         const RecoveryPlan keep = settingsFileRecovery(
             QStringLiteral("column_widths"), iniPath,
             [iniPath, section, widths](const QString& to, QString* why) { return writeColumnWidths(iniPath, section, widths, to, why); });
-        keepInRecoveryFile(keep.fileTag, keep.extension, keep.what, keep.write);
+        keepInRecoveryFile(keep);
     }
     return false;
 }

@@ -56,8 +56,12 @@ protected:
     QByteArray values = "values";
     // The record a stop writes beside a recovery file: this project's, with
     // no saved file named (the times then tell its age).
-    void recordAsOurs(const QString& file) const {
-        writeAll(recoveryOwnerPath(file), projectFileState().ProjectPath.toUtf8() + '\n');
+    void recordAsOurs(const QString& file) const { writeAll(recoveryOwnerPath(file), ourRecord()); }
+    // ... and the project as it stands (no project file, no members).
+    static QByteArray ourRecord() {
+        const QString project = projectFileState().ProjectPath;
+        return project.toUtf8() + "\nproject_sha256=" +
+               (QFileInfo(project).isFile() ? fileSha256(project).toLatin1() : QByteArray()) + '\n';
     }
 };
 
@@ -199,8 +203,8 @@ TEST_F(RecoveryFileTest, AReadOnlyProjectFolderSendsTheRecoveryFileElsewhereAndS
         const QList<QByteArray> record = readAll(recoveryOwnerPath(kept[0])).split('\n');
         EXPECT_EQ(record[0], QFileInfo(projectFileState().ProjectPath).absoluteFilePath().toUtf8());
         // And what the stop found where it could not write.
-        EXPECT_TRUE(record.size() > 1 && record[1].startsWith("away=") &&
-                    QString::fromUtf8(record[1]).contains(QStringLiteral(u"недоступна для записи")));
+        const auto away = std::find_if(record.begin(), record.end(), [](const QByteArray& l) { return l.startsWith("away="); });
+        EXPECT_TRUE(away != record.end() && QString::fromUtf8(*away).contains(QStringLiteral(u"недоступна для записи")));
         const auto finds = [&](const QString& project) {
             const std::vector<RecoveryFile> found = recoveryFilesOf(project);
             return std::any_of(found.begin(), found.end(), [&](const RecoveryFile& f) { return f.path == kept[0]; });
@@ -303,7 +307,7 @@ TEST_F(RecoveryFileTest, ARecoveryIsOfferedWithItsAgeAndRetiredOnceAnswered) {
         // A temporary a kill left while a recovery file was written is not offered.
         writeAll(file + QStringLiteral(".tmp4242-aB3dE9"), "cut");
         if (c.inStation && c.owner)
-            writeAll(recoveryOwnerPath(file), (*c.owner ? QString::fromUtf8(c.owner) : projectFileState().ProjectPath).toUtf8());
+            writeAll(recoveryOwnerPath(file), *c.owner ? QByteArray(c.owner) : ourRecord());
         if (!c.inStation) recordAsOurs(file);
         ui.dialogs.clear();
         ui.sink.clear();
@@ -561,16 +565,28 @@ protected:
 // program replaced it after the window read it and before the stop, nor when
 // it records another project: each is named, with why, and stays on disk. A
 // file the program never read is recorded as such, and the offer warns,
-// "Нет" by default.
+// "Нет" by default. The record says what the project was at the stop (its
+// project file and members by their bytes): another project put at the same
+// path (a checkout, an unpacked copy), with a member of its own or without
+// the saved file the stop had, is offered only with what differs named and
+// "Нет" by default, as is a record that says nothing of the project.
 TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom) {
     const QString project = projectFileState().ProjectPath;
+    writeAll(project, "drive.net\r\nlib.so\r\n");
+    writeAll(path(QStringLiteral("drive.net")), "netlist A");
+    projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("lib.so")};
     for (const RecoveryKindInfo& k : recoveryKinds()) {
         SCOPED_TRACE(k.tag.toStdString());
         const QString saved = savedOf(project, k.tag);
         writeAll(saved, "saved before the stop");
-        enum Case { AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead, ReReadAfterAnOutsideChange };
+        enum Case {
+            AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead,
+            ReReadAfterAnOutsideChange, AnotherProjectInItsPlace, AMemberChangedSince, SavedFileGoneSince,
+            NoProjectRecorded, TheLibraryRebuilt
+        };
         for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead,
-                       ReReadAfterAnOutsideChange}) {
+                       ReReadAfterAnOutsideChange, AnotherProjectInItsPlace, AMemberChangedSince, SavedFileGoneSince,
+                       NoProjectRecorded, TheLibraryRebuilt}) {
             SCOPED_TRACE(int(c));
             clearFileGuard();
             if (c == NoSavedFileThenOne) QFile::remove(saved);
@@ -583,15 +599,19 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             if (c == ReReadAfterAnOutsideChange) noteFileLoaded(saved, readAll(saved));
             QString file = keep(k.tag, "edits of " + k.tag.toUtf8());
             ASSERT_FALSE(file.isEmpty());
-            if (c == NeverRead || c == ReReadAfterAnOutsideChange) {
+            if (c >= NeverRead) {
                 // A name of its own: the first case's file (of this second) was offered already.
-                const QString other = path(QStringLiteral("drive_recovery_%1_20200101_00000%2.rec").arg(k.tag).arg(int(c == NeverRead)));
+                const QString other = path(QStringLiteral("drive_recovery_%1_20200101_0000%2.rec").arg(k.tag).arg(int(c), 2, 10, QLatin1Char('0')));
                 ASSERT_TRUE(QFile::rename(file, other) && QFile::rename(recoveryOwnerPath(file), recoveryOwnerPath(other)));
                 file = other;
             }
             const QByteArray record = readAll(recoveryOwnerPath(file));
             EXPECT_TRUE(record.startsWith(project.toUtf8() + '\n')) << record.toStdString();
             EXPECT_TRUE(record.contains("saved=" + saved.toUtf8() + '\n')) << record.toStdString();
+            EXPECT_TRUE(record.contains("project_sha256=" + fileSha256(project).toLatin1() + "\nmember=" +
+                                        fileSha256(path(QStringLiteral("drive.net"))).toLatin1() + " drive.net\n"))
+                << record.toStdString();
+            EXPECT_FALSE(record.contains("lib.so")) << record.toStdString();
             const QByteArray state = c == NoSavedFileThenOne ? QByteArray("sha256=\n")
                                      : c == NeverRead        ? QByteArray("read=unknown\n")
                                      : c == ReReadAfterAnOutsideChange
@@ -608,14 +628,30 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
                 touch(saved, QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
             }
             if (c == AnotherProjects) writeAll(recoveryOwnerPath(file), "/elsewhere/drive.pjk\n");
+            // Another project unpacked over this one: its own project file,
+            // and none of the saved file the stop had.
+            if (c == AnotherProjectInItsPlace) {
+                writeAll(project, "drive.net\r\nlib.so\r\n\r\nrus.lng\r\n");
+                QFile::remove(saved);
+            }
+            // The same project file and saved file, another netlist.
+            if (c == AMemberChangedSince) writeAll(path(QStringLiteral("drive.net")), "netlist B");
+            if (c == SavedFileGoneSince) QFile::remove(saved);
+            if (c == NoProjectRecorded) writeAll(recoveryOwnerPath(file), record.left(record.indexOf("project_sha256=")));
+            if (c == TheLibraryRebuilt) writeAll(path(QStringLiteral("lib.so")), "rebuilt");
             ui.dialogs.clear();
             ui.sink.clear();
             opened.clear();
             ui.dialogs.queue(id::Yes);
             offerRecoveryFiles(project);
             const QString log = ui.sink.logLines().join(u'\n');
-            const bool warned = c == NeverRead || c == ReReadAfterAnOutsideChange;
-            if (c == AsSaved || warned) {
+            const char* differs = c == AnotherProjectInItsPlace ? "файл проекта drive.pjk изменён после остановки"
+                                  : c == AMemberChangedSince    ? "drive.net изменён после остановки"
+                                  : c == SavedFileGoneSince     ? "был при остановке и удалён после неё"
+                                  : c == NoProjectRecorded      ? "не записано, каким был проект при остановке"
+                                                                : nullptr;
+            const bool warned = c == NeverRead || c == ReReadAfterAnOutsideChange || differs;
+            if (c == AsSaved || c == TheLibraryRebuilt || warned) {
                 ASSERT_EQ(ui.dialogs.records().size(), 1u) << log.toStdString();
                 const DialogRecord& asked = ui.dialogs.records()[0];
                 EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file)));
@@ -625,8 +661,16 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
                 EXPECT_EQ(asked.text.contains(QStringLiteral(u"был изменён другой программой, пока программа держала")),
                           c == ReReadAfterAnOutsideChange)
                     << asked.text.toStdString();
-                if (c == AsSaved) EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
+                EXPECT_EQ(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ: проект не тот")), differs != nullptr)
+                    << asked.text.toStdString();
+                if (differs) {
+                    EXPECT_TRUE(asked.text.contains(QString::fromUtf8(differs))) << asked.text.toStdString();
+                    EXPECT_TRUE(log.contains(QString::fromUtf8(differs))) << log.toStdString();
+                }
+                if (c == AsSaved || c == TheLibraryRebuilt)
+                    EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
                 EXPECT_EQ(asked.flags & mb::DefButton2, warned ? mb::DefButton2 : 0);
+                EXPECT_EQ(asked.flags & 0x70, warned ? mb::IconWarning : mb::IconQuestion);
                 EXPECT_EQ(opened, QStringList{file});
                 recoveryDataSaved(k.tag);
             } else {
@@ -644,8 +688,45 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
                 QFile::remove(recoveryOwnerPath(file));
             }
             writeAll(saved, "saved before the stop");
+            writeAll(project, "drive.net\r\nlib.so\r\n");
+            writeAll(path(QStringLiteral("drive.net")), "netlist A");
         }
         QFile::remove(saved);
+    }
+}
+
+// A window's settings kept at a stop are a copy of the settings file with
+// the window's own save made into it: the record names that file with its
+// bytes at the stop, and the opening says whether it changed since (copying
+// the recovery back would then drop that change) or is as it was.
+TEST_F(RecoveryFileTest, ASettingsCopyIsNamedWithTheFileItCopiesAndWhetherItChangedSince) {
+    const QString ini = path(QStringLiteral("drive.ini"));
+    writeAll(ini, "[Form1]\r\nLeft=1\r\n");
+    const RecoveryPlan plan = settingsFileRecovery(QStringLiteral("placement"), ini, [](const QString& to, QString*) {
+        QByteArray bytes = readAll(to);
+        writeAll(to, bytes + "[Form2]\r\nLeft=2\r\n");
+        return true;
+    });
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince);
+        setStopRequestedBySignal(true);
+        ASSERT_TRUE(keepInRecoveryFile(plan));
+        setStopRequestedBySignal(false);
+        const std::vector<RecoveryFile> kept = recoveryFilesOf(projectFileState().ProjectPath);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readAll(kept[0].path), QByteArray("[Form1]\r\nLeft=1\r\n[Form2]\r\nLeft=2\r\n"));
+        EXPECT_TRUE(readAll(recoveryOwnerPath(kept[0].path)).contains("saved=" + ini.toUtf8() + "\nsha256=" + fileSha256(ini).toLatin1() + '\n'));
+        if (changedSince) writeAll(ini, "[Form1]\r\nLeft=1\r\n[Later]\r\nX=1\r\n");
+        ui.sink.clear();
+        offerRecoveryFiles(projectFileState().ProjectPath);
+        const QStringList named = ui.sink.logLines().filter(QDir::toNativeSeparators(kept[0].path));
+        ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(u'\n').toStdString();
+        EXPECT_EQ(named[0].contains(QStringLiteral(u"изменён после остановки")), changedSince) << named[0].toStdString();
+        EXPECT_EQ(named[0].contains(QStringLiteral(u"файл с остановки не изменился")), !changedSince) << named[0].toStdString();
+        EXPECT_FALSE(named[0].contains(QStringLiteral(u"для просмотра"))) << named[0].toStdString();
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        QFile::remove(kept[0].path);
+        QFile::remove(recoveryOwnerPath(kept[0].path));
     }
 }
 

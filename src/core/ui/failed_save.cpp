@@ -36,7 +36,7 @@ bool closeWithoutSaving(const QString& what, const QString& path, const QString&
         mainSink().addLogLine(text, 0xFFFF0000);
         qWarning("movra: %s", qUtf8Printable(text));
         if (keepAtStop.write)
-            keepInRecoveryFile(keepAtStop.fileTag, keepAtStop.extension, keepAtStop.what, keepAtStop.write);
+            keepInRecoveryFile(keepAtStop);
         return true;
     }
     return dialogs().messageBox(failedSaveText(what, path, reason), QStringLiteral(u"Предупреждение"),

@@ -126,7 +126,7 @@ bool saveWindowPlacement(const QWidget* window, QString* error, const QString& s
                           0xFFFF0000);
     if (saveTo.isEmpty() && stopRequestedBySignal()) {
         const RecoveryPlan keep = placementRecovery(window);
-        keepInRecoveryFile(keep.fileTag, keep.extension, keep.what, keep.write);
+        keepInRecoveryFile(keep);
     }
     return false;
 }

@@ -952,6 +952,11 @@ TEST_P(WindowTableByProject, AStopThatCannotWriteTheSettingsFileKeepsWhatEveryWi
         ASSERT_FALSE(changed.isEmpty()) << "nothing kept of " << written.join(u' ').toStdString();
         QByteArray kept;
         for (const QString& f : changed) {
+            // The record names the settings file it is a copy of, as it stood
+            // at the stop (a folder: no file).
+            EXPECT_TRUE(readAll(dir.filePath(recoveryOwnerPath(f)))
+                            .contains("saved=" + QFileInfo(ini).absoluteFilePath().toUtf8() + "\nsha256=\n"))
+                << f.toStdString() << ": " << readAll(dir.filePath(recoveryOwnerPath(f))).toStdString();
             kept += readAll(dir.filePath(f));
             QFile::remove(dir.filePath(f));
             QFile::remove(dir.filePath(recoveryOwnerPath(f)));
