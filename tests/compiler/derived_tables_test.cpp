@@ -462,6 +462,56 @@ TEST_F(DerivedTablesTest, FunctionTextsFillTheMissingOnes) {
     EXPECT_EQ(t.at(11), QStringLiteral("Func11"));
 }
 
+// A base's or a function's name the program does not read under the spelling
+// it was given would leave the image with the default name ("Base2") in its
+// place: every other spelling, a second line, a second name component and a
+// name on another component stop the build naming the line.
+TEST_F(DerivedTablesTest, ANameSpeltAnotherWayIsRefusedNeverTheDefault) {
+    struct Case {
+        const char* proto;
+        const char* good;
+        const char* bad;
+        bool elsewhere;  // on an ATTRIBUTES component, beside a good name component
+    };
+    const Case cases[] = {
+        {"BASE16", "Base2", "Base02", false}, {"BASE16", "Base2", "BASE2", false},  {"BASE16", "Base2", "Base0", false},
+        {"BASE16", "Base2", "Base16", false}, {"BASE16", "Base2", "Base99", false}, {"BASE16", "Base2", "Basex", false},
+        {"BASE16", "Base2", "Base2 ", false}, {"BASE16", "Base2", "base2", false},  {"BASE16", "Base2", "Base2", false},
+        {"BASE16", "Base2", "Base3", true},   {"BASE16", "Base2", "BASE03", true},
+        {"NAMEFUNC16", "Func1", "Func01", false}, {"NAMEFUNC16", "Func1", "FUNC1", false},
+        {"NAMEFUNC16", "Func1", "Func16", false}, {"NAMEFUNC16", "Func1", "Func1 ", false},
+        {"NAMEFUNC16", "Func1", "Func1", false},  {"NAMEFUNC16", "Func1", "Func2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.proto) + " " + c.bad + (c.elsewhere ? " elsewhere" : ""));
+        resetNetlist();
+        const QString proto = QString::fromLatin1(c.proto);
+        const QString bad = attrLine(QString::fromLatin1(c.bad), QStringLiteral(u"Ток"));
+        QStringList own = {attrLine(QString::fromLatin1(c.good), QStringLiteral(u"Скорость"))};
+        if (!c.elsewhere) own << bad;
+        add(QStringLiteral("ATR1"), proto, own);
+        if (c.elsewhere) add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {bad});
+        try {
+            if (proto == u"BASE16")
+                CreateBaseTables();
+            else
+                CreateFunctTextList();
+            ADD_FAILURE() << "built";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral(u"атрибут %1 = \"Ток\"").arg(QString::fromLatin1(c.bad))))
+                << e.text().toStdString();
+        }
+    }
+    // A second name component: one of them would be dropped.
+    for (const char* proto : {"BASE16", "NAMEFUNC16"}) {
+        SCOPED_TRACE(proto);
+        resetNetlist();
+        add(QStringLiteral("ATR1"), QString::fromLatin1(proto));
+        add(QStringLiteral("ATR2"), QString::fromLatin1(proto));
+        EXPECT_THROW(QByteArray(proto) == "BASE16" ? CreateBaseTables() : CreateFunctTextList(), AssemblyError);
+    }
+}
+
 TEST_F(DerivedTablesTest, UnitsFromTextComponentsOrTheBuiltInTable) {
     CreateEdIzm();
     ASSERT_EQ(model().TblEdIzm.size(), std::size_t(EdIzmConstCount));
