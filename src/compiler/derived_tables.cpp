@@ -735,6 +735,47 @@ std::vector<SpezField> spezFields(bool u07) {
     return out;
 }
 
+// How an attribute on an attribute component stands to the special
+// parameters' keys. The netlist reader has given a known name the
+// netlist's own case already; a name is then read only as the program
+// writes it.
+enum class SpezSpelling { None, Own, OtherFamily, Misspelt };
+
+QString withoutTrailingDigits(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isDigit()) --n;
+    return s.left(n);
+}
+
+// The keys `token` is written like, empty when it is meant as none of them:
+// a key's stem (its name without a trailing number) in any case and blanks,
+// then anything but a further word ("_OLD"): ADR_STAT02, ADR_STAT3 and
+// adr_stat2 are ADR_STAT1 and ADR_STAT2 spelt another way, ADR_WORK01,
+// ADR_WORK+1 and ADR_WORKx the working list's.
+QStringList spezKeysLike(const QString& token) {
+    const QString t = token.trimmed().toUpper();
+    QStringList out;
+    for (const char* family : {"SpezU07", "SpezRV57"})
+        for (const QString& k : declaredKeys(kSpezAttrFile, family)) {
+            const QString stem = withoutTrailingDigits(k);
+            if (out.contains(k) || !t.startsWith(stem)) continue;
+            if (t == k || (t.size() > stem.size() && !t.mid(stem.size()).contains(QLatin1Char('_')))) out << k;
+        }
+    return out;
+}
+
+SpezSpelling spezSpelling(const QString& token, bool u07) {
+    const char* own = u07 ? "SpezU07" : "SpezRV57";
+    const char* other = u07 ? "SpezRV57" : "SpezU07";
+    const QString work = declaredKeyText(kSpezAttrFile, own, "ADR_WORK");
+    if (declaredKeys(kSpezAttrFile, own).contains(token)) return SpezSpelling::Own;
+    // A position of the working list: digits without a leading zero.
+    if (const int n = IndexedAttrName(token, work, {}); n >= 0 && token == work + QString::number(n))
+        return SpezSpelling::Own;
+    if (declaredKeys(kSpezAttrFile, other).contains(token)) return SpezSpelling::OtherFamily;
+    return spezKeysLike(token).isEmpty() ? SpezSpelling::None : SpezSpelling::Misspelt;
+}
+
 }  // namespace
 
 const KeyDeclFile& specialAttrKeyDecls() { return kSpezAttrFile; }
@@ -753,7 +794,10 @@ bool attrComponentReads(QStringView name) {
     const auto K = [](const char* key) { return declaredKeyText(kBaseAttrFile, "ATTRIBUTES", key); };
     // A base's or a function's name is read as the program writes it; the
     // name reader refuses any other spelling of it.
-    return IndexedAttrName(upper, u"ADR_WORK", {}) >= 0 || IndexedAttrName(upper, u"BASE", K("_VAL")) >= 0 ||
+    // The working list as the special-parameter reader takes it: a position
+    // without a leading zero (ADR_WORK01 is refused there).
+    const int work = IndexedAttrName(upper, u"ADR_WORK", {});
+    return (work >= 0 && upper == u"ADR_WORK"_s + QString::number(work)) || IndexedAttrName(upper, u"BASE", K("_VAL")) >= 0 ||
            IndexedAttrName(upper, u"BASE", K("_PRM")) >= 0 || namedIndex(kBaseNames, name) >= 0 ||
            namedIndex(kFuncNames, name) >= 0;
 }
@@ -791,9 +835,9 @@ void RestoreSpezPrm() {
     // else (empty, not a decimal number, past the word, naming no parameter)
     // is damage: the special parameter would otherwise keep its reset value,
     // or point at nothing, unseen.
-    // The line that gave each key its value: a second line of one key, or a
-    // second spelling of it (ADR_WORK01 beside ADR_WORK1), is one key given
-    // twice, never a later one winning.
+    // The line that gave each key its value: a second line of one key is the
+    // key given twice, never a later one winning (another spelling of a key
+    // is refused before it is read).
     std::map<QString, QString> given;
     const auto readWord = [&report, &given, &workName](const QString& name, const QString& line, bool code,
                                                        int& index, std::uint16_t& out) {
@@ -851,6 +895,28 @@ void RestoreSpezPrm() {
         for (const QString& line : c.ListAttr) {
             int index = -1;
             std::uint16_t word = 0;
+            const QString token = line.startsWith(Quote) ? betweenQuotes(line, 1) : QString();
+            switch (spezSpelling(token, u07)) {
+            case SpezSpelling::None: continue;
+            case SpezSpelling::Misspelt: {
+                // Read under no key, the special parameter would keep its
+                // reset value, "none", without a word.
+                QStringList like = spezKeysLike(token);
+                if (like.contains(workName)) like = {workName + QStringLiteral(u"<n>, n = 0..%1").arg(MaxWorkPrmPosition)};
+                noteAttrDamage(report, line, FieldFault::Invalid,
+                               QStringLiteral(u"ключ записан не так, как его пишет программа (%1; номер без ведущих "
+                                              u"нулей и пробелов), и не прочитан")
+                                   .arg(like.join(QStringLiteral(", "))));
+                continue;
+            }
+            case SpezSpelling::OtherFamily:
+                // The other project family's key reaches no image of this
+                // project, but a damaged value is still refused: it would be
+                // taken as it stands once the project's type is switched.
+                readWord(token, line, true, index, word);
+                continue;
+            case SpezSpelling::Own: break;
+            }
             if (readWord(K("LOGIC_VERSION"), line, false, index, word)) d.LogicVersion = word;
             if (readWord(K("LOGIC_SUB_VERSION"), line, false, index, word)) d.LogicSubVersion = word;
             for (const SpezField& f : fields) {
