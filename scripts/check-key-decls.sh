@@ -38,17 +38,20 @@ if [ "${1:-}" = "--self-test" ]; then
     done
   }
   # Each plant: reader file, function, the line planted after its opening
-  # brace, the key the check must name.
-  while IFS='|' read -r file func line key; do
+  # brace, the key the check must name, and a helper planted before the
+  # function (its lines parted by "\n"), if any.
+  while IFS='|' read -r file func line key before; do
     [ -z "$file" ] && continue
     copy_readers
-    "$PY" - "$scratch/tree/$file" "$func" "$line" <<'PY'
+    "$PY" - "$scratch/tree/$file" "$func" "$line" "${before:-}" <<'PY'
 import re, sys
-path, func, line = sys.argv[1:4]
+path, func, line, before = sys.argv[1:5]
 text = open(path, encoding='utf-8').read()
 m = re.search(r'^[^\n;{}]*\b' + re.escape(func) + r'\([^;{]*\)\s*\{', text, re.M)
 assert m, func
 text = text[:m.end()] + '\n    ' + line + '\n' + text[m.end():]
+if before:
+    text = text[:m.start()] + before.replace('\\n', '\n') + '\n\n' + text[m.start():]
 open(path, 'w', encoding='utf-8').write(text)
 PY
     if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1); then
@@ -95,6 +98,12 @@ src/console/console_ini_reader.cpp|number|const bool planted = has(sec, QStringL
 src/core/project_settings.cpp|readSpezAndVelmar|const bool planted = ini.ini().valueExists(kPrmVelmar, QStringLiteral("CallerPlanted"));|CallerPlanted
 src/compiler/groups_builder.cpp|BuildGroups|const QString planted = GetAttrStr(QStringLiteral("CALLEREXTRA"), {});|CALLEREXTRA
 src/core/project_settings.cpp|readSpezPrm|const QStringList planted = declaredKeys(kProjectIniFile, "NoSuchSection");|NoSuchSection
+src/compiler/param_builder.cpp|fillParam|const QString planted = PlantedB::get();|PLANTB|struct PlantedB {\n    static QString get() { return GetAttrStr(QStringLiteral("PLANTB"), {}); }\n};
+src/compiler/param_builder.cpp|fillParam|const QString planted = plantns::plantedB2();|PLANTB2|namespace plantns {\n    QString plantedB2() {\n        return GetAttrStr(QStringLiteral("PLANTB2"), {});\n    }\n}  // namespace plantns
+src/compiler/param_builder.cpp|fillParam|const auto planted = plantedD<QStringList>({});|PLANTD|template <typename T>\nT plantedD(const T& t) {\n    GetAttrStr(QStringLiteral("PLANTD"), {});\n    return t;\n}
+src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QStringLiteral("PLANTE%1").arg(0), {});|PLANTE
+src/compiler/param_builder.cpp|fillParam|const QString planted = plantedG();|PLANTG|static const auto plantedG = [] { return GetAttrStr(QStringLiteral("PLANTG"), {}); };
+src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QString::fromLatin1(kPlantH), {});|PLANTH|static const char kPlantH[] = "PLANTH";
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -315,9 +324,15 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
                 return f'{sf}:{text.count(chr(10), at, pos) + 1}'
         return f'{reader}:?'
     defs = {}
-    # A definition starts its line (a call that hands on a lambda, indented
-    # in its caller, is none).
-    for dm in re.finditer(r'^(?=[A-Za-z_])[^\n;{}()]*?\b([A-Za-z_][A-Za-z0-9_]*)\([^;{]*\)\s*(?:const\s*)?\{', text, re.M):
+    # A definition starts its line, or, indented (a member of a struct, a
+    # function of a named namespace), has a type before its name: a call
+    # that hands on a lambda (indented in its caller, nothing but a
+    # keyword, "=" or "(" before it) is none.
+    DEF = re.compile(r'^(?:(?=[A-Za-z_])[^\n;{}()]*?'
+                     r'|[ \t]+(?:(?:static|inline|constexpr|virtual|explicit)\s+)*(?!return\b|else\b|case\b|co_return\b)'
+                     r'[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&]+)'
+                     r'\b([A-Za-z_][A-Za-z0-9_]*)\([^;{]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?\{', re.M)
+    for dm in DEF.finditer(text):
         if dm.group(1) in ('if', 'for', 'while', 'switch', 'catch') or re.match(r'(?i)(write|save)', dm.group(1)):
             continue
         try:
@@ -325,7 +340,26 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
         except ValueError:
             continue
         defs.setdefault(dm.group(1), []).append((da, db))
-    CALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(')
+    # A lambda kept in a static variable (static const auto helper = [] {...})
+    # is a helper called by the variable's name (a reader's own local lambdas,
+    # K and R, are its lookups, judged where they are called).
+    for dm in re.finditer(r'\bstatic\s+(?:const\s+)?auto\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\[[^\]]*\]\s*(?:\([^)]*\))?[^;{()]*\{', text):
+        try:
+            da, db = block_after(text, dm.end() - 1)
+        except ValueError:
+            continue
+        if not re.match(r'(?i)(write|save)', dm.group(1)):
+            defs.setdefault(dm.group(1), []).append((da, db))
+    # A named constant that holds a text (static const char kKey[] = "KEY";
+    # constexpr auto kKey = u"KEY"): used by its name, its text is judged
+    # where it is used.
+    consts = {}
+    for cm in re.finditer(r'\b(?:static\s+const|static\s+constexpr|constexpr)\b[^;{}=()]*?\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[\s*\])?\s*=\s*'
+                          r'(?:QStringLiteral\s*\(|QLatin1StringView\s*\(|QLatin1String\s*\(|QString::fromLatin1\s*\()?\s*'
+                          r'((?:u8|u|U|L)?"(?:[^"\\]|\\.)*")\s*\)?\s*;', text):
+        consts.setdefault(cm.group(1), []).append(cm.start(2))
+    # A call by name, or by name with template arguments (helper<QStringList>(...)).
+    CALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:<[^;(){}<>]*(?:<[^;(){}<>]*>)?[^;(){}<>]*>)?\s*\(')
     segments, todo, seen_f = [(a, b)], [(a, b)], {func}
     while todo:
         sa, sb = todo.pop()
@@ -400,12 +434,22 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
             if not any(sec == lm.group(1) for sec, _ in pairs):
                 faults.append(f'{where(sa + lm.start())}: {func} walks the keys of section "{lm.group(1)}", '
                               f'which {declfile} ({table}) does not declare')
-        for lm in LITERAL.finditer(sbody):
-            if lm.start(1) in looked:
-                continue
-            value = lm.group(1)
+        # The literals of the segment, and those of the named constants it
+        # uses (judged at the constant's own line).
+        lits = [(sa + lm.start(), lm.group(1), sbody[lm.end():lm.end() + 8]) for lm in LITERAL.finditer(sbody)
+                if lm.start(1) not in looked]
+        for name, ats in consts.items():
+            if re.search(r'(?<![A-Za-z0-9_.>])' + re.escape(name) + r'\b(?!\s*(?:\[\s*\])?\s*=[^=])', sbody):
+                for at in ats:
+                    lm = LITERAL.match(text, at)
+                    if lm and not (sa <= at < sb):
+                        lits.append((at, lm.group(1), text[lm.end():lm.end() + 8]))
+        for at, value, after in lits:
+            # A key built with .arg ("KEY%1"): its letters are the key's.
+            if re.match(r'\s*\)?\s*\.arg\s*\(', after) and '%' in value:
+                value = re.sub(r'%\d+', '', value)
             if IDENT.match(value) and value not in seg_names and value not in nokeys:
-                faults.append(f'{where(sa + lm.start())}: {func} spells the key "{value}", '
+                faults.append(f'{where(at)}: {func} spells the key "{value}", '
                               f'which {declfile} ({table}) does not declare')
     for kt, sec in keytables:
         # A table of the reader's own file, or "path:table" of another file,

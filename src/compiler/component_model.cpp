@@ -26,7 +26,7 @@ namespace {
 // The text after `"name"` in the first line that holds it, between the next
 // two double quotes, trimmed. Found is false when no line holds the name.
 template <class Lines>
-QString attrValue(const QString& name, const Lines& attrs, bool& found) {
+QString attrValue(const QString& name, const Lines& attrs, bool& found, QString* asWritten = nullptr) {
     const QString key = QLatin1Char('"') + name + QLatin1Char('"');
     found = false;
     for (const QString& line : attrs) {
@@ -39,6 +39,7 @@ QString attrValue(const QString& name, const Lines& attrs, bool& found) {
         rest = rest.mid(open + 1);
         const qsizetype close = rest.indexOf(QLatin1Char('"'));
         if (close < 0) return QString();
+        if (asWritten) *asWritten = rest.left(close).toString();
         return trimBlanks(rest.left(close)).toString();
     }
     return QString();
@@ -401,7 +402,8 @@ bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QStri
 }
 
 QString NoneSpeltOtherwise(const QString& text, std::int64_t value, std::int64_t none) {
-    if (value != none || trimBlanks(text) == QString::number(none)) return {};
+    // Only as the program writes it: " 99" or "99 " is none spelt another way too.
+    if (value != none || text == QString::number(none)) return {};
     return QStringLiteral(u"читается как %1, а %1 значит «ссылки нет»: ссылка пропала бы из сборки без слова; "
                           u"напишите %1 так, как его пишет программа, или номер того, на что ссылается атрибут")
         .arg(none);
@@ -411,9 +413,9 @@ bool ReadAttrRefValue(const OpisComponent_type& c, const QString& name, const QS
                       std::int64_t none, std::int64_t& out, FieldReport& report) {
     std::int64_t v = out;
     if (!ReadAttrValue(c, name, value, range, v, report)) return false;
-    const QString text = trimBlanks(value);
-    if (const QString why = NoneSpeltOtherwise(text, v, none); !why.isEmpty()) {
-        noteAttrDamageAt(report, heldIndex(c), name, AttrPlace(c.compInst, name), text, FieldFault::Invalid, why);
+    // Named as the file holds it, blanks and all.
+    if (const QString why = NoneSpeltOtherwise(value, v, none); !why.isEmpty()) {
+        noteAttrDamageAt(report, heldIndex(c), name, AttrPlace(c.compInst, name), value, FieldFault::Invalid, why);
         return false;
     }
     out = v;
@@ -423,9 +425,11 @@ bool ReadAttrRefValue(const OpisComponent_type& c, const QString& name, const QS
 bool ReadAttrRefField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t none,
                       std::int64_t& out, FieldReport& report) {
     bool found = false;
-    const QString v = attrValue(name, c.ListAttr, found);
+    QString asWritten;
+    const QString v = attrValue(name, c.ListAttr, found, &asWritten);
     if (!found) return true;
-    return ReadAttrRefValue(c, name, v, range, none, out, report);
+    // The none value is judged as the file writes it, blanks and all.
+    return ReadAttrRefValue(c, name, found && !v.isNull() ? asWritten : v, range, none, out, report);
 }
 
 bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t& out,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "compiler/component_model.h"
 #include "compiler/key_decl.h"
@@ -395,6 +396,95 @@ constexpr KeyDeclFile kBaseAttrFile{"netlist", kBaseAttrKeys};
 
 const KeyDeclFile& baseAttrKeyDecls() { return kBaseAttrFile; }
 
+namespace {
+
+// A component of names: the bases' (BASE16: "Base1".."Base15") or the
+// functions' (NAMEFUNC16: "Func0".."Func15").
+struct NameComponent {
+    const char* original;
+    QStringView prefix;
+    int first, last;
+    const char16_t* what;
+};
+constexpr NameComponent kBaseNames{"BASE16", u"Base", 1, BaseCount, u"имя базы"};
+constexpr NameComponent kFuncNames{"NAMEFUNC16", u"Func", 0, FunctTextCount - 1, u"имя функции"};
+
+// n of a name written as the program writes it ("Base2"), else -1.
+int namedIndex(const NameComponent& nc, QStringView token) {
+    const int n = IndexedAttrName(token, nc.prefix, {});
+    return n >= nc.first && n <= nc.last && token.mid(nc.prefix.size()) == QString::number(n) ? n : -1;
+}
+
+// Whether an attribute named `token` is meant as one of these names: its
+// prefix in any case, a base's value or list (BASE<k>_VAL/_PRM) aside.
+bool meantAsName(const NameComponent& nc, QStringView token) {
+    if (!token.startsWith(nc.prefix, Qt::CaseInsensitive)) return false;
+    const QString upper = token.toString().toUpper();
+    return !(nc.prefix == u"Base" && (upper.endsWith(u"_VAL") || upper.endsWith(u"_PRM")));
+}
+
+// The names the component gives, by n - first (empty where it gives none),
+// or nothing without the component. A name meant as one of these but
+// written another way (Base02, BASE2, Base16, "Base2 "), one given twice,
+// a second component, or a name on another attribute component would be
+// lost from the image with a default in its place: each is damage.
+std::optional<std::vector<std::optional<QString>>> readNameComponent(FieldReport& report, const NameComponent& nc) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const OpisComponent_type* source = nullptr;
+    for (const OpisComponent_type& c : comps) {
+        if (c.originalName != QLatin1StringView(nc.original)) continue;
+        if (source) {
+            report.add(QStringLiteral(u"компонент %1").arg(c.compInst), QString::fromLatin1(nc.original),
+                       FieldFault::Invalid,
+                       QStringLiteral(u"второй компонент %1 (первый — %2): имена читаются из одного")
+                           .arg(QString::fromLatin1(nc.original), source->compInst));
+            continue;
+        }
+        source = &c;
+    }
+    const QString spelt = QStringLiteral(u"%1 записано не так, как его пишет программа (%2%3…%2%4), и не прочитано")
+                              .arg(QString::fromUtf16(nc.what), nc.prefix.toString())
+                              .arg(nc.first)
+                              .arg(nc.last);
+    // On another attribute component only a name with its number is taken
+    // as one of these (BASE1_VAL_OLD there is another attribute).
+    const auto numbered = [&nc](const QString& token) {
+        return IndexedAttrName(token.trimmed().toUpper(), nc.prefix.toString().toUpper(), {}) >= 0;
+    };
+    for (const OpisComponent_type& c : comps) {
+        if (&c == source || (c.KindComp != kind::Attr && c.originalName != QLatin1StringView(nc.original))) continue;
+        for (const QString& line : c.ListAttr)
+            if (line.startsWith(Quote) && numbered(betweenQuotes(line, 1)))
+                noteAttrDamage(report, line, FieldFault::Invalid,
+                               QStringLiteral(u"%1 читается только в компоненте %2 (%3)")
+                                   .arg(QString::fromUtf16(nc.what), QString::fromLatin1(nc.original),
+                                        source ? source->compInst : QStringLiteral(u"его в проекте нет")));
+    }
+    if (!source) return std::nullopt;
+    std::vector<std::optional<QString>> out(std::size_t(nc.last - nc.first + 1));
+    std::map<int, QString> given;
+    for (const QString& line : source->ListAttr) {
+        if (!line.startsWith(Quote)) continue;
+        const QString token = betweenQuotes(line, 1);
+        if (!meantAsName(nc, token)) continue;
+        const int n = namedIndex(nc, token);
+        if (n < 0) {
+            noteAttrDamage(report, line, FieldFault::Invalid, spelt);
+            continue;
+        }
+        if (const auto [at, fresh] = given.emplace(n, line); !fresh) {
+            noteAttrDamage(report, line, FieldFault::Invalid,
+                           QStringLiteral(u"%1 уже задан строкой %2: это один ключ, данный дважды")
+                               .arg(token, at->second.trimmed()));
+            continue;
+        }
+        out[std::size_t(n - nc.first)] = betweenQuotes(line, 3);
+    }
+    return out;
+}
+
+}  // namespace
+
 void CreateBaseTables() {
     ProjectModel& m = model();
     DerivedTables& d = storage();
@@ -409,28 +499,18 @@ void CreateBaseTables() {
 
     m.BaseNames.clear();
     d.BasePrmList.clear();
-    for (int i = 0; i < total; ++i) {
-        throttle.report(progress, i, total);
-        const OpisComponent_type& c = comps[std::size_t(i)];
-        if (c.originalName != QLatin1StringView("BASE16")) continue;
+    FieldReport report = NetlistReport();
+    if (const auto names = readNameComponent(report, kBaseNames)) {
         for (int n = 1; n <= BaseCount; ++n) {
-            const QString name = Quote + K("BASE16", "Base", QString::number(n)) + Quote;
-            QString text = name;
-            for (const QString& line : c.ListAttr) {
-                if (line.contains(name)) {
-                    text = betweenQuotes(line, 3);
-                    break;
-                }
-            }
-            m.BaseNames.push_back({text, DefaultBaseCoef});
+            // A base the component does not name keeps its default name.
+            const auto& given = (*names)[std::size_t(n - kBaseNames.first)];
+            m.BaseNames.push_back({given.value_or(Quote + K("BASE16", "Base", QString::number(n)) + Quote), DefaultBaseCoef});
             d.BasePrmList << QString();
         }
-        break;
     }
 
     const QString val = K("ATTRIBUTES", "_VAL");
     const QString prm = K("ATTRIBUTES", "_PRM");
-    FieldReport report = NetlistReport();
     // The line that gave each base its value and its list: "BASE01_PRM"
     // beside "BASE1_PRM" is one key given twice, never a later one winning.
     std::map<int, QString> valLines, prmLines;
@@ -655,6 +735,47 @@ std::vector<SpezField> spezFields(bool u07) {
     return out;
 }
 
+// How an attribute on an attribute component stands to the special
+// parameters' keys. The netlist reader has given a known name the
+// netlist's own case already; a name is then read only as the program
+// writes it.
+enum class SpezSpelling { None, Own, OtherFamily, Misspelt };
+
+QString withoutTrailingDigits(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isDigit()) --n;
+    return s.left(n);
+}
+
+// The keys `token` is written like, empty when it is meant as none of them:
+// a key's stem (its name without a trailing number) in any case and blanks,
+// then anything but a further word ("_OLD"): ADR_STAT02, ADR_STAT3 and
+// adr_stat2 are ADR_STAT1 and ADR_STAT2 spelt another way, ADR_WORK01,
+// ADR_WORK+1 and ADR_WORKx the working list's.
+QStringList spezKeysLike(const QString& token) {
+    const QString t = token.trimmed().toUpper();
+    QStringList out;
+    for (const char* family : {"SpezU07", "SpezRV57"})
+        for (const QString& k : declaredKeys(kSpezAttrFile, family)) {
+            const QString stem = withoutTrailingDigits(k);
+            if (out.contains(k) || !t.startsWith(stem)) continue;
+            if (t == k || (t.size() > stem.size() && !t.mid(stem.size()).contains(QLatin1Char('_')))) out << k;
+        }
+    return out;
+}
+
+SpezSpelling spezSpelling(const QString& token, bool u07) {
+    const char* own = u07 ? "SpezU07" : "SpezRV57";
+    const char* other = u07 ? "SpezRV57" : "SpezU07";
+    const QString work = declaredKeyText(kSpezAttrFile, own, "ADR_WORK");
+    if (declaredKeys(kSpezAttrFile, own).contains(token)) return SpezSpelling::Own;
+    // A position of the working list: digits without a leading zero.
+    if (const int n = IndexedAttrName(token, work, {}); n >= 0 && token == work + QString::number(n))
+        return SpezSpelling::Own;
+    if (declaredKeys(kSpezAttrFile, other).contains(token)) return SpezSpelling::OtherFamily;
+    return spezKeysLike(token).isEmpty() ? SpezSpelling::None : SpezSpelling::Misspelt;
+}
+
 }  // namespace
 
 const KeyDeclFile& specialAttrKeyDecls() { return kSpezAttrFile; }
@@ -671,9 +792,14 @@ bool attrComponentReads(QStringView name) {
     }();
     if (plain.contains(upper) && upper != u"ADR_WORK") return true;
     const auto K = [](const char* key) { return declaredKeyText(kBaseAttrFile, "ATTRIBUTES", key); };
-    return IndexedAttrName(upper, u"ADR_WORK", {}) >= 0 || IndexedAttrName(upper, u"BASE", K("_VAL")) >= 0 ||
-           IndexedAttrName(upper, u"BASE", K("_PRM")) >= 0 || IndexedAttrName(upper, u"BASE", {}) >= 0 ||
-           IndexedAttrName(upper, u"FUNC", {}) >= 0;
+    // A base's or a function's name is read as the program writes it; the
+    // name reader refuses any other spelling of it.
+    // The working list as the special-parameter reader takes it: a position
+    // without a leading zero (ADR_WORK01 is refused there).
+    const int work = IndexedAttrName(upper, u"ADR_WORK", {});
+    return (work >= 0 && upper == u"ADR_WORK"_s + QString::number(work)) || IndexedAttrName(upper, u"BASE", K("_VAL")) >= 0 ||
+           IndexedAttrName(upper, u"BASE", K("_PRM")) >= 0 || namedIndex(kBaseNames, name) >= 0 ||
+           namedIndex(kFuncNames, name) >= 0;
 }
 
 QStringList attrComponentAttributes() {
@@ -709,9 +835,9 @@ void RestoreSpezPrm() {
     // else (empty, not a decimal number, past the word, naming no parameter)
     // is damage: the special parameter would otherwise keep its reset value,
     // or point at nothing, unseen.
-    // The line that gave each key its value: a second line of one key, or a
-    // second spelling of it (ADR_WORK01 beside ADR_WORK1), is one key given
-    // twice, never a later one winning.
+    // The line that gave each key its value: a second line of one key is the
+    // key given twice, never a later one winning (another spelling of a key
+    // is refused before it is read).
     std::map<QString, QString> given;
     const auto readWord = [&report, &given, &workName](const QString& name, const QString& line, bool code,
                                                        int& index, std::uint16_t& out) {
@@ -769,6 +895,28 @@ void RestoreSpezPrm() {
         for (const QString& line : c.ListAttr) {
             int index = -1;
             std::uint16_t word = 0;
+            const QString token = line.startsWith(Quote) ? betweenQuotes(line, 1) : QString();
+            switch (spezSpelling(token, u07)) {
+            case SpezSpelling::None: continue;
+            case SpezSpelling::Misspelt: {
+                // Read under no key, the special parameter would keep its
+                // reset value, "none", without a word.
+                QStringList like = spezKeysLike(token);
+                if (like.contains(workName)) like = {workName + QStringLiteral(u"<n>, n = 0..%1").arg(MaxWorkPrmPosition)};
+                noteAttrDamage(report, line, FieldFault::Invalid,
+                               QStringLiteral(u"ключ записан не так, как его пишет программа (%1; номер без ведущих "
+                                              u"нулей и пробелов), и не прочитан")
+                                   .arg(like.join(QStringLiteral(", "))));
+                continue;
+            }
+            case SpezSpelling::OtherFamily:
+                // The other project family's key reaches no image of this
+                // project, but a damaged value is still refused: it would be
+                // taken as it stands once the project's type is switched.
+                readWord(token, line, true, index, word);
+                continue;
+            case SpezSpelling::Own: break;
+            }
             if (readWord(K("LOGIC_VERSION"), line, false, index, word)) d.LogicVersion = word;
             if (readWord(K("LOGIC_SUB_VERSION"), line, false, index, word)) d.LogicSubVersion = word;
             for (const SpezField& f : fields) {
@@ -802,28 +950,17 @@ void CreateFunctTextList() {
     d.FunctTextList.clear();
     const auto& comps = netlist().TblOpisComponentAll;
     const int total = int(comps.size());
-    const OpisComponent_type* source = nullptr;
     ProgressThrottle throttle(mainSink());
-    for (int i = 0; i < total; ++i) {
-        throttle.report(QStringLiteral(u"Заполнение StringListFunctText"), i, total);
-        if (comps[std::size_t(i)].originalName == QLatin1StringView("NAMEFUNC16")) {
-            source = &comps[std::size_t(i)];
-            break;
-        }
-    }
+    throttle.report(QStringLiteral(u"Заполнение StringListFunctText"), 0, total);
+    FieldReport report = NetlistReport();
+    const auto names = readNameComponent(report, kFuncNames);
+    throwIfDamaged(report);
     for (int n = 0; n < FunctTextCount; ++n) {
-        QString text = QStringLiteral("Func") + QString::number(n);
-        if (source) {
-            const QString name = Quote + text + Quote;
-            for (const QString& line : source->ListAttr) {
-                if (line.contains(name)) {
-                    text = betweenQuotes(line, 3);
-                    break;
-                }
-            }
-        }
-        d.FunctTextList << text;
+        // A function the component does not name keeps its default name.
+        const std::optional<QString> given = names ? (*names)[std::size_t(n)] : std::nullopt;
+        d.FunctTextList << given.value_or(QStringLiteral("Func") + QString::number(n));
     }
+    throttle.report(QStringLiteral(u"Заполнение StringListFunctText"), total, total);
 }
 
 // ---------------------------------------------------------------------------

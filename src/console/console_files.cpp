@@ -481,14 +481,29 @@ void ReadIniTroublShuting(const QString& from) {
             e.Gr = e.InGr = 0;
             r.text(sec, K("EventU", "Name", n), e.Name, true);
             r.number(sec, K("EventU", "FlgMenu", n), R("EventU", "FlgMenu"), e.FlgMenu, true);
-            r.number(sec, K("EventU", "Gr", n), R("EventU", "Gr"), e.Gr, true);
-            r.number(sec, K("EventU", "InGr", n), R("EventU", "InGr"), e.InGr, true);
-            r.number(sec, K("EventU", "AdrPrm", n), R("EventU", "AdrPrm"), e.AdrPrm, true);
+            bool place = r.number(sec, K("EventU", "Gr", n), R("EventU", "Gr"), e.Gr, true);
+            place = r.number(sec, K("EventU", "InGr", n), R("EventU", "InGr"), e.InGr, true) && place;
+            place = r.number(sec, K("EventU", "AdrPrm", n), R("EventU", "AdrPrm"), e.AdrPrm, true) && place;
             // The route's number and window count go into 16-bit words of the image.
             r.number(sec, K("EventU", "index", n), R("EventU", "index"), e.index, true);
             r.number(sec, K("EventU", "Level", n), R("EventU", "Level"), e.Level, true);
-            r.flag(sec, K("EventU", "InMegGr", n), e.InMegGr, true);
+            place = r.flag(sec, K("EventU", "InMegGr", n), e.InMegGr, true) && place;
             r.flag(sec, K("EventU", "YesMarsh", n), e.YesMarsh, true);
+            // A word row's group and number are its address's (AdrPrm = group
+            // * 128 + number); an alarm row has none (-1, -1). Two places for
+            // one word that disagree are damage: which was meant is unknown.
+            if (place) {
+                const std::int64_t gr = e.InMegGr ? e.AdrPrm / 128 : -1;
+                const std::int64_t inGr = e.InMegGr ? e.AdrPrm % 128 : -1;
+                if (e.Gr != gr || e.InGr != inGr)
+                    r.invalid(sec, K("EventU", "Gr", n),
+                              e.InMegGr ? QStringLiteral(u"группа и номер Gr%1/InGr%1 = %2/%3, а адрес слова AdrPrm%1 = %4 — "
+                                                         u"это %5/%6")
+                                              .arg(n).arg(e.Gr).arg(e.InGr).arg(e.AdrPrm).arg(gr).arg(inGr)
+                                        : QStringLiteral(u"у строки аварии группы и номера нет (Gr%1/InGr%1 = -1/-1), а "
+                                                         u"здесь %2/%3")
+                                              .arg(n).arg(e.Gr).arg(e.InGr));
+            }
             const QString windKey = K("EventU", "contWind", n);
             // A damaged window count, or one other than the windows the file
             // holds in a row: those windows are the route's data; they are
@@ -545,6 +560,14 @@ void ReadIniTroublShuting(const QString& from) {
                                   QStringLiteral(u"в маршруте нет окна с этим номером"));
                         r.hold(sec, base + QString::fromLatin1(k));
                     }
+            }
+            // The window a window was opened from is one of the route too (the
+            // first window's is 0, itself), the last window's as much.
+            for (int j = 0; j < e.contWind; ++j) {
+                const TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
+                if (unread[std::size_t(j)] || routeHasWindow(e, w.NomWindParent)) continue;
+                r.invalid(sec, n + QStringLiteral("MassWind") + QString::number(j) + K("EventU:MassWind", "NomWindParent"),
+                          QStringLiteral(u"в маршруте нет окна с этим номером"));
             }
         }
         // An alarm before any alarm word, or away from its word's address, is

@@ -40,7 +40,7 @@ constexpr KeyDecl kTroublKeys[] = {
     {"EventU:MassWind", "WindEnd",            KeyKind::Flag},
     {"EventU:MassWind", "YesKnESC",           KeyKind::Flag},
     {"EventU:MassWind", "YesNorm",            KeyKind::Flag},
-    {"EventU:MassWind", "NomWindParent",      KeyKind::Number, kInt32Field},
+    {"EventU:MassWind", "NomWindParent",      KeyKind::Number, kInt32Field, RefTarget::RouteWindow, "IndWind"},
     {"EventU:MassWind", "IndWind",            KeyKind::Number, kFieldU16},
     {"EventU:MassWind", "ColorBrush",         KeyKind::Number, kInt32Field},
     {"EventU:MassWind", "ColorFont",          KeyKind::Number, kInt32Field},

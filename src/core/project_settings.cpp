@@ -430,9 +430,12 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     QSet<QString> rows;
     for (std::int64_t r = 0; r < count; ++r) rows.insert(QString::number(r));
     QStringList strangers;
+    // A key that starts with a digit (after a sign) is meant as a row:
+    // "0x1", "1e0" and "1a" as much as "00" or "+0"; a name starts otherwise.
     const auto numberLike = [](QStringView k) {
+        k = k.trimmed();
         if (!k.isEmpty() && (k.front() == u'+' || k.front() == u'-')) k = k.mid(1);
-        return !k.isEmpty() && std::all_of(k.begin(), k.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return !k.isEmpty() && k.front() >= u'0' && k.front() <= u'9';
     };
     ini.ini().forEachKey(section, [&](QStringView k, qsizetype) {
         if (numberLike(k) && !rows.contains(k.toString()) && !strangers.contains(k.toString()))

@@ -304,15 +304,15 @@ TEST_F(DerivedTablesTest, AttributesAreMatchedByTheirWholeName) {
     // Beside the read key, a name that only holds it changes nothing.
     resetNetlist();
     add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
-        {line("ADR_STAT1", "257"), line("ADR_STAT10", "258"), line("OLD_ADR_STAT1", "258"), line(" ADR_STAT1", "258"),
-         line("ADR_WORK1", "257"), line("OLD_ADR_WORK1", "258")});
+        {line("ADR_STAT1", "257"), line("OLD_ADR_STAT1", "258"), line("ADR_STAT1_OLD", "258"), line("ADR_WORK1", "257"),
+         line("OLD_ADR_WORK1", "258"), line("ADR_WORK_OLD", "258")});
     ResetSpezPrm();
     ASSERT_NO_THROW(RestoreSpezPrm());
     EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 257);
     ASSERT_EQ(model().SpezPrmRV57.ADR_WORK.size(), 2u);
     EXPECT_EQ(model().SpezPrmRV57.ADR_WORK[1], 257);
 
-    for (const auto& [first, second] : {std::pair{"ADR_WORK1", "ADR_WORK01"}, std::pair{"ADR_STAT1", "ADR_STAT1"}}) {
+    for (const auto& [first, second] : {std::pair{"ADR_STAT1", "ADR_STAT1"}, std::pair{"ADR_WORK1", "ADR_WORK1"}}) {
         SCOPED_TRACE(second);
         resetNetlist();
         add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"), {line(first, "257"), line(second, "258")});
@@ -343,6 +343,70 @@ TEST_F(DerivedTablesTest, AttributesAreMatchedByTheirWholeName) {
         EXPECT_FALSE(attrComponentReads(QString::fromLatin1(unread))) << unread;
 }
 
+// A special parameter's key is read only as the program writes it: any other
+// spelling of a key of either family (a leading zero, a number past the
+// family, a blank, another case, a sign) would leave the parameter "none"
+// with the value lost, and the other family's keys, which reach no image of
+// this project, are checked as strictly: both stop the build naming the line.
+TEST_F(DerivedTablesTest, ASpecialKeySpeltAnotherWayOrTheOtherFamilysDamagedValueIsRefused) {
+    addParam(2, 1);  // 257
+    addParam(2, 4);  // 260
+    struct Case {
+        int type;  // 1: the family of ADR_STAT1.., 6: the one of RECORDTYPELIST..
+        const char* name;
+        const char* value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {1, "ADR_STAT02", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADR_STAT0", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADR_STAT3", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, " ADR_STAT1", "260", "не прочитан"},
+        {1, "ADR_STAT1 ", "260", "не прочитан"},
+        {1, "adr_stat2", "260", "не прочитан"},
+        {1, "SAVENAB01", "260", "SAVENAB1, SAVENAB2"},
+        {1, "ADR_WORK01", "260", "ADR_WORK<n>"},
+        {1, "ADR_WORK-2", "260", "ADR_WORK<n>"},
+        {1, "ADR_WORKx", "260", "ADR_WORK<n>"},
+        {1, "STATUSZURO2", "260", "не прочитан"},
+        {1, "STATUSZURO", "xyz", "не целое число"},
+        {1, "RECORDTYPELIST", "0x31E3", "не целое число"},
+        {1, "OUTPUTFREQUENCY", "9999", "нет параметра"},
+        {1, "EVENTCAUSELIST", "012771", "значит «ссылки нет»"},
+        {6, "ADR_STAT2", "abc", "не целое число"},
+        {6, "ADR_STAT2", "0x31E3", "не целое число"},
+        {6, "ADR_PASSUSER", "258", "нет параметра"},
+        {6, "ADR_STAT02", "260", "ADR_STAT1, ADR_STAT2"},
+        {6, "RECORDTYPELIST01", "260", "не прочитан"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.name + " = " + c.value);
+        resetNetlist();
+        model().ProjectNastr.IndexProj = c.type;
+        add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
+            {attrLine(QString::fromLatin1(c.name), QString::fromLatin1(c.value))});
+        try {
+            RestoreSpezPrm();
+            ADD_FAILURE() << "built";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral(u"атрибут %1 = \"%2\"").arg(QString::fromLatin1(c.name),
+                                                                                       QString::fromLatin1(c.value))))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+        }
+    }
+    // The other family's keys with good values, and 12771 as written, pass.
+    for (const int type : {1, 6}) {
+        resetNetlist();
+        model().ProjectNastr.IndexProj = type;
+        add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
+            {attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("260")),
+             attrLine(QStringLiteral("STATUSZURO"), QStringLiteral("12771")),
+             attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("257"))});
+        EXPECT_NO_THROW(RestoreSpezPrm()) << type;
+    }
+}
+
 TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
     model().ProjectNastr.IndexProj = 1;
     addParam(2, 1);    // 257
@@ -355,7 +419,7 @@ TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
          attrLine(QStringLiteral("ADR_PASSUSER"), QStringLiteral("300")),
          attrLine(QStringLiteral("ADR_WORK3"), QStringLiteral("215")),
          attrLine(QStringLiteral("ADR_WORK1"), QStringLiteral("129")),
-         attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("7"))});
+         attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("257"))});
     // A component that is no attribute component is not read.
     add(QStringLiteral("U1"), QStringLiteral("ADD"), {attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("1"))});
     RestoreSpezPrm();
@@ -378,7 +442,7 @@ TEST_F(DerivedTablesTest, SpecialParametersOfProjectTypesFiveAndSix) {
     add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
         {attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("7")),
          attrLine(QStringLiteral("ADR_WORK0"), QStringLiteral("9")),
-         attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("5"))});
+         attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("9"))});
     RestoreSpezPrm();
     const TSpezPrmU07& s = model().SpezPrmU07;
     EXPECT_EQ(s.RECORDTYPELIST, 7);
@@ -460,6 +524,56 @@ TEST_F(DerivedTablesTest, FunctionTextsFillTheMissingOnes) {
     EXPECT_EQ(t.at(1), QStringLiteral("Первая"));
     EXPECT_EQ(t.at(10), QStringLiteral("Десятая"));
     EXPECT_EQ(t.at(11), QStringLiteral("Func11"));
+}
+
+// A base's or a function's name the program does not read under the spelling
+// it was given would leave the image with the default name ("Base2") in its
+// place: every other spelling, a second line, a second name component and a
+// name on another component stop the build naming the line.
+TEST_F(DerivedTablesTest, ANameSpeltAnotherWayIsRefusedNeverTheDefault) {
+    struct Case {
+        const char* proto;
+        const char* good;
+        const char* bad;
+        bool elsewhere;  // on an ATTRIBUTES component, beside a good name component
+    };
+    const Case cases[] = {
+        {"BASE16", "Base2", "Base02", false}, {"BASE16", "Base2", "BASE2", false},  {"BASE16", "Base2", "Base0", false},
+        {"BASE16", "Base2", "Base16", false}, {"BASE16", "Base2", "Base99", false}, {"BASE16", "Base2", "Basex", false},
+        {"BASE16", "Base2", "Base2 ", false}, {"BASE16", "Base2", "base2", false},  {"BASE16", "Base2", "Base2", false},
+        {"BASE16", "Base2", "Base3", true},   {"BASE16", "Base2", "BASE03", true},
+        {"NAMEFUNC16", "Func1", "Func01", false}, {"NAMEFUNC16", "Func1", "FUNC1", false},
+        {"NAMEFUNC16", "Func1", "Func16", false}, {"NAMEFUNC16", "Func1", "Func1 ", false},
+        {"NAMEFUNC16", "Func1", "Func1", false},  {"NAMEFUNC16", "Func1", "Func2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.proto) + " " + c.bad + (c.elsewhere ? " elsewhere" : ""));
+        resetNetlist();
+        const QString proto = QString::fromLatin1(c.proto);
+        const QString bad = attrLine(QString::fromLatin1(c.bad), QStringLiteral(u"Ток"));
+        QStringList own = {attrLine(QString::fromLatin1(c.good), QStringLiteral(u"Скорость"))};
+        if (!c.elsewhere) own << bad;
+        add(QStringLiteral("ATR1"), proto, own);
+        if (c.elsewhere) add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {bad});
+        try {
+            if (proto == u"BASE16")
+                CreateBaseTables();
+            else
+                CreateFunctTextList();
+            ADD_FAILURE() << "built";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral(u"атрибут %1 = \"Ток\"").arg(QString::fromLatin1(c.bad))))
+                << e.text().toStdString();
+        }
+    }
+    // A second name component: one of them would be dropped.
+    for (const char* proto : {"BASE16", "NAMEFUNC16"}) {
+        SCOPED_TRACE(proto);
+        resetNetlist();
+        add(QStringLiteral("ATR1"), QString::fromLatin1(proto));
+        add(QStringLiteral("ATR2"), QString::fromLatin1(proto));
+        EXPECT_THROW(QByteArray(proto) == "BASE16" ? CreateBaseTables() : CreateFunctTextList(), AssemblyError);
+    }
 }
 
 TEST_F(DerivedTablesTest, UnitsFromTextComponentsOrTheBuiltInTable) {

@@ -143,6 +143,11 @@ TEST_F(GroupDamage, AReferenceThatNamesNothingIsRefused) {
         {"JPRM1", "IDJRN", "099", BuildJrnPrm, "читается как 99, а 99 значит «ссылки нет»"},
         {"JPRM1", "IDJRN", "+99", BuildJrnPrm, "читается как 99"},
         {"JPRM1", "IDJRN", "$63", BuildJrnPrm, "читается как 99"},
+        // Blanks are another spelling too, and the file's own text is quoted.
+        {"JPRM1", "IDJRN", " 99", BuildJrnPrm, "IDJRN = \" 99\": недопустимо (читается как 99"},
+        {"MENU1", "LINK1", " 12771", BuildMenus, "LINK1 = \" 12771\": недопустимо (читается как 12771"},
+        {"MENU1", "LINK1", "12771 ", BuildMenus, "LINK1 = \"12771 \": недопустимо (читается как 12771"},
+        {"MENU1", "LINK1", "012771", BuildMenus, "LINK1 = \"012771\""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);

@@ -260,6 +260,18 @@ TEST_F(ConsoleFilesTest, ATransitionToNoWindowOfTheRouteIsRefused) {
         {"1MassWind0NomWindNot=2\r\n", "1MassWind0NomWindNot=40\r\n",
          u"[EventU] 1MassWind0NomWindNot = \"40\": недопустимо (в маршруте нет окна с этим номером)"},
         {"1MassWind1NomWindYes=0\r\n", "1MassWind1NomWindYes=9\r\n", nullptr},  // window 1 ends the route
+        // The window a window was opened from: one of the route's, the last
+        // window's too.
+        {"1MassWind1NomWindParent=0\r\n", "1MassWind1NomWindParent=9\r\n",
+         u"[EventU] 1MassWind1NomWindParent = \"9\": недопустимо (в маршруте нет окна с этим номером)"},
+        {"1MassWind2NomWindParent=0\r\n", "1MassWind2NomWindParent=-1\r\n",
+         u"[EventU] 1MassWind2NomWindParent = \"-1\": недопустимо (в маршруте нет окна с этим номером)"},
+        {"1MassWind2NomWindParent=0\r\n", "1MassWind2NomWindParent=1\r\n", nullptr},
+        // A word row's group and number are its address's; an alarm row has none.
+        {"Gr0=2\r\n", "Gr0=7\r\n", u"[EventU] Gr0 = \"7\": недопустимо (группа и номер Gr0/InGr0 = 7/9, а адрес слова AdrPrm0 = 265 — это 2/9)"},
+        {"InGr0=9\r\n", "InGr0=999\r\n", u"Gr0/InGr0 = 2/999, а адрес слова AdrPrm0 = 265"},
+        {"Gr1=-1\r\n", "Gr1=2\r\n", u"[EventU] Gr1 = \"2\": недопустимо (у строки аварии группы и номера нет"},
+        {"InGr2=-1\r\n", "InGr2=9\r\n", u"(Gr2/InGr2 = -1/-1), а здесь -1/9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);

@@ -377,6 +377,30 @@ protected:
                              QString()});
             }
         }
+        // The window a window was opened from: one of the route's (0, the
+        // first window, included).
+        {
+            std::vector<Mutation>& v = t["TroublShuting.ini/EventU:MassWind/NomWindParent"];
+            for (const auto& [what, value, says] :
+                 {std::tuple{"one past the route", "3", u"в маршруте нет окна с этим номером"},
+                  std::tuple{"far past", "65535", u"в маршруте нет окна с этим номером"},
+                  std::tuple{"negative", "-1", u"в маршруте нет окна с этим номером"},
+                  std::tuple{"not a number", "x", u"не число"},
+                  std::tuple{"another window of the route", "2", u""}}) {
+                const QByteArray into = QByteArray("1MassWind1NomWindParent=") + value + "\r\n";
+                const QString told = QString::fromUtf16(says);
+                v.push_back({what, [this, into, told] {
+                                 const QString text = readRoutes("1MassWind1NomWindParent=0\r\n", into.constData());
+                                 if (told.isEmpty()) {
+                                     EXPECT_EQ(text, QString());
+                                     return;
+                                 }
+                                 EXPECT_TRUE(text.contains(QStringLiteral("1MassWind1NomWindParent"))) << text.toStdString();
+                                 EXPECT_TRUE(text.contains(told)) << text.toStdString();
+                             },
+                             QString()});
+            }
+        }
         t["netlist/ATTRIBUTES/_PRM"] = {
             {"no parameter there", [] {}, QStringLiteral(u"нет параметра с кодом 0909")},
             {"zero", [] {}, QStringLiteral(u"нет параметра с кодом 0000")},

@@ -658,7 +658,10 @@ TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTh
                                        std::pair{"01=130", "[PrmVelmarCountEditPrm] 01"},
                                        std::pair{"-1=130", "[PrmVelmarCountEditPrm] -1"},
                                        std::pair{"7=130", "[PrmVelmarCountEditPrm] 7"},
-                                       std::pair{" 0 = 130 ", "[PrmVelmarCountEditPrm] 0"}}) {
+                                       std::pair{" 0 = 130 ", "[PrmVelmarCountEditPrm] 0"},
+                                       std::pair{"0x1=130", "[PrmVelmarCountEditPrm] 0x1"},
+                                       std::pair{"1e0=130", "[PrmVelmarCountEditPrm] 1e0"},
+                                       std::pair{"1a=130", "[PrmVelmarCountEditPrm] 1a"}}) {
         QByteArray bytes = good;
         bytes.replace("[PrmVelmarCountEditPrm]\r\n", "[PrmVelmarCountEditPrm]\r\n" + QByteArray(added) + "\r\n");
         check(bytes, place, true, added);
