@@ -116,16 +116,17 @@ bool WriteSpezPrmIni(const QString& saveTo, const std::function<bool(const char*
             if (kept.isNull()) ini.writeInteger(s, QLatin1String(key), v);
             else ini.writeString(s, QLatin1String(key), kept);
         });
-    }, saveTo, [only, u07](const QString&, const QString& key) {
-        // The section holds the words of the project's type only: the other
+    }, saveTo, [only](const QString&, const QString& key) {
+        // A whole write holds the words of the project's type only: the other
         // type's words go, a key of no special word stays as the user wrote it.
-        // Writing some words, the type's others are not the writer's to touch.
-        if (!only || !u07)
-            for (const SpezU07Row& r : kSpezU07Rows)
-                if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
-        if (!only || u07)
-            for (const RV57IniKey& r : kRV57IniKeys)
-                if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
+        // Writing some words, no other line is the writer's to touch: the
+        // other type's words are the user's too (the window never shows
+        // them), and a project switched back to that type reads them again.
+        if (only) return false;
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
+        for (const RV57IniKey& r : kRV57IniKeys)
+            if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
         return false;
     }, only ? changedOnly : KeptIniLineChanged{});
 }

@@ -168,15 +168,17 @@ TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
 TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     const QByteArray head = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nRecordTypeList=1\r\nSwapDan=1\r\n[Other]\r\nA=b\r\n";
     // Type 5: the codes changed, no log keys; a word the user did not change
-    // is not written from the model.
+    // is not written from the model, nor is a word of the other type removed.
     writeIni(head);
     SpecialParamsEditor u = start(5);
     u.setRowCode(1, prmCode(3, 5));
     u.setRowCode(15, 0);
     ASSERT_TRUE(u.apply());
-    // The section keeps its place; the other type's words go.
+    // The section keeps its place; the other type's word, which the window
+    // never shows, stays as the user wrote it.
     EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\n"
-                                             "RecordTypeList=389\r\nTransformerRatio=0\r\n[Other]\r\nA=b\r\n"));
+                                             "RecordTypeList=389\r\nTransformerRatio=0\r\nSwapDan=1\r\n"
+                                             "[Other]\r\nA=b\r\n"));
 
     // Type 2: the second-page words changed, values as they are.
     writeIni(head);
@@ -190,7 +192,7 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     r.setStartBit(1, true);
     r.setSwap(false);
     ASSERT_TRUE(r.apply());
-    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=2\r\n"
+    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nRecordTypeList=1\r\nSwapDan=0\r\nnumLogFile=2\r\n"
                           "KodPuskStop=2\r\nKodBeginEndLog3=32772\r\nMaskLogN=5\r\n[Other]\r\nA=b\r\n";
     EXPECT_EQ(readAll(iniPath()), rv);
 
@@ -202,7 +204,7 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
         "c.read(sys.argv[1],encoding='cp1251')\n"
         "print(' '.join(k+'='+v for k,v in c['SpezPrm'].items()))\n");
     if (out == QStringLiteral("<no python3>")) GTEST_SKIP() << "python3 not installed";
-    EXPECT_EQ(out, QStringLiteral("SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog3=32772 MaskLogN=5"));
+    EXPECT_EQ(out, QStringLiteral("RecordTypeList=1 SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog3=32772 MaskLogN=5"));
 
     // And the project loader reads the words back.
     model().SpezPrmRV57 = {};
