@@ -400,3 +400,42 @@ TEST_F(SpecialParamsTest, AWordGivenTwiceOrTheSectionAgainIsLockedAndKeptByteFor
 
 }  // namespace
 }  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// A build fills the rows from the netlist's attributes: a row whose value
+// the file holds otherwise is named with both values, and setting it with
+// "Изменить" writes it even when the value set is the one shown.
+TEST_F(SpecialParamsTest, ARowTheFileHoldsOtherwiseIsNamedAndWrittenWhenSet) {
+    const char* keys[] = {"RecordTypeList", "EventGroupList", "EventColorList", "EditSourceList",
+                          "EventCauseList", "StatusZuro",     "VsdFullCurrent", "VsdActiveCurrent",
+                          "OutputFrequency", "MotorCurrentU", "MotorCurrentV",  "MotorCurrentW",
+                          "OutputVoltage",  "DcLinkVoltage",  "TransformerRatio"};
+    QByteArray file = "[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\n";
+    for (const char* k : keys) file += QByteArray(k) + "=12771\r\n";
+    file.replace("EventColorList=12771", "EventColorList=1000");
+    file.replace("StatusZuro=12771", "StatusZuro=5");
+    writeIni(file);
+    resetSpezPrm(model().SpezPrmU07);  // as the build leaves the record
+    SpecialParamsEditor e = start(5);
+    const QString said = e.fileDifferenceText();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"EventColorList: в файле 1000 (группа 7, № 104), в окне 12771")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"StatusZuro: в файле 5"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("RecordTypeList")));
+    EXPECT_FALSE(e.changed());
+    // Row 3 set to the value shown: an edit, written.
+    e.setRowCode(3, NoPrmCode);
+    EXPECT_TRUE(e.changed());
+    ASSERT_TRUE(e.apply());
+    QByteArray expected = file;
+    expected.replace("EventColorList=1000", "EventColorList=12771");
+    EXPECT_EQ(readAll(iniPath()), expected);
+    EXPECT_FALSE(e.fileDifferenceText().contains(QStringLiteral("EventColorList")));
+    EXPECT_TRUE(e.fileDifferenceText().contains(QStringLiteral("StatusZuro")));
+    EXPECT_FALSE(e.changed());
+}
+
+}  // namespace
+}  // namespace movra::test
