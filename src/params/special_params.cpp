@@ -180,9 +180,10 @@ void SpecialParamsEditor::begin() {
         const QString key = QLatin1String(r.iniKey).toString();
         if (wordDamaged(key)) continue;
         const std::optional<QString> text = ini.value(QStringLiteral("SpezPrm"), key);
-        bool ok = false;
-        const uint v = text ? text->trimmed().toUInt(&ok, 10) : 0;
-        if (ok && v <= 0xFFFF && v != model().SpezPrmU07.*r.field) fileDiffers_.insert(key.toCaseFolded(), std::uint16_t(v));
+        std::int64_t v = 0;
+        if (text && parseField(*text, FieldRange{0, 0xFFFF}, v) == FieldFault::None &&
+            v != model().SpezPrmU07.*r.field)
+            fileDiffers_.insert(key.toCaseFolded(), std::uint16_t(v));
     }
     nameFileDifferences();
 }
