@@ -329,7 +329,9 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
         // written there ("127.000.000.001" is the address 127.0.0.1).
         if (const std::optional<QString> onDisk = ini.value(k.section, key); onDisk && sameLinkValue(key, *onDisk, text))
             continue;
-        ini.writeString(k.section, key, text);
+        // A key given twice reads back as damage unless every line of it
+        // takes the value chosen.
+        ini.writeStringEveryLine(k.section, key, text);
     }
     if (ini.save()) {
         if (sameFile) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/project_file.h"
 #include "core/project_session.h"
@@ -36,11 +37,12 @@ QString& namesDamage() {
     return d;
 }
 
-// The names of bits 0 and 1 as the file gave them (empty when it gave none):
-// the window shows them (its own fixed spellings where the file gave none),
-// and a save of the other names leaves the file's spellings as they stand.
-std::array<QString, 2>& fixedNamesAsRead() {
-    static std::array<QString, 2> n;
+// The names of bits 0 and 1 as the file gave them (none when it gave none; a
+// name given empty is the file's name too): the window shows them (its own
+// fixed spellings where the file gave none), and a save of the other names
+// leaves the file's spellings as they stand.
+std::array<std::optional<QString>, 2>& fixedNamesAsRead() {
+    static std::array<std::optional<QString>, 2> n;
     return n;
 }
 
@@ -121,7 +123,8 @@ bool ReadDopFlagNames(const QString& iniPath) {
         return false;
     }
     DopFlagNames() = names;
-    fixedNamesAsRead() = {count > 0 ? names[0] : QString(), count > 1 ? names[1] : QString()};
+    fixedNamesAsRead() = {};
+    for (int b = 0; b < 2 && b < count; ++b) fixedNamesAsRead()[std::size_t(b)] = names[std::size_t(b)];
     countAsRead() = count;
     note({});
     return true;
@@ -132,7 +135,7 @@ void installExtraFlagHooks() {
 }
 
 QString dopFlagAsuName() { return QStringLiteral("ASU_Wr"); }
-std::array<QString, 2> dopFlagFixedNamesAsRead() { return fixedNamesAsRead(); }
+std::array<std::optional<QString>, 2> dopFlagFixedNamesAsRead() { return fixedNamesAsRead(); }
 QString dopFlagUsbName() { return QStringLiteral("USB_Wr"); }
 
 int dopFlagShownBits(const DopFlagNameList& names) {
@@ -213,7 +216,7 @@ bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QStr
         // its read did not load is kept (the save refused when changed).
         DopFlagNameList written = names;
         for (std::size_t b = 0; b < 2; ++b)
-            if (!fixedNamesAsRead()[b].isEmpty()) written[b] = fixedNamesAsRead()[b];
+            if (fixedNamesAsRead()[b]) written[b] = *fixedNamesAsRead()[b];
         QString why;
         if (saveKeptIni(kNamesKind, iniPath, {kSection}, [&](IniFile& out) { writeNames(out, written); }, why))
             return true;

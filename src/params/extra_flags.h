@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/project_model.h"
@@ -27,8 +28,9 @@ void resetDopFlagNames();
 // The spellings the window gives bits 0 and 1 each time it opens.
 QString dopFlagAsuName();  // "ASU_Wr"
 QString dopFlagUsbName();  // "USB_Wr"
-// The names the project's file gives bits 0 and 1 (empty where it gives none).
-std::array<QString, 2> dopFlagFixedNamesAsRead();
+// The names the project's file gives bits 0 and 1 (none where it gives none;
+// a name given empty is given).
+std::array<std::optional<QString>, 2> dopFlagFixedNamesAsRead();
 
 // 1 + the highest bit whose name is not empty; 0 when none is.
 int dopFlagShownBits(const DopFlagNameList& names);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 
 #include "core/param_lookup.h"
 #include "core/project_file.h"
@@ -52,6 +53,10 @@ bool validBit(int bit) { return bit >= 0 && bit <= 15; }
 std::uint16_t withBit(std::uint16_t w, int bit, bool on) {
     const auto m = std::uint16_t(1u << bit);
     return on ? std::uint16_t(w | m) : std::uint16_t(w & ~m);
+}
+
+QString codeText(std::uint16_t code) {
+    return QStringLiteral(u"%1 (группа %2, № %3)").arg(code).arg(code / 128).arg(code % 128);
 }
 
 SpecialParamsServices defaultServices() {
@@ -116,16 +121,17 @@ bool WriteSpezPrmIni(const QString& saveTo, const std::function<bool(const char*
             if (kept.isNull()) ini.writeInteger(s, QLatin1String(key), v);
             else ini.writeString(s, QLatin1String(key), kept);
         });
-    }, saveTo, [only, u07](const QString&, const QString& key) {
-        // The section holds the words of the project's type only: the other
+    }, saveTo, [only](const QString&, const QString& key) {
+        // A whole write holds the words of the project's type only: the other
         // type's words go, a key of no special word stays as the user wrote it.
-        // Writing some words, the type's others are not the writer's to touch.
-        if (!only || !u07)
-            for (const SpezU07Row& r : kSpezU07Rows)
-                if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
-        if (!only || u07)
-            for (const RV57IniKey& r : kRV57IniKeys)
-                if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
+        // Writing some words, no other line is the writer's to touch: the
+        // other type's words are the user's too (the window never shows
+        // them), and a project switched back to that type reads them again.
+        if (only) return false;
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (key == QLatin1String(r.iniKey).toString().toCaseFolded()) return true;
+        for (const RV57IniKey& r : kRV57IniKeys)
+            if (key == QLatin1String(r.key).toString().toCaseFolded()) return true;
         return false;
     }, only ? changedOnly : KeptIniLineChanged{});
 }
@@ -142,6 +148,9 @@ void SpecialParamsEditor::begin() {
     sectionAgain_ = false;
     iniRefused_ = !projectSettings().ProjectIniEncoding.isEmpty();
     damageText_ = spezPrmDamageText();
+    fileDiffers_.clear();
+    setRows_.clear();
+    differenceText_.clear();
     // The file as it stands now: a word another program damaged since the
     // project was read is shown not loaded and kept as well.
     if (iniRefused_ || projectFileState().ProjectPath.isEmpty()) return;
@@ -163,6 +172,43 @@ void SpecialParamsEditor::begin() {
         if (!key.isEmpty()) damagedWords_ << key;
     }
     if (!now.clean()) damageText_ += (damageText_.isEmpty() ? QString() : QStringLiteral("\n")) + now.summary();
+    // A build fills the rows from the netlist's attributes: where the file
+    // holds another value the window says so, rather than show a value as
+    // if the file held it.
+    if (!u07()) return;
+    for (const SpezU07Row& r : kSpezU07Rows) {
+        const QString key = QLatin1String(r.iniKey).toString();
+        if (wordDamaged(key)) continue;
+        const std::optional<QString> text = ini.value(QStringLiteral("SpezPrm"), key);
+        std::int64_t v = 0;
+        if (text && parseField(*text, FieldRange{0, 0xFFFF}, v) == FieldFault::None &&
+            v != model().SpezPrmU07.*r.field)
+            fileDiffers_.insert(key.toCaseFolded(), std::uint16_t(v));
+    }
+    nameFileDifferences();
+}
+
+void SpecialParamsEditor::nameFileDifferences() {
+    differenceText_.clear();
+    if (fileDiffers_.isEmpty()) return;
+    QStringList lines;
+    for (const SpezU07Row& r : kSpezU07Rows) {
+        const QString key = QLatin1String(r.iniKey).toString();
+        const auto it = fileDiffers_.constFind(key.toCaseFolded());
+        if (it == fileDiffers_.constEnd()) continue;
+        lines << QStringLiteral(u"[SpezPrm] %1: в файле %2, в окне %3")
+                     .arg(key, codeText(*it), codeText(model().SpezPrmU07.*r.field));
+    }
+    differenceText_ = QStringLiteral(u"Окно показывает значения последней сборки (из атрибутов схемы), а в файле "
+                                     u"настроек проекта записаны другие. Файл примет значение строки, когда его "
+                                     u"задать кнопкой «Изменить» и применить:\n") +
+                      lines.join(QLatin1Char('\n'));
+}
+
+bool SpecialParamsEditor::differsFromFileSet() const {
+    for (const QString& k : setRows_)
+        if (fileDiffers_.contains(k)) return true;
+    return false;
 }
 
 bool SpecialParamsEditor::wordDamaged(const QString& iniKey) const {
@@ -218,6 +264,7 @@ void SpecialParamsEditor::setRowCode(int row, std::uint16_t code) {
     if (rowLocked(row)) return;
     if (std::uint16_t* f = fixedField(row)) {
         *f = code;
+        if (u07()) setRows_.insert(QLatin1String(kSpezU07Rows[std::size_t(row - 1)].iniKey).toString().toCaseFolded());
         return;
     }
     if (!isWorkRow(row)) return;
@@ -276,7 +323,9 @@ void SpecialParamsEditor::setLogBit(int log, int bit, bool on) {
 
 void SpecialParamsEditor::setLogInformational(int log, bool informational) { setLogBit(log, 15, informational); }
 
-bool SpecialParamsEditor::changed() const { return u07() ? u07_.changed() : rv57_.changed(); }
+bool SpecialParamsEditor::changed() const {
+    return (u07() ? u07_.changed() : rv57_.changed()) || differsFromFileSet();
+}
 
 bool SpecialParamsEditor::changedBeyondIni() const {
     return u07() ? differsBeyondIni(u07_.record(), u07_.backup(), kSpezU07Rows)
@@ -286,9 +335,16 @@ bool SpecialParamsEditor::changedBeyondIni() const {
 void SpecialParamsEditor::cancel() {
     if (u07()) u07_.restore();
     else rv57_.restore();
+    setRows_.clear();
 }
 
 void SpecialParamsEditor::takeBackup() {
+    // The words just written hold the window's values now.
+    if (u07())
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (wordChanged(r.iniKey)) fileDiffers_.remove(QLatin1String(r.iniKey).toString().toCaseFolded());
+    setRows_.clear();
+    nameFileDifferences();
     if (u07()) u07_.take();
     else rv57_.take();
 }
@@ -306,7 +362,11 @@ bool SpecialParamsEditor::wordChanged(const char* key) const {
     const QLatin1String k(key);
     if (u07()) {
         for (const SpezU07Row& r : kSpezU07Rows)
-            if (k == QLatin1String(r.iniKey)) return u07_.record().*r.field != u07_.backup().*r.field;
+            if (k == QLatin1String(r.iniKey)) {
+                const QString folded = QString(k).toCaseFolded();
+                return u07_.record().*r.field != u07_.backup().*r.field ||
+                       (setRows_.contains(folded) && fileDiffers_.contains(folded));
+            }
         return false;
     }
     for (const RV57IniKey& r : kRV57IniKeys)

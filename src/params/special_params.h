@@ -4,6 +4,8 @@
 // for the others), then one row per work-list entry; the second-page words of
 // the other types (start mask, five logs, byte swap); apply, cancel and the
 // close question with the ECO file and the Base ID file.
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +69,10 @@ public:
     bool logMaskLocked() const;     // which logs there are, and how many
     // The window's red line: file, key and value of each damaged word.
     const QString& damageText() const { return damageText_; }
+    // The words of the fixed rows whose value in the file differs from the
+    // record the window shows (a build fills the record from the netlist's
+    // attributes), named with both values; empty when none does.
+    const QString& fileDifferenceText() const { return differenceText_; }
 
     // "Изменить": the row's code (a fixed field or a work-list entry).
     void setRowCode(int row, std::uint16_t code);
@@ -126,6 +132,14 @@ private:
     bool iniRefused_ = false;
     bool sectionAgain_ = false;  // [SpezPrm] given again with other lines
     QString damageText_;
+    // Fixed-row words whose file value differs from the record: folded key ->
+    // the file's value. A row set with "Изменить" is written even when its
+    // value equals the one shown, so the file takes what the window says.
+    QHash<QString, std::uint16_t> fileDiffers_;
+    QSet<QString> setRows_;  // folded keys of the fixed rows set since the last apply
+    QString differenceText_;
+    bool differsFromFileSet() const;  // a row set whose file value differs
+    void nameFileDifferences();
     RecordBackup<TSpezPrmU07> u07_;
     RecordBackup<TSpezPrmRV57> rv57_;
 };

@@ -915,6 +915,22 @@ bool IniFile::renameSection(const QString& from, const QString& to) {
     return true;
 }
 
+bool IniFile::writeStringEveryLine(const QString& section, const QString& key, const QString& value) {
+    if (!writeString(section, key, value)) return false;
+    Section* s = find(section);
+    if (!s) return true;
+    const LineView k = QStringView(key).trimmed();
+    const QString v = oneLine(value);
+    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
+        const LineView at = keyOf(lineAt(*s, i));
+        if (at.isEmpty() || !sameFolded(at, k)) continue;
+        QString stored;
+        parseKeyLine(lineAt(*s, i), stored);
+        setLineText(*s, i, stored + QLatin1Char('=') + v);
+    }
+    return true;
+}
+
 void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = find(section);
     if (!s) return;
@@ -1131,13 +1147,27 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
     // Only what changed goes into the file, into every copy of its section
     // where the copy held the value as read; a key left as read stays as
     // each copy has it.
-    const KeptIniLineChanged changed = [&then, &theirs, &both](const QString& section, const QString& key,
-                                                                const QString& value) {
+    // A repeat of a key as read (a line telling another value than the
+    // first) is this object's change too when this object rewrote every
+    // line of the key (writeStringEveryLine): it holds that value no more.
+    const auto valuesOf = [](const IniFile& ini, const QString& section, const QString& key) {
+        QStringList values;
+        for (const QString& l : ini.readSectionRaw(section)) {
+            const qsizetype eq = l.indexOf(QLatin1Char('='));
+            if (eq > 0 && l.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) values << l.mid(eq + 1).trimmed();
+        }
+        return values;
+    };
+    const KeptIniLineChanged changed = [this, &then, &theirs, &both, &valuesOf](const QString& section,
+                                                                               const QString& key,
+                                                                               const QString& value) {
         if (key.isEmpty()) return !then.readSectionRaw(section).contains(value);
         if (!both.isEmpty() && both.contains(section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded()) &&
             theirs.value(section, key) == value)
             return false;
-        return then.value(section, key) != value;
+        if (then.value(section, key) == value) return false;
+        const QString v = value.trimmed();
+        return !(valuesOf(then, section, key).contains(v) && !valuesOf(*this, section, key).contains(v));
     };
     QString why;
     if (!mergeIniKeeping(baseBytes, made, erase, owns, out, why, changed)) return refuse(why);

@@ -69,6 +69,9 @@ public:
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
+    // As writeString, and a key given more than once in the section takes
+    // the value on every line of it, so the file reads back one value.
+    bool writeStringEveryLine(const QString& section, const QString& key, const QString& value);
 
     bool sectionExists(const QString& section) const;
     // How many times the section's header stands in the file (the first one

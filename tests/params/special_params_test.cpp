@@ -168,15 +168,17 @@ TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
 TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     const QByteArray head = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nRecordTypeList=1\r\nSwapDan=1\r\n[Other]\r\nA=b\r\n";
     // Type 5: the codes changed, no log keys; a word the user did not change
-    // is not written from the model.
+    // is not written from the model, nor is a word of the other type removed.
     writeIni(head);
     SpecialParamsEditor u = start(5);
     u.setRowCode(1, prmCode(3, 5));
     u.setRowCode(15, 0);
     ASSERT_TRUE(u.apply());
-    // The section keeps its place; the other type's words go.
+    // The section keeps its place; the other type's word, which the window
+    // never shows, stays as the user wrote it.
     EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\n"
-                                             "RecordTypeList=389\r\nTransformerRatio=0\r\n[Other]\r\nA=b\r\n"));
+                                             "RecordTypeList=389\r\nTransformerRatio=0\r\nSwapDan=1\r\n"
+                                             "[Other]\r\nA=b\r\n"));
 
     // Type 2: the second-page words changed, values as they are.
     writeIni(head);
@@ -190,7 +192,7 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
     r.setStartBit(1, true);
     r.setSwap(false);
     ASSERT_TRUE(r.apply());
-    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=2\r\n"
+    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nRecordTypeList=1\r\nSwapDan=0\r\nnumLogFile=2\r\n"
                           "KodPuskStop=2\r\nKodBeginEndLog3=32772\r\nMaskLogN=5\r\n[Other]\r\nA=b\r\n";
     EXPECT_EQ(readAll(iniPath()), rv);
 
@@ -202,7 +204,7 @@ TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
         "c.read(sys.argv[1],encoding='cp1251')\n"
         "print(' '.join(k+'='+v for k,v in c['SpezPrm'].items()))\n");
     if (out == QStringLiteral("<no python3>")) GTEST_SKIP() << "python3 not installed";
-    EXPECT_EQ(out, QStringLiteral("SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog3=32772 MaskLogN=5"));
+    EXPECT_EQ(out, QStringLiteral("RecordTypeList=1 SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog3=32772 MaskLogN=5"));
 
     // And the project loader reads the words back.
     model().SpezPrmRV57 = {};
@@ -394,6 +396,45 @@ TEST_F(SpecialParamsTest, AWordGivenTwiceOrTheSectionAgainIsLockedAndKeptByteFor
     ASSERT_TRUE(e.apply());
     twice.replace("StatusZuro=0", "StatusZuro=389");
     EXPECT_EQ(readAll(iniPath()), twice);
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// A build fills the rows from the netlist's attributes: a row whose value
+// the file holds otherwise is named with both values, and setting it with
+// "Изменить" writes it even when the value set is the one shown.
+TEST_F(SpecialParamsTest, ARowTheFileHoldsOtherwiseIsNamedAndWrittenWhenSet) {
+    const char* keys[] = {"RecordTypeList", "EventGroupList", "EventColorList", "EditSourceList",
+                          "EventCauseList", "StatusZuro",     "VsdFullCurrent", "VsdActiveCurrent",
+                          "OutputFrequency", "MotorCurrentU", "MotorCurrentV",  "MotorCurrentW",
+                          "OutputVoltage",  "DcLinkVoltage",  "TransformerRatio"};
+    QByteArray file = "[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\n";
+    for (const char* k : keys) file += QByteArray(k) + "=12771\r\n";
+    file.replace("EventColorList=12771", "EventColorList=1000");
+    file.replace("StatusZuro=12771", "StatusZuro=5");
+    writeIni(file);
+    resetSpezPrm(model().SpezPrmU07);  // as the build leaves the record
+    SpecialParamsEditor e = start(5);
+    const QString said = e.fileDifferenceText();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"EventColorList: в файле 1000 (группа 7, № 104), в окне 12771")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"StatusZuro: в файле 5"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("RecordTypeList")));
+    EXPECT_FALSE(e.changed());
+    // Row 3 set to the value shown: an edit, written.
+    e.setRowCode(3, NoPrmCode);
+    EXPECT_TRUE(e.changed());
+    ASSERT_TRUE(e.apply());
+    QByteArray expected = file;
+    expected.replace("EventColorList=1000", "EventColorList=12771");
+    EXPECT_EQ(readAll(iniPath()), expected);
+    EXPECT_FALSE(e.fileDifferenceText().contains(QStringLiteral("EventColorList")));
+    EXPECT_TRUE(e.fileDifferenceText().contains(QStringLiteral("StatusZuro")));
+    EXPECT_FALSE(e.changed());
 }
 
 }  // namespace

@@ -266,9 +266,9 @@ void ExtraFlagsWindow::opening() {
     // Bits 0 and 1 show the file's names, or their fixed names where it gave
     // none; the window setting them is no edit of the user's, so they are
     // part of what a close compares with.
-    const std::array<QString, 2> fromFile = dopFlagFixedNamesAsRead();
-    names[0] = fromFile[0].isEmpty() ? dopFlagAsuName() : fromFile[0];
-    names[1] = fromFile[1].isEmpty() ? dopFlagUsbName() : fromFile[1];
+    const auto fromFile = dopFlagFixedNamesAsRead();
+    names[0] = fromFile[0].value_or(dopFlagAsuName());
+    names[1] = fromFile[1].value_or(dopFlagUsbName());
     copy_ = names;
     // Names the file holds but the read refused are not shown as blanks the
     // user could take for the file's: the grid is greyed, with the reason.

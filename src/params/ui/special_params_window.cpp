@@ -206,11 +206,7 @@ void SpecialParamsWindow::prepareShow() {
     filling_ = true;
     grid_->setRowCount(0);
     filling_ = false;
-    showDamage(damage_, editor_.damageText(),
-               projectSettings().ProjectIniEncoding.isEmpty()
-                   ? QStringLiteral(u"Значения файла настроек, которые не загружены (при сохранении они "
-                                    u"останутся в файле как есть):")
-                   : QString());
+    showNotice();
     fillGrid();
     setRanges();
     refreshSecondPage();
@@ -352,8 +348,21 @@ void SpecialParamsWindow::onTimer() {
     edit_->setEnabled(!editor_.rowLocked(r));
 }
 
+void SpecialParamsWindow::showNotice() {
+    // What the read could not take, then the rows whose file value differs.
+    QString text = editor_.damageText();
+    if (!text.isEmpty() && projectSettings().ProjectIniEncoding.isEmpty())
+        text = QStringLiteral(u"Значения файла настроек, которые не загружены (при сохранении они "
+                              u"останутся в файле как есть):\n") +
+               text;
+    const QString differences = editor_.fileDifferenceText();
+    if (!differences.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + differences;
+    showDamage(damage_, text);
+}
+
 void SpecialParamsWindow::applySettings() {
     editor_.apply();
+    showNotice();
     timerTick();
 }
 

@@ -44,6 +44,7 @@ public:
 
 protected:
     void prepareShow() override;
+    void showNotice();  // the red line: damage, then values the file holds otherwise
     bool pendingChanges() const override { return editor_.changed(); }
     void applySettings() override;
     void cancelSettings() override;

@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/commands.h"
@@ -606,6 +607,48 @@ TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThe
     EXPECT_EQ(s->stopBitBox()->currentText(), QStringLiteral("sb2"));
     EXPECT_EQ(s->stopBitBox()->findText(QStringLiteral("?")), -1);
     s->close();
+}
+
+// A setting whose key the file gives twice with other values is not read
+// ("?"); a value chosen for it is written on every line of the key, so the
+// file reads back that one value and nothing is named damaged again.
+TEST_F(LinkWindowsTest, AValueChosenForAKeyGivenTwiceIsWrittenOnEveryLine) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::function<void(LinkSettingsWindow*)> choose;
+        QByteArray expected;
+        std::function<bool()> taken;
+    };
+    const Case cases[] = {
+        {"TCP pause", "[ServTCP]\r\nPause_CommTCP=100\r\n;mine\r\nPause_CommTCP=200\r\n",
+         [](LinkSettingsWindow* s) { s->timeoutEdit(1)->setText(QStringLiteral("5")); },
+         "[ServTCP]\r\nPause_CommTCP=5\r\n;mine\r\nPause_CommTCP=5\r\n",
+         [] { return linkState().Pause_CommTCP == 5; }},
+        {"stop bits", "[COM-port]\r\nStopBit=0\r\nStopBit=1\r\n",
+         [](LinkSettingsWindow* s) { s->stopBitBox()->setCurrentText(QStringLiteral("sb2")); },
+         "[COM-port]\r\nStopBit=2\r\nStopBit=2\r\n", [] { return serialLink().StopBits == 2; }},
+    };
+    MainWindow& w = start();
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(exeIniPath(), c.file);
+        ui.dialogs.clear();
+        EXPECT_FALSE(ReadLinkIni(exeIniPath()));  // the key given twice is named
+        EXPECT_FALSE(linkIniUnreadKeys().isEmpty());
+        s->show();
+        EXPECT_FALSE(s->damageLabel()->isHidden());
+        c.choose(s);
+        ASSERT_TRUE(s->apply()) << ui.dialogs.texts().join(u'|').toStdString();
+        s->close();
+        EXPECT_EQ(readAll(exeIniPath()), c.expected);
+        // Read again as the next start reads it: taken, nothing damaged.
+        EXPECT_TRUE(ReadLinkIni(exeIniPath()));
+        EXPECT_TRUE(linkIniUnreadKeys().isEmpty()) << linkIniUnreadKeys().join(u',').toStdString();
+        EXPECT_TRUE(c.taken());
+    }
 }
 
 // A speed that is no number: said at start, "?" in the window, kept in the

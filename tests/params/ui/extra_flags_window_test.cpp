@@ -102,18 +102,42 @@ TEST_F(ExtraFlagsWindowTest, NamesAreWholeAtOpening) {
 // Opening sets the fixed names of bits 0 and 1; that is no edit: a close
 // without one asks nothing and writes nothing. An edit is asked about; "Да"
 // saves it and the next close has nothing to ask.
-// Names the project's file gives bits 0 and 1 are shown as it gives them
-// (the fixed spellings only where it gives none), and a close writes nothing.
+// Names the project's file gives bits 0 and 1 are shown as it gives them, a
+// name given empty included (the fixed spellings only where it gives none),
+// and a close writes nothing of them: with no edit nothing at all, with an
+// edit of another bit that bit's line alone.
 TEST_F(ExtraFlagsWindowTest, TheFilesNamesOfBitsZeroAndOneAreShown) {
     const QString ini = dir.filePath(QStringLiteral("Drive.ini"));
-    const QByteArray file = "[NameDopFlag]\r\ncount=2\r\nName_0=Mine0\r\nName_1=Mine1\r\n";
-    test::writeAll(ini, file);
-    open();
-    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("Mine0"));
-    EXPECT_EQ(DopFlagNames()[1], QStringLiteral("Mine1"));
-    close();
-    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
-    EXPECT_EQ(test::readAll(ini), file);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* shown0;
+        const char* shown1;
+        bool edit;  // bit 2 "Pump" becomes "Pump2"
+    };
+    const Case cases[] = {
+        {"both named", "[NameDopFlag]\r\ncount=2\r\nName_0=Mine0\r\nName_1=Mine1\r\n", "Mine0", "Mine1", false},
+        {"both given empty", "[NameDopFlag]\r\ncount=3\r\nName_0=\r\nName_1=\r\nName_2=Pump\r\n", "", "", true},
+        {"bit 1 not given", "[NameDopFlag]\r\ncount=1\r\nName_0=\r\n", "", "USB_Wr", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.dialogs.clear();
+        test::writeAll(ini, c.file);
+        ReadDopFlagNames(ini);  // as the project's load reads it
+        open();
+        EXPECT_EQ(DopFlagNames()[0], QString::fromLatin1(c.shown0));
+        EXPECT_EQ(DopFlagNames()[1], QString::fromLatin1(c.shown1));
+        QByteArray expected = c.file;
+        if (c.edit) {
+            DopFlagNames()[2] = QStringLiteral("Pump2");
+            ui.dialogs.queue(id::Yes);
+            expected.replace("Name_2=Pump", "Name_2=Pump2");
+        }
+        close();
+        EXPECT_EQ(ui.dialogs.texts().size(), c.edit ? 1 : 0);
+        EXPECT_EQ(test::readAll(ini), expected);
+    }
 }
 
 TEST_F(ExtraFlagsWindowTest, OpeningIsNoEditAndAnEditIsAskedAbout) {
