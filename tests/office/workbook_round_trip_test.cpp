@@ -1890,14 +1890,16 @@ TEST_P(XlsxAndXlsTest, EveryDamageReadsTheSameInXlsxAndXls) {
     QStringList all;
     int index = -1;
     for (const WorkbookImporter& registered : workbookImporters()) {
-        if (++index % kXlsxAndXlsRuns != GetParam()) continue;
         SCOPED_TRACE(registered.name);
         const auto driver = std::find_if(importers.begin(), importers.end(),
                                          [&](const MutatedImporter& m) { return std::strcmp(m.name, registered.name) == 0; });
         ASSERT_NE(driver, importers.end()) << registered.name;
         Book book{&registered, &*driver, {}};
+        // Every run exports every book in order (an export may fill the
+        // tables the later books are made of), each its own books' cases only.
         const QString exported = driver->exportBook();
         ASSERT_TRUE(QFile::exists(exported));
+        if (++index % kXlsxAndXlsRuns != GetParam()) continue;
         const BookXml xml(exported);
         const BookTables tables = registered.tables();
         WorkbookReader reader;
