@@ -48,12 +48,9 @@
 #
 # --self-test plants each way around the checks in a scratch tree and fails
 # unless every one is caught.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
-    sed -n '2,50p' "$0" | sed 's/^# \{0,1\}//'
-    exit 0
-fi
 if [[ "${1:-}" == "--self-test" ]]; then
     here="$PWD/scripts/check-close-questions.sh"
     scratch="$(mktemp -d)"
@@ -217,7 +214,7 @@ void f(){ ASK(q, t, 0, plan); }' || fail=1
     exit $fail
 fi
 if [[ -n "${MOVRA_CHECK_ROOT:-}" ]]; then cd "$MOVRA_CHECK_ROOT"; fi
-exec python3 - "$@" <<'PY'
+exec "$MOVRA_PYTHON" - "$@" <<'PY'
 import functools, os, re, sys
 
 DOOR = 'src/core/recovery_file.cpp'

@@ -34,7 +34,7 @@ set -euo pipefail
 MOVRA_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export MOVRA_SCRIPTS
 cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}"
-exec python3 - "$@" <<'PY'
+exec "$MOVRA_PYTHON" - "$@" <<'PY'
 import bisect, os, re, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 from allowlist import read_allowlist

@@ -45,9 +45,10 @@
 #
 # With no built tree there is nothing to read: it says so and fails (build
 # first).
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
-MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
+MOVRA_SCRIPTS=$PWD/scripts exec "$MOVRA_PYTHON" - "$@" <<'PY'
 import json, os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 from allowlist import read_allowlist, number_lines, symbol_files

@@ -19,7 +19,7 @@
 # reads in a copy of each reader and fails unless every one is named.
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
-PY=$(command -v /usr/bin/python3 || command -v python3)
+PY=$MOVRA_PYTHON
 ROOT=$(cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}" && pwd)
 SELF=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 

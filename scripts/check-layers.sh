@@ -94,7 +94,7 @@ TABLE
 fi
 build_arg=${1:-${MOVRA_BUILD_DIR:-build}}
 cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}"
-MOVRA_SCRIPTS=$scripts_dir exec python3 - "$build_arg" <<'PY'
+MOVRA_SCRIPTS=$scripts_dir exec "$MOVRA_PYTHON" - "$build_arg" <<'PY'
 import os, re, subprocess, sys
 sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
 

@@ -170,13 +170,18 @@ out=$(MOVRA_CHECK_ROOT="$scratch" "$here/scripts/check-file-access.sh" 2>&1) && 
   echo "check-file-access: the planted tree passed"
   fail=1
 }
-# Every line holding a form must be named, by file and line.
+# Every line holding a form must be named, by file and line (the places the
+# check named gathered once: some fourteen hundred lines are looked up).
+declare -A named=()
+while IFS= read -r said; do
+  [[ "$said" =~ ^([^:]+:[0-9]+):\  ]] && named["${BASH_REMATCH[1]}"]=1
+done <<<"$out"
 while IFS= read -r hit; do
   file=${hit%%:*}
   rest=${hit#*:}
   line=${rest%%:*}
   form=${hit##*// form: }
-  if ! grep -q "^$file:$line: " <<<"$out"; then
+  if [ -z "${named["$file:$line"]-}" ]; then
     echo "check-file-access: $form ($file:$line) passed"
     fail=1
   fi

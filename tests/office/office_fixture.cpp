@@ -86,8 +86,11 @@ QStringList sofficeConvertAll(const QStringList& files, const QString& filter, c
         const int limit = 180000 + 1000 * kPerRun;
         QLockFile lock(QDir::temp().filePath(QStringLiteral("movra-soffice-tests.lock")));
         lock.setStaleLockTime(600000 + limit);
-        if (!lock.tryLock(300000)) {
-            ADD_FAILURE() << "another LibreOffice conversion did not end";
+        // Several test entries may queue for it at once (the both-formats
+        // table is eight of them): a waiter gives up only well past what a
+        // queue of them takes, and under the entries' own time limit.
+        if (!lock.tryLock(1200000)) {
+            ADD_FAILURE() << "another LibreOffice conversion did not end within 20 minutes";
             return {};
         }
         // A run over many files may end early (by itself, with success): it

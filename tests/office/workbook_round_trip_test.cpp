@@ -1858,7 +1858,18 @@ std::string mergedOverSwap(const std::string& xml, int headRow, int col, const Q
 // `.xls` LibreOffice makes of it: both are refused naming the same cell, or
 // both taken with the same tables. A case refused in one format and taken in
 // the other fails. (The books are converted a hundred to a run of LibreOffice.)
-TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
+// The importers are shared among kXlsxAndXlsRuns runs (importer k in run
+// k % kXlsxAndXlsRuns, so a new importer is in one of them): each run is a
+// test entry of its own (the build gives the number of entries), and on a
+// small machine they take turns with the other tests instead of one long
+// entry ending last.
+#ifdef MOVRA_XLSX_AND_XLS_RUNS
+constexpr int kXlsxAndXlsRuns = MOVRA_XLSX_AND_XLS_RUNS;
+#else
+constexpr int kXlsxAndXlsRuns = 1;
+#endif
+class XlsxAndXlsTest : public WorkbookRoundTripTest, public ::testing::WithParamInterface<int> {};
+TEST_P(XlsxAndXlsTest, EveryDamageReadsTheSameInXlsxAndXls) {
     if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
     const std::vector<MutatedImporter> importers = mutatedImporters(ui);
     QTemporaryDir out;
@@ -1877,14 +1888,18 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
     };
     std::vector<Book> books;
     QStringList all;
+    int index = -1;
     for (const WorkbookImporter& registered : workbookImporters()) {
         SCOPED_TRACE(registered.name);
         const auto driver = std::find_if(importers.begin(), importers.end(),
                                          [&](const MutatedImporter& m) { return std::strcmp(m.name, registered.name) == 0; });
         ASSERT_NE(driver, importers.end()) << registered.name;
         Book book{&registered, &*driver, {}};
+        // Every run exports every book in order (an export may fill the
+        // tables the later books are made of), each its own books' cases only.
         const QString exported = driver->exportBook();
         ASSERT_TRUE(QFile::exists(exported));
+        if (++index % kXlsxAndXlsRuns != GetParam()) continue;
         const BookXml xml(exported);
         const BookTables tables = registered.tables();
         WorkbookReader reader;
@@ -2133,7 +2148,9 @@ TEST_F(WorkbookRoundTripTest, EveryDamageReadsTheSameInXlsxAndXls) {
         ASSERT_TRUE(QFile::remove(exported));
         ASSERT_TRUE(QFile::rename(original, exported));
     }
-    EXPECT_GT(cases, 0);
+    // A run past the importers there are has nothing to read.
+    if (GetParam() < int(workbookImporters().size())) EXPECT_GT(cases, 0);
 }
+INSTANTIATE_TEST_SUITE_P(ByImporter, XlsxAndXlsTest, ::testing::Range(0, kXlsxAndXlsRuns));
 }  // namespace
 }  // namespace movra::test
