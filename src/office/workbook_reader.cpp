@@ -762,13 +762,12 @@ bool xlsSheetList(const std::vector<QByteArray>& records, std::size_t count, std
 
 // A record's field as a place (a row or a column, from 1); false when it is none.
 bool xlsPlace(QByteArrayView field, unsigned long& v) {
-    if (field.isEmpty() || field.size() > 9) return false;
-    v = 0;
-    for (const char c : field) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + unsigned(c - '0');
-    }
-    return v >= 1;
+    std::int64_t n = 0;
+    if (parseMarkupField(std::string_view(field.data(), std::size_t(field.size())), FieldRange{1, 1ll << 30}, n) !=
+        FieldFault::None)
+        return false;
+    v = (unsigned long)n;
+    return true;
 }
 
 // The records of a block out of a sheet's whole records, as a run of the
@@ -822,9 +821,11 @@ bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
         bool sound = xlsSheetList(records, listed, names, hidden);
         whole.resize(names.size());
         for (std::size_t i = listed; sound && i < records.size();) {
-            bool isNumber = false;
-            const int k = records[i].startsWith("P\t") ? records[i].mid(2).toInt(&isNumber) : 0;
-            if (!isNumber || k < 1 || std::size_t(k) > whole.size() || whole[std::size_t(k - 1)]) {
+            std::int64_t k = 0;
+            if (!records[i].startsWith("P\t") ||
+                parseMarkupField(std::string_view(records[i].constData() + 2, std::size_t(records[i].size() - 2)),
+                                 FieldRange{1, std::int64_t(whole.size())}, k) != FieldFault::None ||
+                whole[std::size_t(k - 1)]) {
                 sound = false;
                 break;
             }
