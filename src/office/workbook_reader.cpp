@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <zip.h>
 
@@ -642,6 +643,11 @@ struct WorkbookReader::Impl {
     quint64 inflated = 0;              // `.xlsx`: what all reads of the book inflated
     std::vector<SheetCell::Typed> dateStyles;  // `.xlsx`: what each cell style shows a number as
     bool date1904 = false;  // `.xlsx`: days are counted from 01.01.1904
+    // `.xls`: the records of each sheet the tool read whole when the book was
+    // opened (by sheet from 0; none where it did not), from which a block is
+    // taken without starting the tool again. The book as it was opened, as
+    // an `.xlsx` is read from the zip opened then.
+    std::vector<std::optional<std::vector<QByteArray>>> xlsWhole;
     // `.xlsx`: the shared strings, read once from the start as far as any
     // block needed them, every one kept (as UTF-8, one after another), so a
     // later sheet never reads the list again.
@@ -736,23 +742,119 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
     return true;
 }
 
-bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
-    path = file;
-    std::vector<QByteArray> records;
-    if (!runXlsTool(file, {}, records, error)) {
-        if (error && error->isEmpty()) *error = xlsUnreadableText();
-        return false;
-    }
-    for (const QByteArray& r : records) {
-        if (!r.startsWith("S\t")) {
-            setError(error, xlsUnreadableText());
-            return false;
-        }
-        // "S <name>", then "\tH" for a hidden sheet (a tab in the name is escaped).
+namespace {
+// The sheets of the tool's list ("S <name>", then "\tH" for a hidden sheet;
+// a tab in the name is escaped); false on any other record.
+bool xlsSheetList(const std::vector<QByteArray>& records, std::size_t count, std::vector<QString>& names,
+                  std::vector<bool>& hidden) {
+    names.clear();
+    hidden.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QByteArray& r = records[i];
+        if (!r.startsWith("S\t")) return false;
         QByteArrayView rest = QByteArrayView(r).sliced(2);
         const qsizetype tab = rest.indexOf('\t');
         hidden.push_back(tab >= 0 && rest.sliced(tab) == "\tH");
         names.push_back(unescaped(tab >= 0 ? rest.first(tab) : rest));
+    }
+    return true;
+}
+
+// A record's field as a place (a row or a column, from 1); false when it is none.
+bool xlsPlace(QByteArrayView field, unsigned long& v) {
+    std::int64_t n = 0;
+    if (parseMarkupField(std::string_view(field.data(), std::size_t(field.size())), FieldRange{1, 1ll << 30}, n) !=
+        FieldFault::None)
+        return false;
+    v = (unsigned long)n;
+    return true;
+}
+
+// The records of a block out of a sheet's whole records, as a run of the
+// tool for that block gives them (the same records in the same order): the
+// merged ranges that reach into it, and the cells inside it. False on a
+// record it cannot place.
+bool xlsBlockOf(const std::vector<QByteArray>& whole, unsigned long r0, unsigned long c0, unsigned long r1,
+                unsigned long c1, std::vector<QByteArray>& records) {
+    records.clear();
+    for (const QByteArray& rec : whole) {
+        // The record's first five fields (its kind and up to four places).
+        QByteArrayView f[5];
+        qsizetype fields = 0;
+        for (qsizetype at = 0; fields < 5;) {
+            const qsizetype tab = rec.indexOf('\t', at);
+            f[fields++] = QByteArrayView(rec).sliced(at, (tab < 0 ? rec.size() : tab) - at);
+            if (tab < 0) break;
+            at = tab + 1;
+        }
+        unsigned long v[4] = {};
+        if (fields >= 5 && f[0] == "M") {
+            for (int i = 0; i < 4; ++i)
+                if (!xlsPlace(f[i + 1], v[i])) return false;
+            if (v[2] < r0 || v[0] > r1 || v[3] < c0 || v[1] > c1) continue;
+        } else {
+            if (fields < 3 || !xlsPlace(f[1], v[0]) || !xlsPlace(f[2], v[1])) return false;
+            if (v[0] < r0 || v[0] > r1 || v[1] < c0 || v[1] > c1) continue;
+        }
+        records.push_back(rec);
+    }
+    return true;
+}
+}  // namespace
+
+bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
+    path = file;
+    std::vector<QByteArray> records;
+    // One run for the list and every sheet it reads whole. Whatever that run
+    // does not give cleanly is asked for as before: the list by a run of its
+    // own, which refuses the book as it would have; a sheet left out by a
+    // run for each block. A stand-in for the tool answers those two alone.
+    bool oneRun = false;
+    {
+        std::lock_guard<std::mutex> g(xlsTool().lock);
+        oneRun = !xlsTool().runner;
+    }
+    if (oneRun && runXlsTool(file, {QStringLiteral("--book")}, records, nullptr)) {
+        std::size_t listed = 0;
+        while (listed < records.size() && records[listed].startsWith("S\t")) ++listed;
+        std::vector<std::optional<std::vector<QByteArray>>> whole;
+        bool sound = xlsSheetList(records, listed, names, hidden);
+        whole.resize(names.size());
+        for (std::size_t i = listed; sound && i < records.size();) {
+            std::int64_t k = 0;
+            if (!records[i].startsWith("P\t") ||
+                parseMarkupField(std::string_view(records[i].constData() + 2, std::size_t(records[i].size() - 2)),
+                                 FieldRange{1, std::int64_t(whole.size())}, k) != FieldFault::None ||
+                whole[std::size_t(k - 1)]) {
+                sound = false;
+                break;
+            }
+            std::size_t end = i + 1;
+            while (end < records.size() && records[end] != "Q") ++end;
+            if (end == records.size()) {
+                sound = false;
+                break;
+            }
+            whole[std::size_t(k - 1)].emplace(std::make_move_iterator(records.begin() + std::ptrdiff_t(i + 1)),
+                                              std::make_move_iterator(records.begin() + std::ptrdiff_t(end)));
+            i = end + 1;
+        }
+        if (sound) {
+            xlsWhole = std::move(whole);
+            return true;
+        }
+        names.clear();
+        hidden.clear();
+    }
+    if (!runXlsTool(file, {}, records, error)) {
+        if (error && error->isEmpty()) *error = xlsUnreadableText();
+        return false;
+    }
+    if (!xlsSheetList(records, records.size(), names, hidden)) {
+        names.clear();
+        hidden.clear();
+        setError(error, xlsUnreadableText());
+        return false;
     }
     return true;
 }
@@ -966,7 +1068,12 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     std::vector<QByteArray> records;
     const QStringList args{QString::number(sheet), QString::number(r0), QString::number(c0), QString::number(r1),
                            QString::number(c1)};
-    if (!runXlsTool(path, args, records, error)) {
+    const std::vector<QByteArray>* whole =
+        std::size_t(sheet) <= xlsWhole.size() && xlsWhole[std::size_t(sheet - 1)] ? &*xlsWhole[std::size_t(sheet - 1)]
+                                                                                  : nullptr;
+    if (whole && xlsBlockOf(*whole, (unsigned long)r0, (unsigned long)c0, (unsigned long)r1, (unsigned long)c1, records)) {
+        // Taken from the records read when the book was opened.
+    } else if (!runXlsTool(path, args, records, error)) {
         if (error && error->isEmpty()) *error = QStringLiteral(u"в книге нет листа ") + names[std::size_t(sheet - 1)];
         return false;
     }

@@ -207,7 +207,7 @@ TEST_F(ConsoleEditorStateTest, AppliedSettingsFileReadsInConfigParser) {
         "print(c['YesReadFileUsr']['YesDopHead'])\n"
         "print([v for k,v in c['DopPrmSPOZur07'].items() if v=='4000000000'][0])\n");
     QProcess py;
-    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, spo()});
+    py.start(python3Path(), {QStringLiteral("-c"), script, spo()});
     ASSERT_TRUE(py.waitForFinished(20000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'));

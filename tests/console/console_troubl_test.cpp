@@ -244,7 +244,7 @@ TEST_F(ConsoleTroublTest, AWordWithoutANameIsShownByItsEvent) {
 }
 
 TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
-    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString py = python3Path();
     if (py.isEmpty()) GTEST_SKIP() << "python3 not installed";
     ConsoleEditorState state;
     state.takeCopiesAtShow();

@@ -24,6 +24,7 @@
 #include "core/project_session.h"
 #include "core/project_settings.h"
 #include "lang/lang_tables.h"
+#include "test_support.h"
 
 namespace movra::test {
 
@@ -78,7 +79,7 @@ inline TListLang smallLanguage(const char* name, const char* abbrev) {
 // Runs the decoder on the bytes (args: the command, then its arguments after
 // the file); an empty object when python3 is missing.
 inline QJsonObject decode(const QByteArray& image, const QStringList& args) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = python3Path();
     if (python.isEmpty()) return {};
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("image.bin"));

@@ -58,7 +58,7 @@ public:
     }
     // Empty when python3 is missing.
     QJsonArray run() {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString python = python3Path();
         if (python.isEmpty()) return {};
         const QString list = dir_.filePath(QStringLiteral("commands.json"));
         QFile f(list);

@@ -823,12 +823,15 @@ TEST_F(ConsoleWorkbookTest, OldXlsWorkbooksMadeByLibreOfficeAreRead) {
     exportDostupASUWorkbook();
     const ConsoleTables exported = t();
     QTemporaryDir out;
-    for (const char* name : {"SpisTrend", "TroublShuting", "Dostup_ASU"}) {
-        const QString xlsx = path(name) + QStringLiteral(".xlsx");
-        const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), out.path());
-        ASSERT_FALSE(xls.isEmpty());
-        ASSERT_TRUE(QFile::remove(xlsx));
-        ASSERT_TRUE(QFile::rename(xls, path(name) + QStringLiteral(".xls")));
+    // The three books in one run of LibreOffice (a start costs seconds).
+    const char* const names[] = {"SpisTrend", "TroublShuting", "Dostup_ASU"};
+    QStringList books;
+    for (const char* name : names) books << path(name) + QStringLiteral(".xlsx");
+    const QStringList converted = sofficeConvertAll(books, QStringLiteral("xls"), QStringLiteral("xls"), out.path());
+    ASSERT_EQ(converted.size(), books.size());
+    for (int i = 0; i < books.size(); ++i) {
+        ASSERT_TRUE(QFile::remove(books[i]));
+        ASSERT_TRUE(QFile::rename(converted[i], path(names[i]) + QStringLiteral(".xls")));
     }
     t().MassTrend_type[0].Typ = 0;
     t().MassTrend_type[0].MassAdrPrm[0].NamCool.clear();

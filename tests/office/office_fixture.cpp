@@ -18,7 +18,7 @@ namespace {
 
 // The Debian python3 that has openpyxl and xlwt (a python3 first on PATH may be another one).
 QString pythonWithOpenpyxl() {
-    for (const QString& exe : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+    for (const QString& exe : {python3Path(), QStringLiteral("python3")}) {
         QProcess p;
         p.start(exe, {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlwt")});
         if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return exe;

@@ -19,6 +19,7 @@
 #include "office/param_document.h"
 #include "office/word_document.h"
 #include "office_fixture.h"
+#include "test_support.h"
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -421,7 +422,7 @@ TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
 TEST_F(ParamCardTest, TheShippedTemplateToolMakesBothLanguageForms) {
     for (const char* name : {"Param.dot", "ParamN.dot", "_ParamN.docx"}) QFile::remove(dir.filePath(name));
     QProcess tool;
-    tool.start(QStringLiteral("python3"), {QStringLiteral(MOVRA_SOURCE_DIR "/tools/make_param_template.py"), dir.path()});
+    tool.start(python3Path(), {QStringLiteral(MOVRA_SOURCE_DIR "/tools/make_param_template.py"), dir.path()});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 

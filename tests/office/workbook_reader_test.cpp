@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -758,6 +759,72 @@ TEST_F(WorkbookReaderTest, AnOldBinaryWorkbookIsReadInAProcessOfItsOwn) {
     ASSERT_TRUE(book.readBlock(1, 2, 1, 1, 1, b, &why));
     EXPECT_EQ(b.text(1, 1), QStringLiteral("-2.5"));
     EXPECT_EQ(b.cells().size(), 1u);
+}
+
+// An `.xls` is read by one start of the tool, which gives every sheet whole
+// when the book is opened; a block taken from that is what a start of the
+// tool for the block alone gives: the same cells (a formula's kind, a
+// logical, a text past the sheet's last column) and merged ranges, whatever
+// corner the block has.
+TEST_F(WorkbookReaderTest, AnXlsBlockTakenFromTheWholeSheetIsTheToolsOwnBlock) {
+    const QString path = dir.filePath(QStringLiteral("sheets.xls"));
+    ASSERT_FALSE(runPython(QStringLiteral(R"(
+import xlwt, sys
+book = xlwt.Workbook(encoding='utf-8')
+for k in range(3):
+    s = book.add_sheet('Лист %d' % k)
+    for r in range(40):
+        for c in range(6):
+            m = (r + c + k) % 5
+            if m == 0: s.write(r, c, r * 1.25 + c)
+            elif m == 1: s.write(r, c, 'т%d' % r)
+            elif m == 2: s.write(r, c, bool(r % 2))
+            elif m == 3: s.write(r, c, xlwt.Formula('A1+%d' % r))
+    s.write_merge(2, 4, 7, 9, 'слито')
+    s.write_merge(60, 61, 1, 2, 'm')
+    s.write(70, 200, xlwt.Formula('"x"&"y"'))
+book.save(sys.argv[1])
+)"), {path}).isNull());
+    const auto read = [&](int sheet, int r0, int c0, int rows, int cols) {
+        WorkbookReader book;
+        QString why;
+        SheetBlock b;
+        if (!book.open(path, &why) || !book.readBlock(sheet, r0, c0, rows, cols, b, &why)) return why;
+        QString away;
+        for (int r = 1; r <= std::min(rows, 80); ++r)
+            for (int c = 1; c <= std::min(cols, 20); ++c)
+                if (b.mergedAway(r, c)) away += QStringLiteral(" %1,%2").arg(r).arg(c);
+        return listed(b) + QStringLiteral(" | away") + away;
+    };
+    const struct {
+        int sheet, r0, c0, rows, cols;
+    } blocks[] = {{1, 1, 1, 2200, 80}, {2, 1, 1, 10, 3}, {3, 5, 2, 20, 4}, {1, 3, 8, 2, 2},
+                  {2, 4, 9, 30, 30}, {3, 61, 2, 5, 300}, {1, 71, 190, 1, 20}, {2, 100, 100, 5, 5}};
+    std::vector<QString> whole;
+    for (const auto& k : blocks) whole.push_back(read(k.sheet, k.r0, k.c0, k.rows, k.cols));
+    // A stand-in that starts the tool itself is asked for each block alone.
+    const QString tool = QStringLiteral(MOVRA_BINARY_DIR "/movra-xlsread");
+    int starts = 0;
+    setXlsToolRunner([&](const QStringList& arguments) {
+        ++starts;
+        QProcess p;
+        p.start(tool, arguments);
+        XlsToolRun run;
+        run.ended = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit;
+        run.exitCode = p.exitCode();
+        run.output = p.readAllStandardOutput();
+        return run;
+    });
+    for (std::size_t i = 0; i < std::size(blocks); ++i) {
+        const auto& k = blocks[i];
+        SCOPED_TRACE(testing::Message() << k.sheet << " " << k.r0 << "," << k.c0 << " " << k.rows << "x" << k.cols);
+        EXPECT_EQ(read(k.sheet, k.r0, k.c0, k.rows, k.cols).toStdString(), whole[i].toStdString());
+    }
+    setXlsToolRunner({});
+    EXPECT_EQ(starts, 2 * int(std::size(blocks)));
+    EXPECT_TRUE(whole[0].contains(QStringLiteral("1,1=#")) && whole[3].contains(QStringLiteral("1,1=слито")) &&
+                whole[6].startsWith(QStringLiteral("1,12=")) && whole[3].contains(QStringLiteral("away 1,2")))
+        << whole[0].toStdString() << "\n" << whole[3].toStdString() << "\n" << whole[6].toStdString();
 }
 
 TEST_F(WorkbookReaderTest, XlsFilesTheLibraryReadsPastItsBuffersOnAreRefused) {

@@ -262,7 +262,7 @@ TEST_F(CalendarModelTest, StateHolidayOnTwentyNinthFebruaryMarksTheLeapYearOnly)
 // Python's calendar module gives the weekends of a year; the script lays them
 // out in the file's bit positions on its own.
 TEST_F(CalendarModelTest, FileOfTwoYearsMatchesPythonCalendar) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = python3Path();
     if (python.isEmpty()) GTEST_SKIP() << "python3 missing";
     const char* script = R"(
 import calendar, datetime, sys

@@ -80,7 +80,7 @@ protected:
     // failure) when Debian's python3 with crcmod is not there.
     bool writeFiles() {
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kWriter), dir.path()});
+        p.start(python3Path(), {QStringLiteral("-c"), QString::fromUtf8(kWriter), dir.path()});
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             ADD_FAILURE() << "python3-crcmod is needed (scripts/setup.sh installs it): "
                           << p.readAllStandardError().toStdString();

@@ -15,6 +15,7 @@
 #include "core/project_settings.h"
 #include "params/special_params.h"
 #include "regmap_fixture.h"
+#include "test_support.h"
 
 namespace movra::test {
 
@@ -44,7 +45,7 @@ protected:
     // Runs python3 with the script and the INI path; its standard output, or
     // a skip when python3 is not there.
     QString python(const char* script) {
-        const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString py = python3Path();
         if (py.isEmpty()) return QStringLiteral("<no python3>");
         QProcess p;
         p.start(py, {QStringLiteral("-c"), QString::fromUtf8(script), iniPath()});

@@ -13,6 +13,7 @@
 #include "platform/strict_field.h"
 #include "params/regmap_model.h"
 #include "regmap_fixture.h"
+#include "test_support.h"
 
 namespace movra::test {
 namespace {
@@ -392,7 +393,7 @@ TEST_F(RegMapFileTest, SaveReplacesTheMapsSectionsAndWritesOnlyGroupAndNumber) {
     EXPECT_EQ(regMap().MassStrTab[0].SpisParam.size(), 2u);
 
     // An outside INI reader takes the file as written.
-    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString py = python3Path();
     if (py.isEmpty()) GTEST_SKIP() << "python3 not installed";
     QProcess p;
     p.start(py, {QStringLiteral("-c"),

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <stdexcept>
 
 #include <csignal>
@@ -16,6 +17,14 @@ namespace movra::test {
 
 QString fixturePath(const QString& rel) {
     return QStringLiteral(MOVRA_SOURCE_DIR_STR "/tests/fixtures/") + rel;
+}
+
+QString python3Path() {
+    static const QString path = [] {
+        const QString debian = QStringLiteral("/usr/bin/python3");
+        return QFileInfo(debian).isExecutable() ? debian : QStandardPaths::findExecutable(QStringLiteral("python3"));
+    }();
+    return path;
 }
 
 QByteArray readAll(const QString& path) {

@@ -25,6 +25,10 @@ namespace movra::test {
 
 // tests/fixtures/<rel>
 QString fixturePath(const QString& rel);
+// The python3 the tests start: Debian's (/usr/bin/python3, with the modules
+// scripts/setup.sh installs) when present, else the first on PATH (which may
+// be a version manager's shim costing seconds a start); empty when none.
+QString python3Path();
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 // Sets or clears a file's immutable flag (no rename over it, no removal);

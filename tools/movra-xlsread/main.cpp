@@ -2,6 +2,8 @@
 // movra-xlsread FILE SHEET ROW0 COL0 ROW1 COL1 the filled cells of that block
 //                                             (sheet, rows and columns from 1,
 //                                             both corners included)
+// movra-xlsread FILE --book                  the sheet names, then every sheet
+//                                             it reads whole in one go (see P)
 //
 // The old binary workbook is outside input and FreeXL has read outside its
 // buffers on damaged files, so the program never calls it in its own process:
@@ -33,6 +35,11 @@
 //                              "sheet" (no such sheet), "big" (output over the cap),
 //                              "chart <name>" (FreeXL cannot read a book
 //                              whose sheet <name> is or holds a chart)
+//   P <sheet>                  (--book) a sheet's records follow, as a block
+//                              run of the whole sheet gives them, up to "Q";
+//                              a sheet it does not read so (refused, over the
+//                              cap, out of time) has no section
+//   Q                          (--book) the end of a sheet's records
 //   E                          the end: output without it is incomplete
 // Exit status 0 after E, 2 after X, 1 on wrong arguments.
 #include <freexl.h>
@@ -42,6 +49,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <map>
 #include <cstdio>
@@ -138,6 +146,122 @@ const xlsread::BiffSheet* biffSheet(const xlsread::BiffBook& biff, const void* h
     return nullptr;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Writes the sheet list; null when written, else why it is refused.
+const char* putSheets(Out& out, const void* h, const xlsread::BiffBook& biff) {
+    unsigned count = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+    for (unsigned i = 0; i < count && i < 65536; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK) break;
+        const xlsread::BiffSheet* records = biffSheet(biff, h, i);
+        if (!records) return "open";
+        if (!out.put('S', "\t" + escaped(name) + (records->hidden ? "\tH" : ""))) return "big";
+    }
+    return nullptr;
+}
+
+// Writes the records of a block of a sheet (from 1); null when written, else
+// why it is refused ("time": `until` passed first).
+const char* putBlock(Out& out, const void* h, const xlsread::BiffBook& biff, unsigned long sheet, unsigned long r0,
+                     unsigned long c0, unsigned long r1, unsigned long c1, const Clock::time_point* until) {
+    unsigned rows = 0;
+    unsigned short cols = 0;
+    if (sheet > 65536 || freexl_select_active_worksheet(h, static_cast<unsigned short>(sheet - 1)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
+        return "sheet";
+    const xlsread::BiffSheet* records = biffSheet(biff, h, static_cast<unsigned>(sheet - 1));
+    std::map<std::pair<unsigned long, unsigned long>, xlsread::BiffCell> typed;
+    std::vector<xlsread::BiffMerge> merges;
+    if (!records || !biff.cells(records->at, r0, c0, r1, c1, typed, merges)) return "open";
+    for (const xlsread::BiffMerge& m : merges)
+        if (!out.put('M', "\t" + std::to_string(m.r0) + "\t" + std::to_string(m.c0) + "\t" + std::to_string(m.r1) +
+                              "\t" + std::to_string(m.c1)))
+            return "big";
+    // One cell, in row and column order: the typed cell the scan read there,
+    // else FreeXL's (nothing outside the sheet's dimensions).
+    const auto put = [&](unsigned long r, unsigned long c) -> bool {
+        const std::string at = "\t" + std::to_string(r) + "\t" + std::to_string(c) + "\t";
+        char num[40];
+        bool fits = true;
+        const auto t = typed.find({r, c});
+        // A formula's cell is told by a small letter (its result's kind as for a value).
+        const bool formula = t != typed.end() && t->second.formula;
+        const auto kind = [formula](char k) { return formula ? char(k - 'A' + 'a') : k; };
+        // A formula's expression goes first: its kind is decided from it.
+        if (formula && !out.put('K', at + (t->second.tokensRead ? t->second.tokens : std::string("?")))) return false;
+        // A number or a formula the scan has typed itself (a number's
+        // format read as the `.xlsx` reader reads it); FreeXL gives the texts.
+        if (t != typed.end()) {
+            const xlsread::BiffCell& cell = t->second;
+            switch (cell.kind) {
+            case xlsread::BiffCell::Boolean: fits = out.put(kind('B'), at + (cell.number != 0 ? "1" : "0")); break;
+            // An error value, a formula's or not: a letter of its own,
+            // never taken for a text spelled the same.
+            case xlsread::BiffCell::Error: fits = out.put('R', at + cell.text); break;
+            // A formula's cell stays one whatever its text, the empty one too.
+            case xlsread::BiffCell::Text:
+                if (formula || !cell.text.empty()) fits = out.put(kind('T'), at + escaped(cell.text.c_str()));
+                break;
+            case xlsread::BiffCell::Number:
+                std::snprintf(num, sizeof num, "%.17g", cell.number);
+                fits = out.put(kind('N'), at + num);
+                break;
+            case xlsread::BiffCell::Date: fits = out.put(kind('D'), at + escaped(cell.text.c_str())); break;
+            case xlsread::BiffCell::Unread: fits = out.put('F', at); break;
+            }
+            return fits;
+        }
+        FreeXL_CellValue v;
+        if (freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) != FREEXL_OK ||
+            v.type == FREEXL_CELL_NULL)
+            return true;
+        switch (v.type) {
+        case FREEXL_CELL_INT:
+            std::snprintf(num, sizeof num, "%d", v.value.int_value);
+            fits = out.put(kind('N'), at + num);
+            break;
+        case FREEXL_CELL_DOUBLE:
+            std::snprintf(num, sizeof num, "%.17g", v.value.double_value);
+            fits = out.put(kind('N'), at + num);
+            break;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+            if (v.value.text_value && *v.value.text_value) fits = out.put(kind('T'), at + escaped(v.value.text_value));
+            break;
+        // A number shown as a date or a time: told apart, as no column holds one.
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            if (v.value.text_value && *v.value.text_value) fits = out.put(kind('D'), at + escaped(v.value.text_value));
+            break;
+        default:
+            break;
+        }
+        return fits;
+    };
+    // FreeXL counts from 0 and holds cells only inside the sheet's
+    // dimensions: those of the block are visited, and past them only the
+    // typed cells (every one inside the block), in the same order.
+    const unsigned long lastRow = r1 < rows ? r1 : rows;
+    const unsigned long lastCol = c1 < cols ? c1 : cols;
+    auto t = typed.begin();
+    for (unsigned long r = r0;; ++r) {
+        while (t != typed.end() && t->first.first < r) ++t;
+        if (r > lastRow) {
+            if (t == typed.end()) break;
+            r = t->first.first;
+        }
+        if (until && Clock::now() > *until) return "time";
+        for (unsigned long c = c0; c <= lastCol; ++c)
+            if (!put(r, c)) return "big";
+        for (; t != typed.end() && t->first.first == r; ++t)
+            if (t->first.second > lastCol && !put(r, t->first.second)) return "big";
+    }
+    return nullptr;
+}
+
 int refuse(const char* reason) {
     Out out;
     out.put('X', std::string("\t") + reason);
@@ -147,13 +271,16 @@ int refuse(const char* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Clock::time_point started = Clock::now();
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::printf("usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1]\n"
-                    "Lists the sheets of an old binary workbook, or the cells of a block of one sheet.\n");
+        std::printf("usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1 | --book]\n"
+                    "Lists the sheets of an old binary workbook, or the cells of a block of one sheet,\n"
+                    "or the sheets and then the cells of every sheet.\n");
         return 0;
     }
-    if (argc != 2 && argc != 7) {
-        std::fprintf(stderr, "usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1]\n");
+    const bool book3 = argc == 3 && std::strcmp(argv[2], "--book") == 0;
+    if (argc != 2 && argc != 7 && !book3) {
+        std::fprintf(stderr, "usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1 | --book]\n");
         return 1;
     }
     unsigned long sheet = 0, r0 = 0, c0 = 0, r1 = 0, c1 = 0;
@@ -182,100 +309,27 @@ int main(int argc, char** argv) {
     }
     if (!scanned) return refuse("open");
     Out out;
-    if (argc == 2) {
+    if (argc == 7) {
+        if (const char* why = putBlock(out, h, biff, sheet, r0, c0, r1, c1, nullptr)) return refuse(why);
+    } else if (const char* why = putSheets(out, h, biff)) {
+        return refuse(why);
+    } else if (book3) {
+        // Every sheet whole, as a block run of it would give it, while the
+        // output stays under the cap and within a second and a half; a sheet
+        // refused or left out is read by a run of its own, which refuses it
+        // as it would.
+        const Clock::time_point until = started + std::chrono::milliseconds(1500);
         unsigned count = 0;
         if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
-        for (unsigned i = 0; i < count && i < 65536; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK) break;
-            const xlsread::BiffSheet* records = biffSheet(biff, h, i);
-            if (!records) return refuse("open");
-            if (!out.put('S', "\t" + escaped(name) + (records->hidden ? "\tH" : ""))) return refuse("big");
-        }
-    } else {
-        unsigned rows = 0;
-        unsigned short cols = 0;
-        if (sheet > 65536 || freexl_select_active_worksheet(h, static_cast<unsigned short>(sheet - 1)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
-            return refuse("sheet");
-        const xlsread::BiffSheet* records = biffSheet(biff, h, static_cast<unsigned>(sheet - 1));
-        std::map<std::pair<unsigned long, unsigned long>, xlsread::BiffCell> typed;
-        std::vector<xlsread::BiffMerge> merges;
-        if (!records || !biff.cells(records->at, r0, c0, r1, c1, typed, merges)) return refuse("open");
-        for (const xlsread::BiffMerge& m : merges)
-            if (!out.put('M', "\t" + std::to_string(m.r0) + "\t" + std::to_string(m.c0) + "\t" + std::to_string(m.r1) +
-                                  "\t" + std::to_string(m.c1)))
-                return refuse("big");
-        // FreeXL counts from 0; only the part of the block inside the sheet's dimensions is visited.
-        unsigned long lastRow = r1 < rows ? r1 : rows;
-        unsigned long lastCol = c1 < cols ? c1 : cols;
-        for (const auto& [rc, cell] : typed) {
-            lastRow = std::max(lastRow, rc.first);
-            lastCol = std::max(lastCol, rc.second);
-        }
-        for (unsigned long r = r0; r <= lastRow; ++r) {
-            for (unsigned long c = c0; c <= lastCol; ++c) {
-                const std::string at = "\t" + std::to_string(r) + "\t" + std::to_string(c) + "\t";
-                char num[40];
-                bool fits = true;
-                const auto t = typed.find({r, c});
-                // A formula's cell is told by a small letter (its result's kind as for a value).
-                const bool formula = t != typed.end() && t->second.formula;
-                const auto kind = [formula](char k) { return formula ? char(k - 'A' + 'a') : k; };
-                // A formula's expression goes first: its kind is decided from it.
-                if (formula && !out.put('K', at + (t->second.tokensRead ? t->second.tokens : std::string("?"))))
-                    return refuse("big");
-                // A number or a formula the scan has typed itself (a number's
-                // format read as the `.xlsx` reader reads it); FreeXL gives the texts.
-                if (t != typed.end()) {
-                    const xlsread::BiffCell& cell = t->second;
-                    switch (cell.kind) {
-                    case xlsread::BiffCell::Boolean: fits = out.put(kind('B'), at + (cell.number != 0 ? "1" : "0")); break;
-                    // An error value, a formula's or not: a letter of its own,
-                    // never taken for a text spelled the same.
-                    case xlsread::BiffCell::Error: fits = out.put('R', at + cell.text); break;
-                    // A formula's cell stays one whatever its text, the empty one too.
-                    case xlsread::BiffCell::Text:
-                        if (formula || !cell.text.empty()) fits = out.put(kind('T'), at + escaped(cell.text.c_str()));
-                        break;
-                    case xlsread::BiffCell::Number:
-                        std::snprintf(num, sizeof num, "%.17g", cell.number);
-                        fits = out.put(kind('N'), at + num);
-                        break;
-                    case xlsread::BiffCell::Date: fits = out.put(kind('D'), at + escaped(cell.text.c_str())); break;
-                    case xlsread::BiffCell::Unread: fits = out.put('F', at); break;
-                    }
-                    if (!fits) return refuse("big");
-                    continue;
-                }
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) != FREEXL_OK ||
-                    v.type == FREEXL_CELL_NULL)
-                    continue;
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    std::snprintf(num, sizeof num, "%d", v.value.int_value);
-                    fits = out.put(kind('N'), at + num);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    std::snprintf(num, sizeof num, "%.17g", v.value.double_value);
-                    fits = out.put(kind('N'), at + num);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    if (v.value.text_value && *v.value.text_value) fits = out.put(kind('T'), at + escaped(v.value.text_value));
-                    break;
-                // A number shown as a date or a time: told apart, as no column holds one.
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    if (v.value.text_value && *v.value.text_value) fits = out.put(kind('D'), at + escaped(v.value.text_value));
-                    break;
-                default:
-                    break;
-                }
-                if (!fits) return refuse("big");
-            }
+        constexpr unsigned long kAll = 1ul << 20;
+        for (unsigned long k = 1; k <= count && k <= 65536; ++k) {
+            const std::size_t mark = out.buf.size();
+            const char* why = out.put('P', "\t" + std::to_string(k)) ? putBlock(out, h, biff, k, 1, 1, kAll, kAll, &until)
+                                                                    : "big";
+            if (!why && !out.put('Q', "")) why = "big";
+            if (!why) continue;
+            out.buf.resize(mark);
+            if (std::strcmp(why, "big") == 0 || std::strcmp(why, "time") == 0) break;
         }
     }
     out.put('E', "");

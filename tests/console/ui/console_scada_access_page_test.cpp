@@ -15,6 +15,7 @@
 #include "console/console_scada_access.h"
 #include "console/ui/console_grid_view.h"
 #include "console_editor_fixture.h"
+#include "test_support.h"
 
 namespace movra::test {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(ConsoleScadaAccessPageTest, ListsPageEditsAndTheFileAfterTheCloseQuestion
     EXPECT_EQ(ui.dialogs.texts(), QStringList{askDefaultASUText()});
     const QString file = dir.path() + QStringLiteral("/PumpDostup_ASU.ini");
     QProcess py;
-    py.start(QStringLiteral("python3"),
+    py.start(python3Path(),
              {QStringLiteral("-c"),
               QStringLiteral("import configparser,sys\n"
                              "c=configparser.ConfigParser(interpolation=None,strict=True)\n"

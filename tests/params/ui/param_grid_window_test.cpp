@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = test::python3Path();
     if (python.isEmpty()) GTEST_SKIP() << "python3 missing";
     // One functional version: 31 columns. A Cyrillic value elsewhere keeps the
     // file CP1251 as the program writes it.
