@@ -114,13 +114,28 @@ QByteArray shaOrNothing(const QString& path) {
 }
 
 // The SHA-256 of a project file's or member's text with its line ends made
-// LF: the same text checked out with CR LF is the same project. Empty when
+// LF: the same text checked out with other line ends is the same project. Empty when
 // it is not a file.
 QByteArray contentShaOrNothing(const QString& path) {
     QByteArray bytes;
     if (pathKind(path) != PathKind::Regular || readUserFile(path, bytes) != ReadOutcome::Read) return QByteArray();
+    // CRs before a line end dropped: LF, CR LF and a CR LF file converted
+    // once more (CR CR LF) are one text.
+    QByteArray text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            qsizetype j = i;
+            while (j < bytes.size() && bytes[j] == '\r') ++j;
+            if (j < bytes.size() && bytes[j] == '\n') {
+                i = j - 1;
+                continue;
+            }
+        }
+        text += bytes[i];
+    }
     Sha256 hash;
-    hash.add(bytes.replace("\r\n", "\n"));
+    hash.add(text);
     return hash.hex().toLatin1();
 }
 

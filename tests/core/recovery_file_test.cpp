@@ -642,7 +642,7 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             // The same texts with other line ends: the same project.
             if (c == ACrLfCheckout) {
                 writeAll(project, "drive.net\nlib.so\n");
-                writeAll(path(QStringLiteral("drive.net")), "netlist A\r\n");
+                writeAll(path(QStringLiteral("drive.net")), "netlist A\r\r\n");
             }
             // The project file lists one more member (the ECO recovery the
             // log advised to include): still the same project.
