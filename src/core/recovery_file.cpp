@@ -91,8 +91,11 @@ namespace {
 // wrote as unknown.
 QByteArray savedFileStateLines(const QString& path) {
     const FileStamp held = heldFileStamp(path);
-    if (!held.taken) return "read=unknown\n";
     const FileStamp disk = FileStamp::ofDisk(path);
+    // No such file at the stop: the data replace nothing, whether or not the
+    // program ever looked for it (a calendar made and never saved).
+    if (!disk.exists) return "sha256=\n";
+    if (!held.taken) return "read=unknown\n";
     const QByteArray sha = disk.exists && pathKind(path) == PathKind::Regular ? fileSha256(path).toLatin1() : QByteArray();
     // Another program changed the file while the program held it, and a
     // later read (the build, another window) took that change in: the
@@ -110,17 +113,43 @@ QByteArray shaOrNothing(const QString& path) {
     return pathKind(path) == PathKind::Regular ? fileSha256(path).toLatin1() : QByteArray();
 }
 
+// The SHA-256 of a project file's or member's text with its line ends made
+// LF: the same text checked out with other line ends is the same project. Empty when
+// it is not a file.
+QByteArray contentShaOrNothing(const QString& path) {
+    QByteArray bytes;
+    if (pathKind(path) != PathKind::Regular || readUserFile(path, bytes) != ReadOutcome::Read) return QByteArray();
+    // CRs before a line end dropped: LF, CR LF and a CR LF file converted
+    // once more (CR CR LF) are one text.
+    QByteArray text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            qsizetype j = i;
+            while (j < bytes.size() && bytes[j] == '\r') ++j;
+            if (j < bytes.size() && bytes[j] == '\n') {
+                i = j - 1;
+                continue;
+            }
+        }
+        text += bytes[i];
+    }
+    Sha256 hash;
+    hash.add(text);
+    return hash.hex().toLatin1();
+}
+
 // The record's lines of the project the stop was made in: its project file's
 // bytes and each member file's, by the name the project file gives it. The
 // path alone does not tell a project from another put in its place (a
 // checkout, an unpacked copy); the firmware library is a program, not the
 // project's data, and is rebuilt at will.
 QByteArray projectStateLines(const QString& project) {
-    QByteArray out = "project_sha256=" + shaOrNothing(project) + '\n';
+    QByteArray out = "project_sha256=" + contentShaOrNothing(project) + '\n';
     const QStringList& list = projectFileState().ProjectFileList;
     for (int i = 0; i < list.size(); ++i) {
         if (i == 1 || list[i].trimmed().isEmpty() || list[i].contains(QLatin1Char('\n'))) continue;
-        out += "member=" + shaOrNothing(GetFullFileName(project, list[i])) + ' ' + list[i].toUtf8() + '\n';
+        out += "member=" + contentShaOrNothing(GetFullFileName(project, list[i])) + ' ' + list[i].toUtf8() + '\n';
     }
     return out;
 }
@@ -587,26 +616,47 @@ bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow) 
     return fileSha256(path) == f.savedSha;
 }
 
-QStringList recoveryProjectDifferences(const RecoveryFile& f, const QString& projectPath, const QString& savedNow) {
-    QStringList out;
+RecoveryProjectChanges recoveryProjectDifferences(const RecoveryFile& f, const QString& projectPath,
+                                                  const QString& savedNow) {
+    RecoveryProjectChanges out;
     // Without a record the offer says so on its own.
     if (f.owner.isEmpty()) return out;
-    if (!f.projectRecorded)
-        return {QStringLiteral(u"не записано, каким был проект при остановке (файл записан прежней версией программы)")};
-    const auto compare = [&out](const QString& path, const QString& atStop, const QString& name) {
-        const QString now = QString::fromLatin1(shaOrNothing(path));
-        if (now == atStop) return;
-        out << (atStop.isEmpty() ? QStringLiteral(u"%1 появился после остановки")
-                : now.isEmpty()  ? QStringLiteral(u"%1 был при остановке и удалён после неё")
-                                 : QStringLiteral(u"%1 изменён после остановки"))
-                   .arg(name);
-    };
-    compare(projectPath, f.projectSha, QStringLiteral(u"файл проекта %1").arg(QFileInfo(projectPath).fileName()));
-    for (const auto& [name, sha] : f.members) compare(GetFullFileName(projectPath, name), sha, name);
+    if (!f.projectRecorded) {
+        out.anotherProject << QStringLiteral(u"не записано, каким был проект при остановке (файл записан прежней версией программы)");
+        return out;
+    }
+    const QString pjkName = QStringLiteral(u"файл проекта %1").arg(QFileInfo(projectPath).fileName());
+    if (QString::fromLatin1(contentShaOrNothing(projectPath)) != f.projectSha) {
+        // Members added since (an ECO recovery included as its log line
+        // advised) leave the project the one the stop was made in; a member
+        // the stop had that the project file no longer lists does not.
+        QStringList lines;
+        if (f.projectSha.isEmpty() || pathKind(projectPath) != PathKind::Regular || !loadProjectLines(projectPath, lines)) {
+            out.anotherProject << (f.projectSha.isEmpty() ? QStringLiteral(u"%1 появился после остановки")
+                                   : pathKind(projectPath) != PathKind::Regular
+                                       ? QStringLiteral(u"%1 был при остановке и удалён после неё")
+                                       : QStringLiteral(u"%1 изменён после остановки и не читается"))
+                                      .arg(pjkName);
+        } else {
+            for (const auto& [name, sha] : f.members)
+                if (!lines.contains(name))
+                    out.anotherProject << QStringLiteral(u"%1 изменён после остановки: в нём нет файла %2, бывшего при остановке")
+                                              .arg(pjkName, name);
+        }
+    }
+    for (const auto& [name, atStop] : f.members) {
+        const QString now = QString::fromLatin1(contentShaOrNothing(GetFullFileName(projectPath, name)));
+        if (now == atStop) continue;
+        out.changedSince << (atStop.isEmpty() ? QStringLiteral(u"%1 появился после остановки")
+                             : now.isEmpty()  ? QStringLiteral(u"%1 был при остановке и удалён после неё")
+                                              : QStringLiteral(u"%1 изменён после остановки"))
+                                .arg(name);
+    }
     const QString saved = savedNow.isEmpty() ? f.savedPath : savedNow;
     if (f.savedRecorded && !f.savedSha.isEmpty() && !saved.isEmpty() && pathKind(saved) != PathKind::Regular)
-        out << QStringLiteral(u"файл %1 был при остановке и удалён после неё").arg(QDir::toNativeSeparators(saved));
-    out.removeDuplicates();
+        out.anotherProject << QStringLiteral(u"файл %1 был при остановке и удалён после неё").arg(QDir::toNativeSeparators(saved));
+    out.anotherProject.removeDuplicates();
+    out.changedSince.removeDuplicates();
     return out;
 }
 
@@ -738,17 +788,36 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
     // What differs from the project the stop was made in, as it stood when
     // the project was opened: saves made in this session before a build
     // are not taken for another project's.
-    static QHash<QString, QStringList> differsAtOpening;
+    static QHash<QString, RecoveryProjectChanges> differsAtOpening;
     const auto differs = [&](const RecoveryFile& f) {
         if (built && differsAtOpening.contains(f.path)) return differsAtOpening.value(f.path);
-        const QStringList d = recoveryProjectDifferences(f, projectPath, savedFileOfKind(f.tag));
+        const RecoveryProjectChanges d = recoveryProjectDifferences(f, projectPath, savedFileOfKind(f.tag));
         differsAtOpening.insert(f.path, d);
         return d;
     };
-    const auto differsText = [](const QStringList& d) {
-        return QStringLiteral(u"ВНИМАНИЕ: проект не тот, в котором файл восстановления записан: %1. Данные могут быть "
-                              u"другого проекта с этим именем или сделаны из прежнего его состояния.")
-            .arg(d.join(QStringLiteral("; ")));
+    // Another project only when what it lists or the saved file says so; a
+    // member whose text changed since is named as such, the data older.
+    const auto differsText = [](const RecoveryProjectChanges& d) {
+        QStringList parts;
+        if (!d.anotherProject.isEmpty())
+            parts << QStringLiteral(u"ВНИМАНИЕ: проект не тот, в котором файл восстановления записан: %1. Данные могут быть "
+                                    u"другого проекта с этим именем или сделаны из прежнего его состояния.")
+                         .arg(d.anotherProject.join(QStringLiteral("; ")));
+        if (!d.changedSince.isEmpty())
+            parts << QStringLiteral(u"ВНИМАНИЕ: файлы проекта изменены после остановки: %1. Данные файла восстановления "
+                                    u"сделаны из прежнего их содержания.")
+                         .arg(d.changedSince.join(QStringLiteral("; ")));
+        return parts.join(QLatin1Char(' '));
+    };
+    // A recovery the project took in as its own member (an ECO recovery
+    // included as advised): its data are the project's already; it is never
+    // compared with itself nor told to be included.
+    const auto isMember = [](const RecoveryFile& f) {
+        const QString saved = savedFileOfKind(f.tag);
+        if (saved.isEmpty()) return false;
+        const QFileInfo a(saved), b(f.path);
+        return a.absoluteFilePath() == b.absoluteFilePath() ||
+               (!a.canonicalFilePath().isEmpty() && a.canonicalFilePath() == b.canonicalFilePath());
     };
     for (const RecoveryFile& f : files) {
         if (built) break;
@@ -762,6 +831,11 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
                         : QStringLiteral(u" (не в папке проекта: при остановке там не удалось записать: %1)").arg(f.awayBecause);
         if (f.owner.isEmpty())
             line += QStringLiteral(u" (не записано, каким проектом и из какого файла он сделан)");
+        if (isMember(f)) {
+            line += QStringLiteral(u". Он включён в проект как его файл: сборка и окна берут его данные из него.");
+            mainSink().addLogLine(line, LogColor(0xFF0000FF));
+            continue;
+        }
         if (const QString stale = staleText(f); !stale.isEmpty()) {
             line += QLatin1Char('.') + stale;
         } else if (opener != openers().cend() && opener->open) {
@@ -798,14 +872,14 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
             line += QStringLiteral(u". Ни одно окно не открывает его: это текстовая копия данных окна для просмотра; "
                                    u"перенесите нужное вручную и удалите файл, когда он не нужен.");
         }
-        if (const QStringList d = differs(f); !d.isEmpty()) line += QLatin1Char(' ') + differsText(d);
+        if (const RecoveryProjectChanges d = differs(f); d.any()) line += QLatin1Char(' ') + differsText(d);
         mainSink().addLogLine(line, LogColor(0xFF0000FF));
     }
     if (!files.empty() && !built) mainSink().showLogPanel();
     if (stopRequestedBySignal()) return int(files.size());
     // Two stops may each have kept the same kind: the newest is offered first.
     std::vector<RecoveryFile> offers = files;
-    std::erase_if(offers, [&](const RecoveryFile& f) { return !staleText(f).isEmpty(); });
+    std::erase_if(offers, [&](const RecoveryFile& f) { return isMember(f) || !staleText(f).isEmpty(); });
     std::stable_sort(offers.begin(), offers.end(),
                      [](const RecoveryFile& a, const RecoveryFile& b) { return a.when > b.when; });
     const auto stopTime = [](const RecoveryFile& f) {
@@ -867,15 +941,15 @@ int offerRecoveryFiles(const QString& projectPath, bool built) {
         if (f.owner.isEmpty())
             text += QStringLiteral(u"\n\nВНИМАНИЕ: в файле не записано, каким проектом и из какого файла он сделан: он "
                                    u"может быть данными другого проекта с этим именем.");
-        const QStringList d = differs(f);
-        if (!d.isEmpty()) text += QStringLiteral("\n\n") + differsText(d);
+        const RecoveryProjectChanges d = differs(f);
+        if (d.any()) text += QStringLiteral("\n\n") + differsText(d);
         text += QStringLiteral(u"\n\nОткрыть его в окне «%1»? Открытые данные не сохранены, пока их не сохранят в окне.\n"
                                u"\"Нет\" - файл больше не предлагается (он переименовывается).\n"
                                u"\"Отмена\" - файл остаётся и будет предложен при следующем открытии проекта.")
                     .arg(opener->window);
         const bool warn =
             !newer.isEmpty() || replacesTaken || f.owner.isEmpty() || f.savedStateUnknown || f.savedReReadAfterOutside ||
-            !d.isEmpty();
+            d.any();
         const int answer = dialogs().messageBox(text, QStringLiteral(u"Файл восстановления"),
                                                 mb::YesNoCancel | (warn ? mb::IconWarning | mb::DefButton2 : mb::IconQuestion));
         // Only an explicit "Нет" retires the file: Esc, closing the box or a

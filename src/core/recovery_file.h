@@ -145,11 +145,20 @@ std::vector<RecoveryFile> recoveryFilesAtSaveAsTarget(const QString& projectPath
 // `savedNow` is the file as the window names it now (empty: the recorded path).
 bool recoverySavedFileUnchanged(const RecoveryFile& f, const QString& savedNow = QString());
 // What differs between the project at `projectPath` now and the project the
-// record of `f` says the stop was made in (its project file, a member file
-// changed, gone or new; the saved file there at the stop and gone now; no
-// state recorded), each as the offer names it. Empty: the same project.
-QStringList recoveryProjectDifferences(const RecoveryFile& f, const QString& projectPath,
-                                       const QString& savedNow = QString());
+// record of `f` says the stop was made in, each as the offer names it.
+// `anotherProject`: what says it may be another project of that name (a
+// member the stop had is no longer listed, the project file unreadable or
+// gone, the saved file there at the stop and gone now, no state recorded).
+// `changedSince`: a member file listed then and now whose text changed, went
+// or came (line ends aside). A project file that only lists more members (an
+// ECO recovery included as advised) is the same project. Both empty: the same.
+struct RecoveryProjectChanges {
+    QStringList anotherProject;
+    QStringList changedSince;
+    bool any() const { return !anotherProject.isEmpty() || !changedSince.isEmpty(); }
+};
+RecoveryProjectChanges recoveryProjectDifferences(const RecoveryFile& f, const QString& projectPath,
+                                                  const QString& savedNow = QString());
 // What a kind of recovery file holds, as the log names it ("значения
 // уставок"); the tag itself for a kind this program does not know.
 QString recoveryKindText(const QString& tag);

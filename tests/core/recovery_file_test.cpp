@@ -573,7 +573,7 @@ protected:
 TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom) {
     const QString project = projectFileState().ProjectPath;
     writeAll(project, "drive.net\r\nlib.so\r\n");
-    writeAll(path(QStringLiteral("drive.net")), "netlist A");
+    writeAll(path(QStringLiteral("drive.net")), "netlist A\n");
     projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("lib.so")};
     for (const RecoveryKindInfo& k : recoveryKinds()) {
         SCOPED_TRACE(k.tag.toStdString());
@@ -582,16 +582,18 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
         enum Case {
             AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead,
             ReReadAfterAnOutsideChange, AnotherProjectInItsPlace, AMemberChangedSince, SavedFileGoneSince,
-            NoProjectRecorded, TheLibraryRebuilt
+            NoProjectRecorded, TheLibraryRebuilt, NeverReadAndNoneThenOrNow, ACrLfCheckout, AMemberAdded,
+            TheRecoveryIsAMember
         };
         for (Case c : {AsSaved, SavedSince, AnotherProjects, NoSavedFileThenOne, ChangedOutsideBeforeTheStop, NeverRead,
                        ReReadAfterAnOutsideChange, AnotherProjectInItsPlace, AMemberChangedSince, SavedFileGoneSince,
-                       NoProjectRecorded, TheLibraryRebuilt}) {
+                       NoProjectRecorded, TheLibraryRebuilt, NeverReadAndNoneThenOrNow, ACrLfCheckout, AMemberAdded,
+                       TheRecoveryIsAMember}) {
             SCOPED_TRACE(int(c));
             clearFileGuard();
-            if (c == NoSavedFileThenOne) QFile::remove(saved);
+            if (c == NoSavedFileThenOne || c == NeverReadAndNoneThenOrNow) QFile::remove(saved);
             // The window read the file (as each real window's reader notes it).
-            if (c != NeverRead) noteFileLoaded(saved, readAll(saved));
+            if (c != NeverRead && c != NeverReadAndNoneThenOrNow) noteFileLoaded(saved, readAll(saved));
             // Another program replaces it while the window holds its edits.
             if (c == ChangedOutsideBeforeTheStop || c == ReReadAfterAnOutsideChange) writeAll(saved, "another program's save");
             // Another part of the program (a build) reads that change: the
@@ -608,11 +610,14 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             const QByteArray record = readAll(recoveryOwnerPath(file));
             EXPECT_TRUE(record.startsWith(project.toUtf8() + '\n')) << record.toStdString();
             EXPECT_TRUE(record.contains("saved=" + saved.toUtf8() + '\n')) << record.toStdString();
-            EXPECT_TRUE(record.contains("project_sha256=" + fileSha256(project).toLatin1() + "\nmember=" +
+            // The project file's text by its bytes with LF line ends.
+            Sha256 lf;
+            lf.add("drive.net\nlib.so\n");
+            EXPECT_TRUE(record.contains("project_sha256=" + lf.hex().toLatin1() + "\nmember=" +
                                         fileSha256(path(QStringLiteral("drive.net"))).toLatin1() + " drive.net\n"))
                 << record.toStdString();
             EXPECT_FALSE(record.contains("lib.so")) << record.toStdString();
-            const QByteArray state = c == NoSavedFileThenOne ? QByteArray("sha256=\n")
+            const QByteArray state = c == NoSavedFileThenOne || c == NeverReadAndNoneThenOrNow ? QByteArray("sha256=\n")
                                      : c == NeverRead        ? QByteArray("read=unknown\n")
                                      : c == ReReadAfterAnOutsideChange
                                          ? "sha256=" + fileSha256(saved).toLatin1() + "\nreread=outside\n"
@@ -631,8 +636,22 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             // Another project unpacked over this one: its own project file,
             // and none of the saved file the stop had.
             if (c == AnotherProjectInItsPlace) {
-                writeAll(project, "drive.net\r\nlib.so\r\n\r\nrus.lng\r\n");
+                writeAll(project, "other.net\r\nlib.so\r\n");
                 QFile::remove(saved);
+            }
+            // The same texts with other line ends: the same project.
+            if (c == ACrLfCheckout) {
+                writeAll(project, "drive.net\nlib.so\n");
+                writeAll(path(QStringLiteral("drive.net")), "netlist A\r\r\n");
+            }
+            // The project file lists one more member (the ECO recovery the
+            // log advised to include): still the same project.
+            if (c == AMemberAdded) writeAll(project, "drive.net\r\nlib.so\r\nadded.eco\r\n");
+            // The recovery itself is now the file its kind reads.
+            if (c == TheRecoveryIsAMember) {
+                writeAll(project, "drive.net\r\nlib.so\r\n" + QFileInfo(file).fileName().toUtf8() + "\r\n");
+                registerRecoveryOpener(k.tag, QStringLiteral("W"), false, [this](const QString& p) { return opened << p, true; },
+                                       [file] { return file; });
             }
             // The same project file and saved file, another netlist.
             if (c == AMemberChangedSince) writeAll(path(QStringLiteral("drive.net")), "netlist B");
@@ -645,13 +664,30 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             ui.dialogs.queue(id::Yes);
             offerRecoveryFiles(project);
             const QString log = ui.sink.logLines().join(u'\n');
-            const char* differs = c == AnotherProjectInItsPlace ? "файл проекта drive.pjk изменён после остановки"
-                                  : c == AMemberChangedSince    ? "drive.net изменён после остановки"
-                                  : c == SavedFileGoneSince     ? "был при остановке и удалён после неё"
-                                  : c == NoProjectRecorded      ? "не записано, каким был проект при остановке"
-                                                                : nullptr;
+            const char* differs =
+                c == AnotherProjectInItsPlace ? "файл проекта drive.pjk изменён после остановки: в нём нет файла drive.net"
+                : c == AMemberChangedSince    ? "drive.net изменён после остановки"
+                : c == SavedFileGoneSince     ? "был при остановке и удалён после неё"
+                : c == NoProjectRecorded      ? "не записано, каким был проект при остановке"
+                                              : nullptr;
             const bool warned = c == NeverRead || c == ReReadAfterAnOutsideChange || differs;
-            if (c == AsSaved || c == TheLibraryRebuilt || warned) {
+            const bool plain = c == AsSaved || c == TheLibraryRebuilt || c == NeverReadAndNoneThenOrNow ||
+                               c == ACrLfCheckout || c == AMemberAdded;
+            if (c == TheRecoveryIsAMember) {
+                // Named as the project's own file: never offered over itself,
+                // never said newer than itself nor to be included.
+                registerRecoveryOpener(k.tag, QStringLiteral("W"), false, [this](const QString& p) { return opened << p, true; },
+                                       [tag = k.tag] { return savedOf(projectFileState().ProjectPath, tag); });
+                EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(u'|').toStdString();
+                const QStringList named = ui.sink.logLines().filter(QDir::toNativeSeparators(file));
+                ASSERT_EQ(named.size(), 1) << log.toStdString();
+                EXPECT_TRUE(named[0].contains(QStringLiteral(u"включён в проект"))) << named[0].toStdString();
+                for (const QString& no : {QStringLiteral(u"включите"), QStringLiteral(u"новее"), QStringLiteral(u"ВНИМАНИЕ"),
+                                          QStringLiteral(u"изменён после остановки")})
+                    EXPECT_FALSE(named[0].contains(no)) << named[0].toStdString();
+                QFile::remove(file);
+                QFile::remove(recoveryOwnerPath(file));
+            } else if (plain || warned) {
                 ASSERT_EQ(ui.dialogs.records().size(), 1u) << log.toStdString();
                 const DialogRecord& asked = ui.dialogs.records()[0];
                 EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file)));
@@ -661,13 +697,18 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
                 EXPECT_EQ(asked.text.contains(QStringLiteral(u"был изменён другой программой, пока программа держала")),
                           c == ReReadAfterAnOutsideChange)
                     << asked.text.toStdString();
-                EXPECT_EQ(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ: проект не тот")), differs != nullptr)
+                // Another project only where a member's name or the saved file says so.
+                EXPECT_EQ(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ: проект не тот")),
+                          differs != nullptr && c != AMemberChangedSince)
+                    << asked.text.toStdString();
+                EXPECT_EQ(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ: файлы проекта изменены после остановки")),
+                          c == AMemberChangedSince)
                     << asked.text.toStdString();
                 if (differs) {
                     EXPECT_TRUE(asked.text.contains(QString::fromUtf8(differs))) << asked.text.toStdString();
                     EXPECT_TRUE(log.contains(QString::fromUtf8(differs))) << log.toStdString();
                 }
-                if (c == AsSaved || c == TheLibraryRebuilt)
+                if (plain)
                     EXPECT_FALSE(asked.text.contains(QStringLiteral(u"ВНИМАНИЕ"))) << asked.text.toStdString();
                 EXPECT_EQ(asked.flags & mb::DefButton2, warned ? mb::DefButton2 : 0);
                 EXPECT_EQ(asked.flags & 0x70, warned ? mb::IconWarning : mb::IconQuestion);
@@ -689,7 +730,7 @@ TEST_F(EveryKindTest, ARecoveryIsOfferedOnlyToItsProjectOverTheFileItWasMadeFrom
             }
             writeAll(saved, "saved before the stop");
             writeAll(project, "drive.net\r\nlib.so\r\n");
-            writeAll(path(QStringLiteral("drive.net")), "netlist A");
+            writeAll(path(QStringLiteral("drive.net")), "netlist A\n");
         }
         QFile::remove(saved);
     }
