@@ -114,6 +114,31 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
+// The special parameters as the project held them before a build. The build
+// sets every pointer to none before reading the netlist's, and a build that
+// fails part way (a pointer naming no parameter, a number line of the ECO
+// file the schematic did not take in) would leave those it had not read, or
+// refused, as none: the special-parameters window would show «12771» where
+// the project and its ECO file point at a parameter. A failed build writes no
+// file; it leaves the pointers as it found them too.
+class SpecialParamsKept {
+public:
+    SpecialParamsKept() : u07_(model().SpezPrmU07), rv57_(model().SpezPrmRV57) {}
+    ~SpecialParamsKept() {
+        if (kept_) return;
+        model().SpezPrmU07 = u07_;
+        model().SpezPrmRV57 = rv57_;
+    }
+    void keep() { kept_ = true; }
+    SpecialParamsKept(const SpecialParamsKept&) = delete;
+    SpecialParamsKept& operator=(const SpecialParamsKept&) = delete;
+
+private:
+    TSpezPrmU07 u07_;
+    TSpezPrmRV57 rv57_;
+    bool kept_ = false;
+};
+
 // The pause before the plug-in is initialised (the drive's tool chain expects
 // it). On the application's thread it waits in a local event loop, so the
 // window keeps painting and its clock keeps going, and the progress panel
@@ -1869,7 +1894,11 @@ bool N29Click() {
     BuildOutputs outputs;
     outputs.keepOnFailure(compileLogPath(project), failedCompileLogPath(project));
     const HeldCompileLog heldLog;
-    if (runHeldStages(outputs)) return true;
+    SpecialParamsKept special;
+    if (runHeldStages(outputs)) {
+        special.keep();
+        return true;
+    }
     outputs.discard();
     tellKeptCompileLog(outputs, project);
     return false;

@@ -3205,3 +3205,65 @@ TEST_F(EcoSchematicValues, AnAttributeTheBuildDoesNotReadIsRefusedNamingTheLine)
 
 }  // namespace
 }  // namespace movra
+
+namespace movra {
+namespace {
+
+// A parameter's number edited after a renumbering was taken in moves the
+// special parameters that point at it (here «Пароль пользователя» and a
+// working-list entry, 1/5 → 1/11), and the file carries both the number and
+// the pointers. The schematic taking in the pointers but not the number: with
+// the file listed, the number line is asked about and applies with the
+// pointers; without it, the netlist's pointer names no parameter and the
+// build is refused naming it, leaving the pointers as they stood, never
+// none («12771») in their window.
+TEST_F(EcoSchematicValues, ARenumberedNumberEditKeepsTheSpecialParametersPointingAtItsParameter) {
+    model().SpezPrmRV57.ADR_PassUser = 133;
+    typeInto("UST5", PgMax, QStringLiteral("900"));
+    const QByteArray net = renumberingTakenIn();
+    ASSERT_EQ(model().SpezPrmRV57.ADR_PassUser, 133);
+    int row = -1;
+    for (std::size_t i = 0; i < model().TblParam.size(); ++i) {
+        const TParam& p = model().TblParam[i];
+        if (flgFormat(p.FLGPRM) != 0 && p.IDGR == 1 && p.IDPRM == 5) row = int(i);
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(model().TblParam[std::size_t(row)].ID, 105);
+    ASSERT_EQ(commitCellList(model().TblParam, row, PgNumber, 11, QStringLiteral("11"), 0), CommitResult::Stored);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_PassUser, 139);
+    saveEco();
+    QStringList eco;
+    ASSERT_TRUE(readTextLines(ecoPath(), eco));
+    const int number = attributeLineWith(eco, QStringLiteral("\"IDPRM\" \"11\""));
+    ASSERT_GT(number, 0);
+    ASSERT_GT(attributeLineWith(eco, QStringLiteral("\"ADR_PASSUSER\" \"139\"")), 0);
+    QString said;
+    ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_PassUser, 139);
+    const QByteArray file = test::readAll(ecoPath());
+
+    const QByteArray pointersOnly = takenIn(net, eco, number);
+    ASSERT_FALSE(buildOn(pointersOnly, true, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"перед записью сборка спросит, применить ли их"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(u"не доказать"))) << said.toStdString();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_PassUser, 139);
+    EXPECT_EQ(test::readAll(ecoPath()), file);
+
+    ASSERT_FALSE(buildOn(pointersOnly, false, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral(u"атрибут ADR_PASSUSER = \"139\": недопустимо"))) << said.toStdString();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_PassUser, 139);
+
+    // "OK" at the offer and at the question: the number applies, the pointers with it.
+    projectFileState().ProjectFileList[2] = QStringLiteral("demo.eco");
+    ASSERT_TRUE(okAtTheOffer(true)) << ui.dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_PassUser, 139);
+    const auto numberOf105 = [] {
+        for (const TParam& p : model().TblParam)
+            if (p.ID == 105) return int(p.IDPRM);
+        return -1;
+    };
+    EXPECT_EQ(numberOf105(), 11);
+}
+
+}  // namespace
+}  // namespace movra
