@@ -233,7 +233,7 @@ ALLOWED = [
      'asked after "Применить" has saved the version; the ECO file is made from what was applied, nothing is dropped'),
     ('src/pipeline/build_command.cpp', 'Записать ECO файл заново без них',
      'asks whether to write the ECO file again without the lines the schematic no longer applies, default "Отмена"; nothing typed in a window is at stake'),
-    ('src/eco/eco_file.cpp', 'replaceQuestion',
+    ('src/eco/eco_save.cpp', 'replaceQuestion',
      'asks whether an ECO save replaces a file holding lines it does not carry over (or writes under a free name), default "Отмена"; nothing typed in a window is at stake'),
     ('src/core/close_checks.cpp', 'Продолжить без этих изменений',
      'asked where the edits cannot be written (the table is out of date after a failed build, the writer refuses): default "Нет" keeps them and cancels; nothing is written either way'),
