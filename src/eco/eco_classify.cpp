@@ -1302,6 +1302,18 @@ QString siblingRefusal(const EcoResolved& r, const std::vector<EcoResolved>& lin
     QString why = QStringLiteral(u"«%1»: у строки нет записи программы «;#», по которой видно, для какого компонента "
                                  u"она написана; ")
                       .arg(r.line.text);
+    if (sibling && r.line.kind == EcoLine::Kind::Rename && sibling->comp != r.moved) {
+        // A renaming: the recorded line of the name it takes or gives shows
+        // which component the file meant, and it is not the one the name
+        // holds.
+        why += QStringLiteral(u"строка %1 того же файла записана для компонента, который файл называет %2, а это в схеме ")
+                   .arg(r.bySibling)
+                   .arg(sibling->line.fields.at(0));
+        why += sibling->comp >= 0 ? componentText(sibling->comp) : QStringLiteral(u"ни один компонент");
+        if (r.moved >= 0) why += QStringLiteral(u", а не %1 — %2").arg(comp, componentText(r.moved));
+        return why + QStringLiteral(u": по имени переименование досталось бы другому компоненту. Впишите изменение заново "
+                                    u"в программе или исправьте строку в файле");
+    }
     if (sibling && sibling->line.fields.at(0) == comp) {
         why += QStringLiteral(u"записи других строк файла о компоненте %1 (строка %2) ").arg(comp).arg(r.bySibling);
         why += sibling->comp >= 0 ? QStringLiteral(u"ведут к разным компонентам схемы")

@@ -432,14 +432,24 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
     // takes the name or gives it makes it another component's from there
     // on, so a line is known by the name and how many such renamings come
     // before it.
-    std::vector<QString> named(out.size());
+    // A renaming without a record of its own is known by the name it takes
+    // (as the file means it there) and by the one it gives (as the lines
+    // after it mean it): the recorded lines of either reach the component
+    // it renames, or it would rename another one than the file's.
+    std::vector<QString> named(out.size()), given(out.size());
+    const auto bareRenaming = [](const EcoResolved& r) {
+        return r.line.kind == EcoLine::Kind::Rename && r.whole && r.identityLine == 0 && r.comp >= 0 && !r.taken;
+    };
     {
         QHash<QString, int> renamings;
+        const auto key = [&](const QString& name) { return name + QChar(0) + QString::number(renamings.value(name)); };
         for (std::size_t k = 0; k < out.size(); ++k) {
             const EcoResolved& r = out[k];
             if (r.line.kind == EcoLine::Kind::Rename && r.whole) {
+                if (bareRenaming(r)) named[k] = key(r.line.fields.at(0));
                 ++renamings[r.line.fields.at(0)];
                 ++renamings[r.line.fields.at(1)];
+                if (bareRenaming(r)) given[k] = key(r.line.fields.at(1));
             } else if (recordable(r)) {
                 named[k] = r.line.fields.at(0) + QChar(0) + QString::number(renamings.value(r.line.fields.at(0)));
             }
@@ -455,8 +465,36 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
         if (r.comp >= 0 && !claimed.contains(r.comp)) claimed.insert(r.comp, {name, r.number});
     }
     if (byName.isEmpty()) return;
+    QSet<int> renamedBefore;  // the components the file's renamings so far rename
     for (std::size_t k = 0; k < out.size(); ++k) {
         EcoResolved& r = out[k];
+        if (bareRenaming(r)) {
+            for (const QString& name : {named[k], given[k]}) {
+                const auto it = byName.constFind(name);
+                if (it == byName.cend() || (it->comp == r.comp && !it->split)) continue;
+                r.bySibling = it->line;
+                r.moved = r.comp;
+                r.comp = -1;
+                break;
+            }
+            // The component it renames is the one the records know by another
+            // name (not moved by the file's own renamings before it): the
+            // schematic gave this name to it since, and the file meant another.
+            const QStringList& f = r.line.fields;
+            if (r.comp >= 0 && !renamedBefore.contains(r.comp) && !byName.contains(named[k]) &&
+                !byName.contains(given[k])) {
+                const auto c = claimed.constFind(r.comp);
+                if (c != claimed.cend() && c->first != f.at(0) && c->first != f.at(1)) {
+                    r.bySibling = c->second;
+                    r.moved = r.comp;
+                    r.comp = -1;
+                }
+            }
+            if (r.moved >= 0) renamedBefore.insert(r.moved);
+            if (r.comp >= 0) renamedBefore.insert(r.comp);
+            continue;
+        }
+        if (r.line.kind == EcoLine::Kind::Rename && r.whole && r.comp >= 0) renamedBefore.insert(r.comp);
         if (!recordable(r) || r.wasLine > 0 || !r.recordedId.isEmpty() || !r.recordedIdentity.isEmpty()) continue;
         const QString& name = r.line.fields.at(0);
         if (const auto it = byName.constFind(named[k]); it != byName.cend()) {

@@ -2830,6 +2830,41 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         if (!row.b.isEmpty()) EXPECT_NE(builtAttr(row.a, row.bare), row.bareValue);
         const QString logged = ui.sink.logLines().join('\n');
         EXPECT_TRUE(logged.contains(QStringLiteral(u"строка 4: у строки нет записи программы «;#», но строка 3"))) << logged.toStdString();
+        if (row.b.isEmpty()) continue;
+        // A renaming without a record, of the name before the recorded line
+        // or of the name it gives after it: by name it would rename the
+        // other component. Refused, naming the record that shows it; "OK"
+        // to every question leaves the file and the outputs as they are.
+        for (const bool after : {false, true}) {
+            SCOPED_TRACE(after ? "a renaming without a record before the recorded line" : "a renaming without a record");
+            const QString renamed = row.a + QStringLiteral("9");
+            QStringList bare = file;
+            if (after) {
+                bare.insert(1, QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.a, renamed));
+                bare[2] = ecoWasMark(renamed, row.recorded, netlistHeldValue(ci, row.recorded), id,
+                                     block ? ecoBlockIdentity(ci)
+                                           : id.isEmpty() ? ecoComponentIdentity(ci) : QList<std::pair<QString, QString>>{});
+                bare[3] = QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(renamed, row.recorded, row.value);
+                bare.removeAt(4);
+            } else {
+                bare[3] = QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.a, renamed);
+            }
+            const QByteArray bytes = toCp1251(bare.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            test::writeAll(ecoPath(), bytes);
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            ui.sink.clear();
+            EXPECT_FALSE(buildOn(net, true, &said));
+            const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+            EXPECT_TRUE(all.contains(QStringLiteral(u"строка %1: «RefdesChange \"%2\" \"%3\"»: у строки нет записи программы")
+                                         .arg(after ? 2 : 4)
+                                         .arg(row.a, renamed)))
+                << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral(u"по имени переименование досталось бы другому компоненту")))
+                << all.toStdString();
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+            EXPECT_FALSE(okAtTheOffer(true));
+            EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        }
     }
     {
         // The file's record shows UST1 (ID 101) now named UST2: a line
