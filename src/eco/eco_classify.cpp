@@ -380,10 +380,20 @@ QString componentsText(const std::vector<int>& comps, Said said = Said::Who) {
 // component without an ID: the schematic may have taken the ID off the very
 // component (the one the line is for) or given the name to another. Not
 // proved either way: the user's to mend, never dropped as gone.
-bool nameHolderLacksId(const EcoResolved& r) {
-    return r.comp < 0 && !r.recordedId.isEmpty() && r.idHolders.empty() && r.moved >= 0 &&
-           netlistCompId(r.moved).isEmpty();
+// The same holds when the name went to another component (a swap) and a
+// component of the line's kind lost its ID: that one may be it.
+std::vector<int> idLessOfKind(const EcoResolved& r) {
+    std::vector<int> out;
+    if (r.comp >= 0 || r.recordedId.isEmpty() || !r.idHolders.empty() || r.line.fields.isEmpty()) return out;
+    if (r.moved >= 0 && netlistCompId(r.moved).isEmpty()) return {r.moved};
+    const auto& comps = netlist().TblOpisComponentAll;
+    const std::uint8_t k = KindOfInstance(r.line.fields.at(0));
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].KindComp == k && netlistCompId(int(i)).isEmpty()) out.push_back(int(i));
+    return out;
 }
+
+bool nameHolderLacksId(const EcoResolved& r) { return !idLessOfKind(r).empty(); }
 
 QString unprovenHolders(const EcoResolved& r) {
     return QStringLiteral(u"ID %1%2 в схеме у %3: тот ли это компонент, по записям файла не доказать")
@@ -830,10 +840,11 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
                                                                       : QStringLiteral(u" (и данного ему файлом %1)")
                                                                             .arg(r.fileId),
                                                    componentText(int(i))));
-        if (nameHolderLacksId(r))
+        if (const std::vector<int> idLess = idLessOfKind(r); !idLess.empty())
             return cannot(QStringLiteral(u" (для компонента с ID %1, а у %2 в схеме ID нет: тот ли это компонент, не "
                                          u"доказать, и вносить ее в схему нельзя)")
-                              .arg(r.recordedId, componentText(r.moved, Said::Whose)));
+                              .arg(r.recordedId, idLess == std::vector<int>{r.moved} ? componentText(r.moved, Said::Whose)
+                                                                                     : componentsText(idLess, Said::Whose)));
         if (r.comp < 0 && r.idHolders.empty()) {
             if (gone) *gone = true;
             return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме нет: схема его удалила, и ни в "
@@ -1310,9 +1321,10 @@ QString siblingRefusal(const EcoResolved& r, const std::vector<EcoResolved>& lin
                    .arg(r.bySibling)
                    .arg(sibling->line.fields.at(0));
         why += sibling->comp >= 0 ? componentText(sibling->comp) : QStringLiteral(u"ни один компонент");
-        if (r.moved >= 0) why += QStringLiteral(u", а не %1 — %2").arg(comp, componentText(r.moved));
-        return why + QStringLiteral(u": по имени переименование досталось бы другому компоненту. Впишите изменение заново "
-                                    u"в программе или исправьте строку в файле");
+        why += r.moved >= 0 ? QStringLiteral(u", а не %1 — %2: по имени переименование досталось бы другому компоненту")
+                                  .arg(comp, componentText(r.moved))
+                            : QStringLiteral(u"; компонента %1 в схеме нет: схема переименовала тот компонент иначе").arg(comp);
+        return why + QStringLiteral(u". Впишите изменение заново в программе или исправьте строку в файле");
     }
     if (sibling && sibling->line.fields.at(0) == comp) {
         why += QStringLiteral(u"записи других строк файла о компоненте %1 (строка %2) ").arg(comp).arg(r.bySibling);
@@ -1414,9 +1426,10 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
             if (r.holdersUnproven) {
                 why += QStringLiteral(u"; ") + unprovenHolders(r);
             } else if (nameHolderLacksId(r)) {
+                const std::vector<int> idLess = idLessOfKind(r);
                 why += QStringLiteral(u"; ID %1 в схеме нет ни у кого, а у %2 ID нет вовсе: тот ли это компонент, не "
                                       u"доказать. Верните компоненту ID в схеме или впишите изменение заново в программе")
-                           .arg(r.recordedId, f[0]);
+                           .arg(r.recordedId, idLess == std::vector<int>{r.moved} ? f[0] : componentsText(idLess));
             } else if (r.idHolders.empty()) {
                 why += QStringLiteral(u"; компонента с ID %1 в схеме нет").arg(r.recordedId);
             } else {

@@ -4,6 +4,7 @@
 #include "eco/eco_internal.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -83,6 +84,14 @@ const QString kMarkStart = QStringLiteral(";#");
 
 QString ecoMarkDamage(const QString& line) {
     const QString t = line.trimmed();
+    // A record spelt otherwise ("; # was", ";# WAS") would be read as a
+    // comment, and the line after it by its name alone.
+    static const QRegularExpression otherwise(QStringLiteral("^;\\s*#\\s*(was|id)(\\s|$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = otherwise.match(t);
+        m.hasMatch() && (!t.startsWith(kMarkStart) || (m.captured(1) != u"was" && m.captured(1) != u"id")))
+        return QStringLiteral(u"записана не так, как ее пишет программа («;# was …», «;# id …»: строчными, «#» сразу "
+                              u"после «;»), и читалась бы как комментарий");
     if (!t.startsWith(kMarkStart)) return QString();
     const QString rest = t.mid(kMarkStart.size()).trimmed();
     const bool id = rest.startsWith(u"id ") || rest == u"id";

@@ -438,7 +438,7 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
     // it renames, or it would rename another one than the file's.
     std::vector<QString> named(out.size()), given(out.size());
     const auto bareRenaming = [](const EcoResolved& r) {
-        return r.line.kind == EcoLine::Kind::Rename && r.whole && r.identityLine == 0 && r.comp >= 0 && !r.taken;
+        return r.line.kind == EcoLine::Kind::Rename && r.whole && r.identityLine == 0 && !r.taken;
     };
     {
         QHash<QString, int> renamings;
@@ -468,6 +468,21 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
     QSet<int> renamedBefore;  // the components the file's renamings so far rename
     for (std::size_t k = 0; k < out.size(); ++k) {
         EcoResolved& r = out[k];
+        if (bareRenaming(r) && r.comp < 0) {
+            // Its name is in the schematic no more: where the records of the
+            // name reach a component that does not have the name the file
+            // gives (the schematic renamed it otherwise since), the renaming
+            // was for that one, and it is not gone.
+            for (const QString& name : {named[k], given[k]}) {
+                const auto it = byName.constFind(name);
+                if (it == byName.cend() || it->split || it->comp < 0 ||
+                    comps[std::size_t(it->comp)].compInst == r.finalName)
+                    continue;
+                r.bySibling = it->line;
+                break;
+            }
+            continue;
+        }
         if (bareRenaming(r)) {
             for (const QString& name : {named[k], given[k]}) {
                 const auto it = byName.constFind(name);

@@ -2830,11 +2830,12 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
         if (!row.b.isEmpty()) EXPECT_NE(builtAttr(row.a, row.bare), row.bareValue);
         const QString logged = ui.sink.logLines().join('\n');
         EXPECT_TRUE(logged.contains(QStringLiteral(u"строка 4: у строки нет записи программы «;#», но строка 3"))) << logged.toStdString();
-        if (row.b.isEmpty()) continue;
         // A renaming without a record, of the name before the recorded line
         // or of the name it gives after it: by name it would rename the
-        // other component. Refused, naming the record that shows it; "OK"
-        // to every question leaves the file and the outputs as they are.
+        // other component (swapped) or none (the schematic renamed it
+        // otherwise), never the recorded one. Refused, naming the record
+        // that shows it, not offered to be dropped as a removed component's;
+        // "OK" to every question leaves the file and the outputs as they are.
         for (const bool after : {false, true}) {
             SCOPED_TRACE(after ? "a renaming without a record before the recorded line" : "a renaming without a record");
             const QString renamed = row.a + QStringLiteral("9");
@@ -2859,8 +2860,10 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
                                          .arg(after ? 2 : 4)
                                          .arg(row.a, renamed)))
                 << all.toStdString();
-            EXPECT_TRUE(all.contains(QStringLiteral(u"по имени переименование досталось бы другому компоненту")))
+            EXPECT_TRUE(all.contains(row.b.isEmpty() ? QStringLiteral(u"схема переименовала тот компонент иначе")
+                                                     : QStringLiteral(u"по имени переименование досталось бы другому компоненту")))
                 << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral(u"схема больше не содержит"))) << all.toStdString();
             EXPECT_TRUE(generatedFiles(dir.path()) == before);
             EXPECT_FALSE(okAtTheOffer(true));
             EXPECT_EQ(test::readAll(ecoPath()), bytes);
@@ -3011,13 +3014,20 @@ TEST_F(EcoSchematicValues, ADamagedRecordIsNamedAsSuch) {
          QStringLiteral(u"после имени компонента пары «атрибут» «значение» неполные")},
         {"an empty ID", QStringLiteral(";# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"\""),
          QStringLiteral(u"пары «атрибут» «значение» неполные: пустое имя атрибута или пустой ID")},
+        // Spelt otherwise, a record would be read as a comment.
+        {"a blank between ; and #", QStringLiteral("; # was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"101\""),
+         QStringLiteral(u"записана не так, как ее пишет программа")},
+        {"upper case", QStringLiteral(";# WAS \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"101\""),
+         QStringLiteral(u"записана не так, как ее пишет программа")},
+        {"an identity record in upper case", QStringLiteral(";# ID \"UST4\" \"ID\" \"104\""),
+         QStringLiteral(u"записана не так, как ее пишет программа")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const QStringList file = {
             ecoHeaderMark(),
             row.record,
-            row.record.contains(QStringLiteral("was")) ? QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")
+            row.record.contains(QStringLiteral("was"), Qt::CaseInsensitive) ? QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\"")
                                                        : QStringLiteral("RefdesChange \"UST4\" \"UST60004\""),
             ecoIdentityMark(QStringLiteral("UST2"), {{QStringLiteral("ID"), QStringLiteral("102")}}),
             QStringLiteral("RefdesChange \"UST2\" \"UST4\""),
@@ -3136,15 +3146,33 @@ TEST_F(EcoSchematicValues, ANameOnAComponentWithoutAnIdDoesNotTakeALineRecordedF
     ASSERT_NE(it, model().TblParam.end());
     EXPECT_EQ(it->HIGHLIM, 1400);
 
-    // Not swapped, ID 101 taken off UST1: refused, no offer to drop the line.
-    const std::map<QString, QByteArray> before = generatedFiles(dir.path());
-    ui.sink.clear();
-    EXPECT_FALSE(buildOn(toCp1251(withoutId(net, "101")), true, &said));
-    const QString refused = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
-    EXPECT_TRUE(refused.contains(QStringLiteral(u"ID 101 в схеме нет ни у кого, а у UST1 ID нет вовсе"))) << refused.toStdString();
-    EXPECT_FALSE(refused.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << refused.toStdString();
-    EXPECT_FALSE(refused.contains(QStringLiteral(u"схема его удалила"))) << refused.toStdString();
-    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    // ID 101 taken off its component, not swapped (UST1) or swapped (now
+    // UST4, the name on ID 104): refused, naming the one without an ID, no
+    // offer to drop the line; "OK" to every question leaves the file.
+    const struct {
+        const char* what;
+        QString net;
+        const char16_t* idLess;
+    } unproven[] = {
+        {"not swapped", withoutId(net, "101"), u"ID 101 в схеме нет ни у кого, а у UST1 ID нет вовсе"},
+        {"swapped", withoutId(swapped, "101"),
+         u"ID 101 в схеме нет ни у кого, а у «Задание скорости» (UST4) ID нет вовсе"},
+    };
+    for (const auto& k : unproven) {
+        SCOPED_TRACE(k.what);
+        const QByteArray bytes = test::readAll(ecoPath());
+        const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+        ui.sink.clear();
+        EXPECT_FALSE(buildOn(toCp1251(k.net), true, &said));
+        const QString refused = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+        EXPECT_TRUE(refused.contains(QString::fromUtf16(k.idLess))) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(QStringLiteral(u"Записать ECO файл заново без них?"))) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(QStringLiteral(u"схема его удалила"))) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(QStringLiteral(u"схема больше не содержит"))) << refused.toStdString();
+        EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        EXPECT_FALSE(okAtTheOffer(true));
+        EXPECT_EQ(test::readAll(ecoPath()), bytes);
+    }
 
     // A line only for a component the schematic removed: said to have
     // nowhere to go, not to stay "only in the file on disk" once excluded.
