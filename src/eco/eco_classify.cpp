@@ -498,6 +498,15 @@ QList<std::pair<QString, QString>> withoutId(const QList<std::pair<QString, QStr
     return out;
 }
 
+// What the check keeps of the lines the schematic took in.
+void keepTakenIn(EcoCheck& out, const TakenIn& taken) {
+    out.takenIn = taken.drop;
+    out.takenInMarks = taken.marks;
+    out.takenInRewrites = taken.rewrite;
+    out.takenInGone = taken.gone;
+    out.takenInKept = taken.kept;
+}
+
 // The lines of a file the schematic has taken in that a file written again
 // for this schematic leaves out, losing nothing:
 // - every renaming, with its identity line, once each renaming the program
@@ -1121,11 +1130,7 @@ void ownFileChecks(EcoCheck& out, const QStringList& lines, const QString& name)
             return;
         }
         const TakenIn taken = linesTakenIn(out.lines, lines, out.asRecorded);
-        out.takenIn = taken.drop;
-        out.takenInMarks = taken.marks;
-        out.takenInRewrites = taken.rewrite;
-        out.takenInGone = taken.gone;
-        out.takenInKept = taken.kept;
+        keepTakenIn(out, taken);
         out.verdict = QStringLiteral(u"ECO файл %1: схема уже приняла этот ECO файл%2: %3%4. Примененный снова, "
                                      u"он переименовал бы компоненты второй раз и переставил бы параметры. ")
                           .arg(name, pendingCount == 0 ? QString() : QStringLiteral(u" (частично)"), done.front(),
@@ -1695,11 +1700,7 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
     // again would move the values to other components.
     if (out.refused.isEmpty() && alreadyTaken(out.lines)) {
         const TakenIn taken = linesTakenIn(out.lines, lines, out.asRecorded);
-        out.takenIn = taken.drop;
-        out.takenInMarks = taken.marks;
-        out.takenInRewrites = taken.rewrite;
-        out.takenInGone = taken.gone;
-        out.takenInKept = taken.kept;
+        keepTakenIn(out, taken);
         // Excluded, the file no longer applies what the schematic lacks:
         // exclusion is advised only where that is nothing.
         qsizetype pendingCount = 0, pendingRenames = 0;
