@@ -24,7 +24,7 @@ if [ ! -f "$DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DMOVRA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
     "-DCMAKE_C_FLAGS_DEBUG=-O0 -g0" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" $(launcher_args)
 elif launcher_stale "$DIR"; then
-  echo "$DIR: configured with another compiler launcher than this machine's; configuring again" >&2
+  echo "$DIR: configured with a compiler launcher this machine does not have; configuring again" >&2
   # shellcheck disable=SC2046
   cmake -S . -B "$DIR" $(launcher_args)
 fi

@@ -9,7 +9,7 @@ configure_sanitizer_build() {
   local dir=$1 flags=$2
   if [ -f "$dir/build.ninja" ]; then
     launcher_stale "$dir" || return 0
-    echo "$dir: configured with another compiler launcher than this machine's; configuring again" >&2
+    echo "$dir: configured with a compiler launcher this machine does not have; configuring again" >&2
     # shellcheck disable=SC2046  # launcher_args prints separate arguments
     cmake -S . -B "$dir" $(launcher_args)
     return

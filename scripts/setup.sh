@@ -42,7 +42,7 @@ BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(launcher_args)
 elif launcher_stale "$BUILD_DIR"; then
-  echo "$BUILD_DIR: configured with another compiler launcher than this machine's; configuring again" >&2
+  echo "$BUILD_DIR: configured with a compiler launcher this machine does not have; configuring again" >&2
   cmake -S . -B "$BUILD_DIR" $(launcher_args)
 fi
 targets=()
