@@ -1,5 +1,6 @@
 # Sourced by the sanitizer scripts: configures build folder $1 (when it has no
-# build files yet) with the sanitizer flags $2, through ccache when present;
+# build files yet) with the sanitizer flags $2, through ccache when present,
+# and every test's time limit five times that of a plain build;
 # a folder configured with a compiler cache the machine no longer has is
 # configured again without it.
 . "$(dirname "${BASH_SOURCE[0]}")/compiler-launcher.sh"
@@ -17,5 +18,6 @@ configure_sanitizer_build() {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(launcher_args) \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
+    -DMOVRA_TEST_TIMEOUT_SCALE=5
 }

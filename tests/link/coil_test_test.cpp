@@ -150,7 +150,7 @@ TEST_F(CoilTest, CoilWriteOutcomeIsTold) {
         const unsigned errors = mainState().ExchCounters[2];
         std::optional<CoilWriteResult> got;
         ASSERT_TRUE(SendWriteCoil(0x1A, coilValue(true), [&got](const CoilWriteResult& r) { got = r; }));
-        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
         EXPECT_EQ(got->confirmed, c.confirmed);
         EXPECT_EQ(got->refused, c.refused);
         EXPECT_EQ(got->text, QString::fromUtf16(c.text));
@@ -168,7 +168,7 @@ TEST_F(CoilTest, TheSimulationsAnswersAreNeverTheDrives) {
     setLocalExchangeEntry([](std::uint8_t* buf, std::uint8_t len, std::uint8_t) { return int(len); });  // echo
     std::optional<CoilWriteResult> got;
     ASSERT_TRUE(SendWriteCoil(0x20, coilValue(true), [&got](const CoilWriteResult& r) { got = r; }));
-    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
     EXPECT_FALSE(got->confirmed);
     EXPECT_TRUE(got->simulated);
     EXPECT_EQ(got->text, QStringLiteral(u"Записано в симуляцию микропрограммы: привод не на связи"));
@@ -182,7 +182,7 @@ TEST_F(CoilTest, TheSimulationsAnswersAreNeverTheDrives) {
     });
     got.reset();
     ASSERT_TRUE(SendWriteCoil(0x00, coilValue(true), [&got](const CoilWriteResult& r) { got = r; }));
-    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
     EXPECT_FALSE(got->confirmed);
     EXPECT_TRUE(got->simulated);
     EXPECT_EQ(got->text, QStringLiteral(u"Отказ симуляции микропрограммы: исключение 2 (привод не на связи)"));

@@ -13,20 +13,9 @@
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
 #include "link_fixture.h"
+#include "test_support.h"
 
 namespace movra::test {
-
-// Waits (processing events) until `cond` holds or `ms` passed; the result of `cond`.
-inline bool waitUntil(const std::function<bool()>& cond, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class SerialTest : public LinkTest {
 protected:

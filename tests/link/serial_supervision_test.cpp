@@ -105,7 +105,7 @@ TEST_F(SerialSupervisionTest, PortThatWentAwayIsReportedAndReopenedWhenTheDriveI
         // The device's name goes with it (as a USB adapter's does): the pseudo-terminal
         // number it named may be handed to another process meanwhile.
         QFile::remove(portLink);
-        ASSERT_TRUE(waitUntil([&] { return linkState().LinkUp == 0 && lastPanel2() == down; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return linkState().LinkUp == 0 && lastPanel2() == down; }));
         if (midRequest) {
             requester.join();
             EXPECT_EQ(pending.RxLen, 0u);
@@ -134,7 +134,7 @@ TEST_F(SerialSupervisionTest, PortThatWentAwayIsReportedAndReopenedWhenTheDriveI
         serialLink().timing.readConstantMs = 150;
         PtyPeer back(driveScript());
         pointAt(back);
-        ASSERT_TRUE(waitUntil([&] { return linkState().LinkUp == 1 && lastPanel2() == kOn; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return linkState().LinkUp == 1 && lastPanel2() == kOn; }));
         EXPECT_GE(back.probes(), 1);
         EXPECT_EQ(mainState().statusText(), QStringLiteral(u"VEND PROD ver 1.02, адрес 1"));
         const std::vector<QString> lines = memoTexts();

@@ -248,7 +248,7 @@ TEST_F(SetpointReaderTest, WithoutALinkACycleEndsWithItsValuesNotRefreshed) {
         for (int i = 0; i < 300; ++i) add(i / 100, i % 100, 3);
         projectSettings().ReadGroup = c.byGroups;
         ASSERT_TRUE(StartReadUstFromControll(0));
-        ASSERT_TRUE(waitUntil([] { return !setpointReaderRegistered(); }, 2000));
+        ASSERT_TRUE(waitUntil([] { return !setpointReaderRegistered(); }));
         EXPECT_EQ(setpointValuesNotRefreshed(), 300);
         EXPECT_FALSE(setpointValueRefreshed(0));
         EXPECT_FALSE(setpointValueRefreshed(299));
@@ -284,7 +284,7 @@ TEST_F(SetpointReaderTest, RefusedRequestsAreRetriedUntilStopped) {
     // refreshed: a window waiting for the read opens instead of hanging.
     setpointReader().giveUpAfterRefusalsMs = 200;
     ASSERT_TRUE(StartReadUstFromControll(0));
-    ASSERT_TRUE(waitUntil([] { return !setpointReaderRegistered(); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return !setpointReaderRegistered(); }));
     EXPECT_EQ(setpointValuesNotRefreshed(), 5);
     EXPECT_TRUE(drive.reads().empty());
     // Once the slots are free, the same reader goes through.

@@ -555,14 +555,13 @@ TEST_F(TcpLinkTest, ASilentDriveIsToldAsNotAnsweringUntilItAnswers) {
     panels[2] = link_panel::kDeviceOnline;
     makeParams(2);
     ASSERT_TRUE(StartReadUstFromControll(0));
-    EXPECT_TRUE(waitUntil([&] { return panels[2].startsWith(QStringLiteral(u"Устройство не отвечает, без ответа подряд: ")); },
-                          10000))
+    EXPECT_TRUE(waitUntil([&] { return panels[2].startsWith(QStringLiteral(u"Устройство не отвечает, без ответа подряд: ")); }))
         << panels[2].toStdString();
     // The drive answers again while the link still repeats the request.
     sim.process().signal(SIGUSR2);
     WaitReadUstFromControll();
     EXPECT_EQ(setpointValueState(1), DriveValueState::Fresh);
-    EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::kDeviceOnline; }, 5000)) << panels[2].toStdString();
+    EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::kDeviceOnline; })) << panels[2].toStdString();
     linkControl().state.LinkFound = 0;
     StopLink();
 }
@@ -591,7 +590,7 @@ TEST_F(TcpLinkTest, ALateAnswerNeverShowsTheDriveAsAnswering) {
         for (int n = 1; n <= 3; ++n) {
             const PoolAnswer a = request(read, 7, 300, crc, true);
             EXPECT_EQ(a.ErrorCode, 0u) << n;
-            EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::deviceNotAnswering(n); }, 2000))
+            EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::deviceNotAnswering(n); }))
                 << n << ": " << panels[2].toStdString();
             EXPECT_FALSE(driveBaseTable().has_value()) << n;
             // Read while the drive answers late: the one that answers it.
@@ -602,7 +601,7 @@ TEST_F(TcpLinkTest, ALateAnswerNeverShowsTheDriveAsAnswering) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const PoolAnswer a = request(read, 7, 300, crc, true);
         EXPECT_EQ(a.ErrorCode, 0u);
-        EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::kDeviceOnline; }, 2000)) << panels[2].toStdString();
+        EXPECT_TRUE(waitUntil([&] { return panels[2] == link_panel::kDeviceOnline; })) << panels[2].toStdString();
         EXPECT_FALSE(driveBaseTable().has_value());
         EXPECT_TRUE(driveBaseTableMissingText().contains(QStringLiteral(u"перерыва в ответах привода")));
         linkControl().state.LinkFound = 0;
@@ -703,11 +702,11 @@ TEST_F(TcpLinkTest, LinkTakenDownByTheProgramNeverHandsAWriteToTheSimulation) {
                 return std::find(p.begin(), p.end(), e) != p.end();
             };
             if (breakOff) {
-                ASSERT_TRUE(waitUntil([&] { return postedEvent(LinkEventReconnecting); }, 10000));
+                ASSERT_TRUE(waitUntil([&] { return postedEvent(LinkEventReconnecting); }));
                 lc.state.LinkLost = 1;  // the link-wait window is up
                 lc.linkWaitClosed();
             } else {
-                ASSERT_TRUE(waitUntil([&] { return postedEvent(LinkEventDown); }, 10000));
+                ASSERT_TRUE(waitUntil([&] { return postedEvent(LinkEventDown); }));
                 lc.WMLinkState(0, LinkEventDown);
                 lc.WMLinkState(0, LinkEventLost);
             }
@@ -753,7 +752,7 @@ TEST_F(TcpLinkTest, ThroughASocatBridgeToTheSimulatorsTerminal) {
                              {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
                               QStringLiteral("FILE:%1,raw,echo=0").arg(pty)}));
     // socat serves one connection: it is watched listening, not tried.
-    ASSERT_TRUE(waitUntil([&] { return listening(port); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return listening(port); }));
     ASSERT_TRUE(connect(2, port));
     EXPECT_EQ(identification(), 6);
     EXPECT_TRUE(mainState().statusText().startsWith(QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес "))) << mainState().statusText().toStdString();
@@ -1107,7 +1106,7 @@ TEST_F(TcpLinkTest, PeerThatDropsEveryConnectionTakesTheLinkDown) {
         ui.sink.clear();
         events.clear();
         ASSERT_TRUE(connect(1, server.port()));
-        ASSERT_TRUE(waitUntil([&] { return !posted().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !posted().empty(); }));
         EXPECT_EQ(identification(), 27);
         QThread::msleep(100);  // and nothing after it
         EXPECT_EQ(posted(), std::vector<int>{7});
@@ -1129,7 +1128,7 @@ TEST_F(TcpLinkTest, StrayStreamDoesNotHoldRequestsBack) {
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, false);
     ASSERT_NE(slot, 0);
     // Read 256 bytes a round, 400 kB would hold the request back for 50 s.
-    EXPECT_TRUE(waitUntil([&] { return ev.isSet(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return ev.isSet(); }));
     pusher.join();
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
@@ -1186,7 +1185,7 @@ TEST_F(TcpLinkTest, TricklingPeerEndsEveryReadAtItsDeadline) {
         ASSERT_NE(slot, 0);
         // Four transmissions of 400 ms at most, and a reconnection: far
         // below the 82 s a full buffer took.
-        ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }));
         const PoolAnswer a = ReadAnswer(slot);
         ReleaseRequest(slot);
         EXPECT_EQ(a.RxLen, 0u);
@@ -1217,9 +1216,9 @@ TEST_F(TcpLinkTest, StrayBytesAreDroppedAndTheGatewaysTextIsAnError) {
     movra::Event ev(false, false);
     const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, true);
-    ASSERT_TRUE(waitUntil([&] { return server.requests >= 3; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= 3; }));
     ASSERT_TRUE(server.push("Port already in use"));
-    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 2000))
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }))
         << server.requests << " sent " << tcpCounter(0) << " answers " << tcpCounter(1) << " bad " << tcpCounter(2)
         << " ok " << ok.RxLen << "/" << ok.ErrorCode;
     const PoolAnswer a = ReadAnswer(slot);
@@ -1242,13 +1241,13 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 80, false);
     ASSERT_NE(slot, 0);
     // The fourth time-out closes the socket; connects fail while the server is away.
-    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }));
     EXPECT_EQ(tcpCounter(0) - sentBefore, 4u);
     // Each unanswered transmission is an error of the exchange.
     EXPECT_EQ(tcpCounter(2) - errorsBefore, 4u);
     server.mode = FakeTcpServer::Mode::Answer;
     ASSERT_TRUE(server.comeBack());
-    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }));
     EXPECT_EQ(postedWhen(2), (std::vector<int>{202, 203}));
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
@@ -1321,9 +1320,9 @@ TEST_F(TcpLinkTest, ServerClosingTheConnectionIsReconnected) {
     EXPECT_EQ(identification(), 6);
     ui.sink.clear();
     server.goAway();  // the connection closes, and the server is away a moment
-    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }));
     ASSERT_TRUE(server.comeBack());
-    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }));
     const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
     EXPECT_EQ(a.RxLen, 5u);
     EXPECT_EQ(server.accepted, 2);
@@ -1347,13 +1346,13 @@ TEST_F(TcpLinkTest, ADriveBackAfterARestartIsConnectedAgainWithinSeconds) {
         EXPECT_EQ(identification(), 6);
         ui.sink.clear();
         server.goAway();
-        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }));
         QThread::msleep(300);
         ASSERT_TRUE(server.comeBack());
         QElapsedTimer back;
         back.start();
-        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 5000));
-        EXPECT_LT(back.elapsed(), 3000);
+        ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }));
+        EXPECT_LT(back.elapsed(), 20000);  // not the minute between attempts to a drive that stays away
         const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, rtu, true);
         EXPECT_EQ(a.RxLen, rtu ? 7u : 5u);
         StopLink();
@@ -1373,7 +1372,7 @@ TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
         EXPECT_EQ(identification(), 6);
         // A quiet link is probed again and again.
         const int before = server.requests;
-        ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 2; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 2; }));
         // No probe while a drive operation polls.
         {
             const PollingOperationGuard busy;
@@ -1391,7 +1390,7 @@ TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
         server.mode = FakeTcpServer::Mode::Silent;
         QThread::msleep(200);
         server.goAway();
-        EXPECT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return downs() > 0; }));
         QThread::msleep(500);  // and no second one
         EXPECT_EQ(downs(), 1);
         EXPECT_FALSE(linkState().LastExchangeAlive);
@@ -1423,7 +1422,7 @@ TEST_F(TcpLinkTest, ABadAnswerToTheProbeKeepsTheRtuLinkAndSilenceIsToldWhenItClo
     const QString bad = QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ на запрос идентификации: Неверный ответ привода");
     server.mode = FakeTcpServer::Mode::BadCrc;
     const int before = server.requests;
-    ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 3; }));
     QThread::msleep(100);
     QCoreApplication::processEvents();
     EXPECT_EQ(downs(), 0);
@@ -1435,7 +1434,7 @@ TEST_F(TcpLinkTest, ABadAnswerToTheProbeKeepsTheRtuLinkAndSilenceIsToldWhenItClo
     EXPECT_EQ(a.RxLen, 7u);
 
     server.mode = FakeTcpServer::Mode::Silent;
-    ASSERT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return downs() > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(logged(QStringLiteral(u"Связь закрыта: ")), downs())
         << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,11 @@ QString fixturePath(const QString& rel);
 // be a version manager's shim costing seconds a start); empty when none.
 QString python3Path();
 QByteArray readAll(const QString& path);
+// Waits, processing events, until `cond` holds; false when `ms` passed first.
+// The cap is what a failure costs, never what a pass waits: it is generous,
+// since a sanitizer's build on a loaded machine runs many times slower, and a
+// test waits on the event it needs, not on a pause that is long enough here.
+bool waitUntil(const std::function<bool()>& cond, int ms = 30000);
 void writeAll(const QString& path, const QByteArray& bytes);
 // Sets or clears a file's immutable flag (no rename over it, no removal);
 // false where the file system or the user cannot.

@@ -139,7 +139,7 @@ TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromM
     // Alt + the key that is "С" on the Russian layout.
     press(&w, 0x0421, 54, QStringLiteral(u"с"));
     EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Связь с приводом ВКЛ"));
-    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }));
     ASSERT_TRUE(waitUntil([&] { return w.statusPanel(3)->text() == QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес 1"); }));
 
     // The tool bar's button switches it off again.
@@ -154,7 +154,7 @@ TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromM
     EXPECT_FALSE(serialLinkRunning());
     press(&w, Qt::Key_C, 54, QStringLiteral("c"));
     EXPECT_TRUE(serialLinkRunning());
-    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }));
 }
 #endif
 
@@ -179,7 +179,7 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
     mainState().ProjectBuilt = 1;
     w.command(cmd::TcpConnect)->trigger();
     EXPECT_EQ(linkState().TcpLinkUp, 1);
-    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }));
     EXPECT_TRUE(w.command(cmd::TcpDisconnect)->isEnabled());
     EXPECT_FALSE(w.command(cmd::TcpConnect)->isEnabled());
     // The journal window opened with the link, on "Пинг СУ".
@@ -201,7 +201,7 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
     });
     restart.start();
     first.process().stop();
-    ASSERT_TRUE(waitUntil([&] { return waitSeen && !currentLinkWait(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return waitSeen && !currentLinkWait(); }));
     restart.stop();
     EXPECT_EQ(linkControl().state.LinkLost, 0);
     EXPECT_EQ(linkState().TcpLinkUp, 1);
@@ -234,7 +234,7 @@ TEST_F(LinkWindowsTest, LinkLostWhileReadingADriveFileLeavesNoWindowWaitingBehin
     linkState().DebugEnabled = true;
     mainState().ProjectBuilt = 1;
     w.command(cmd::TcpConnect)->trigger();
-    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }));
     auto* dlg = qobject_cast<DriveFileReadWindow*>(w.startupWindow(QStringLiteral("TForm19")));
     ASSERT_NE(dlg, nullptr);
 

@@ -42,7 +42,7 @@ protected:
     // Presses the button and waits for the writer's end.
     void writeAndWait(PultTreeWindow& w) {
         w.SpeedButton1Click();
-        ASSERT_TRUE(waitUntil([] { return !driveFileThreads().Tread_WriteForPult; }, 20000));
+        ASSERT_TRUE(waitUntil([] { return !driveFileThreads().Tread_WriteForPult; }));
     }
     QByteArray image = [] {
         QByteArray b(300, '\0');
@@ -65,7 +65,7 @@ TEST_F(PultTreeWriteTest, WritesTheImageAndRefusesASecondWriteMeanwhile) {
     w.SpeedButton1Click();  // images again, no second writer
     EXPECT_EQ(made, 2);
     EXPECT_EQ(driveFileThreads().Tread_WriteForPult.get(), first);
-    ASSERT_TRUE(waitUntil([] { return !driveFileThreads().Tread_WriteForPult; }, 20000));
+    ASSERT_TRUE(waitUntil([] { return !driveFileThreads().Tread_WriteForPult; }));
     EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(w.progressPanel()->isVisibleTo(&w));
 }

@@ -229,7 +229,7 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     w->grid()->setColumnWidth(6, 222);
     window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
     // A power reader still running makes the window wait for it first.
-    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("p.rwp"))), QByteArray("1/5\r\n1/2\r\n"));
     EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.ini"))).readString(QStringLiteral("Form17ColWidths"),
                                                                          QStringLiteral("6"), QString()),
@@ -288,7 +288,7 @@ TEST_F(SetpointWindowTest, AValueTypedWithoutEnterIsSaidNotWrittenOnClose) {
     ASSERT_TRUE(w->startEdit(0));
     w->editors()->textEdit()->setText(QStringLiteral("1234"));
         window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
-    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }));
     EXPECT_EQ(model().TblParam[2].ValDrive, before);
     const QString name = model().TblParam[2].Name;
     EXPECT_TRUE(mainSink().logLines().contains(QStringLiteral(u"Уставка %1: введенное значение «1234» не записано в привод "
@@ -355,7 +355,7 @@ TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
     frame->close();
     // The first close stops the reader and waits; the window closes 100 ms later.
     EXPECT_FALSE(setpointReaderRegistered());
-    EXPECT_TRUE(waitUntil([&] { return frame.isNull() || !frame->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return frame.isNull() || !frame->isVisible(); }));
 }
 
 TEST_F(SetpointWindowTest, TheBuildStopsAPeriodicReadBeforeItResetsTheProject) {
@@ -411,7 +411,7 @@ TEST_F(SetpointWindowTest, ClosingTheWindowKeepsTheLinesItCouldNotRead) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->list(), (std::vector<int>{3, 9}));
     window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
-    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }));
     EXPECT_EQ(readAll(rwp), file);
 }
 
@@ -530,8 +530,7 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_EQ(ustFileCellText(3, 9), QStringLiteral("0,7"));
     // A chosen row's details stand beside the grid and cover none of it.
     w->grid()->setCurrentCell(3, 0);
-    for (int i = 0; i < 50 && !info->isVisible(); ++i) QTest::qWait(10);
-    ASSERT_TRUE(info->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return info->isVisible(); }));
     EXPECT_FALSE(info->geometry().intersects(w->grid()->geometry()));
 
     // Offline, 12.5 of a setpoint with one decimal on base 1000 is 512 image units; nothing is written.
@@ -1067,7 +1066,7 @@ TEST_F(SetpointWindowTest, AFractionTypedInPercentReachesTheDriveAsShown) {
         EXPECT_EQ(e->textEdit()->text(), shown);
         QTest::keyClick(e->textEdit(), Qt::Key_Return);
         WaitThreadCycleFun();
-        ASSERT_TRUE(waitUntil([&] { return registerByLibmodbus(port, 0x4002) == c.reg; }, 3000))
+        ASSERT_TRUE(waitUntil([&] { return registerByLibmodbus(port, 0x4002) == c.reg; }))
             << registerByLibmodbus(port, 0x4002);
     }
     derivedTables().BasePrmIdx.clear();
@@ -1136,10 +1135,10 @@ TEST_F(SetpointWindowTest, AStopSignalKeepsOnlyKnownValuesInTheRecoveryFile) {
 class SetpointWriteQueueTest : public SetpointWindowTest {
 protected:
     // A drive that waits 300 ms before each answer: a write and its read-back
-    // take 600 ms per value.
-    SetpointWindow* openOnSlowDrive() {
+    // take 600 ms per value. `simArgs` start another drive.
+    SetpointWindow* openOnSlowDrive(const QStringList& simArgs = {QStringLiteral("--delay"), QStringLiteral("300")}) {
         serialLink().timing.readConstantMs = 1000;  // the answer comes within it
-        if (!startSim({QStringLiteral("--delay"), QStringLiteral("300")}) || !linkUpOn(link)) return nullptr;
+        if (!startSim(simArgs) || !linkUpOn(link)) return nullptr;
         demoProject();
         mainState().ProjectBuilt = 1;
         window->setDebugEnabled(true);
@@ -1162,19 +1161,37 @@ protected:
     static QStringList shown(SetpointWindow* w) {
         return {w->cellText(0, 6), w->cellText(1, 6), w->cellText(2, 6)};
     }
+    // Runs `action` once, from the event loop the write waits in, as soon as
+    // the write that starts next has sent its first request to the drive:
+    // what a test does "during the write" waits on that, never on a clock (a
+    // slow machine, a sanitizer's build, reached its pause before the write
+    // was on the line).
+    static void onceTheWriteIsSent(SetpointWindow* w, std::function<void()> action) {
+        const unsigned before = mainState().ExchCounters[0];
+        auto* t = new QTimer(w);
+        t->setInterval(2);
+        QObject::connect(t, &QTimer::timeout, w, [t, before, action = std::move(action)] {
+            if (!setpointWriteRunning() || mainState().ExchCounters[0] <= before) return;
+            t->stop();
+            t->deleteLater();
+            action();
+        });
+        t->start();
+    }
 };
 
 TEST_F(SetpointWriteQueueTest, SecondAndThirdEditDuringAWriteAreWrittenAfterIt) {
     SetpointWindow* w = openOnSlowDrive();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
-    // While UST_1 -> 111 is being written: UST_5 -> 77, then UST_1 again -> 112.
+    // While UST_1 -> 111 is being written (its answer 300 ms after the
+    // request, then the read-back's): UST_5 -> 77, then UST_1 again -> 112.
     QStringList whileRunning;
-    QTimer::singleShot(100, w, [&] {
+    onceTheWriteIsSent(w, [&] {
         edit(w, 1, QStringLiteral("77"));
         whileRunning << w->cellText(1, 6) << w->statusPanel()->text();
+        edit(w, 0, QStringLiteral("112"));
     });
-    QTimer::singleShot(250, w, [&] { edit(w, 0, QStringLiteral("112")); });
     edit(w, 0, QStringLiteral("111"));
     ASSERT_TRUE(waitUntil([&] { return whileRunning.size() == 2 && !setpointWriteRunning(); }));
     // The queued edit was not shown as written while it waited, and said it waits.
@@ -1190,12 +1207,21 @@ TEST_F(SetpointWriteQueueTest, SecondAndThirdEditDuringAWriteAreWrittenAfterIt) 
 }
 
 TEST_F(SetpointWriteQueueTest, ALinkLostMidWriteMarksNothingWrittenAndDropsTheQueuedEdit) {
-    SetpointWindow* w = openOnSlowDrive();
+    // A drive that falls silent on SIGUSR1 (pending once kill() returns: the
+    // simulator, one thread, handles it before it reads the write), so the
+    // write waits for an answer that never comes; once it is on the line, an
+    // edit is queued behind it and the drive goes away.
+    SetpointWindow* w = openOnSlowDrive({QStringLiteral("--silence"), QStringLiteral("--faults-on-signal")});
     ASSERT_NE(w, nullptr);
-    QTimer::singleShot(100, w, [&] { edit(w, 1, QStringLiteral("77")); });
-    QTimer::singleShot(200, w, [&] { sim.stop(); });
+    sim.signal(SIGUSR1);
+    bool lost = false;
+    onceTheWriteIsSent(w, [&] {
+        edit(w, 1, QStringLiteral("77"));
+        sim.stop();
+        lost = true;
+    });
     edit(w, 0, QStringLiteral("111"));
-    ASSERT_TRUE(waitUntil([] { return !setpointWriteRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return lost && !setpointWriteRunning(); }));
     // Neither the unanswered write nor the edit queued behind it counts as the
     // drive's; the queued one is named.
     EXPECT_EQ(setpointWriter().LastResultText,
@@ -1281,7 +1307,7 @@ protected:
         ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"), QStringLiteral("0"),
                                     QStringLiteral("--port-file"), ports, QStringLiteral("--base-file"), baseFile,
                                     QStringLiteral("--exception"), QStringLiteral("68:02"), QStringLiteral("--faults-on-signal")}));
-        ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("rtu-tcp "); }));
         for (const QByteArray& l : readAll(ports).split('\n')) {
             if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();
             if (l.startsWith("rtu-tcp ")) rtuPort = l.mid(8).toInt();
@@ -1625,7 +1651,7 @@ TEST_F(SetpointWindowTest, AValueTypedAfterTheBaseTableWasWrittenGoesByTheNewBas
     using namespace typed;
     const QString ports = dir.filePath(QStringLiteral("ports"));
     ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--port-file"), ports}));
-    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("tcp "); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return readAll(ports).contains("tcp "); }));
     int tcpPort = 0;
     for (const QByteArray& l : readAll(ports).split('\n'))
         if (l.startsWith("tcp ")) tcpPort = l.mid(4).toInt();

@@ -220,8 +220,7 @@ TEST_F(ParamGridWindowTest, RefreshMessageShowsTheLiveTableAndSelectionMarksTheR
     EXPECT_EQ(w->gridModel()->cellText(5, PgName), QStringLiteral("NEW"));
 
     w->grid()->setCurrentIndex(w->gridModel()->index(2, 4));
-    QTest::qWait(60);
-    EXPECT_EQ(w->gridModel()->cellMark(2, PgAddress), CellMark::CurrentRow);
+    EXPECT_TRUE(test::waitUntil([&] { return w->gridModel()->cellMark(2, PgAddress) == CellMark::CurrentRow; }));
     EXPECT_EQ(w->gridModel()->cellMark(1, PgAddress), CellMark::None);
 
     int row = -1, column = -1;

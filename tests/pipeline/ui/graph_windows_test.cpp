@@ -170,12 +170,10 @@ TEST_F(GraphWindowsTest, GraphsWindowSamplesEveryRunnerStep) {
     functionRunnerSettings().passPauseMs = 5;
     ASSERT_TRUE(StartThreadCycleFun(40, -1));
     // The channel boxes are locked within a timer period while it runs.
-    QTest::qWait(150);
-    EXPECT_FALSE(g->channelBox(0)->isEnabled());
+    EXPECT_TRUE(test::waitUntil([&] { return !g->channelBox(0)->isEnabled(); }));
     WaitThreadCycleFun();
     removeRunnerStepObserver(observer);
-    QTest::qWait(150);
-    EXPECT_TRUE(g->channelBox(0)->isEnabled());
+    EXPECT_TRUE(test::waitUntil([&] { return g->channelBox(0)->isEnabled(); }));
 
     ASSERT_GE(expected.size(), 40u);
     EXPECT_EQ(g->sampleCounter(), int(expected.size()));

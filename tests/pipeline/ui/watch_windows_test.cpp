@@ -131,7 +131,7 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     w->toggleStopRow(4);
     EXPECT_EQ(w->StopStep(), 3);
     w->button(2)->click();
-    for (int i = 0; i < 300 && w->tableRunning(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(test::waitUntil([&] { return !w->tableRunning(); }));
     EXPECT_EQ(CycleStep(), 3);
     EXPECT_EQ(w->grid()->item(3, 0)->background().color(), QColor(0, 255, 0));
     w->toggleStopRow(4);
@@ -157,7 +157,7 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     QMdiSubWindow* frame = main->ListWin().items()[0];
     frame->close();
     EXPECT_EQ(main->ListWin().size(), 1);  // refused for now
-    for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
+    ASSERT_TRUE(test::waitUntil([&] { return main->ListWin().size() != 1; }));
     EXPECT_EQ(main->ListWin().size(), 0);
     EXPECT_FALSE(functionRunnerRegistered());
 }
@@ -187,7 +187,7 @@ TEST_F(DebugWindowsTest, FunctionsWindowTableRunStaysInterruptible) {
 
     // Left alone it runs the pass and says so.
     w->button(2)->click();
-    for (int i = 0; i < 300 && w->tableRunning(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(test::waitUntil([&] { return !w->tableRunning(); }));
     EXPECT_FALSE(w->tableRunning());
     EXPECT_EQ(CycleCount(), 1);
     EXPECT_EQ(w->cycleLabel()->text(), QStringLiteral(u"Цикл: 1"));
@@ -522,7 +522,7 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     EXPECT_EQ(w->grid()->item(0, 3)->toolTip(), QStringLiteral(u"Не прочитано из привода"));
     w->button(0)->click();
     EXPECT_FALSE(w->button(0)->isEnabled());
-    for (int i = 0; i < 300 && dumpReaderKind() != 0; ++i) QTest::qWait(5);
+    ASSERT_TRUE(test::waitUntil([] { return dumpReaderKind() == 0; }));
     QApplication::processEvents();
     EXPECT_TRUE(w->button(0)->isEnabled());
     w->repaintValues();
@@ -556,7 +556,7 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     EXPECT_TRUE(w->button(2)->isEnabled());
     main->ListWin().items()[0]->close();
     EXPECT_EQ(main->ListWin().size(), 1);  // refused for now
-    for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
+    ASSERT_TRUE(test::waitUntil([&] { return main->ListWin().size() != 1; }));
     EXPECT_EQ(main->ListWin().size(), 0);
     EXPECT_EQ(dumpReaderKind(), 0);
 }
@@ -586,7 +586,7 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheWorkMemoryInLocalMode) {
     EXPECT_FALSE(w->button(1)->isEnabled());
     EXPECT_TRUE(w->button(2)->isEnabled());
     ASSERT_TRUE(watchWriteValue(v, workMemVars(), false, QStringLiteral("555")));
-    for (int i = 0; i < 100 && w->grid()->item(0, 3)->text() != QStringLiteral("555"); ++i) QTest::qWait(10);
+    EXPECT_TRUE(test::waitUntil([&] { return w->grid()->item(0, 3)->text() == QStringLiteral("555"); }));
     EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("555"));
     w->button(2)->click();
     EXPECT_FALSE(w->readingLocally());
