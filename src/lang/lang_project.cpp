@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/build_stamp.h"
@@ -243,6 +244,19 @@ void SetAsideProjectLanguages() {
         if (!list.at(i).trimmed().isEmpty() && isLangMember(list.at(i))) t.LangFilesUnloaded << list.at(i);
 }
 
+namespace {
+
+// The name of a language's file, without its folder.
+QString langFileName(const QString& abbrev) { return QString::fromUtf16(LangFilePrefix) + abbrev + QStringLiteral(".lng"); }
+
+// The file name a header holds, its folder (either separator) dropped.
+QString headerFileName(const QString& field) {
+    const QString t = field.trimmed();
+    return t.mid(std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+}  // namespace
+
 QStringList projectLangHeadFaults() {
     const LangTables& t = langTables();
     const ProjectFileState& pf = projectFileState();
@@ -261,6 +275,14 @@ QStringList projectLangHeadFaults() {
             lines << QStringLiteral(u"Языковой файл %1: %2").arg(file, fault);
         const QString abbrev = head.Abbrev.trimmed();
         if (abbrev.isEmpty()) continue;
+        // The header's own file name (written with the folder of the machine
+        // that saved it): the file of its language, or the header was taken
+        // from another language's file.
+        if (const QString named = headerFileName(t.ListLang[row - 1].FileName);
+            !named.isEmpty() && named.compare(langFileName(abbrev), Qt::CaseInsensitive) != 0)
+            lines << QStringLiteral(u"Языковой файл %1: имя файла в заголовке (FileName) \"%2\" — не файл языка %3 "
+                                    u"(Acronym), его файл %4")
+                         .arg(file, t.ListLang[row - 1].FileName, abbrev, langFileName(abbrev));
         if (const auto it = firstOf.constFind(abbrev); it != firstOf.constEnd())
             lines << QStringLiteral(u"Языковой файл %1: язык %2 (Acronym) уже есть в проекте — это файл %3")
                          .arg(file, abbrev, *it);
