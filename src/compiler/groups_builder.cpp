@@ -336,7 +336,8 @@ void noteJournalKindOverrides(const std::vector<TGroup>& groups) {
         if (!holds) continue;
         const OpisComponent_type& c = comps[std::size_t(grp.CompIndex)];
         std::int64_t flags = 0;
-        if (parseField(GetAttrStr(QStringLiteral("FLAGS"), c.ListAttr), kFieldU8, flags) != FieldFault::None ||
+        if (parseField(GetAttrStr(declaredKeyText(netlistAttrKeyDecls(), "Group", "FLAGS"), c.ListAttr), kFieldU8, flags) !=
+                FieldFault::None ||
             flags <= 0)
             continue;
         const int kind = (flags >> 3) & 7;

@@ -117,6 +117,15 @@ constexpr KeyDecl kProjectIniKeys[] = {
 // clang-format on
 constexpr KeyDeclFile kProjectIniFile{"<project>.ini", kProjectIniKeys};
 
+// [Common] of the program's own settings: the workstation's last project and
+// its two reading choices ("True" or "False").
+constexpr KeyDecl kWorkstationKeys[] = {
+    {"Common", "ReadGroup", KeyKind::Flag},
+    {"Common", "Read67Command", KeyKind::Flag},
+    {"Common", "Path", KeyKind::Text},
+};
+constexpr KeyDeclFile kWorkstationFile{"movra.ini", kWorkstationKeys};
+
 const KeyDecl& projectKey(const char* section, const char* key) { return declaredKey(kProjectIniFile, section, key); }
 
 // A section whose header was lost lends its keys to the section before it,
@@ -504,8 +513,9 @@ QString readWorkstationCommon() {
         return std::any_of(repeats.cbegin(), repeats.cend(),
                            [&key](const IniFile::Repeat& r) { return r.key.compare(key, Qt::CaseInsensitive) == 0; });
     };
-    const QString readGroup = QStringLiteral("ReadGroup"), read67 = QStringLiteral("Read67Command"),
-                  pathKey = QStringLiteral("Path");
+    const QString readGroup = declaredKeyText(kWorkstationFile, "Common", "ReadGroup"),
+                  read67 = declaredKeyText(kWorkstationFile, "Common", "Read67Command"),
+                  pathKey = declaredKeyText(kWorkstationFile, "Common", "Path");
     // [Common] given again with other keys or values: which copy is the
     // user's is not known. None is taken (no project is opened from it), and
     // the exit writes nothing into it (commonGivenTwice).
