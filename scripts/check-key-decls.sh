@@ -34,6 +34,8 @@ if [ "${1:-}" = "--self-test" ]; then
     rm -rf "$scratch/tree"
     mkdir -p "$scratch/tree"
     cp -R "$ROOT/src" "$scratch/tree/src"
+    mkdir -p "$scratch/tree/tests/consoleimage"
+    cp "$ROOT/tests/consoleimage/reference_declarations_test.cpp" "$scratch/tree/tests/consoleimage/"
   }
   # Each plant: reader file, function, the line planted after its opening
   # brace, the key the check must name, and a helper planted before the
@@ -139,6 +141,13 @@ PY
   sed -i 's/{spoKey("DopPrmSPOZur07", "NamePrm_")/{spoKey("DopPrmSPOZur07", "SpoRowPlanted")/' "$scratch/tree/src/console/console_spo_ini.cpp"
   if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"SpoRowPlanted"' <<<"$out"; then
     echo "check-key-decls self-test: a field table's undeclared key not named: $out" >&2; fails=1
+  fi
+  # A reference declared in a file whose declaration the reference test does not run.
+  copy_readers
+  sed -i 's/{"Mass_StrSum__Mass_Str:__SpisParam", "Gr",  KeyKind::Number, kFieldU16},/{"Mass_StrSum__Mass_Str:__SpisParam", "Gr",  KeyKind::Number, kFieldU16, RefTarget::Parameter, "NGr"},/' \
+    "$scratch/tree/src/params/regmap_model.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q 'kRegMapKeys declares references' <<<"$out"; then
+    echo "check-key-decls self-test: a declaration's references no case runs over not named: $out" >&2; fails=1
   fi
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
@@ -669,6 +678,32 @@ for path in sources(SCAN_DIRS, SCAN_FILES):
         if m.group(1) in wrappers and not any((m.group(2), m.group(3)) in tname(dn) for dn in wrappers[m.group(1)]):
             faults.append(f'{path}:{line_of(t, m.start())}: reads [{m.group(2)}] "{m.group(3)}", '
                           f'which {", ".join(sorted(wrappers[m.group(1)]))} does not declare')
+
+# Every declaration with a reference key is run by the reference test
+# (tests/consoleimage/reference_declarations_test.cpp) over every wrong
+# target: a declaring file its list of declarations lacks fails here.
+REF_TEST = 'tests/consoleimage/reference_declarations_test.cpp'
+try:
+    rt = strip_comments(open(REF_TEST, encoding='utf-8').read())
+    lm = re.search(r'for\s*\(\s*const\s+KeyDeclFile\s*\*\s*\w+\s*:\s*\{([^}]*)\}', rt)
+    listed = set(re.findall(r'&\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*\)', lm.group(1))) if lm else set()
+    if not lm:
+        faults.append(f'{REF_TEST}: its loop over the declaring files not found')
+    for dfile, table in declfiles.items():
+        tp = tablefile.get(table)
+        if not tp:
+            continue
+        ttext = text_of(tp)
+        m = re.search(r'\bKeyDecl\s+' + re.escape(table) + r'\s*\[\s*\]\s*=', ttext)
+        a, b = block_after(ttext, m.end())
+        if not re.search(r'RefTarget::(?!None\b)\w+', ttext[a:b]):
+            continue
+        accs = {acc for acc, df in accessors.items() if df == dfile}
+        if not accs & listed:
+            faults.append(f'{tp}: {table} declares references, but {REF_TEST} runs no case over '
+                          f'{" or ".join(sorted(accs)) or dfile + " (it has no accessor)"}')
+except OSError as e:
+    faults.append(f'{REF_TEST}: not readable ({e.strerror})')
 
 for x in sorted(set(faults)):
     print('check-key-decls: ' + x, file=sys.stderr)

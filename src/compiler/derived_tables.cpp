@@ -774,12 +774,26 @@ QString withoutTrailingDigits(const QString& s) {
 // ADR_WORK+1 and ADR_WORKx the working list's.
 QStringList spezKeysLike(const QString& token) {
     const QString t = token.trimmed().toUpper();
+    // The letters and digits alone: ADR-STAT2, ADRSTAT2, ADR_STAT2_ are
+    // ADR_STAT2 with its separators lost or added.
+    const auto squashed = [](const QString& text) {
+        QString out;
+        for (QChar c : text)
+            if (c.isLetterOrNumber()) out += c.toUpper();
+        return out;
+    };
+    const QString st = squashed(token);
     QStringList out;
     for (const char* family : {"SpezU07", "SpezRV57"})
         for (const QString& k : declaredKeys(kSpezAttrFile, family)) {
             const QString stem = withoutTrailingDigits(k);
-            if (out.contains(k) || !t.startsWith(stem)) continue;
-            if (t == k || (t.size() > stem.size() && !t.mid(stem.size()).contains(QLatin1Char('_')))) out << k;
+            if (out.contains(k)) continue;
+            const QString sstem = squashed(stem);
+            const QString rest = st.startsWith(sstem) ? st.mid(sstem.size()) : QString();
+            const bool digits = st.startsWith(sstem) && std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
+            if (t == k || digits ||
+                (t.startsWith(stem) && t.size() > stem.size() && !t.mid(stem.size()).contains(QLatin1Char('_'))))
+                out << k;
         }
     return out;
 }

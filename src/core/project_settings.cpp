@@ -420,9 +420,17 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     const QString section = QString::fromLatin1(rowKey.section);
     if (!ini.optional(kPrmVelmar, key(countKey.key), countKey.range, count)) return;
     list.assign(static_cast<std::size_t>(count), 0);
-    for (std::int64_t k = 0; k < count; ++k)
-        ini.required(section, QString::fromLatin1(rowKey.key) + QString::number(k), rowKey.range,
-                     list[static_cast<std::size_t>(k)]);
+    for (std::int64_t k = 0; k < count; ++k) {
+        const QString row = QString::fromLatin1(rowKey.key) + QString::number(k);
+        std::uint16_t& code = list[static_cast<std::size_t>(k)];
+        // A code as the list window writes it: "012771" or "+129" would be
+        // judged (and named) as another text than the file's.
+        if (ini.required(section, row, rowKey.range, code))
+            if (const auto raw = ini.ini().value(section, row); raw && *raw != QString::number(code))
+                ini.report().invalid(StrictIni::place(section, row), *raw,
+                                     QStringLiteral(u"код записан не так, как его пишет окно списков (%1), и не прочитан")
+                                         .arg(code));
+    }
     // The list window writes its rows as 0, 1, ... (QString::number) and
     // keeps a key of a name (a user's "MyKey") as it stands. A key that
     // spells a number another way ("00", "+0", "-1") or past the count is

@@ -365,6 +365,11 @@ TEST_F(DerivedTablesTest, ASpecialKeySpeltAnotherWayOrTheOtherFamilysDamagedValu
         {1, "ADR_STAT02", "260", "ADR_STAT1, ADR_STAT2"},
         {1, "ADR_STAT0", "260", "ADR_STAT1, ADR_STAT2"},
         {1, "ADR_STAT3", "260", "ADR_STAT1, ADR_STAT2"},
+        // Separators lost or added: the key still, never another attribute.
+        {1, "ADR_STAT", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADR_STAT2_", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADR-STAT2", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADRSTAT2", "260", "ADR_STAT1, ADR_STAT2"},
         {1, " ADR_STAT1", "260", "не прочитан"},
         {1, "ADR_STAT1 ", "260", "не прочитан"},
         {1, "adr_stat2", "260", "не прочитан"},
