@@ -1147,7 +1147,11 @@ void noteAttributesSpeltAnotherWay(const std::vector<OpisComponent_type>& comps,
             const auto it = std::find_if(known.cbegin(), known.cend(), [&](const QString& k) { return k.toUpper() == meant; });
             const bool link = c.KindComp == kind::Menu && buildReadsAttribute(kind::Menu, meant);
             if (it == known.cend() && !link) continue;
-            damage.add(AttrPlace(c.compInst, name), line.mid(end + 1).trimmed(), FieldFault::Invalid,
+            // The value as written: the text of the next pair of quotes.
+            const qsizetype open = line.indexOf(QLatin1Char('"'), end + 1);
+            const qsizetype close = open < 0 ? -1 : line.indexOf(QLatin1Char('"'), open + 1);
+            const QString value = close < 0 ? QString() : line.mid(open + 1, close - open - 1);
+            damage.add(AttrPlace(c.compInst, name), value, FieldFault::Invalid,
                        QStringLiteral(u"ключ записан не так, как его пишет программа (%1), и не прочитан")
                            .arg(it != known.cend() ? *it : meant));
         }

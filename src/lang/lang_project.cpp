@@ -246,9 +246,6 @@ void SetAsideProjectLanguages() {
 
 namespace {
 
-// The name of a language's file, without its folder.
-QString langFileName(const QString& abbrev) { return QString::fromUtf16(LangFilePrefix) + abbrev + QStringLiteral(".lng"); }
-
 // The file name a header holds, its folder (either separator) dropped.
 QString headerFileName(const QString& field) {
     const QString t = field.trimmed();
@@ -276,13 +273,13 @@ QStringList projectLangHeadFaults() {
         const QString abbrev = head.Abbrev.trimmed();
         if (abbrev.isEmpty()) continue;
         // The header's own file name (written with the folder of the machine
-        // that saved it): the file of its language, or the header was taken
-        // from another language's file.
+        // that saved it) is this file's: another one's means the header was
+        // taken from another language's file.
         if (const QString named = headerFileName(t.ListLang[row - 1].FileName);
-            !named.isEmpty() && named.compare(langFileName(abbrev), Qt::CaseInsensitive) != 0)
-            lines << QStringLiteral(u"Языковой файл %1: имя файла в заголовке (FileName) \"%2\" — не файл языка %3 "
-                                    u"(Acronym), его файл %4")
-                         .arg(file, t.ListLang[row - 1].FileName, abbrev, langFileName(abbrev));
+            !named.isEmpty() && named.compare(extractFileName(entry.trimmed()), Qt::CaseInsensitive) != 0)
+            lines << QStringLiteral(u"Языковой файл %1: имя файла в заголовке (FileName) \"%2\" — не этот файл (%3): "
+                                    u"заголовок взят из файла другого языка?")
+                         .arg(file, t.ListLang[row - 1].FileName, extractFileName(entry.trimmed()));
         if (const auto it = firstOf.constFind(abbrev); it != firstOf.constEnd())
             lines << QStringLiteral(u"Языковой файл %1: язык %2 (Acronym) уже есть в проекте — это файл %3")
                          .arg(file, abbrev, *it);
