@@ -392,25 +392,6 @@ for f in funcs:
     if params_reader or member or PRIMITIVE.search(body(f)) or decls_of(f):
         is_reader[f] = True
 
-# The declarations a reader reads through: its own, else those of the
-# functions that call it (a helper given its keys by its caller).
-def reader_decls(f):
-    d = decls_of(f)
-    if d:
-        return d, False
-    seen, todo, out = {f}, [f], set()
-    while todo:
-        g = todo.pop()
-        for c in callers.get(g, ()):
-            if c in seen:
-                continue
-            seen.add(c)
-            dc = decls_of(c)
-            if dc:
-                out |= dc
-            else:
-                todo.append(c)
-    return out, True
 
 LOOKUP2 = re.compile(r'\b(?:declaredKey|declaredKeyText|declaredKeys)\s*\(\s*([A-Za-z_][A-Za-z0-9_:]*)(?:\(\))?\s*,\s*"([^"]*)"(?:\s*,\s*"([^"]*)")?')
 WRAPCALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*"([^"]*)"\s*,\s*"([^"]*)"')
@@ -523,10 +504,11 @@ for f in sorted(is_reader, key=lambda x: (x[0], x[3])):
     for m in LOCALDECL.finditer(s):
         if m.group(2) in DECL_NAMES:
             local[m.group(1)] = DECL_NAMES[m.group(2)]
+    # The declarations it reads through: its own, else those of the
+    # functions that call it (a helper given its keys by its caller).
     decls = own_decls(f)
-    inherited = False
-    if not decls:
-        inherited = True
+    inherited = not decls
+    if inherited:
         seen, todo = {f}, [f]
         while todo:
             g = todo.pop()
