@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Fails, naming file, line and key, where a build reader that reads through
-# its file's key declaration (core/key_decl.h) reads a key the
-# declaration lacks: a key spelt in the reader rather than taken from the
-# declaration, a declared-key lookup (K("section", "key"), R(...),
-# declaredKey, declaredKeyText) of a pair the declaration does not hold, or
-# a name of a key table the reader walks that it does not hold. So a field
-# cannot be read without joining the declaration, and the reference checks
-# that walk the declarations see every reference a reader takes.
-#
-# The readers kept so are listed below (file, function, declaration file and
-# table, and the key tables they walk); a reader joins by reading through its
-# declaration and standing here. Read with each reader: the helpers it calls
-# in its file and in the shared helper files of its folder (SHARED), and the
-# functions of its file that call it (judged against the whole declaration,
-# since they call other readers too).
+# Fails, naming file, line and key, where a reader of a build's files reads a
+# key its file's key declaration (core/key_decl.h) lacks. The readers are
+# found in the code, not listed here: every function of the readers' folders
+# (src/compiler, src/lang, src/gen, src/console, src/consoleimage,
+# src/params, and the settings reader of core) that takes or makes a
+# reader (ConsoleIniReader, LangReader, StrictIni, IniFile), calls a read
+# primitive (GetAttrStr, ReadAttrField, an ini's valueExists/readString/
+# readSection...), or names a key declaration. Each is judged against the
+# declarations it names, or, when it names none (a helper given its keys),
+# those of the functions that call it, in any of those files: a key it
+# spells (a literal that is a name, a named text constant it uses, a row of
+# a table it walks, a key built with .arg) that they lack fails, and so
+# does a key spelt by a reader that reads through no declaration at all. A
+# key handed to a read primitive as a text that is no name cannot be held by
+# a declaration and fails too. Texts a value is compared with (==,
+# startsWith, contains...) are marks, not keys. Writers (functions named
+# write.../save...) read nothing and are not judged.
 #
 # MOVRA_CHECK_ROOT names another tree to read; --self-test plants undeclared
-# reads in a copy of each reader and fails unless every one is named.
+# reads in a copy of the tree and fails unless every one is named.
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 PY=$MOVRA_PYTHON
@@ -30,12 +32,10 @@ if [ "${1:-}" = "--self-test" ]; then
   # The readers and their declarations, as the tree holds them.
   copy_readers() {
     rm -rf "$scratch/tree"
-    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/console/console_ini_reader.cpp \
-        src/compiler/derived_tables.cpp \
-        src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp \
-        src/core/special_param_table.cpp src/core/project_settings.cpp; do
-      mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
-    done
+    mkdir -p "$scratch/tree"
+    cp -R "$ROOT/src" "$scratch/tree/src"
+    mkdir -p "$scratch/tree/tests/consoleimage"
+    cp "$ROOT/tests/consoleimage/reference_declarations_test.cpp" "$scratch/tree/tests/consoleimage/"
   }
   # Each plant: reader file, function, the line planted after its opening
   # brace, the key the check must name, and a helper planted before the
@@ -80,7 +80,6 @@ src/compiler/derived_tables.cpp|RestoreSpezPrm|const QString planted = declaredK
 src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = GetAttrStr(QStringLiteral("IDJRN"), c.ListAttr);|IDJRN
 src/compiler/groups_builder.cpp|BuildMenus|const QString planted = K("IDJRN");|IDJRN
 src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QStringLiteral("LINK"), {});|LINK
-src/compiler/groups_builder.cpp|fillJrnRecords|const QString planted = declaredKeyText(netlistAttrKeyDecls(), "Group", "FLAGS");|FLAGS
 src/compiler/derived_tables.cpp|baseIndex|const QString planted = GetAttrStr(QStringLiteral("BASE_EXTRA"), {});|BASE_EXTRA
 src/compiler/derived_tables.cpp|ParseAttrAddrValue|const QString planted = GetAttrStr(QStringLiteral("ADR_EXTRA"), {});|ADR_EXTRA
 src/compiler/groups_builder.cpp|applyGroupAttrs|const QString planted = K("GRPEXTRA");|GRPEXTRA
@@ -104,7 +103,52 @@ src/compiler/param_builder.cpp|fillParam|const auto planted = plantedD<QStringLi
 src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QStringLiteral("PLANTE%1").arg(0), {});|PLANTE
 src/compiler/param_builder.cpp|fillParam|const QString planted = plantedG();|PLANTG|static const auto plantedG = [] { return GetAttrStr(QStringLiteral("PLANTG"), {}); };
 src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QString::fromLatin1(kPlantH), {});|PLANTH|static const char kPlantH[] = "PLANTH";
+src/console/console_spo_ini.cpp|readAll|r.number(sDopPrm, QStringLiteral("SpoPlanted"), kFieldU16, planted, true);|SpoPlanted
+src/console/console_spo_ini.cpp|readStates|const QString planted = key("StatePlanted", 0);|StatePlanted
+src/console/console_spo_ini.cpp|ReadIniSPO|const bool planted = ini.valueExists(QStringLiteral("PrmUF_SPOZur07"), QStringLiteral("SpoPlanted2"));|SpoPlanted2
+src/lang/lang_file.cpp|parseLang|(void)declaredKey(kLangFile, "Header", "LngPlanted");|LngPlanted
+src/lang/lang_project.cpp|projectLangHeadFaults|const bool planted = IniFile(QString()).valueExists(QStringLiteral("Lang"), QStringLiteral("LangPlanted"));|LangPlanted
+src/compiler/param_builder.cpp|fillParam|const auto fp = &plantedK; const QString planted = fp({});|PLANTK|static QString plantedK(const Lines& a) { return GetAttrStr(QStringLiteral("PLANTK"), a); }
+src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QStringLiteral("Plant-L"), {});|Plant-L
+src/compiler/netlist_reader.cpp|ReadProducerAttr|const bool planted = QString().contains(QLatin1StringView("\"PLANTQ\""));|PLANTQ
+src/params/regmap_model.cpp|readTables|const bool planted = ini.valueExists(QStringLiteral("Mass_StrSum"), QStringLiteral("MapPlanted"));|MapPlanted
 PLANTS
+  # A helper in another file of the folder, that the reader calls.
+  copy_readers
+  printf '#include "compiler/component_model.h"\nnamespace movra {\nQString plantedHelperN() {\n    return GetAttrStr(QStringLiteral("PLANTN"), {});\n}\n}  // namespace movra\n' \
+    >"$scratch/tree/src/compiler/planted_helper.cpp"
+  sed -i '0,/^void fillParam(/s//QString plantedHelperN();\n&/' "$scratch/tree/src/compiler/param_builder.cpp"
+  "$PY" - "$scratch/tree/src/compiler/param_builder.cpp" <<'PY'
+import re, sys
+p = sys.argv[1]
+t = open(p, encoding='utf-8').read()
+m = re.search(r'^[^\n;{}]*\bfillParam\([^;{]*\)\s*\{', t, re.M)
+t = t[:m.end()] + '\n    const QString planted = plantedHelperN();\n' + t[m.end():]
+open(p, 'w', encoding='utf-8').write(t)
+PY
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"PLANTN"' <<<"$out"; then
+    echo "check-key-decls self-test: a helper in another file of the folder not followed: $out" >&2; fails=1
+  fi
+  # A reader of a new file that reads through no declaration.
+  copy_readers
+  printf '#include "platform/ini_file.h"\nnamespace movra {\nbool plantedReader(const IniFile& ini) {\n    return ini.valueExists(QStringLiteral("Sec"), QStringLiteral("PlantedUnlisted"));\n}\n}  // namespace movra\n' \
+    >"$scratch/tree/src/params/planted_reader.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"PlantedUnlisted"' <<<"$out"; then
+    echo "check-key-decls self-test: a reader no list names not found: $out" >&2; fails=1
+  fi
+  # A row of the settings' field table whose key the declaration lacks.
+  copy_readers
+  sed -i 's/{spoKey("DopPrmSPOZur07", "NamePrm_")/{spoKey("DopPrmSPOZur07", "SpoRowPlanted")/' "$scratch/tree/src/console/console_spo_ini.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"SpoRowPlanted"' <<<"$out"; then
+    echo "check-key-decls self-test: a field table's undeclared key not named: $out" >&2; fails=1
+  fi
+  # A reference declared in a file whose declaration the reference test does not run.
+  copy_readers
+  sed -i 's/{"Mass_StrSum__Mass_Str:__SpisParam", "Gr",  KeyKind::Number, kFieldU16},/{"Mass_StrSum__Mass_Str:__SpisParam", "Gr",  KeyKind::Number, kFieldU16, RefTarget::Parameter, "NGr"},/' \
+    "$scratch/tree/src/params/regmap_model.cpp"
+  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q 'kRegMapKeys declares references' <<<"$out"; then
+    echo "check-key-decls self-test: a declaration's references no case runs over not named: $out" >&2; fails=1
+  fi
   # A key table a reader walks, grown by a name the declaration lacks.
   copy_readers
   sed -i 's/{"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},/&\n    {"PlantedWindKey", \&TWindTr::ColorFont, nullptr, nullptr},/' \
@@ -135,83 +179,22 @@ fi
 
 cd "$ROOT"
 exec "$PY" - <<'PY'
-import re, sys
+import re, sys, os
 
-# reader file, function, declaration file, declaration table, [(key table,
-# section)], the section of its one-argument lookups K("key") ('KeyDecl&': a
-# reader given its keys' declarations as arguments, which looks up none), and
-# the literals it compares that are no keys (prototype marks, component
-# prefixes).
-# The helpers a folder's readers share, defined in other files: the console
-# readers read through their reader object (ConsoleIniReader).
-SHARED = {'src/console/': ['src/console/console_ini_reader.cpp']}
-
-READERS = [
-    ('src/console/console_files.cpp', 'ReadIniTroublShuting',
-     'src/console/console_key_decls.cpp', 'kTroublKeys', [('kWindKeys', 'EventU:MassWind')], None, set()),
-    ('src/compiler/derived_tables.cpp', 'CreateBaseTables',
-     'src/compiler/derived_tables.cpp', 'kBaseAttrKeys', [], None, {'BASE'}),
-    ('src/compiler/param_builder.cpp', 'fillParam',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Param', {'TEK', '_LIM', '_FORMAT', '_VISIBLE', 'UST_TEXT', 'TEK_TEXT'}),
-    ('src/compiler/groups_builder.cpp', 'buildJrnPrmTable',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'JrnParam', {'JPRM'}),
-    ('src/core/project_settings.cpp', 'readPrmVelmar',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], None, set()),
-    # Given its keys' declarations by readPrmVelmar: it spells none.
-    ('src/core/project_settings.cpp', 'readPrmVelmarList',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
-    # [Nastr]: the reader and its helpers, each given its key's declaration.
-    ('src/core/project_settings.cpp', 'readNastr',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'Nastr', set()),
-    ('src/core/project_settings.cpp', 'readLengths',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'Nastr', set()),
-    ('src/core/project_settings.cpp', 'readIndexProj',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], None, set()),
-    ('src/core/project_settings.cpp', 'readLength',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
-    ('src/core/project_settings.cpp', 'readClearedFlag',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
-    ('src/core/project_settings.cpp', 'readKeptFlag',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
-    # [SpezPrm]: the other types' words by name, types 5 and 6 by the keys
-    # the rows of the special-parameter table give (their fifth field).
-    ('src/core/project_settings.cpp', 'readSpezPrm',
-     'src/core/project_settings.cpp', 'kProjectIniKeys',
-     [('src/core/special_param_table.cpp:kSpezU07Rows#3', 'SpezPrm')], 'SpezPrm', set()),
-    ('src/core/project_settings.cpp', 'readSpezWord',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], 'KeyDecl&', set()),
-    # [FileData] and its entries FileData<n> (declared as FileDataRow).
-    ('src/core/project_settings.cpp', 'ReadFileDataIni',
-     'src/core/project_settings.cpp', 'kProjectIniKeys', [], {'K': 'FileData', 'R': 'FileDataRow'}, set()),
-    ('src/console/console_files.cpp', 'ReadIniTrend',
-     'src/console/console_key_decls.cpp', 'kTrendKeys', [], {'K': 'MassTrend_type', 'P': 'MassTrend_type:MassAdrPrm', 'F': 'FiltrMexSPO'}, set()),
-    ('src/console/console_files.cpp', 'ReadIniDostupASU',
-     'src/console/console_key_decls.cpp', 'kAsuKeys', [], 'DefaultASU', set()),
-    ('src/compiler/groups_builder.cpp', 'applyGroupAttrs',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Group', set()),
-    # Called by BuildGroups, which names its components by their prefixes.
-    ('src/compiler/groups_builder.cpp', 'fillJrnRecords',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Jrn', {'GRP', 'MGRP', 'JRN'}),
-    ('src/compiler/groups_builder.cpp', 'BuildMenus',
-     'src/compiler/key_decl.cpp', 'kNetlistAttrKeys', [], 'Menu', {'MENU'}),
-    # The special parameters: one-argument lookups name a key of either
-    # family, and the rows of the special-parameter table are read by their
-    # netlist names (the first text of each row).
-    ('src/compiler/derived_tables.cpp', 'RestoreSpezPrm',
-     'src/compiler/derived_tables.cpp', 'kSpezAttrKeys',
-     [('src/core/special_param_table.cpp:kSpezU07Rows', 'SpezU07'),
-      ('src/core/special_param_table.cpp:kSpezRV57Rows', 'SpezRV57')], ('SpezU07', 'SpezRV57'), set()),
-]
+# The folders whose files hold the build's readers of project files (and the
+# settings reader of core); every function there is looked at.
+SCAN_DIRS = ['src/compiler', 'src/lang', 'src/gen', 'src/console', 'src/consoleimage', 'src/params']
+SCAN_FILES = ['src/core/project_settings.cpp', 'src/core/special_param_table.cpp']
+# Where declarations may stand (a reader may name one of another layer).
+DECL_DIRS = ['src']
 
 def strip_comments(text):
-    # Comments out, strings and line numbers kept.
     out, i, n = [], 0, len(text)
     while i < n:
         c = text[i]
         if text.startswith('//', i):
             j = text.find('\n', i)
-            j = n if j < 0 else j
-            i = j
+            i = n if j < 0 else j
         elif text.startswith('/*', i):
             j = text.find('*/', i + 2)
             j = n if j < 0 else j + 2
@@ -219,7 +202,7 @@ def strip_comments(text):
             i = j
         elif c in '"\'':
             j = i + 1
-            while j < n and text[j] != c:
+            while j < n and text[j] != c and text[j] != '\n':
                 j += 2 if text[j] == '\\' else 1
             out.append(text[i:j + 1])
             i = j + 1
@@ -228,12 +211,9 @@ def strip_comments(text):
             i += 1
     return ''.join(out)
 
-def block_after(text, start):
-    # The text from the brace at or after start to its matching brace.
-    i = text.index('{', start)
-    depth = 0
-    j = i
-    in_str = None
+def block_after(text, start, open_='{', close='}'):
+    i = text.index(open_, start)
+    depth, j, in_str = 0, i, None
     while j < len(text):
         c = text[j]
         if in_str:
@@ -244,250 +224,470 @@ def block_after(text, start):
                 in_str = None
         elif c in '"\'':
             in_str = c
-        elif c == '{':
+        elif c == open_:
             depth += 1
-        elif c == '}':
+        elif c == close:
             depth -= 1
             if depth == 0:
                 return i, j + 1
         j += 1
-    raise ValueError('unbalanced braces')
+    raise ValueError('unbalanced')
+
+def sources(dirs, files=()):
+    out = []
+    for d in dirs:
+        for base, subdirs, names in os.walk(d):
+            subdirs[:] = sorted(s for s in subdirs if s != 'ui')
+            for n in sorted(names):
+                if n.endswith('.cpp'):
+                    out.append(os.path.join(base, n))
+    out += [f for f in files if os.path.exists(f)]
+    return sorted(set(out))
+
+faults = []
+texts = {}
+def text_of(path):
+    if path not in texts:
+        texts[path] = strip_comments(open(path, encoding='utf-8').read())
+    return texts[path]
 
 def line_of(text, pos):
     return text.count('\n', 0, pos) + 1
 
-faults = []
+LITERAL = re.compile(r'(?<![A-Za-z0-9_])(?:u8|u|U|L)?"((?:[^"\\\n]|\\.)*)"')
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
-# A literal, narrow or wide (u"", U"", L"", u8""): a key is spelt either way;
-# the messages, in Russian, are never names.
-LITERAL = re.compile(r'(?<![A-Za-z0-9_])(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"')
-LOOKUP = re.compile(r'\b(?:K|R|declaredKey|declaredKeyText|projectKey)\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"([^"]*)"\s*,\s*"([^"]*)"')
-DECLKEYS = re.compile(r'\bdeclaredKeys\s*\(\s*[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*"([^"]*)"\s*\)')
-LOOKUP1 = re.compile(r'\b(?:K|R)\s*\(\s*"([^"]*)"\s*\)')
 
-for reader, func, declfile, table, keytables, section1, nokeys in READERS:
-    try:
-        decl_text = strip_comments(open(declfile, encoding='utf-8').read())
-        text = strip_comments(open(reader, encoding='utf-8').read())
-    except OSError as e:
-        faults.append(f'{e.filename}: not readable ({e.strerror})')
+# --- the declarations, found in the code ------------------------------------
+tables = {}      # table name -> set of (section, key)
+tablefile = {}   # table name -> path
+declfiles = {}   # KeyDeclFile name -> table name
+accessors = {}   # accessor function -> KeyDeclFile name
+for path in sources(DECL_DIRS):
+    if '/ui/' in path:
         continue
-    m = re.search(r'\bKeyDecl\s+' + re.escape(table) + r'\s*\[\s*\]\s*=', decl_text)
-    if not m:
-        faults.append(f'{declfile}: declaration table {table} not found')
-        continue
-    a, b = block_after(decl_text, m.end())
-    pairs = set(re.findall(r'\{\s*"([^"]*)"\s*,\s*"([^"]*)"', decl_text[a:b]))
-    # The reader is bound to its section(s): a key of another section of the
-    # same declaration (IDJRN of a journal parameter read for a group) is
-    # as undeclared for it as one of no section.
-    if isinstance(section1, dict):
-        own = set(section1.values())
-    elif isinstance(section1, tuple):
-        own = set(section1)
-    elif isinstance(section1, str) and section1 != 'KeyDecl&':
-        own = {section1}
-    else:
-        own = {s for s, _ in pairs}
-    own_parts = {part for s in own for part in s.split(':')}
-    sections = {s for s, _ in pairs if s in own or s.split(':')[0] in own_parts}
-    names = {k for s, k in pairs if s in sections} | {part for s in sections for part in s.split(':')}
-    fm = re.search(r'^[^\n;{}]*\b' + re.escape(func) + r'\([^;{]*\)\s*\{', text, re.M)
-    if not fm:
-        faults.append(f'{reader}: reader {func} not found')
-        continue
-    start = fm.start()
-    a, b = block_after(text, fm.end() - 1)
-    # The helpers of the netlist readers' files that a reader calls (and
-    # theirs) read for it, so a key read there is the reader's too. (The
-    # console files' readers also call the shared helpers of their reader
-    # object, in the files SHARED names; those are read for them too. A
-    # helper given its key as an argument spells none, so its key is judged
-    # where the reader spells it. A writer the reader hands on (the bytes a
-    # replacement of a damaged section would write) reads nothing: names
-    # starting "write" or "save" are not followed.)
-    own_len = len(text)
-    shared = []
-    for prefix, files in SHARED.items():
-        if reader.startswith(prefix):
-            for sf in files:
-                try:
-                    shared.append((len(text) + 1, sf))
-                    text = text + '\n' + strip_comments(open(sf, encoding='utf-8').read())
-                except OSError as e:
-                    faults.append(f'{e.filename}: not readable ({e.strerror})')
-    def where(pos):
-        if pos < own_len:
-            return f'{reader}:{line_of(text, pos)}'
-        for at, sf in reversed(shared):
-            if pos >= at:
-                return f'{sf}:{text.count(chr(10), at, pos) + 1}'
-        return f'{reader}:?'
-    defs = {}
-    # A definition starts its line, or, indented (a member of a struct, a
-    # function of a named namespace), has a type before its name: a call
-    # that hands on a lambda (indented in its caller, nothing but a
-    # keyword, "=" or "(" before it) is none.
-    DEF = re.compile(r'^(?:(?=[A-Za-z_])[^\n;{}()]*?'
-                     r'|[ \t]+(?:(?:static|inline|constexpr|virtual|explicit)\s+)*(?!return\b|else\b|case\b|co_return\b)'
-                     r'[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&]+)'
-                     r'\b([A-Za-z_][A-Za-z0-9_]*)\([^;{]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?\{', re.M)
-    for dm in DEF.finditer(text):
-        if dm.group(1) in ('if', 'for', 'while', 'switch', 'catch') or re.match(r'(?i)(write|save)', dm.group(1)):
+    t = text_of(path)
+    for m in re.finditer(r'\bKeyDecl\s+([A-Za-z_][A-Za-z0-9_]*)\s*\[\s*\]\s*=', t):
+        a, b = block_after(t, m.end())
+        tables[m.group(1)] = set(re.findall(r'\{\s*"([^"]*)"\s*,\s*"([^"]*)"', t[a:b]))
+        tablefile[m.group(1)] = path
+    for m in re.finditer(r'\bKeyDeclFile\s+([A-Za-z_][A-Za-z0-9_]*)\s*\{\s*"[^"]*"\s*,\s*([A-Za-z_][A-Za-z0-9_]*)\s*\}', t):
+        declfiles[m.group(1)] = m.group(2)
+    for m in re.finditer(r'\bKeyDeclFile\s*&\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*\)\s*\{\s*return\s+([A-Za-z_][A-Za-z0-9_]*)\s*;', t):
+        accessors[m.group(1)] = m.group(2)
+DECL_NAMES = dict(declfiles)
+for acc, df in accessors.items():
+    if df in declfiles:
+        DECL_NAMES[acc] = declfiles[df]
+all_pairs = set().union(*tables.values()) if tables else set()
+all_names = {k for _, k in all_pairs} | {p for s, _ in all_pairs for p in s.split(':')}
+
+# --- the functions of the scanned files -------------------------------------
+DEF = re.compile(r'^(?:(?=[A-Za-z_])[^\n;{}()]*?'
+                 r'|[ \t]+(?:(?:static|inline|constexpr|virtual|explicit)\s+)*(?!return\b|else\b|case\b|co_return\b)'
+                 r'[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&]+)'
+                 r'\b([A-Za-z_][A-Za-z0-9_]*)\(([^;{]*)\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:->\s*[^{;]*)?\{', re.M)
+LAMBDA_DEF = re.compile(r'\b(?:static\s+)?(?:const\s+)?auto\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\[[^\]]*\]\s*(\([^)]*\))?[^;{()]*\{')
+funcs = []   # (path, name, params, start, a, b)
+for path in sources(SCAN_DIRS, SCAN_FILES):
+    t = text_of(path)
+    for dm in DEF.finditer(t):
+        name = dm.group(1)
+        if name in ('if', 'for', 'while', 'switch', 'catch'):
             continue
         try:
-            da, db = block_after(text, dm.end() - 1)
+            a, b = block_after(t, dm.end() - 1)
         except ValueError:
             continue
-        defs.setdefault(dm.group(1), []).append((da, db))
-    # A lambda kept in a static variable (static const auto helper = [] {...})
-    # is a helper called by the variable's name (a reader's own local lambdas,
-    # K and R, are its lookups, judged where they are called).
-    for dm in re.finditer(r'\bstatic\s+(?:const\s+)?auto\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\[[^\]]*\]\s*(?:\([^)]*\))?[^;{()]*\{', text):
+        funcs.append((path, name, dm.group(2), dm.start(), a, b))
+    # A lambda held in a file-scope or static variable is a helper called by
+    # its name.
+    for dm in LAMBDA_DEF.finditer(t):
+        # At file scope, or kept in a static variable: a helper, not a
+        # reader's own local lookup.
+        line_start = t.rfind('\n', 0, dm.start()) + 1
+        if t[line_start:dm.start()].strip() or not (dm.group(0).startswith('static') or dm.start() == line_start):
+            continue
         try:
-            da, db = block_after(text, dm.end() - 1)
+            a, b = block_after(t, dm.end() - 1)
         except ValueError:
             continue
-        if not re.match(r'(?i)(write|save)', dm.group(1)):
-            defs.setdefault(dm.group(1), []).append((da, db))
-    # A named constant that holds a text (static const char kKey[] = "KEY";
-    # constexpr auto kKey = u"KEY"): used by its name, its text is judged
-    # where it is used.
-    consts = {}
-    for cm in re.finditer(r'\b(?:static\s+const|static\s+constexpr|constexpr)\b[^;{}=()]*?\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[\s*\])?\s*=\s*'
-                          r'(?:QStringLiteral\s*\(|QLatin1StringView\s*\(|QLatin1String\s*\(|QString::fromLatin1\s*\()?\s*'
-                          r'((?:u8|u|U|L)?"(?:[^"\\]|\\.)*")\s*\)?\s*;', text):
-        consts.setdefault(cm.group(1), []).append(cm.start(2))
-    # A call by name, or by name with template arguments (helper<QStringList>(...)).
-    CALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:<[^;(){}<>]*(?:<[^;(){}<>]*>)?[^;(){}<>]*>)?\s*\(')
-    segments, todo, seen_f = [(a, b)], [(a, b)], {func}
-    while todo:
-        sa, sb = todo.pop()
-        for cm in CALL.finditer(text, sa, sb):
-            name = cm.group(1)
-            if name in defs and name not in seen_f:
-                seen_f.add(name)
-                for seg in defs[name]:
-                    segments.append(seg)
-                    todo.append(seg)
-    # The functions of the reader's file that call it read for it too (a
-    # key read beside the call, in its caller, is the reader's field); their
-    # other calls are other readers', judged by their own entries.
-    callers = set()
-    own_call = re.compile(r'(?<![A-Za-z0-9_.>])' + re.escape(func) + r'\s*\(')
-    for name, segs in defs.items():
-        if name == func:
+        funcs.append((path, dm.group(1), dm.group(2) or '', dm.start(), a, b))
+
+# Nested definitions (a local lambda) belong to the function around them.
+by_name = {}
+for f in funcs:
+    by_name.setdefault(f[1], []).append(f)
+
+# --- which functions read keys ---------------------------------------------
+READER_TYPE = r'\b(?:ConsoleIniReader|SpoReader|LangReader|StrictIni|IniFile)\b'
+PRIMITIVE = re.compile(r'\b(?:GetAttrStr|ReadAttrField)\s*\(|\.\s*(?:valueExists|readString|readSection|readSectionValues|forEachKey)\s*\('
+                       r'|' + READER_TYPE + r'\s+[A-Za-z_][A-Za-z0-9_]*\s*[({]')
+WRITER = re.compile(r'(?i)(write|save)')
+def body(f):
+    return text_of(f[0])[f[4]:f[5]]
+def mentions_decl(s):
+    return {DECL_NAMES[m.group(1)] for m in re.finditer(r'\b([A-Za-z_][A-Za-z0-9_]*)\b', s) if m.group(1) in DECL_NAMES}
+
+MENTION = re.compile(r'(?<![A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*)\b(?!\s*=[^=])')
+direct = {}
+for f in funcs:
+    direct[f] = mentions_decl(body(f))
+# A lookup wrapper (given a section and a key as texts) names its declaration
+# wherever it is called.
+# So does a function whose body only returns what a lookup gives (the keys
+# of a section, a key's text).
+def is_wrapper_shape(f):
+    return 'const char*' in f[2] or re.fullmatch(r'\{\s*return\b[^;]*;\s*\}', body(f))
+wrappers = {f[1]: direct[f] for f in funcs if direct[f] and is_wrapper_shape(f)}
+# A wrapper of a wrapper is one too.
+while True:
+    grown = False
+    for f in funcs:
+        if not is_wrapper_shape(f):
             continue
-        for seg in segs:
-            if seg[0] < own_len and own_call.search(text, seg[0], seg[1]):
-                segments.append(seg)
-                callers.add(seg)
-    # Nested definitions (lambdas aside) are met once.
-    segments = sorted(set(segments))
-    kept = []
-    for seg in segments:
-        if not any(o[0] <= seg[0] and seg[1] <= o[1] for o in kept):
-            kept.append(seg)
-    body = text[a:b]
-    given = section1 == 'KeyDecl&'
-    lookups1_all = []
-    if isinstance(section1, dict):
-        lookups1_all = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
-    elif section1 and not given:
-        lookups1_all = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
-    if given and 'const KeyDecl&' not in text[start:a]:
-        faults.append(f'{reader}:{line_of(text, start)}: {func} is given no key declaration')
-    if not given and not LOOKUP.search(body) and not any(rx.search(body) for rx, _ in lookups1_all):
-        faults.append(f'{reader}:{line_of(text, start)}: {func} reads no key through its declaration {table}')
-    # A caller reads other sections for other readers: a key there is judged
-    # against the whole declaration, not the reader's sections alone.
-    all_sections = {s for s, _ in pairs}
-    all_names = {k for _, k in pairs} | {part for s in all_sections for part in s.split(':')}
-    for sa, sb in kept:
-        sbody = text[sa:sb]
-        seg_sections, seg_names = (all_sections, all_names) if (sa, sb) in callers else (sections, names)
-        looked = set()
-        # One-argument lookups: K("key") or R("key") of the reader's section (or
-        # of each of its sections), or, given by lookup name, each name's own.
-        lookups1 = []
-        if isinstance(section1, dict):
-            lookups1 = [(re.compile(r'\b' + name + r'\s*\(\s*"([^"]*)"\s*\)'), (sec,)) for name, sec in section1.items()]
-        elif section1 and section1 != 'KeyDecl&':
-            lookups1 = [(LOOKUP1, (section1,) if isinstance(section1, str) else section1)]
-        for rx, secs in lookups1:
-            for lm in rx.finditer(sbody):
-                looked.add(lm.start(1))
-                for sec1 in secs:
-                    if (sec1, lm.group(1)) not in pairs:
-                        faults.append(f'{where(sa + lm.start())}: {func} reads [{sec1}] "{lm.group(1)}", '
-                                      f'which {declfile} ({table}) does not declare')
-        for lm in LOOKUP.finditer(sbody):
-            sec, key = lm.group(1), lm.group(2)
-            looked.add(lm.start(1))
-            looked.add(lm.start(2))
-            if (sec, key) not in pairs or sec not in seg_sections:
-                faults.append(f'{where(sa + lm.start())}: {func} reads [{sec}] "{key}", '
-                              f'which {declfile} ({table}) does not declare')
-        # A walk of a declared section's keys (declaredKeys(file, "Nastr")).
-        for lm in DECLKEYS.finditer(sbody):
-            looked.add(lm.start(1))
-            if not any(sec == lm.group(1) for sec, _ in pairs):
-                faults.append(f'{where(sa + lm.start())}: {func} walks the keys of section "{lm.group(1)}", '
-                              f'which {declfile} ({table}) does not declare')
-        # The literals of the segment, and those of the named constants it
-        # uses (judged at the constant's own line).
-        lits = [(sa + lm.start(), lm.group(1), sbody[lm.end():lm.end() + 8]) for lm in LITERAL.finditer(sbody)
-                if lm.start(1) not in looked]
-        for name, ats in consts.items():
-            if re.search(r'(?<![A-Za-z0-9_.>])' + re.escape(name) + r'\b(?!\s*(?:\[\s*\])?\s*=[^=])', sbody):
-                for at in ats:
-                    lm = LITERAL.match(text, at)
-                    if lm and not (sa <= at < sb):
-                        lits.append((at, lm.group(1), text[lm.end():lm.end() + 8]))
-        for at, value, after in lits:
-            # A key built with .arg ("KEY%1"): its letters are the key's.
-            if re.match(r'\s*\)?\s*\.arg\s*\(', after) and '%' in value:
-                value = re.sub(r'%\d+', '', value)
-            if IDENT.match(value) and value not in seg_names and value not in nokeys:
-                faults.append(f'{where(at)}: {func} spells the key "{value}", '
-                              f'which {declfile} ({table}) does not declare')
-    for kt, sec in keytables:
-        # A table of the reader's own file, or "path:table" of another file,
-        # whose rows are read by their first text ("table#n": by their
-        # text n, counted from 0).
-        nth = None
-        if '#' in kt:
-            kt, n = kt.split('#', 1)
-            nth = int(n)
-        ktext, kpath, kname = text, reader, kt
-        if ':' in kt:
-            kpath, kname = kt.split(':', 1)
-            try:
-                ktext = strip_comments(open(kpath, encoding='utf-8').read())
-            except OSError as e:
-                faults.append(f'{e.filename}: not readable ({e.strerror})')
-                continue
-        km = re.search(r'\b' + re.escape(kname) + r'\s*(?:\[\s*\]\s*)?=', ktext)
-        if not km:
-            faults.append(f'{kpath}: key table {kname} not found')
+        got = set(direct[f])
+        for m in set(x.group(1) for x in MENTION.finditer(body(f))):
+            if m in wrappers and m != f[1]:
+                got |= wrappers[m]
+        if got and got != wrappers.get(f[1], set()) and not got <= wrappers.get(f[1], set()):
+            wrappers[f[1]] = wrappers.get(f[1], set()) | got
+            grown = True
+    if not grown:
+        break
+
+def helpers_of(f, anywhere=False):
+    # The functions f calls or hands on (a call through a pointer or a
+    # callback names the function too): those of its own file, and with
+    # `anywhere` those of the other scanned files when its own has none.
+    s = body(f)
+    out = []
+    for m in set(x.group(1) for x in MENTION.finditer(s)):
+        if m not in by_name or m == f[1]:
             continue
-        ka, kb = block_after(ktext, km.end())
-        if nth is None:
-            rows = [(em.start(), em.group(1)) for em in re.finditer(r'\{[^{}"]*?"([^"]*)"', ktext[ka:kb])]
+        own = [g for g in by_name[m] if g[0] == f[0]]
+        out += own if own or not anywhere else by_name[m]
+    return [g for g in out if not WRITER.match(g[1])]
+
+callers = {}
+for f in funcs:
+    for g in helpers_of(f, True):
+        callers.setdefault(g, set()).add(f)
+
+def decls_of(f, seen=None):
+    d = set(direct[f])
+    for m in set(x.group(1) for x in MENTION.finditer(body(f))):
+        if m in wrappers:
+            d |= wrappers[m]
+    return d
+
+is_reader = {}
+for f in funcs:
+    if WRITER.match(f[1]):
+        continue
+    params_reader = re.search(READER_TYPE, f[2]) is not None
+    # A member of a reader class reads for whoever calls it.
+    ft = text_of(f[0])
+    at = ft.find(f[1] + '(', f[3], f[4])
+    member = at >= 0 and re.search(r'\b(?:ConsoleIniReader|LangReader|StrictIni)\s*::\s*$', ft[ft.rfind('\n', 0, f[3]) + 1:at])
+    if params_reader or member or PRIMITIVE.search(body(f)) or decls_of(f):
+        is_reader[f] = True
+
+
+LOOKUP2 = re.compile(r'\b(?:declaredKey|declaredKeyText|declaredKeys)\s*\(\s*([A-Za-z_][A-Za-z0-9_:]*)(?:\(\))?\s*,\s*"([^"]*)"(?:\s*,\s*"([^"]*)")?')
+WRAPCALL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*"([^"]*)"\s*,\s*"([^"]*)"')
+# A local lookup bound to a section: const auto K = [..](const char* key) { return declaredKey(decl, "Sec", key); }
+BOUND = re.compile(r'\bauto\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\[[^\]]*\]\s*\(\s*const\s+char\s*\*\s*[A-Za-z_]+\s*\)[^{;]*\{\s*return\s+'
+                   r'(?:declaredKey|declaredKeyText|([A-Za-z_][A-Za-z0-9_]*))\s*\(\s*(?:([A-Za-z_][A-Za-z0-9_]*)(?:\(\))?\s*,\s*)?"([^"]*)"')
+MARK_CALL = re.compile(r'\b(?:startsWith|endsWith|contains|numberAfter|IndexedAttrName|compare)\s*\(')
+KEY_ARG = [  # read primitives and the argument that is the key
+    (re.compile(r'\bGetAttrStr\s*\('), 0), (re.compile(r'\bReadAttrField\s*\('), 1),
+    (re.compile(r'\.\s*(?:valueExists|readString|has|number|text|flag|optional|optionalBool)\s*\('), 1),
+]
+
+def split_args(s, start):
+    # The arguments of the call whose "(" is at start.
+    a, b = block_after(s, start, '(', ')')
+    inner, args, depth, cur = s[a + 1:b - 1], [], 0, ''
+    i = 0
+    while i < len(inner):
+        c = inner[i]
+        if c == '"':
+            j = i + 1
+            while j < len(inner) and inner[j] != '"':
+                j += 2 if inner[j] == '\\' else 1
+            cur += inner[i:j + 1]
+            i = j + 1
+            continue
+        if c in '([{<' and not (c == '<' and depth == 0 and False):
+            depth += c != '<'
+        if c in ')]}':
+            depth -= 1
+        if c == ',' and depth == 0:
+            args.append(cur)
+            cur = ''
         else:
-            rows = []
-            for rm in re.finditer(r'\{([^{}]*)\}', ktext[ka + 1:kb - 1]):
-                texts = LITERAL.findall(rm.group(1))
-                if len(texts) <= nth:
-                    faults.append(f'{kpath}:{line_of(ktext, ka + 1 + rm.start())}: a row of key table {kname} has no text {nth}')
-                else:
-                    rows.append((1 + rm.start(), texts[nth]))
-        for at, name in rows:
-            if (sec, name) not in pairs:
-                faults.append(f'{kpath}:{line_of(ktext, ka + at)}: key table {kname} names "{name}", '
-                              f'which {declfile} ({table}) does not declare under [{sec}]')
+            cur += c
+        i += 1
+    args.append(cur)
+    return args
 
-for f in faults:
-    print('check-key-decls: ' + f, file=sys.stderr)
+def tname(dname):
+    return tables.get(dname, set())
+
+# Named constants that hold a text (static const char kKey[] = "KEY";
+# const QString kSec = QStringLiteral("Sec")): their text is judged where
+# they are used. And file-scope tables whose rows start with a text: their
+# row names are judged where a reader walks them.
+consts = {}
+rowtables = {}
+for path in sources(SCAN_DIRS, SCAN_FILES):
+    t = text_of(path)
+    for cm in re.finditer(r'^(?:static\s+|inline\s+)?(?:const|constexpr)\b[^;{}=()\n]*?\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[\s*\])?\s*=\s*'
+                          r'(?:QStringLiteral\s*\(|QLatin1StringView\s*\(|QLatin1String\s*\(|QString::fromLatin1\s*\()?\s*'
+                          r'((?:u8|u|U|L)?"(?:[^"\\]|\\.)*")\s*\)?\s*;', t, re.M):
+        consts.setdefault(cm.group(1), []).append((path, cm.start(2)))
+    for tm in re.finditer(r'^(?:static\s+)?(?:const|constexpr)\s+([^;=()\n]*?)\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[\s*\])?\s*=\s*\{', t, re.M):
+        try:
+            a, b = block_after(t, tm.end() - 1)
+        except ValueError:
+            continue
+        # Every text of every row that is not a lookup's own argument.
+        inner = t[a + 1:b - 1]
+        skip = set()
+        for lm in re.finditer(r'\b[A-Za-z_][A-Za-z0-9_]*\s*\(\s*(?:[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,\s*)?"[^"]*"(?:\s*,\s*"[^"]*")?', inner):
+            skip |= {x.start() for x in LITERAL.finditer(inner, lm.start(), lm.end())}
+        rows = []
+        for rm in re.finditer(r'\{', inner):
+            # A row: the texts of one innermost brace pair.
+            try:
+                ra, rb = block_after(inner, rm.start())
+            except ValueError:
+                continue
+            if '{' in inner[ra + 1:rb - 1]:
+                continue
+            rtexts = [(a + 1 + lm.start(), lm.group(1)) for lm in LITERAL.finditer(inner, ra, rb)]
+            rows.append([(at, v) if at - a - 1 not in skip else (at, None) for at, v in rtexts])
+        if any(rows):
+            tmatch = re.search(r'(?:std::array\s*<\s*|\b)([A-Za-z_][A-Za-z0-9_]*)\s*(?:<[^>]*>)?\s*(?:,\s*\d+\s*>)?\s*$', tm.group(1).strip())
+            rowtables.setdefault(tm.group(2), []).append((path, tmatch.group(1) if tmatch else '', rows))
+
+# The text members of each struct, in order: a row's texts are its text
+# members' values, so the member a reader takes names the text it reads.
+text_members = {}
+for path in sources(['src']) + [os.path.join(b_, n) for b_, _, ns in os.walk('src') for n in ns if n.endswith('.h')]:
+    if '/ui/' in path:
+        continue
+    t = text_of(path)
+    for sm in re.finditer(r'\bstruct\s+([A-Za-z_][A-Za-z0-9_]*)\s*\{', t):
+        try:
+            a, b = block_after(t, sm.end() - 1)
+        except ValueError:
+            continue
+        text_members.setdefault(sm.group(1), [mm.group(1) for mm in re.finditer(
+            r'\bconst\s+(?:char|char16_t)\s*\*\s*(?:const\s+)?([A-Za-z_][A-Za-z0-9_]*)\s*(?:=[^;]*)?;', t[a:b])])
+
+LOCALDECL = re.compile(r'\bKeyDeclFile\s*&\s*([A-Za-z_][A-Za-z0-9_]*)\s*=\s*([A-Za-z_][A-Za-z0-9_]*)')
+
+def own_decls(f):
+    d = decls_of(f)
+    for m in LOCALDECL.finditer(body(f)):
+        if m.group(2) in DECL_NAMES:
+            d.add(DECL_NAMES[m.group(2)])
+    return d
+
+for f in sorted(is_reader, key=lambda x: (x[0], x[3])):
+    path, func = f[0], f[1]
+    s = body(f)
+    base = f[4]
+    gw = lambda p, path=path: f'{path}:{line_of(text_of(path), p)}'
+    local = dict(DECL_NAMES)
+    for m in LOCALDECL.finditer(s):
+        if m.group(2) in DECL_NAMES:
+            local[m.group(1)] = DECL_NAMES[m.group(2)]
+    # The declarations it reads through: its own, else those of the
+    # functions that call it (a helper given its keys by its caller).
+    decls = own_decls(f)
+    inherited = not decls
+    if inherited:
+        seen, todo = {f}, [f]
+        while todo:
+            g = todo.pop()
+            for c in callers.get(g, ()):
+                if c in seen:
+                    continue
+                seen.add(c)
+                dc = own_decls(c)
+                if dc:
+                    decls |= dc
+                else:
+                    todo.append(c)
+    pairs = set().union(*(tname(d) for d in decls)) if decls else set()
+    own_secs, bound = set(), {}
+    for m in LOOKUP2.finditer(s):
+        own_secs.add(m.group(2))
+    for m in BOUND.finditer(s):
+        bound[m.group(1)] = m.group(4)
+        own_secs.add(m.group(4))
+    for m in WRAPCALL.finditer(s):
+        if m.group(1) in wrappers:
+            own_secs.add(m.group(2))
+    # A lookup whose section is not a text (a family chosen at run time, a
+    # section handed in) may read any section of its declaration.
+    if re.search(r'\b(?:declaredKey|declaredKeyText|declaredKeys)\s*\(\s*[A-Za-z_][A-Za-z0-9_:]*(?:\(\))?\s*,(?!\s*")', s):
+        own_secs = set()
+    parts = {p for o in own_secs for p in o.split(':')}
+    secs = {x for x, _ in pairs if x in own_secs or x.split(':')[0] in parts} if own_secs and not inherited \
+        else {x for x, _ in pairs}
+    names = {k for x, k in pairs if x in secs} | {p for x in secs for p in x.split(':')}
+    looked = set()
+    for m in LOOKUP2.finditer(s):
+        looked |= {m.start(2), m.start(3)} if m.group(3) is not None else {m.start(2)}
+        dn = local.get(m.group(1))
+        if dn is None:
+            faults.append(f'{gw(base + m.start())}: {func} reads through "{m.group(1)}", which the check cannot tell '
+                          f'for a key declaration')
+            continue
+        if m.group(3) is None:
+            if not any(sec == m.group(2) for sec, _ in tname(dn)):
+                faults.append(f'{gw(base + m.start())}: {func} walks the keys of section "{m.group(2)}", '
+                              f'which {tablefile[dn]} ({dn}) does not declare')
+        elif (m.group(2), m.group(3)) not in tname(dn):
+            faults.append(f'{gw(base + m.start())}: {func} reads [{m.group(2)}] "{m.group(3)}", '
+                          f'which {tablefile[dn]} ({dn}) does not declare')
+    for m in WRAPCALL.finditer(s):
+        if m.group(1) in wrappers:
+            looked |= {m.start(2), m.start(3)}
+            if not any((m.group(2), m.group(3)) in tname(dn) for dn in wrappers[m.group(1)]):
+                faults.append(f'{gw(base + m.start())}: {func} reads [{m.group(2)}] "{m.group(3)}", '
+                              f'which {", ".join(sorted(wrappers[m.group(1)]))} does not declare')
+    for m in BOUND.finditer(s):
+        looked.add(m.start(4))
+    for name, sec in bound.items():
+        for m in re.finditer(r'(?<![A-Za-z0-9_.>])' + re.escape(name) + r'\s*\(\s*"([^"]*)"\s*\)', s):
+            looked.add(m.start(1))
+            if not any((sec, m.group(1)) in tname(dn) for dn in decls):
+                faults.append(f'{gw(base + m.start())}: {func} reads [{sec}] "{m.group(1)}", '
+                              f'which {", ".join(sorted(decls))} does not declare')
+    # A local lookup given section and key, K("sec", "key"): of the reader's declarations.
+    for m in re.finditer(r'(?<![A-Za-z0-9_.>])([A-Z])\s*\(\s*"([^"]*)"\s*,\s*"([^"]*)"', s):
+        if m.group(1) in wrappers:
+            continue
+        looked |= {m.start(2), m.start(3)}
+        if not any((m.group(2), m.group(3)) in tname(dn) for dn in decls):
+            faults.append(f'{gw(base + m.start())}: {func} reads [{m.group(2)}] "{m.group(3)}", '
+                          f'which {", ".join(sorted(decls)) or "no key declaration"} does not declare')
+    # A text a value is compared with (a recovery's kind, a prototype's
+    # mark) names no key.
+    for m in re.finditer(r'[!=]=\s*(?:QLatin1String(?:View)?\s*\(|QStringLiteral\s*\()?\s*(?:u8|u|U|L)?"', s):
+        looked.add(m.end())
+    for m in MARK_CALL.finditer(s):
+        try:
+            a, b = block_after(s, m.end() - 1, '(', ')')
+        except ValueError:
+            continue
+        # (A name with its own quotes, "\"PRODUCT\"", is looked for as an
+        # attribute's name: a read, never a mark.)
+        for lm in LITERAL.finditer(s, a, b):
+            if not re.fullmatch(r'\\"[A-Za-z_][A-Za-z0-9_]*\\"', lm.group(1)):
+                looked.add(lm.start(1))
+    # A value given to a member (a default the reader starts from) is no key.
+    for m in re.finditer(r'(?:\.|->)\s*[A-Za-z_][A-Za-z0-9_]*\s*=\s*(?:QStringLiteral\s*\(|QLatin1String(?:View)?\s*\()?\s*(?:u8|u|U|L)?"', s):
+        looked.add(m.end())
+    # A key handed to a read primitive as a text that is no name: no
+    # declaration holds one, and the check could not tell it from a message.
+    for rx, n in KEY_ARG:
+        for m in rx.finditer(s):
+            try:
+                args = split_args(s, m.end() - 1)
+            except ValueError:
+                continue
+            if len(args) > n:
+                lm = re.fullmatch(r'\s*(?:QStringLiteral\s*\(|QLatin1StringView\s*\(|QString::fromLatin1\s*\()?\s*'
+                                  r'(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"\s*\)?\s*', args[n])
+                if lm and not IDENT.match(lm.group(1)):
+                    faults.append(f'{gw(base + m.start())}: {func} reads the key "{lm.group(1)}", which is no name '
+                                  f'a key declaration holds')
+    lits = [(path, base + lm.start(), lm.group(1), s[lm.end():lm.end() + 8]) for lm in LITERAL.finditer(s)
+            if lm.start(1) not in looked]
+    for name in set(x.group(1) for x in MENTION.finditer(s)):
+        for cpath, at in consts.get(name, ()):
+            if cpath != path and not cpath.startswith(os.path.dirname(path)):
+                continue
+            ct = text_of(cpath)
+            lm = LITERAL.match(ct, at)
+            if lm:
+                lits.append((cpath, at, lm.group(1), ct[lm.end():lm.end() + 8]))
+        for tpath, rtype, rows in rowtables.get(name, ()):
+            if tpath != path and not tpath.startswith('src/core/'):
+                continue
+            # The texts the reader takes of each row: those of the members it
+            # names (r.netName), else the row's first text, its name.
+            members = text_members.get(rtype, [])
+            used = [i for i, mname in enumerate(members) if re.search(r'(?:\.|->)\s*' + mname + r'\b', s)]
+            for row in rows:
+                for i in used or [0]:
+                    if i >= len(row) or row[i][1] is None:
+                        continue
+                    at, value = row[i]
+                    if IDENT.match(value) and value not in names:
+                        faults.append(f'{tpath}:{line_of(text_of(tpath), at)}: {func} walks the table {name}, whose row '
+                                      f'names "{value}", which {", ".join(sorted(decls)) or "no key declaration"} does not declare')
+    for lpath, at, value, after in lits:
+        if re.match(r'\s*\)?\s*\.arg\s*\(', after) and '%' in value:
+            value = re.sub(r'%\d+', '', value)
+        # A key matched with its own quotes ("\"PRODUCT\"").
+        quoted = re.fullmatch(r'\\"([A-Za-z_][A-Za-z0-9_]*)\\"', value)
+        if quoted:
+            value = quoted.group(1)
+        if not IDENT.match(value) or value in names:
+            continue
+        where = f'{lpath}:{line_of(text_of(lpath), at)}'
+        if not decls:
+            faults.append(f'{where}: {func} reads the key "{value}" through no key declaration')
+        else:
+            faults.append(f'{where}: {func} spells the key "{value}", which {", ".join(sorted(decls))} does not declare')
+
+# A lookup outside any function (a table's row naming its key by a lookup,
+# a constant made by one) is judged where it stands.
+for path in sources(SCAN_DIRS, SCAN_FILES):
+    t = text_of(path)
+    for m in LOOKUP2.finditer(t):
+        dn = DECL_NAMES.get(m.group(1))
+        if dn is not None and m.group(3) is not None and (m.group(2), m.group(3)) not in tname(dn):
+            faults.append(f'{path}:{line_of(t, m.start())}: reads [{m.group(2)}] "{m.group(3)}", '
+                          f'which {tablefile[dn]} ({dn}) does not declare')
+    for m in WRAPCALL.finditer(t):
+        if m.group(1) in wrappers and not any((m.group(2), m.group(3)) in tname(dn) for dn in wrappers[m.group(1)]):
+            faults.append(f'{path}:{line_of(t, m.start())}: reads [{m.group(2)}] "{m.group(3)}", '
+                          f'which {", ".join(sorted(wrappers[m.group(1)]))} does not declare')
+
+# Every declaration with a reference key is run by the reference test
+# (tests/consoleimage/reference_declarations_test.cpp) over every wrong
+# target: a declaring file its list of declarations lacks fails here.
+REF_TEST = 'tests/consoleimage/reference_declarations_test.cpp'
+try:
+    rt = strip_comments(open(REF_TEST, encoding='utf-8').read())
+    lm = re.search(r'for\s*\(\s*const\s+KeyDeclFile\s*\*\s*\w+\s*:\s*\{([^}]*)\}', rt)
+    listed = set(re.findall(r'&\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(\s*\)', lm.group(1))) if lm else set()
+    if not lm:
+        faults.append(f'{REF_TEST}: its loop over the declaring files not found')
+    for dfile, table in declfiles.items():
+        tp = tablefile.get(table)
+        if not tp:
+            continue
+        ttext = text_of(tp)
+        m = re.search(r'\bKeyDecl\s+' + re.escape(table) + r'\s*\[\s*\]\s*=', ttext)
+        a, b = block_after(ttext, m.end())
+        if not re.search(r'RefTarget::(?!None\b)\w+', ttext[a:b]):
+            continue
+        accs = {acc for acc, df in accessors.items() if df == dfile}
+        if not accs & listed:
+            faults.append(f'{tp}: {table} declares references, but {REF_TEST} runs no case over '
+                          f'{" or ".join(sorted(accs)) or dfile + " (it has no accessor)"}')
+except OSError as e:
+    faults.append(f'{REF_TEST}: not readable ({e.strerror})')
+
+for x in sorted(set(faults)):
+    print('check-key-decls: ' + x, file=sys.stderr)
 sys.exit(1 if faults else 0)
 PY

@@ -23,15 +23,17 @@ namespace movra {
 
 namespace {
 
-// The text after `"name"` in the first line that holds it, between the next
-// two double quotes, trimmed. Found is false when no line holds the name.
+// The value of the first line whose own name field (the quoted text it
+// starts with) is `name`: the text between the next two double quotes,
+// trimmed. Found is false when no line is named so. A value that happens to
+// be the name ("NOTE" "PRODUCT") is no line of it.
 template <class Lines>
 QString attrValue(const QString& name, const Lines& attrs, bool& found, QString* asWritten = nullptr) {
     const QString key = QLatin1Char('"') + name + QLatin1Char('"');
     found = false;
     for (const QString& line : attrs) {
-        const qsizetype at = line.indexOf(key);
-        if (at < 0) continue;
+        if (!line.startsWith(key)) continue;
+        const qsizetype at = 0;
         found = true;
         QStringView rest = QStringView(line).mid(at + key.size());
         const qsizetype open = rest.indexOf(QLatin1Char('"'));

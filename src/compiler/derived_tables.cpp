@@ -130,7 +130,7 @@ bool ReadVerIni() {
     d.ListVer.clear();
     if (QFileInfo::exists(ini)) {
         const IniFile file(ini);
-        if (file.errorString().isEmpty()) d.ListVer = file.readSectionValues(QStringLiteral("Ver"));
+        if (file.errorString().isEmpty()) d.ListVer = file.readSectionValues(variantSection());
     }
     if (d.ListVer.size() > MaxVerCount) {
         dialogs().messageBox(QStringLiteral(u"Файл %1: [Ver] версий %2. ").arg(extractFileName(ini)).arg(d.ListVer.size()) +
@@ -336,9 +336,21 @@ namespace {
 // the build stops. A k past the base list names no base: the value
 // or the list would be dropped, so the line is damage naming the list (-1).
 int baseIndex(FieldReport& report, const QString& line, const QString& mark, int count) {
-    const int k = IndexedAttrName(betweenQuotes(line, 1), u"BASE", mark);
+    const QString token = betweenQuotes(line, 1);
+    const int k = IndexedAttrName(token.trimmed().toUpper(), u"BASE", mark);
     if (k < 0)
         throw AssemblyError(attrError(QStringLiteral(u"Неверный номер базы"), line));
+    // One spelling, the program's: BASE01_VAL, " BASE1_VAL" or base1_val
+    // beside BASE1_VAL would be a second key for one base, and alone a key
+    // the schematic editor never wrote.
+    if (token != QStringLiteral("BASE") + QString::number(k) + mark) {
+        noteAttrDamage(report, line, FieldFault::Invalid,
+                       QStringLiteral(u"ключ записан не так, как его пишет программа (BASE%1%2: номер без ведущих нулей "
+                                      u"и пробелов), и не прочитан")
+                           .arg(k)
+                           .arg(mark));
+        return -1;
+    }
     if (k >= count) {
         noteAttrDamage(report, line, FieldFault::Invalid,
                        count > 0 ? QStringLiteral(u"номер базы %1 вне списка баз 0..%2 (баз в компоненте BASE16: %3)")
@@ -354,7 +366,7 @@ int baseIndex(FieldReport& report, const QString& line, const QString& mark, int
 // Whether the line's attribute is named "BASE...<mark>" (its number is then
 // read strictly): another name that holds the mark (OLD_BASE1_PRM) is not it.
 bool isBaseAttr(const QString& line, const QString& mark) {
-    const QString token = betweenQuotes(line, 1);
+    const QString token = betweenQuotes(line, 1).trimmed().toUpper();
     return line.startsWith(Quote) && token.startsWith(QLatin1StringView("BASE")) && token.endsWith(mark);
 }
 
@@ -386,6 +398,11 @@ bool givenTwice(FieldReport& report, std::map<int, QString>& seen, int k, const 
 // clang-format off
 constexpr KeyDecl kBaseAttrKeys[] = {
     {"BASE16",     "Base", KeyKind::Text},
+    // The product's identity on the attribute component, read as text.
+    {"ATTRIBUTES", "PRODECER",   KeyKind::Text},
+    {"ATTRIBUTES", "PRODUCT",    KeyKind::Text},
+    {"ATTRIBUTES", "VERSION",    KeyKind::Text},
+    {"ATTRIBUTES", "SUBVERSION", KeyKind::Text},
     {"ATTRIBUTES", "_VAL", KeyKind::Number, kFieldU16},
     {"ATTRIBUTES", "_PRM", KeyKind::List,   {}, RefTarget::Parameter, "IDGR,IDPRM"},
 };
@@ -418,6 +435,9 @@ int namedIndex(const NameComponent& nc, QStringView token) {
 // Whether an attribute named `token` is meant as one of these names: its
 // prefix in any case, a base's value or list (BASE<k>_VAL/_PRM) aside.
 bool meantAsName(const NameComponent& nc, QStringView token) {
+    // " Base2" or a tab before it is the name spelt another way, never
+    // another attribute.
+    token = token.trimmed();
     if (!token.startsWith(nc.prefix, Qt::CaseInsensitive)) return false;
     const QString upper = token.toString().toUpper();
     return !(nc.prefix == u"Base" && (upper.endsWith(u"_VAL") || upper.endsWith(u"_PRM")));
@@ -754,12 +774,26 @@ QString withoutTrailingDigits(const QString& s) {
 // ADR_WORK+1 and ADR_WORKx the working list's.
 QStringList spezKeysLike(const QString& token) {
     const QString t = token.trimmed().toUpper();
+    // The letters and digits alone: ADR-STAT2, ADRSTAT2, ADR_STAT2_ are
+    // ADR_STAT2 with its separators lost or added.
+    const auto squashed = [](const QString& text) {
+        QString out;
+        for (QChar c : text)
+            if (c.isLetterOrNumber()) out += c.toUpper();
+        return out;
+    };
+    const QString st = squashed(token);
     QStringList out;
     for (const char* family : {"SpezU07", "SpezRV57"})
         for (const QString& k : declaredKeys(kSpezAttrFile, family)) {
             const QString stem = withoutTrailingDigits(k);
-            if (out.contains(k) || !t.startsWith(stem)) continue;
-            if (t == k || (t.size() > stem.size() && !t.mid(stem.size()).contains(QLatin1Char('_')))) out << k;
+            if (out.contains(k)) continue;
+            const QString sstem = squashed(stem);
+            const QString rest = st.startsWith(sstem) ? st.mid(sstem.size()) : QString();
+            const bool digits = st.startsWith(sstem) && std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
+            if (t == k || digits ||
+                (t.startsWith(stem) && t.size() > stem.size() && !t.mid(stem.size()).contains(QLatin1Char('_'))))
+                out << k;
         }
     return out;
 }
@@ -780,11 +814,22 @@ SpezSpelling spezSpelling(const QString& token, bool u07) {
 
 const KeyDeclFile& specialAttrKeyDecls() { return kSpezAttrFile; }
 
+namespace {
+// The product's identity attributes, as the declaration holds them (the
+// base keys' marks, "_VAL" and "_PRM", aside).
+QStringList identityAttributes() {
+    QStringList out;
+    for (const QString& k : declaredKeys(kBaseAttrFile, "ATTRIBUTES"))
+        if (!k.startsWith(QLatin1Char('_'))) out << k;
+    return out;
+}
+}  // namespace
+
 bool attrComponentReads(QStringView name) {
     using namespace Qt::StringLiterals;
     const QString upper = name.toString().toUpper();
     static const QStringList plain = [] {
-        QStringList out = {u"PRODECER"_s, u"PRODUCT"_s, u"VERSION"_s, u"SUBVERSION"_s};
+        QStringList out = identityAttributes();
         for (const char* family : {"SpezU07", "SpezRV57"})
             for (const QString& k : declaredKeys(kSpezAttrFile, family))
                 if (!out.contains(k)) out << k;
@@ -804,8 +849,8 @@ bool attrComponentReads(QStringView name) {
 
 QStringList attrComponentAttributes() {
     using namespace Qt::StringLiterals;
-    QStringList out = {u"PRODECER"_s, u"PRODUCT"_s, u"VERSION"_s, u"SUBVERSION"_s, u"Base1…Base15"_s, u"Func0…Func15"_s,
-                       u"BASE<k>_VAL"_s, u"BASE<k>_PRM"_s, u"ADR_WORK<n>"_s};
+    QStringList out = identityAttributes();
+    out << u"Base1…Base15"_s << u"Func0…Func15"_s << u"BASE<k>_VAL"_s << u"BASE<k>_PRM"_s << u"ADR_WORK<n>"_s;
     for (const char* family : {"SpezU07", "SpezRV57"})
         for (const QString& k : declaredKeys(kSpezAttrFile, family))
             if (!out.contains(k) && k != u"ADR_WORK") out << k;
@@ -824,6 +869,8 @@ void RestoreSpezPrm() {
     const char* const family = u07 ? "SpezU07" : "SpezRV57";
     const auto K = [family](const char* key) { return declaredKeyText(kSpezAttrFile, family, key); };
     const QString workName = K("ADR_WORK");
+    std::map<int, QString> workLines;  // the line of each position of the working list
+    const std::size_t workHeld = work.size();  // positions the list held before the netlist's
 
     const auto& comps = netlist().TblOpisComponentAll;
     const int total = int(comps.size());
@@ -935,10 +982,25 @@ void RestoreSpezPrm() {
                 if (index + 1 > count) count = std::uint16_t(index + 1);
                 work.resize(count);
                 work[std::size_t(index)] = word;
+                workLines.emplace(index, line);
                 if (!u07) m.SpezPrmRV57.YesWork = 1;
             }
         }
     }
+    // The list is as long as its last position: a position before it that
+    // no line gives, and the list did not hold, would reach the image as
+    // address 0, a word no one wrote.
+    for (int n = int(workHeld); n < int(count) && !workLines.empty(); ++n)
+        if (!workLines.count(n)) {
+            const auto& [last, line] = *workLines.rbegin();
+            noteAttrDamage(report, line, FieldFault::Invalid,
+                           QStringLiteral(u"нет позиции %1%2, а список слов идет до %1%3: позиции рабочего списка "
+                                          u"задаются подряд с 0 (пропуск попал бы в образ адресом 0)")
+                               .arg(workName)
+                               .arg(n)
+                               .arg(last));
+            break;
+        }
     throwIfDamaged(report);
     throttle.report(QStringLiteral(u"Восстановление специальных параметров"), total, total);
 }

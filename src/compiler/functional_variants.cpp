@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "compiler/derived_tables.h"
+#include "compiler/key_decl.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "platform/ini_file.h"
@@ -17,7 +18,7 @@ QStringList functionalEditorRows() {
         const IniFile ini(path);
         // The build numbers the variants by their place in the section,
         // whatever the keys: the row number is that place.
-        for (const QString& line : ini.readSectionValues(QStringLiteral("Ver")))
+        for (const QString& line : ini.readSectionValues(variantSection()))
             names << line.mid(line.indexOf(QLatin1Char('=')) + 1);
     }
     if (names.isEmpty()) names << QString();

@@ -336,7 +336,8 @@ void noteJournalKindOverrides(const std::vector<TGroup>& groups) {
         if (!holds) continue;
         const OpisComponent_type& c = comps[std::size_t(grp.CompIndex)];
         std::int64_t flags = 0;
-        if (parseField(GetAttrStr(QStringLiteral("FLAGS"), c.ListAttr), kFieldU8, flags) != FieldFault::None ||
+        if (parseField(GetAttrStr(declaredKeyText(netlistAttrKeyDecls(), "Group", "FLAGS"), c.ListAttr), kFieldU8, flags) !=
+                FieldFault::None ||
             flags <= 0)
             continue;
         const int kind = (flags >> 3) & 7;
@@ -584,6 +585,14 @@ bool BuildMenus() {
                 if (p + link.size() + 1 >= line.size() || line.at(p + link.size() + 1) != QLatin1Char('"')) continue;
                 const QString name = line.mid(p + 1, link.size());
                 if (!attrLineValue(line, name, v)) continue;
+                // The links are LINK1…LINK9: another character there (LINK0,
+                // LINKx) is a key the program never writes.
+                if (const QChar at = name.back(); at < QLatin1Char('1') || at > QLatin1Char('9')) {
+                    noteAttrDamageAt(damage, ci, name, AttrPlace(c.compInst, name), v.trimmed(), FieldFault::Invalid,
+                                     QStringLiteral(u"ключ записан не так, как его пишет программа (%1…%2), и не прочитан")
+                                         .arg(K("LINK") + QLatin1Char('1'), K("LINK") + QLatin1Char('9')));
+                    break;
+                }
                 // A code (group * 128 + number) that names no parameter of
                 // its own would link the menu to nothing, or to half of a
                 // 32-bit parameter; 12771 is "none".
@@ -592,6 +601,12 @@ bool BuildMenus() {
                 if (const QString why = ParamCodeFault(std::uint16_t(n)); !why.isEmpty()) {
                     noteAttrDamageAt(damage, ci, name, AttrPlace(c.compInst, name), v.trimmed(), FieldFault::Invalid,
                                      why);
+                    break;
+                }
+                // One parameter linked twice from one menu is one link given twice.
+                if (std::find(u.Links.begin(), u.Links.end(), std::uint16_t(n)) != u.Links.end()) {
+                    noteAttrDamageAt(damage, ci, name, AttrPlace(c.compInst, name), v.trimmed(), FieldFault::Invalid,
+                                     QStringLiteral(u"параметр с кодом %1 уже связан с этим меню другой строкой LINK").arg(n));
                     break;
                 }
                 u.Links.push_back(static_cast<std::uint16_t>(n));

@@ -55,8 +55,17 @@ constexpr KeyDecl kNetlistAttrKeys[] = {
 // clang-format on
 constexpr KeyDeclFile kNetlistAttrFile{"netlist", kNetlistAttrKeys};
 
+// [Ver] of the project settings: the functional variants' names, one per
+// line whatever its key, numbered by their place in the section.
+constexpr KeyDecl kVerKeys[] = {
+    {"Ver", "", KeyKind::Text},
+};
+constexpr KeyDeclFile kVerFile{"<project>.ini", kVerKeys};
+
 }  // namespace
 
 const KeyDeclFile& netlistAttrKeyDecls() { return kNetlistAttrFile; }
+const KeyDeclFile& variantKeyDecls() { return kVerFile; }
+QString variantSection() { return QString::fromLatin1(declaredKey(kVerFile, "Ver", "").section); }
 
 }  // namespace movra

@@ -13,5 +13,9 @@ const KeyDeclFile& netlistAttrKeyDecls();
 // The special parameters' attributes, per project family ("SpezU07" for
 // project types 5 and 6, "SpezRV57" for the others).
 const KeyDeclFile& specialAttrKeyDecls();
+// [Ver] of the project settings (the functional variants' names, any key)
+// and its section's name.
+const KeyDeclFile& variantKeyDecls();
+QString variantSection();
 
 }  // namespace movra

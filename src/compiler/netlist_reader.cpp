@@ -1081,9 +1081,14 @@ QString notANetlistMessage(const QString& path) {
 QStringList knownAttributes(std::uint8_t k) {
     static const QStringList param = declaredKeys(netlistAttrKeyDecls(), "Param");
     static const QStringList jrnParam = declaredKeys(netlistAttrKeyDecls(), "JrnParam");
-    static const QStringList group = {u"FLAGS"_s, u"HELP"_s, u"VERPO"_s, u"NUMFILE"_s, u"NUM"_s};
-    static const QStringList menu = {u"FLAGS"_s, u"LEVEL"_s, u"HELP"_s};
-    static const QStringList journal = {u"FLAGS"_s, u"HELP"_s};
+    static const QStringList group = declaredKeys(netlistAttrKeyDecls(), "Group");
+    // LINK is read with its link's one-character index (knownAttribute).
+    static const QStringList menu = [] {
+        QStringList out = declaredKeys(netlistAttrKeyDecls(), "Menu");
+        out.removeAll(declaredKeyText(netlistAttrKeyDecls(), "Menu", "LINK"));
+        return out;
+    }();
+    static const QStringList journal = declaredKeys(netlistAttrKeyDecls(), "Jrn");
     switch (k) {
     case kind::Param: return param;
     case kind::Group:
@@ -1118,6 +1123,37 @@ void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
             mainSink().addLogLine(QStringLiteral(u"Файл %1: компонент %2: атрибут %3 программе неизвестен и не прочитан")
                                       .arg(file, c.compInst, name.toString()),
                                   LogBlack);
+        }
+    }
+}
+
+// A key the build reads, written with blanks around it or in another case
+// (" IDJRN", "idjrn", "PRODUCT "): no reader finds it, so its value would
+// be lost to the default without a word. One spelling is the program's;
+// any other of a key the build reads is damage. (The attribute component's
+// bases and special parameters are judged by their own readers, which name
+// their spelling rules; its identity is judged here.)
+void noteAttributesSpeltAnotherWay(const std::vector<OpisComponent_type>& comps, FieldReport& damage) {
+    for (const OpisComponent_type& c : comps) {
+        const QStringList known = c.KindComp == kind::Attr ? attributesBuildReads(kind::Attr) : knownAttributes(c.KindComp);
+        if (known.empty()) continue;
+        for (const QString& line : c.ListAttr) {
+            if (!line.startsWith(QLatin1Char('"'))) continue;
+            const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
+            if (end < 0) continue;
+            const QString name = line.mid(1, end - 1);
+            if (c.KindComp == kind::Attr ? known.contains(name) : buildReadsAttribute(c.KindComp, name)) continue;
+            const QString meant = name.trimmed().toUpper();
+            const auto it = std::find_if(known.cbegin(), known.cend(), [&](const QString& k) { return k.toUpper() == meant; });
+            const bool link = c.KindComp == kind::Menu && buildReadsAttribute(kind::Menu, meant);
+            if (it == known.cend() && !link) continue;
+            // The value as written: the text of the next pair of quotes.
+            const qsizetype open = line.indexOf(QLatin1Char('"'), end + 1);
+            const qsizetype close = open < 0 ? -1 : line.indexOf(QLatin1Char('"'), open + 1);
+            const QString value = close < 0 ? QString() : line.mid(open + 1, close - open - 1);
+            damage.add(AttrPlace(c.compInst, name), value, FieldFault::Invalid,
+                       QStringLiteral(u"ключ записан не так, как его пишет программа (%1), и не прочитан")
+                           .arg(it != known.cend() ? *it : meant));
         }
     }
 }
@@ -1163,20 +1199,24 @@ bool ReadProducerAttr(FieldReport* damage) {
             const auto blankToEmpty = [](QString& v) {
                 if (v.trimmed().isEmpty()) v.clear();
             };
-            // The names are matched with their quotes, so LOGIC_VERSION or
-            // LOGIC_SUB_VERSION, which the derived tables read, are not taken
-            // for VERSION or SUBVERSION.
-            if (s.contains(QLatin1StringView("\"PRODECER\""))) {
+            // The line's own name field, with its quotes, as the declaration
+            // spells it: LOGIC_VERSION is not VERSION, and a value that is
+            // one of these names ("NOTE" "PRODUCT") is no line of it.
+            const auto named = [&s](const char* key) {
+                return s.startsWith(QLatin1Char('"') + declaredKeyText(baseAttrKeyDecls(), "ATTRIBUTES", key) +
+                                    QLatin1Char('"'));
+            };
+            if (named("PRODECER")) {
                 s = s.mid(12);
                 s.chop(1);
                 blankToEmpty(s);
                 if (!s.isEmpty()) t.VendorName = s;
-            } else if (s.contains(QLatin1StringView("\"PRODUCT\""))) {
+            } else if (named("PRODUCT")) {
                 s = s.mid(11);
                 s.chop(1);
                 blankToEmpty(s);
                 if (!s.isEmpty()) t.ProductCode = s;
-            } else if (s.contains(QLatin1StringView("\"SUBVERSION\""))) {
+            } else if (named("SUBVERSION")) {
                 s = s.mid(14);
                 s.chop(1);
                 blankToEmpty(s);
@@ -1185,7 +1225,7 @@ bool ReadProducerAttr(FieldReport* damage) {
                                             QStringLiteral(u"целое число"));
                     return false;
                 }
-            } else if (s.contains(QLatin1StringView("\"VERSION\""))) {
+            } else if (named("VERSION")) {
                 s = s.mid(11);
                 s.chop(1);
                 blankToEmpty(s);
@@ -1514,6 +1554,11 @@ bool ReadNetList(const QString& path, bool* refusalNamesFile) {
         progress();  // 10
         FieldReport damage = NetlistReport();
         if (!ReadProducerAttr(&damage)) {
+            reportFaults(damage.messages());
+            return false;
+        }
+        noteAttributesSpeltAnotherWay(t.TblOpisComponentAll, damage);
+        if (!damage.clean()) {
             reportFaults(damage.messages());
             return false;
         }

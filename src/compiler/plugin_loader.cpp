@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "compiler/ram_var_name.h"
+#include "core/key_decl.h"
 #include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
@@ -59,8 +60,15 @@ QByteArray projectDirBytes(const QString& projectPath) {
     return QFile::encodeName(dir);
 }
 
-const QString kConsentKey = QStringLiteral("Library");
-const QString kConsentHashKey = QStringLiteral("Hash");
+// The program's own settings keep each library the user let run: its path
+// and its content's hash, "Library<n>" and "Hash<n>".
+constexpr KeyDecl kConsentKeys[] = {
+    {"PluginLibraries", "Library", KeyKind::Text},
+    {"PluginLibraries", "Hash", KeyKind::Text},
+};
+constexpr KeyDeclFile kConsentFile{"movra.ini", kConsentKeys};
+const QString kConsentKey = declaredKeyText(kConsentFile, "PluginLibraries", "Library");
+const QString kConsentHashKey = declaredKeyText(kConsentFile, "PluginLibraries", "Hash");
 
 QString consentSection() { return QString::fromUtf16(PluginConsentSection); }
 

@@ -322,9 +322,16 @@ void ReadIniDostupASU(const QString& from) {
                 return r.ini().valueExists(sec, QString::fromLatin1(itemKey.key) + QString::number(i));
             }));
         codes.assign(count, 0);
-        for (int i = 0; i < count; ++i)
-            r.number(sec, QString::fromLatin1(itemKey.key) + QString::number(i), itemKey.range,
-                     codes[static_cast<std::size_t>(i)], true);
+        for (int i = 0; i < count; ++i) {
+            const QString key = QString::fromLatin1(itemKey.key) + QString::number(i);
+            std::uint16_t& code = codes[static_cast<std::size_t>(i)];
+            // A code as the program writes it: "012771" or "+129" would be
+            // judged (and named) as another text than the file's.
+            if (r.number(sec, key, itemKey.range, code, true))
+                if (const auto raw = r.ini().value(sec, key); raw && *raw != QString::number(code))
+                    r.invalid(sec, key,
+                              QStringLiteral(u"код записан не так, как его пишет программа (%1), и не прочитан").arg(code));
+        }
     };
     ConsoleSectionLoop loop(r);
     TDefaultASU read;
@@ -548,6 +555,22 @@ void ReadIniTroublShuting(const QString& from) {
                     // a route keeps its Cancel buttons from one load to the next.
                     else r.flag(sec, key, w.*(k.flag), true);
                 }
+            }
+            // A window's number names it in the route: two windows of one
+            // number would make a transition to it lead to either.
+            for (int j = 0; j < e.contWind; ++j) {
+                if (unread[std::size_t(j)]) continue;
+                const TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
+                for (int i = 0; i < j; ++i)
+                    if (!unread[std::size_t(i)] && e.MassWind[static_cast<std::size_t>(i)].IndWind == w.IndWind) {
+                        r.invalid(sec, n + QStringLiteral("MassWind") + QString::number(j) + K("EventU:MassWind", "IndWind"),
+                                  QStringLiteral(u"номер окна %1 уже у окна %2 маршрута (%3MassWind%2): переход на этот "
+                                                 u"номер вел бы в одно из двух")
+                                      .arg(w.IndWind)
+                                      .arg(i)
+                                      .arg(n));
+                        break;
+                    }
             }
             // A transition leads to a window of the same route.
             for (int j = 0; j < e.contWind; ++j) {

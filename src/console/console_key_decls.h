@@ -16,5 +16,8 @@ const KeyDeclFile& asuKeyDecls();
 // parameters, section "MassTrend_type:MassAdrPrm", "MassAdrPrm<row><key><j>")
 // and [FiltrMexSPO].
 const KeyDeclFile& trendKeyDecls();
+// <project>_SPO.ini: every section the console-data editor keeps there
+// (a list's row adds its number to the key; see the declaration).
+const KeyDeclFile& spoKeyDecls();
 
 }  // namespace movra

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -13,6 +14,7 @@
 
 #include "console/console_ini.h"
 #include "console/console_ini_reader.h"
+#include "console/console_key_decls.h"
 #include "core/console_tables.h"
 #include "core/recovery_file.h"
 #include "core/project_file.h"
@@ -33,20 +35,16 @@ constexpr std::int32_t kMaxRows = 65535;
 
 enum class NegativeId { Zero, TwosComplement, Stop };
 
-// A group or a number in a group: the console software keeps it in a byte,
-// -1 for no parameter.
-constexpr FieldRange kGroupField{-1, 255};
-
 using SpoReader = ConsoleIniReader;
 
 // An unsigned 32-bit ID. IDs are written unsigned, so a value above
 // 2147483647 is an ID like any other; a negative one from an old file is
 // handled as the table has always handled it (ignored, its 32-bit pattern, or
 // refused where the console software cannot take one).
-void readId(SpoReader& r, const QString& sec, const QString& key, std::uint32_t& field, NegativeId negative,
-            bool required) {
+void readId(SpoReader& r, const QString& sec, const QString& key, FieldRange range, std::uint32_t& field,
+            NegativeId negative, bool required) {
     std::int64_t v = field;
-    if (!r.number(sec, key, kField32, v, required) || !r.has(sec, key)) return;
+    if (!r.number(sec, key, range, v, required) || !r.has(sec, key)) return;
     if (v >= 0 || negative == NegativeId::TwosComplement) field = static_cast<std::uint32_t>(v);
     else if (negative == NegativeId::Stop) r.invalid(sec, key, QStringLiteral(u"отрицательный ID здесь недопустим"));
 }
@@ -91,10 +89,13 @@ enum class Take {
     IdStops,       // an ID; a negative one makes the file bad
 };
 
+// A key of the file's declaration: its text and its range are read from there.
+const KeyDecl* spoKey(const char* section, const char* key) { return &declaredKey(spoKeyDecls(), section, key); }
+
 template <class R>
 struct SpoField {
     using Member = std::variant<QString R::*, std::int32_t R::*, std::uint32_t R::*, std::uint16_t R::*, bool R::*>;
-    const char* name;
+    const KeyDecl* decl;
     Member member;
     Take take = Take::Usual;
     // The value the field takes before the record is read (a text: empty);
@@ -124,15 +125,15 @@ void readField(SpoReader& r, const QString& sec, const QString& k, const SpoFiel
                 const NegativeId negative = f.take == Take::IdAsPattern ? NegativeId::TwosComplement
                                             : f.take == Take::IdStops   ? NegativeId::Stop
                                                                         : NegativeId::Zero;
-                readId(r, sec, k, v, negative, required);
+                readId(r, sec, k, f.decl->range, v, negative, required);
             } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-                r.number(sec, k, kFieldU16, v, required);
+                r.number(sec, k, f.decl->range, v, required);
             } else if (f.take == Take::RowCount) {
                 // Checked before it is stored: the record never claims rows it has not got.
-                if (r.has(sec, k) || required) v = r.count(sec, k, kMaxRows, {}, required);
+                if (r.has(sec, k) || required) v = r.count(sec, k, std::min<std::int64_t>(f.decl->range.max, kMaxRows), {}, required);
                 else r.defaulted(sec, k, QString::number(v));
             } else {
-                r.number(sec, k, kGroupField, v, required);
+                r.number(sec, k, f.decl->range, v, required);
             }
         },
         f.member);
@@ -156,17 +157,17 @@ void readRecord(SpoReader& r, const QString& sec, const Table& fields, R& rec, c
     if (required) {
         QStringList keys;
         for (const SpoField<R>& f : fields)
-            if (f.take != Take::Never) keys << head + QString::fromLatin1(f.name) + tail;
+            if (f.take != Take::Never) keys << head + QString::fromLatin1(f.decl->key) + tail;
         if (!r.rowPresent(sec, keys, head.isEmpty() ? tail : head)) return;
     }
-    for (const SpoField<R>& f : fields) readField(r, sec, head + QString::fromLatin1(f.name) + tail, f, rec, required);
+    for (const SpoField<R>& f : fields) readField(r, sec, head + QString::fromLatin1(f.decl->key) + tail, f, rec, required);
 }
 
 template <class R, class Table>
 void writeRecord(SpoWriter& w, const QString& sec, const Table& fields, const R& rec, const QString& head,
                  const QString& tail) {
     for (const SpoField<R>& f : fields) {
-        const QString k = head + QString::fromLatin1(f.name) + tail;
+        const QString k = head + QString::fromLatin1(f.decl->key) + tail;
         std::visit(
             [&](auto m) {
                 const auto& v = rec.*m;
@@ -199,7 +200,7 @@ template <class Table>
 std::function<bool(int)> rowHeld(const SpoReader& r, const QString& sec, const Table& fields) {
     return [&r, sec, &fields](int i) {
         return std::any_of(std::begin(fields), std::end(fields),
-                           [&](const auto& f) { return r.ini().valueExists(sec, key(f.name, i)); });
+                           [&](const auto& f) { return r.ini().valueExists(sec, key(f.decl->key, i)); });
     };
 }
 // "<i>_<name>_<j>" and "<i>_<name>"
@@ -246,78 +247,83 @@ constexpr const char* kStateName = "Sost";
 
 // One event filter: its name (its switches follow their own count).
 const SpoField<TFiltr> kFiltrFields[] = {
-    {"Name", &TFiltr::Name, Take::Usual, 0},
+    {spoKey("FiltrTrend", "Name"), &TFiltr::Name, Take::Usual, 0},
 };
 
 // A special parameter of the console software.
 const SpoField<TDopPrmSPOZur07> kDopPrmFields[] = {
-    {"NameVal_SPO_", &TDopPrmSPOZur07::NameVal_SPO, Take::Usual, 0},
-    {"NameSearchPrm_", &TDopPrmSPOZur07::NameSearchPrm, Take::Usual, 0},
-    {"NameSym_", &TDopPrmSPOZur07::NameSym, Take::Usual, 0},
-    {"ID_", &TDopPrmSPOZur07::ID, Take::Usual, 0},
-    {"InGrp_", &TDopPrmSPOZur07::InGrp, Take::Usual, -1},
-    {"InOfGrp_", &TDopPrmSPOZur07::InOfGrp, Take::Usual, -1},
-    {"NamePrm_", &TDopPrmSPOZur07::NamePrm, Take::Usual, 0},
+    {spoKey("DopPrmSPOZur07", "NameVal_SPO_"), &TDopPrmSPOZur07::NameVal_SPO, Take::Usual, 0},
+    {spoKey("DopPrmSPOZur07", "NameSearchPrm_"), &TDopPrmSPOZur07::NameSearchPrm, Take::Usual, 0},
+    {spoKey("DopPrmSPOZur07", "NameSym_"), &TDopPrmSPOZur07::NameSym, Take::Usual, 0},
+    {spoKey("DopPrmSPOZur07", "ID_"), &TDopPrmSPOZur07::ID, Take::Usual, 0},
+    {spoKey("DopPrmSPOZur07", "InGrp_"), &TDopPrmSPOZur07::InGrp, Take::Usual, -1},
+    {spoKey("DopPrmSPOZur07", "InOfGrp_"), &TDopPrmSPOZur07::InOfGrp, Take::Usual, -1},
+    {spoKey("DopPrmSPOZur07", "NamePrm_"), &TDopPrmSPOZur07::NamePrm, Take::Usual, 0},
 };
 
-// A parameter of the alarm and start graphs. The search names are the
-// program's own and are not taken back.
-const SpoField<TPrmGrnSPOZur07> kGrnFields[] = {
-    {"NameVal_SPO_", &TPrmGrnSPOZur07::NameVal_SPO, Take::Usual, 0},
-    {"NameSearchPrm_", &TPrmGrnSPOZur07::NameSearchPrm, Take::Never},
-    {"NameSym_", &TPrmGrnSPOZur07::NameSym, Take::Usual, 0},
-    {"ID_", &TPrmGrnSPOZur07::ID, Take::Usual, 0},
-    {"InGrp_", &TPrmGrnSPOZur07::InGrp, Take::Usual, -1},
-    {"InOfGrp_", &TPrmGrnSPOZur07::InOfGrp, Take::Usual, -1},
-    {"NamePrm_", &TPrmGrnSPOZur07::NamePrm, Take::Usual, 0},
-    {"NameColumn_", &TPrmGrnSPOZur07::NameColumn, Take::Usual, 0},
-};
+// A parameter of the alarm and start graphs (each graph's section declares
+// the same keys). The search names are the program's own and are not taken
+// back.
+std::array<SpoField<TPrmGrnSPOZur07>, 8> grnFields(const char* sec) {
+    return {{
+        {spoKey(sec, "NameVal_SPO_"), &TPrmGrnSPOZur07::NameVal_SPO, Take::Usual, 0},
+        {spoKey(sec, "NameSearchPrm_"), &TPrmGrnSPOZur07::NameSearchPrm, Take::Never},
+        {spoKey(sec, "NameSym_"), &TPrmGrnSPOZur07::NameSym, Take::Usual, 0},
+        {spoKey(sec, "ID_"), &TPrmGrnSPOZur07::ID, Take::Usual, 0},
+        {spoKey(sec, "InGrp_"), &TPrmGrnSPOZur07::InGrp, Take::Usual, -1},
+        {spoKey(sec, "InOfGrp_"), &TPrmGrnSPOZur07::InOfGrp, Take::Usual, -1},
+        {spoKey(sec, "NamePrm_"), &TPrmGrnSPOZur07::NamePrm, Take::Usual, 0},
+        {spoKey(sec, "NameColumn_"), &TPrmGrnSPOZur07::NameColumn, Take::Usual, 0},
+    }};
+}
+const auto kErrGFields = grnFields("ErrGPrmSPOZur07");
+const auto kPuskGFields = grnFields("PuskGPrmSPOZur07");
 
 // A U/f parameter: no journal column.
 const SpoField<TPrmGrnSPOZur07> kPrmUFFields[] = {
-    {"NameVal_SPO_", &TPrmGrnSPOZur07::NameVal_SPO, Take::Usual, 0},
-    {"NameSearchPrm_", &TPrmGrnSPOZur07::NameSearchPrm, Take::Usual, 0},
-    {"NamePrm_", &TPrmGrnSPOZur07::NamePrm, Take::Usual, 0},
-    {"ID_", &TPrmGrnSPOZur07::ID, Take::Usual, 0},
-    {"InGrp_", &TPrmGrnSPOZur07::InGrp, Take::Usual, -1},
-    {"InOfGrp_", &TPrmGrnSPOZur07::InOfGrp, Take::Usual, -1},
-    {"NameSym_", &TPrmGrnSPOZur07::NameSym, Take::Usual, 0},
+    {spoKey("PrmUF_SPOZur07", "NameVal_SPO_"), &TPrmGrnSPOZur07::NameVal_SPO, Take::Usual, 0},
+    {spoKey("PrmUF_SPOZur07", "NameSearchPrm_"), &TPrmGrnSPOZur07::NameSearchPrm, Take::Usual, 0},
+    {spoKey("PrmUF_SPOZur07", "NamePrm_"), &TPrmGrnSPOZur07::NamePrm, Take::Usual, 0},
+    {spoKey("PrmUF_SPOZur07", "ID_"), &TPrmGrnSPOZur07::ID, Take::Usual, 0},
+    {spoKey("PrmUF_SPOZur07", "InGrp_"), &TPrmGrnSPOZur07::InGrp, Take::Usual, -1},
+    {spoKey("PrmUF_SPOZur07", "InOfGrp_"), &TPrmGrnSPOZur07::InOfGrp, Take::Usual, -1},
+    {spoKey("PrmUF_SPOZur07", "NameSym_"), &TPrmGrnSPOZur07::NameSym, Take::Usual, 0},
 };
 
 const SpoField<TPlotter07> kPlotterFields[] = {
-    {"NamePar_", &TPlotter07::NamePar, Take::Usual, 0},
-    {"NameUst_", &TPlotter07::NameUst, Take::Usual, 0},
-    {"IDprm_", &TPlotter07::IDprm, Take::Usual, 0},
-    {"IDust_", &TPlotter07::IDust, Take::Usual, 0},
-    {"InGrpPrm_", &TPlotter07::InGrpPrm, Take::Usual, -1},
-    {"InOfGrpPrm_", &TPlotter07::InOfGrpPrm, Take::Usual, -1},
-    {"InGrpUst_", &TPlotter07::InGrpUst, Take::Usual, -1},
-    {"InOfGrpUst_", &TPlotter07::InOfGrpUst, Take::Usual, -1},
-    {"SymNamePar_", &TPlotter07::SymNamePar, Take::Usual, 0},
-    {"SymNameUst_", &TPlotter07::SymNameUst, Take::Usual, 0},
+    {spoKey("MassPlotter", "NamePar_"), &TPlotter07::NamePar, Take::Usual, 0},
+    {spoKey("MassPlotter", "NameUst_"), &TPlotter07::NameUst, Take::Usual, 0},
+    {spoKey("MassPlotter", "IDprm_"), &TPlotter07::IDprm, Take::Usual, 0},
+    {spoKey("MassPlotter", "IDust_"), &TPlotter07::IDust, Take::Usual, 0},
+    {spoKey("MassPlotter", "InGrpPrm_"), &TPlotter07::InGrpPrm, Take::Usual, -1},
+    {spoKey("MassPlotter", "InOfGrpPrm_"), &TPlotter07::InOfGrpPrm, Take::Usual, -1},
+    {spoKey("MassPlotter", "InGrpUst_"), &TPlotter07::InGrpUst, Take::Usual, -1},
+    {spoKey("MassPlotter", "InOfGrpUst_"), &TPlotter07::InOfGrpUst, Take::Usual, -1},
+    {spoKey("MassPlotter", "SymNamePar_"), &TPlotter07::SymNamePar, Take::Usual, 0},
+    {spoKey("MassPlotter", "SymNameUst_"), &TPlotter07::SymNameUst, Take::Usual, 0},
 };
 
 // The SCADA limits, the electricity meter and the XML journal: a missing
 // group reads as 0; the symbol is taken as read.
 const SpoField<TPrmDop_type> kLimitASUFields[] = {
-    {"Name_", &TPrmDop_type::Name},
-    {"ID_", &TPrmDop_type::ID},
-    {"Gr_", &TPrmDop_type::Gr, Take::Usual, 0},
-    {"InGr_", &TPrmDop_type::InGr, Take::Usual, 0},
-    {"Sym_", &TPrmDop_type::Sym, Take::AsRead},
+    {spoKey("MassLimitPrmASU_z", "Name_"), &TPrmDop_type::Name},
+    {spoKey("MassLimitPrmASU_z", "ID_"), &TPrmDop_type::ID},
+    {spoKey("MassLimitPrmASU_z", "Gr_"), &TPrmDop_type::Gr, Take::Usual, 0},
+    {spoKey("MassLimitPrmASU_z", "InGr_"), &TPrmDop_type::InGr, Take::Usual, 0},
+    {spoKey("MassLimitPrmASU_z", "Sym_"), &TPrmDop_type::Sym, Take::AsRead},
 };
 const SpoField<TPrmDop_type> kElectrFields[] = {
-    {"_Name", &TPrmDop_type::Name},
-    {"_Gr", &TPrmDop_type::Gr, Take::Usual, 0},
-    {"_InGr", &TPrmDop_type::InGr, Take::Usual, 0},
-    {"_Sym", &TPrmDop_type::Sym, Take::AsRead},
+    {spoKey("MassPrmElectr_z:Mass", "_Name"), &TPrmDop_type::Name},
+    {spoKey("MassPrmElectr_z:Mass", "_Gr"), &TPrmDop_type::Gr, Take::Usual, 0},
+    {spoKey("MassPrmElectr_z:Mass", "_InGr"), &TPrmDop_type::InGr, Take::Usual, 0},
+    {spoKey("MassPrmElectr_z:Mass", "_Sym"), &TPrmDop_type::Sym, Take::AsRead},
 };
 const SpoField<TPrmDop_type> kXMLFields[] = {
-    {"Name_", &TPrmDop_type::Name},
-    {"Gr_", &TPrmDop_type::Gr, Take::Usual, 0},
-    {"InGr_", &TPrmDop_type::InGr, Take::Usual, 0},
-    {"Sym_", &TPrmDop_type::Sym, Take::AsRead},
-    {"NameSearchPrm_", &TPrmDop_type::NameSearchPrm, Take::AsRead},
+    {spoKey("MassPrmXML_Mass", "Name_"), &TPrmDop_type::Name},
+    {spoKey("MassPrmXML_Mass", "Gr_"), &TPrmDop_type::Gr, Take::Usual, 0},
+    {spoKey("MassPrmXML_Mass", "InGr_"), &TPrmDop_type::InGr, Take::Usual, 0},
+    {spoKey("MassPrmXML_Mass", "Sym_"), &TPrmDop_type::Sym, Take::AsRead},
+    {spoKey("MassPrmXML_Mass", "NameSearchPrm_"), &TPrmDop_type::NameSearchPrm, Take::AsRead},
 };
 
 // The four references of a user protocol's set-up, in file order; each is
@@ -326,6 +332,8 @@ struct ProtKey {
     const char* name;
     TPrmRef TProtSetup::*ref;
 };
+// The head of a reference's keys, as the protocol's section declares it.
+QString protHead(const char* sec, const ProtKey& pk) { return declaredKeyText(spoKeyDecls(), sec, pk.name); }
 constexpr ProtKey kProtKeys[] = {
     {"PrmAdr", &TProtSetup::PrmAdr},
     {"PrmSpeed", &TProtSetup::PrmSpeed},
@@ -335,42 +343,42 @@ constexpr ProtKey kProtKeys[] = {
 // The SCADA protocol ignores a negative ID; the telemechanics protocol cannot
 // take one, and its references are blank with group 0.
 const SpoField<TPrmRef> kProtASUFields[] = {
-    {"_ID", &TPrmRef::ID, Take::Usual, 0},
-    {"_Gr", &TPrmRef::Gr, Take::Usual, -1},
-    {"_InGr", &TPrmRef::InGr, Take::Usual, -1},
+    {spoKey("NastrPolzProtASU:Prm", "_ID"), &TPrmRef::ID, Take::Usual, 0},
+    {spoKey("NastrPolzProtASU:Prm", "_Gr"), &TPrmRef::Gr, Take::Usual, -1},
+    {spoKey("NastrPolzProtASU:Prm", "_InGr"), &TPrmRef::InGr, Take::Usual, -1},
 };
 const SpoField<TPrmRef> kProtTMCFields[] = {
-    {"_ID", &TPrmRef::ID, Take::IdStops, 0},
-    {"_Gr", &TPrmRef::Gr, Take::Usual, 0},
-    {"_InGr", &TPrmRef::InGr, Take::Usual, 0},
+    {spoKey("NastrPolzProtTMC:Prm", "_ID"), &TPrmRef::ID, Take::IdStops, 0},
+    {spoKey("NastrPolzProtTMC:Prm", "_Gr"), &TPrmRef::Gr, Take::Usual, 0},
+    {spoKey("NastrPolzProtTMC:Prm", "_InGr"), &TPrmRef::InGr, Take::Usual, 0},
 };
 
 const SpoField<TPrmIsxPolzProt> kIsxASUFields[] = {
-    {"ID_", &TPrmIsxPolzProt::ID, Take::IdAsPattern, 0},
-    {"Gr_", &TPrmIsxPolzProt::Gr, Take::Usual, 0},
-    {"InGr_", &TPrmIsxPolzProt::InGr, Take::Usual, 0},
+    {spoKey("MassPrmIsxPolzProtASU", "ID_"), &TPrmIsxPolzProt::ID, Take::IdAsPattern, 0},
+    {spoKey("MassPrmIsxPolzProtASU", "Gr_"), &TPrmIsxPolzProt::Gr, Take::Usual, 0},
+    {spoKey("MassPrmIsxPolzProtASU", "InGr_"), &TPrmIsxPolzProt::InGr, Take::Usual, 0},
 };
 
 // A telemechanics row: its source parameter and its value parameter, each
 // written as a list of its own.
 const SpoField<TPolzProtTMCRow> kTmcSourceFields[] = {
-    {"PrmIst_ID_", &TPolzProtTMCRow::PrmIst_ID, Take::IdAsPattern},
-    {"PrmIst_Gr_", &TPolzProtTMCRow::PrmIst_Gr},
-    {"PrmIst_InGr_", &TPolzProtTMCRow::PrmIst_InGr},
+    {spoKey("MassPolzProtTMC", "PrmIst_ID_"), &TPolzProtTMCRow::PrmIst_ID, Take::IdAsPattern},
+    {spoKey("MassPolzProtTMC", "PrmIst_Gr_"), &TPolzProtTMCRow::PrmIst_Gr},
+    {spoKey("MassPolzProtTMC", "PrmIst_InGr_"), &TPolzProtTMCRow::PrmIst_InGr},
 };
 const SpoField<TPolzProtTMCRow> kTmcValueFields[] = {
-    {"PrmValue_ID_", &TPolzProtTMCRow::PrmValue_ID, Take::IdAsPattern},
-    {"PrmValue_Gr_", &TPolzProtTMCRow::PrmValue_Gr},
-    {"PrmValue_InGr_", &TPolzProtTMCRow::PrmValue_InGr},
+    {spoKey("MassPolzProtTMC", "PrmValue_ID_"), &TPolzProtTMCRow::PrmValue_ID, Take::IdAsPattern},
+    {spoKey("MassPolzProtTMC", "PrmValue_Gr_"), &TPolzProtTMCRow::PrmValue_Gr},
+    {spoKey("MassPolzProtTMC", "PrmValue_InGr_"), &TPolzProtTMCRow::PrmValue_InGr},
 };
 
 // A status word (the low 16 bits of its ID); its states follow, CountRash of them.
 const SpoField<TStructSlowSost> kSlowSostFields[] = {
-    {"ID_", &TStructSlowSost::ID},
-    {"IDGr_", &TStructSlowSost::IDGr},
-    {"IDPrm_", &TStructSlowSost::IDPrm},
-    {"CountRash_", &TStructSlowSost::CountRash, Take::RowCount},
-    {"compInst_", &TStructSlowSost::compInst},
+    {spoKey("SlowSostSU", "ID_"), &TStructSlowSost::ID},
+    {spoKey("SlowSostSU", "IDGr_"), &TStructSlowSost::IDGr},
+    {spoKey("SlowSostSU", "IDPrm_"), &TStructSlowSost::IDPrm},
+    {spoKey("SlowSostSU", "CountRash_"), &TStructSlowSost::CountRash, Take::RowCount},
+    {spoKey("SlowSostSU", "compInst_"), &TStructSlowSost::compInst},
 };
 // A state of a status word: entry j of each list, key "<word>_<name>_<j>".
 struct StateField {
@@ -378,27 +386,28 @@ struct StateField {
     std::variant<std::vector<std::uint16_t> TStructSlowSost::*, std::vector<QString> TStructSlowSost::*> list;
 };
 const StateField kStateFields[] = {
-    {"CombByte", &TStructSlowSost::CombByte},
-    {"CombNamSost0", &TStructSlowSost::CombNamSost0},
-    {"CombNamSost1", &TStructSlowSost::CombNamSost1},
+    {spoKey("SlowSostSU:Sost", "CombByte")->key, &TStructSlowSost::CombByte},
+    {spoKey("SlowSostSU:Sost", "CombNamSost0")->key, &TStructSlowSost::CombNamSost0},
+    {spoKey("SlowSostSU:Sost", "CombNamSost1")->key, &TStructSlowSost::CombNamSost1},
 };
 
 // The option flags in file order.
 const SpoField<TConsoleOptions> kOptionFields[] = {
-    {"YesReadFileUsr_FSF", &TConsoleOptions::YesReadFileUsr_FSF},
-    {"YesReadFileUsr_DCU", &TConsoleOptions::YesReadFileUsr_DCU},
-    {"YesModbusRTU_TCP", &TConsoleOptions::YesModbusRTU_TCP},
-    {"YesGPRS", &TConsoleOptions::YesGPRS},
-    {"YesDinamogr", &TConsoleOptions::YesDinamogr},
-    {"YesDopHead", &TConsoleOptions::YesDopHead},
-    {"YesZumGrn", &TConsoleOptions::YesZumGrn},
+    {spoKey("YesReadFileUsr", "YesReadFileUsr_FSF"), &TConsoleOptions::YesReadFileUsr_FSF},
+    {spoKey("YesReadFileUsr", "YesReadFileUsr_DCU"), &TConsoleOptions::YesReadFileUsr_DCU},
+    {spoKey("YesReadFileUsr", "YesModbusRTU_TCP"), &TConsoleOptions::YesModbusRTU_TCP},
+    {spoKey("YesReadFileUsr", "YesGPRS"), &TConsoleOptions::YesGPRS},
+    {spoKey("YesReadFileUsr", "YesDinamogr"), &TConsoleOptions::YesDinamogr},
+    {spoKey("YesReadFileUsr", "YesDopHead"), &TConsoleOptions::YesDopHead},
+    {spoKey("YesReadFileUsr", "YesZumGrn"), &TConsoleOptions::YesZumGrn},
 };
 
 // --- reading ---------------------------------------------------------------
 
-void readGrn(SpoReader& r, const QString& sec, TPrmGrnSPOZur07* rec, int capacity) {
-    const int n = r.rowsCount(sec, key(kCount), capacity, rowHeld(r, sec, kGrnFields));
-    for (int i = 0; i < n; ++i) readRow(r, sec, kGrnFields, rec[i], i);
+template <class Table>
+void readGrn(SpoReader& r, const QString& sec, const Table& fields, TPrmGrnSPOZur07* rec, int capacity) {
+    const int n = r.rowsCount(sec, key(kCount), capacity, rowHeld(r, sec, fields));
+    for (int i = 0; i < n; ++i) readRow(r, sec, fields, rec[i], i);
 }
 
 void readStates(SpoReader& r, TStructSlowSost& w, int word) {
@@ -473,8 +482,8 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
         const int n = r.rowsCount(sDopPrm, key(kCount), kDopPrmCount, rowHeld(r, sDopPrm, kDopPrmFields));
         for (int i = 0; i < n; ++i) readRow(r, sDopPrm, kDopPrmFields, t.DopPrmSPOZur07[i], i);
     });
-    section(sErrG, [&] { readGrn(r, sErrG, t.ErrGPrmSPOZur07.data(), kErrGPrmCount); });
-    section(sPuskG, [&] { readGrn(r, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount); });
+    section(sErrG, [&] { readGrn(r, sErrG, kErrGFields, t.ErrGPrmSPOZur07.data(), kErrGPrmCount); });
+    section(sPuskG, [&] { readGrn(r, sPuskG, kPuskGFields, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount); });
     section(sPrmUF, [&] {
         // count is the number of points, two records each: a point stands
         // with either of them, and one without the other is named by the
@@ -485,7 +494,7 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
         for (int i = 0; i < n; ++i) {
             if (!held(i)) {
                 QStringList keys;
-                for (const auto& f : kPrmUFFields) keys << key(f.name, i);
+                for (const auto& f : kPrmUFFields) keys << key(f.decl->key, i);
                 r.report().missing(QStringLiteral(u"[%1] запись %2").arg(sPrmUF).arg(i),
                                    QStringLiteral(u"у точки U/f %1 есть только %2 запись из двух: нет ключей %3")
                                        .arg(i / 2 + 1)
@@ -515,14 +524,14 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
             sNastrASU, key(kProtRows), kMaxRows,
             [&](int i) {
                 return std::any_of(std::begin(kIsxASUFields), std::end(kIsxASUFields),
-                                   [&](const auto& f) { return r.ini().valueExists(sIsxASU, key(f.name, i)); });
+                                   [&](const auto& f) { return r.ini().valueExists(sIsxASU, key(f.decl->key, i)); });
             },
             sIsxASU);
         isxCounted = r.mark() == before;
         t.MassPrmIsxPolzProtASU.resize(static_cast<std::size_t>(a.countPrmIsxProt));
         const bool stands = hasSection(sNastrASU);
         for (const ProtKey& pk : kProtKeys)
-            readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), key(pk.name), QString(), stands);
+            readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), protHead("NastrPolzProtASU", pk), QString(), stands);
     });
     if (isxCounted)
         section(sIsxASU, [&] {
@@ -534,7 +543,8 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
     section(sNastrTMC, [&] {
         const bool stands = hasSection(sNastrTMC);
         for (const ProtKey& pk : kProtKeys)
-            readRecord(r, sNastrTMC, kProtTMCFields, t.NastrPolzProtTMC.*(pk.ref), key(pk.name), QString(), stands);
+            readRecord(r, sNastrTMC, kProtTMCFields, t.NastrPolzProtTMC.*(pk.ref), protHead("NastrPolzProtTMC", pk), QString(),
+                       stands);
     });
     section(sMassTMC, [&] {
         TMassPolzProtTMC& m = t.MassPolzProtTMC;
@@ -555,7 +565,7 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
             TMasPrmDop_type& arr = t.MassPrmElectr_z[static_cast<std::size_t>(ai)];
             const int n = r.rowsCount(sElectr, rowKey(ai, kElectrRows), static_cast<std::int64_t>(arr.size()), [&](int j) {
                 return std::any_of(std::begin(kElectrFields), std::end(kElectrFields), [&](const auto& f) {
-                    return r.ini().valueExists(sElectr, rowKey(ai, kElectrRow, j) + QString::fromLatin1(f.name));
+                    return r.ini().valueExists(sElectr, rowKey(ai, kElectrRow, j) + QString::fromLatin1(f.decl->key));
                 });
             }, {}, true);
             for (int j = 0; j < n; ++j)
@@ -614,10 +624,12 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText, Consol
 
 // --- writing ---------------------------------------------------------------
 
-void writeGrn(SpoWriter& w, const QString& sec, const TPrmGrnSPOZur07* rec, int n, const QString& label) {
+template <class Table>
+void writeGrn(SpoWriter& w, const QString& sec, const Table& fields, const TPrmGrnSPOZur07* rec, int n,
+              const QString& label) {
     w.num(sec, key(kCount), n);
     for (int i = 0; i < n; ++i) {
-        writeRow(w, sec, kGrnFields, rec[i], i);
+        writeRow(w, sec, fields, rec[i], i);
         w.rowDone(label, i, n);
     }
 }
@@ -661,8 +673,8 @@ void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progr
         w.rowDone(QStringLiteral(u"Сохранение массива фильтров "), i, kFiltrCount);
     }
 
-    writeGrn(w, sErrG, t.ErrGPrmSPOZur07.data(), kErrGPrmCount, QStringLiteral(u"Сохранение данных аварийных графиков "));
-    writeGrn(w, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount,
+    writeGrn(w, sErrG, kErrGFields, t.ErrGPrmSPOZur07.data(), kErrGPrmCount, QStringLiteral(u"Сохранение данных аварийных графиков "));
+    writeGrn(w, sPuskG, kPuskGFields, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount,
              QStringLiteral(u"Сохранение данных пусковых графиков "));
 
     w.num(sPrmUF, key(kCount), kPrmUFCount / 2);

@@ -117,6 +117,15 @@ constexpr KeyDecl kProjectIniKeys[] = {
 // clang-format on
 constexpr KeyDeclFile kProjectIniFile{"<project>.ini", kProjectIniKeys};
 
+// [Common] of the program's own settings: the workstation's last project and
+// its two reading choices ("True" or "False").
+constexpr KeyDecl kWorkstationKeys[] = {
+    {"Common", "ReadGroup", KeyKind::Flag},
+    {"Common", "Read67Command", KeyKind::Flag},
+    {"Common", "Path", KeyKind::Text},
+};
+constexpr KeyDeclFile kWorkstationFile{"movra.ini", kWorkstationKeys};
+
 const KeyDecl& projectKey(const char* section, const char* key) { return declaredKey(kProjectIniFile, section, key); }
 
 // A section whose header was lost lends its keys to the section before it,
@@ -411,9 +420,17 @@ void readPrmVelmarList(StrictIni& ini, const KeyDecl& countKey, const KeyDecl& r
     const QString section = QString::fromLatin1(rowKey.section);
     if (!ini.optional(kPrmVelmar, key(countKey.key), countKey.range, count)) return;
     list.assign(static_cast<std::size_t>(count), 0);
-    for (std::int64_t k = 0; k < count; ++k)
-        ini.required(section, QString::fromLatin1(rowKey.key) + QString::number(k), rowKey.range,
-                     list[static_cast<std::size_t>(k)]);
+    for (std::int64_t k = 0; k < count; ++k) {
+        const QString row = QString::fromLatin1(rowKey.key) + QString::number(k);
+        std::uint16_t& code = list[static_cast<std::size_t>(k)];
+        // A code as the list window writes it: "012771" or "+129" would be
+        // judged (and named) as another text than the file's.
+        if (ini.required(section, row, rowKey.range, code))
+            if (const auto raw = ini.ini().value(section, row); raw && *raw != QString::number(code))
+                ini.report().invalid(StrictIni::place(section, row), *raw,
+                                     QStringLiteral(u"код записан не так, как его пишет окно списков (%1), и не прочитан")
+                                         .arg(code));
+    }
     // The list window writes its rows as 0, 1, ... (QString::number) and
     // keeps a key of a name (a user's "MyKey") as it stands. A key that
     // spells a number another way ("00", "+0", "-1") or past the count is
@@ -504,8 +521,9 @@ QString readWorkstationCommon() {
         return std::any_of(repeats.cbegin(), repeats.cend(),
                            [&key](const IniFile::Repeat& r) { return r.key.compare(key, Qt::CaseInsensitive) == 0; });
     };
-    const QString readGroup = QStringLiteral("ReadGroup"), read67 = QStringLiteral("Read67Command"),
-                  pathKey = QStringLiteral("Path");
+    const QString readGroup = declaredKeyText(kWorkstationFile, "Common", "ReadGroup"),
+                  read67 = declaredKeyText(kWorkstationFile, "Common", "Read67Command"),
+                  pathKey = declaredKeyText(kWorkstationFile, "Common", "Path");
     // [Common] given again with other keys or values: which copy is the
     // user's is not known. None is taken (no project is opened from it), and
     // the exit writes nothing into it (commonGivenTwice).

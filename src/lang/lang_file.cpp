@@ -20,6 +20,53 @@ namespace movra {
 
 namespace {
 
+// A count of the file: a 32-bit field below 2^31 (the project's own table
+// narrows it further).
+constexpr FieldRange kLangCount = countRange(0x7FFFFFFF);
+// clang-format off
+constexpr KeyDecl kLangFileKeys[] = {
+    // The file's own name as last written (its folder may be another
+    // machine's): the file of the header's language, Language<Abbrev>.lng.
+    {"Header", "FileName",       KeyKind::Text},
+    // The language, by its names, layout, code page, abbreviation and ISO
+    // name: each must name the catalogue's language of the abbreviation.
+    {"Header", "NameLang",       KeyKind::Text},
+    {"Header", "NameEng",        KeyKind::Text},
+    {"Header", "NameNative",     KeyKind::Text},
+    {"Header", "KeyboardLayout", KeyKind::Text},
+    {"Header", "CodePageAnsi",   KeyKind::Text},
+    {"Header", "Abbrev",         KeyKind::Text},
+    {"Header", "IsoName",        KeyKind::Text},
+    {"Header", "Charset",        KeyKind::Number, kField32},
+    {"Header", "CountPrm",       KeyKind::Count, kLangCount},
+    {"Header", "CountEdIzm",     KeyKind::Count, kLangCount},
+    {"Header", "CountGrp",       KeyKind::Count, kLangCount},
+    {"Header", "CountJrn",       KeyKind::Count, kLangCount},
+    {"Header", "CountLists",     KeyKind::Count, kLangCount},
+    {"Header", "CountMess",      KeyKind::Count, kLangCount},
+    {"Header", "CountHeadTab",   KeyKind::Count, kLangCount},
+    {"Header", "CountFiltr",     KeyKind::Count, kLangCount},
+    {"Header", "CountSlowSost",  KeyKind::Count, kLangCount},
+    {"Header", "CountMapeReg",   KeyKind::Count, kLangCount},
+    {"Header", "CountTrShut",    KeyKind::Count, kLangCount},
+    {"Header", "LenPrmName",     KeyKind::Number, countRange(254)},
+    {"Header", "LenSymbol",      KeyKind::Number, countRange(254)},
+    {"Header", "LenName",        KeyKind::Number, countRange(254)},
+    {"Header", "LenHelp",        KeyKind::Number, countRange(254)},
+    {"Header", "LenText",        KeyKind::Number, countRange(254)},
+    {"Header", "LenEdIzm",       KeyKind::Number, countRange(254)},
+    {"Header", "LenMess",        KeyKind::Number, countRange(254)},
+    {"List",    "Count",  KeyKind::Count,  kLangCount},
+    {"Group",   "Gr",     KeyKind::Number, countRange(255)},
+    {"Group",   "IsMenu", KeyKind::Flag,   countRange(1)},
+    {"Journal", "Num",    KeyKind::Number, kFieldU16},
+    {"Message", "Count",  KeyKind::Count,  countRange(255)},
+    {"Message", "Code",   KeyKind::Number, countRange(255)},
+    {"HeadTab", "Count",  KeyKind::Count,  countRange(255)},
+};
+// clang-format on
+constexpr KeyDeclFile kLangFile{"Language<Abbrev>.lng", kLangFileKeys};
+
 class LangWriter {
 public:
     void w(const QString& s) {
@@ -80,24 +127,28 @@ public:
         pos_ += 4;
         return v;
     }
-    // A count: below 2^31 and at most limit (no limit when limit < 0).
-    std::int32_t count(std::int64_t limit, const char16_t* what) {
+    // A count: within its declared range and at most limit (no limit when
+    // limit < 0).
+    std::int32_t count(const KeyDecl& k, std::int64_t limit, const char16_t* what) {
         const qsizetype at = pos_;
         const std::uint32_t v = d();
-        if (v >= 0x80000000u || (limit >= 0 && std::int64_t(v) > limit))
+        if (std::int64_t(v) > k.range.max || (limit >= 0 && std::int64_t(v) > limit))
             throw LangFieldDamage(
                 QStringLiteral(u"%1 = %2 (байт %3): больше, чем может быть в проекте (%4)")
                     .arg(QString::fromUtf16(what))
                     .arg(v)
                     .arg(at)
-                    .arg(limit >= 0 ? QString::number(limit) : QStringLiteral(u"не более 2147483647")));
+                    .arg(limit >= 0                 ? QString::number(std::min(limit, k.range.max))
+                         : k.range.max < 0x7FFFFFFF ? QString::number(k.range.max)
+                                                    : QStringLiteral(u"не более 2147483647")));
         return std::int32_t(v);
     }
     // A 32-bit field that holds a smaller value: never cut to it unchecked.
-    std::uint32_t upTo(std::uint32_t most, const QString& place) {
+    std::uint32_t upTo(const KeyDecl& k, const QString& place) {
         const std::uint32_t v = d();
-        if (v > most)
-            throw LangFieldDamage(QStringLiteral(u"%1 = %2: вне пределов поля (допустимо 0..%3)").arg(place).arg(v).arg(most));
+        if (std::int64_t(v) > k.range.max)
+            throw LangFieldDamage(
+                QStringLiteral(u"%1 = %2: вне пределов поля (допустимо 0..%3)").arg(place).arg(v).arg(k.range.max));
         return v;
     }
     std::uint8_t b() {
@@ -173,6 +224,8 @@ QString langFileRefusal(const QString& path) {
     return QStringLiteral(u"Ошибка открытия языкового файла ") + path + QStringLiteral(u" !") + QChar(10) + QChar(13) +
            QStringLiteral(u"Недопустимая структура данных, сформируйте языковой файл в проекте!");
 }
+
+const KeyDeclFile& langFileKeyDecls() { return kLangFile; }
 
 QByteArray langFileBytes(const TListLang& r) {
     LangWriter o;
@@ -304,32 +357,38 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
     auto limitOf = [](std::size_t n) { return n == 0 ? std::int64_t(-1) : std::int64_t(n); };
     try {
         LangReader rd(bytes);
+        const auto K = [](const char* key) -> const KeyDecl& { return declaredKey(kLangFile, "Header", key); };
         TLangPageHead& h = s.PageHead;
-        s.FileName = rd.w();
-        h.NameLang = rd.w();
-        h.NameEng = rd.w();
-        h.NameNative = rd.w();
-        h.KeyboardLayout = rd.w();
-        h.CodePageAnsi = rd.w();
-        h.Abbrev = rd.w();
-        // The abbreviation names the file a save writes: letters only.
-        if (!isValidLangAbbrev(h.Abbrev))
-            throw LangFieldDamage(QStringLiteral(u"сокращение языка \"%1\" должно состоять из 1-3 латинских букв").arg(h.Abbrev));
-        h.IsoName = rd.w();
+        // The header's texts in their order in the stream.
+        const std::pair<const char*, QString*> texts[] = {
+            {"FileName", &s.FileName},     {"NameLang", &h.NameLang},         {"NameEng", &h.NameEng},
+            {"NameNative", &h.NameNative}, {"KeyboardLayout", &h.KeyboardLayout}, {"CodePageAnsi", &h.CodePageAnsi},
+            {"Abbrev", &h.Abbrev},         {"IsoName", &h.IsoName}};
+        for (const auto& [key, field] : texts) {
+            (void)K(key);
+            *field = rd.w();
+            // The abbreviation names the file a save writes: letters only.
+            if (field == &h.Abbrev && !isValidLangAbbrev(h.Abbrev))
+                throw LangFieldDamage(
+                    QStringLiteral(u"сокращение языка \"%1\" должно состоять из 1-3 латинских букв").arg(h.Abbrev));
+        }
+        (void)K("Charset");
         h.Charset = std::int32_t(rd.d());
-        s.CountPrm = rd.count(2 * nParams, u"число параметров");
-        s.CountEdIzm = rd.count(2 * std::int64_t(m.TblEdIzm.size()), u"число единиц измерения");
-        s.CountGrp = rd.count(2 * std::int64_t(m.TblGroup.size()), u"число групп");
-        s.CountJrn = rd.count(2 * std::int64_t(m.TblJrnRecN.size()), u"число записей журнала");
-        const std::int32_t nLists = rd.count(2 * nParams, u"число текстовых списков");
-        s.CountMess = rd.count(t.MasMessPult.Count, u"число сообщений");
-        s.CountHeadTab = rd.count(limitOf(c.HeadTable.size()), u"число заголовков столбцов");
-        s.CountFiltr = rd.count(kFiltrCount, u"число фильтров");
-        s.CountSlowSost = rd.count(limitOf(c.NameSlowSostSU.size()), u"число слов состояния");
-        s.CountMapeReg = rd.count(limitOf(t.NameStrTabW.size()), u"число карт регистров");
-        s.CountTrShut = rd.count(limitOf(c.NameWindLng.size()), u"число текстов поиска неисправностей");
-        for (std::int32_t* len : {&s.LenPrmName, &s.LenSymbol, &s.LenName, &s.LenHelp, &s.LenText, &s.LenEdIzm, &s.LenMess})
-            *len = rd.count(254, u"длина текста");
+        s.CountPrm = rd.count(K("CountPrm"), 2 * nParams, u"число параметров");
+        s.CountEdIzm = rd.count(K("CountEdIzm"), 2 * std::int64_t(m.TblEdIzm.size()), u"число единиц измерения");
+        s.CountGrp = rd.count(K("CountGrp"), 2 * std::int64_t(m.TblGroup.size()), u"число групп");
+        s.CountJrn = rd.count(K("CountJrn"), 2 * std::int64_t(m.TblJrnRecN.size()), u"число записей журнала");
+        const std::int32_t nLists = rd.count(K("CountLists"), 2 * nParams, u"число текстовых списков");
+        s.CountMess = rd.count(K("CountMess"), t.MasMessPult.Count, u"число сообщений");
+        s.CountHeadTab = rd.count(K("CountHeadTab"), limitOf(c.HeadTable.size()), u"число заголовков столбцов");
+        s.CountFiltr = rd.count(K("CountFiltr"), kFiltrCount, u"число фильтров");
+        s.CountSlowSost = rd.count(K("CountSlowSost"), limitOf(c.NameSlowSostSU.size()), u"число слов состояния");
+        s.CountMapeReg = rd.count(K("CountMapeReg"), limitOf(t.NameStrTabW.size()), u"число карт регистров");
+        s.CountTrShut = rd.count(K("CountTrShut"), limitOf(c.NameWindLng.size()), u"число текстов поиска неисправностей");
+        const std::pair<const char*, std::int32_t*> lengths[] = {
+            {"LenPrmName", &s.LenPrmName}, {"LenSymbol", &s.LenSymbol}, {"LenName", &s.LenName}, {"LenHelp", &s.LenHelp},
+            {"LenText", &s.LenText},       {"LenEdIzm", &s.LenEdIzm},   {"LenMess", &s.LenMess}};
+        for (const auto& [key, len] : lengths) *len = rd.count(K(key), -1, u"длина текста");
         // Parameters.
         const std::size_t np = std::size_t(s.CountPrm);
         s.PrmUni.assign(np, TParamUni{});
@@ -345,7 +404,7 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         // Text lists.
         s.ListTextUni.MListUni.assign(std::size_t(nLists), TTextUni{});
         for (TTextUni& l : s.ListTextUni.MListUni) {
-            const std::int32_t n = rd.count(2 * nParams, u"число значений списка");
+            const std::int32_t n = rd.count(declaredKey(kLangFile, "List", "Count"), 2 * nParams, u"число значений списка");
             l.Gr = rd.b();
             l.InGr = rd.b();
             l.Name = rd.w();
@@ -362,9 +421,9 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         s.GrpUni.assign(std::size_t(s.CountGrp), TGroupUni{});
         if (s.CountGrp > 0) {
             for (std::size_t i = 0; i < s.GrpUni.size(); ++i)
-                s.GrpUni[i].Gr = std::uint8_t(rd.upTo(255, QStringLiteral(u"группа %1: номер группы").arg(i)));
+                s.GrpUni[i].Gr = std::uint8_t(rd.upTo(declaredKey(kLangFile, "Group", "Gr"), QStringLiteral(u"группа %1: номер группы").arg(i)));
             for (std::size_t i = 0; i < s.GrpUni.size(); ++i)
-                s.GrpUni[i].IsMenu = std::uint8_t(rd.upTo(1, QStringLiteral(u"группа %1: признак меню").arg(i)));
+                s.GrpUni[i].IsMenu = std::uint8_t(rd.upTo(declaredKey(kLangFile, "Group", "IsMenu"), QStringLiteral(u"группа %1: признак меню").arg(i)));
             for (TGroupUni& g : s.GrpUni) g.Name = rd.w();
             for (TGroupUni& g : s.GrpUni) g.Parent = std::int32_t(rd.d());
             s.GrpNameSrc = readRun(rd, s.CountGrp);
@@ -375,7 +434,7 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         s.JrnUni.assign(std::size_t(s.CountJrn), TJrnRecNUni{});
         if (s.CountJrn > 0) {
             for (std::size_t i = 0; i < s.JrnUni.size(); ++i)
-                s.JrnUni[i].Num = std::uint16_t(rd.upTo(65535, QStringLiteral(u"запись журнала %1: номер").arg(i)));
+                s.JrnUni[i].Num = std::uint16_t(rd.upTo(declaredKey(kLangFile, "Journal", "Num"), QStringLiteral(u"запись журнала %1: номер").arg(i)));
             for (TJrnRecNUni& j : s.JrnUni) j.Name = rd.w();
             s.JrnNameSrc = readRun(rd, s.CountJrn);
             for (TJrnRecNUni& j : s.JrnUni) j.Help = rd.w();
@@ -383,17 +442,17 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         }
         // Messages.
         for (TMasMessPultUni* mp : {&s.MessPult, &s.MessPultSrc}) {
-            const std::int32_t n = rd.count(255, u"число сообщений группы");
+            const std::int32_t n = rd.count(declaredKey(kLangFile, "Message", "Count"), -1, u"число сообщений группы");
             mp->Count = std::uint8_t(n);
             mp->Items.assign(std::size_t(n), TDescriptorMessPultUni{});
             for (std::size_t i = 0; i < mp->Items.size(); ++i)
-                mp->Items[i].Code = std::uint8_t(rd.upTo(255, QStringLiteral(u"сообщение %1: код").arg(i)));
+                mp->Items[i].Code = std::uint8_t(rd.upTo(declaredKey(kLangFile, "Message", "Code"), QStringLiteral(u"сообщение %1: код").arg(i)));
             for (auto& e : mp->Items) e.Text = rd.w();
         }
         s.CountMess = s.MessPult.Count;
         // Column heads.
         for (TMasHeadTableUni* ht : {&s.HeadTab, &s.HeadTabSrc}) {
-            const std::int32_t n = rd.count(255, u"число заголовков группы");
+            const std::int32_t n = rd.count(declaredKey(kLangFile, "HeadTab", "Count"), -1, u"число заголовков группы");
             ht->Count = std::uint8_t(n);
             ht->Items.assign(std::size_t(n), THeadTableLUni{});
             for (auto& e : ht->Items) e.Key = rd.w();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/key_decl.h"
 #include "lang/lang_tables.h"
 
 namespace movra {
@@ -29,6 +30,13 @@ void mergeLangRow(const TListLang& s, int row);
 // False when the file was refused: the refusal is shown and the row stays.
 // Throws std::runtime_error when the file cannot be opened.
 bool LoadLangFile(const QString& path, int row);
+
+// The fields the reader takes from a language file, declared once: the
+// header's identity texts ("Header"), its counts and text lengths, and the
+// numbered fields of its records ("Group", "Journal", "Message"), each with
+// its range. The file is a stream, so a "key" here names a field by its
+// place in that stream.
+const KeyDeclFile& langFileKeyDecls();
 
 // One to three ASCII letters: the abbreviation names a file that is written.
 bool isValidLangAbbrev(const QString& abbrev);

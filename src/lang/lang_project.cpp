@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/build_stamp.h"
@@ -243,6 +244,16 @@ void SetAsideProjectLanguages() {
         if (!list.at(i).trimmed().isEmpty() && isLangMember(list.at(i))) t.LangFilesUnloaded << list.at(i);
 }
 
+namespace {
+
+// The file name a header holds, its folder (either separator) dropped.
+QString headerFileName(const QString& field) {
+    const QString t = field.trimmed();
+    return t.mid(std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+}  // namespace
+
 QStringList projectLangHeadFaults() {
     const LangTables& t = langTables();
     const ProjectFileState& pf = projectFileState();
@@ -261,6 +272,14 @@ QStringList projectLangHeadFaults() {
             lines << QStringLiteral(u"Языковой файл %1: %2").arg(file, fault);
         const QString abbrev = head.Abbrev.trimmed();
         if (abbrev.isEmpty()) continue;
+        // The header's own file name (written with the folder of the machine
+        // that saved it) is this file's: another one's means the header was
+        // taken from another language's file.
+        if (const QString named = headerFileName(t.ListLang[row - 1].FileName);
+            !named.isEmpty() && named.compare(extractFileName(entry.trimmed()), Qt::CaseInsensitive) != 0)
+            lines << QStringLiteral(u"Языковой файл %1: имя файла в заголовке (FileName) \"%2\" — не этот файл (%3): "
+                                    u"заголовок взят из файла другого языка?")
+                         .arg(file, t.ListLang[row - 1].FileName, extractFileName(entry.trimmed()));
         if (const auto it = firstOf.constFind(abbrev); it != firstOf.constEnd())
             lines << QStringLiteral(u"Языковой файл %1: язык %2 (Acronym) уже есть в проекте — это файл %3")
                          .arg(file, abbrev, *it);

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "core/key_decl.h"
 #include "core/project_file.h"
 #include "core/project_session.h"
 #include "core/project_settings.h"
@@ -20,6 +21,12 @@ namespace movra {
 namespace {
 
 const QString kSection = QStringLiteral("NameDopFlag");
+// The names of the extra flags: their count, then "Name_<bit>" each.
+constexpr KeyDecl kDopFlagKeys[] = {
+    {"NameDopFlag", "count", KeyKind::Count, countRange(DopFlagCount)},
+    {"NameDopFlag", "Name_", KeyKind::Text},
+};
+constexpr KeyDeclFile kDopFlagFile{"<project>.ini", kDopFlagKeys};
 
 bool isSecondWord(const TParam& p) { return flgFormat(p.FLGPRM) == sec2Frmt; }
 
@@ -107,9 +114,11 @@ bool ReadDopFlagNames(const QString& iniPath) {
     std::int32_t count = 0;
     if (report.clean()) {
         StrictIni ini(file, report);
-        if (ini.required(kSection, QStringLiteral("count"), FieldRange{0, DopFlagCount}, count))
+        const KeyDecl& countKey = declaredKey(kDopFlagFile, "NameDopFlag", "count");
+        if (ini.required(kSection, QString::fromLatin1(countKey.key), countKey.range, count))
             for (int b = 0; b < count; ++b)
-                ini.requiredString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
+                ini.requiredString(kSection, declaredKeyText(kDopFlagFile, "NameDopFlag", "Name_", QString::number(b)),
+                                   names[std::size_t(b)]);
         noteIniLineDamage(file, kSection, report);
     }
     if (!report.clean()) {

@@ -9,6 +9,7 @@
 #include "console/console_ini.h"
 #include "console/console_ini_reader.h"
 #include "core/console_tables.h"
+#include "core/key_decl.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
@@ -32,7 +33,23 @@ namespace {
 const ProjectStateRegistrar kRegMapUnit{"params.registerMaps", session_order::RegisterMaps, [] { regMap().reset(); },
                                         [] { return regMap().MassStrTab.empty() && regMap().CountStrTab == 0; }};
 
-const QString kSum = QStringLiteral("Mass_StrSum");
+// <project>KonfigMapeReg.ini: the tables' count, each table's name and
+// entry count ("Mass_StrSum__Mass_Str<i>"), each entry's group and number in
+// the group ("Mass_StrSum__Mass_Str<i>__SpisParam<j>").
+// clang-format off
+constexpr KeyDecl kRegMapKeys[] = {
+    {"Mass_StrSum", "Cont_Str", KeyKind::Count},
+    {"Mass_StrSum__Mass_Str", "Name",           KeyKind::Text},
+    {"Mass_StrSum__Mass_Str", "Cont_SpisParam", KeyKind::Count},
+    {"Mass_StrSum__Mass_Str:__SpisParam", "Gr",  KeyKind::Number, kFieldU16},
+    {"Mass_StrSum__Mass_Str:__SpisParam", "NGr", KeyKind::Number, kFieldU16},
+};
+// clang-format on
+constexpr KeyDeclFile kRegMapFile{"KonfigMapeReg.ini", kRegMapKeys};
+const KeyDecl& mapKey(const char* section, const char* key) { return declaredKey(kRegMapFile, section, key); }
+QString mapKeyText(const char* section, const char* key) { return QString::fromLatin1(mapKey(section, key).key); }
+
+const QString kSum = QString::fromLatin1(mapKey("Mass_StrSum", "Cont_Str").section);
 
 QString tableSection(std::size_t i) { return QStringLiteral("Mass_StrSum__Mass_Str") + QString::number(i); }
 QString entrySection(std::size_t i, std::size_t j) {
@@ -56,7 +73,8 @@ QString oversizedCounts(const IniFile& ini, std::int32_t tables, std::int32_t se
     for (std::int32_t i = 0; i < tables; ++i) {
         std::int64_t m = 0;
         // A count that is not one was reported on its own.
-        if (parseField(ini.readString(tableSection(std::size_t(i)), QStringLiteral("Cont_SpisParam"), QString()),
+        if (parseField(ini.readString(tableSection(std::size_t(i)), mapKeyText("Mass_StrSum__Mass_Str", "Cont_SpisParam"),
+                                     QString()),
                        countRange(sections), m) == FieldFault::None)
             entries += m;
     }
@@ -200,7 +218,7 @@ bool mapInForeignEncoding(const IniFile& ini, QString* text = nullptr) {
 // the writer always writes it.
 void readTableCount(StrictIni& strict, std::int32_t& n) {
     const IniFile& ini = strict.ini();
-    if (ini.sectionExists(kSum)) strict.required(kSum, QStringLiteral("Cont_Str"), sectionCount(ini), n);
+    if (ini.sectionExists(kSum)) strict.required(kSum, mapKeyText("Mass_StrSum", "Cont_Str"), sectionCount(ini), n);
 }
 
 // What the program's writer never leaves: a table or an entry section past
@@ -213,9 +231,9 @@ void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldRe
         // The keys each kind of section has; another is read by no one.
         const bool sum = sec.compare(kSum, Qt::CaseInsensitive) == 0;
         const bool entry = !sum && sec.contains(QLatin1String("__SpisParam"), Qt::CaseInsensitive);
-        const QStringList known = sum     ? QStringList{QStringLiteral("Cont_Str")}
-                                  : entry ? QStringList{QStringLiteral("Gr"), QStringLiteral("NGr")}
-                                          : QStringList{QStringLiteral("Name"), QStringLiteral("Cont_SpisParam")};
+        const QStringList known = declaredKeys(kRegMapFile, sum     ? "Mass_StrSum"
+                                                            : entry ? "Mass_StrSum__Mass_Str:__SpisParam"
+                                                                    : "Mass_StrSum__Mass_Str");
         QStringList strangers;
         ini.forEachKey(sec, [&](QStringView k, qsizetype) {
             if (!known.contains(k.toString(), Qt::CaseInsensitive) && !strangers.contains(k.toString(), Qt::CaseInsensitive))
@@ -232,8 +250,8 @@ void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldRe
     for (std::int32_t i = 0; i < tables; ++i) {
         std::int64_t m = 0;
         const QString sec = tableSection(std::size_t(i));
-        if (parseField(ini.readString(sec, QStringLiteral("Cont_SpisParam"), QString()), kFieldU16, m) !=
-            FieldFault::None)
+        if (parseField(ini.readString(sec, mapKeyText("Mass_StrSum__Mass_Str", "Cont_SpisParam"), QString()), kFieldU16,
+                       m) != FieldFault::None)
             continue;
         if (ini.sectionExists(entrySection(std::size_t(i), std::size_t(m))))
             report.invalid(QStringLiteral("[%1]").arg(entrySection(std::size_t(i), std::size_t(m))), QString(),
@@ -261,17 +279,18 @@ std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n, bool salvage
     for (std::size_t i = 0; i < tables.size(); ++i) {
         TStr_tab& t = tables[i];
         const QString sec = tableSection(i);
-        strict.requiredString(sec, QStringLiteral("Name"), t.NameTab);
+        strict.requiredString(sec, mapKeyText("Mass_StrSum__Mass_Str", "Name"), t.NameTab);
         std::int32_t m = 0;
         std::int32_t held = 0;  // the entries the file holds in a row
         while (ini.sectionExists(entrySection(i, std::size_t(held)))) ++held;
-        if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) {
+        const QString countKey = mapKeyText("Mass_StrSum__Mass_Str", "Cont_SpisParam");
+        if (!strict.required(sec, countKey, sectionCount(ini), m)) {
             if (!salvage) continue;
             m = held;
         } else if (m > held) {
             // A count above the entries: they are the data, and what a
             // replacement writes the count of; none is made up.
-            strict.report().invalid(StrictIni::place(sec, QStringLiteral("Cont_SpisParam")), QString::number(m),
+            strict.report().invalid(StrictIni::place(sec, countKey), QString::number(m),
                                     QStringLiteral(u"счетчик не совпадает с записями: в файле их подряд %1").arg(held));
             m = held;
         }
@@ -280,8 +299,10 @@ std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n, bool salvage
             TSpisParam& e = t.SpisParam[j];
             const QString es = entrySection(i, j);
             e.Gr = e.NGr = -1;
-            strict.required(es, QStringLiteral("Gr"), kFieldU16, e.Gr);
-            strict.required(es, QStringLiteral("NGr"), kFieldU16, e.NGr);
+            for (const auto& [key, field] : {std::pair{"Gr", &e.Gr}, std::pair{"NGr", &e.NGr}}) {
+                const KeyDecl& k = mapKey("Mass_StrSum__Mass_Str:__SpisParam", key);
+                strict.required(es, QString::fromLatin1(k.key), k.range, *field);
+            }
         }
     }
     return tables;

@@ -236,7 +236,10 @@ TEST_F(DerivedTablesTest, ABaseKeyGivenTwiceOrAnUpperRegisterCodeIsRefused) {
             ADD_FAILURE() << "accepted";
         } catch (const AssemblyError& e) {
             EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.says))) << e.text().toStdString();
-            if (c.lines.size() == 2)
+            if (c.lines.size() == 2 && c.lines[1].contains(QStringLiteral("BASE01")))
+                // One spelling is the program's: the other is refused as such.
+                EXPECT_TRUE(e.text().contains(QStringLiteral(u"ключ записан не так, как его пишет программа"))) << e.text().toStdString();
+            else if (c.lines.size() == 2)
                 EXPECT_TRUE(e.text().contains(c.lines[0])) << e.text().toStdString();  // the first line too
             else
                 EXPECT_TRUE(e.text().contains(QStringLiteral(u"второй регистр 32-битного параметра UST2 (его код 0102)")))
@@ -264,7 +267,7 @@ TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesAreRefusedNamingTheList) {
     const Case cases[] = {
         {true, attrLine(QStringLiteral("BASE15_PRM"), QStringLiteral("0101")), "вне списка баз 0..14"},
         {true, attrLine(QStringLiteral("BASE99_VAL"), QStringLiteral("5")), "номер базы 99 вне списка баз 0..14"},
-        {true, attrLine(QStringLiteral("BASE015_VAL"), QStringLiteral("5")), "номер базы 15"},
+        {true, attrLine(QStringLiteral("BASE015_VAL"), QStringLiteral("5")), "BASE15_VAL: номер без ведущих нулей"},
         {false, attrLine(QStringLiteral("BASE0_VAL"), QStringLiteral("5")), "нет компонента BASE16"},
     };
     for (const Case& c : cases) {
@@ -304,7 +307,8 @@ TEST_F(DerivedTablesTest, AttributesAreMatchedByTheirWholeName) {
     // Beside the read key, a name that only holds it changes nothing.
     resetNetlist();
     add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
-        {line("ADR_STAT1", "257"), line("OLD_ADR_STAT1", "258"), line("ADR_STAT1_OLD", "258"), line("ADR_WORK1", "257"),
+        {line("ADR_STAT1", "257"), line("OLD_ADR_STAT1", "258"), line("ADR_STAT1_OLD", "258"), line("ADR_WORK0", "258"),
+         line("ADR_WORK1", "257"),
          line("OLD_ADR_WORK1", "258"), line("ADR_WORK_OLD", "258")});
     ResetSpezPrm();
     ASSERT_NO_THROW(RestoreSpezPrm());
@@ -361,6 +365,11 @@ TEST_F(DerivedTablesTest, ASpecialKeySpeltAnotherWayOrTheOtherFamilysDamagedValu
         {1, "ADR_STAT02", "260", "ADR_STAT1, ADR_STAT2"},
         {1, "ADR_STAT0", "260", "ADR_STAT1, ADR_STAT2"},
         {1, "ADR_STAT3", "260", "ADR_STAT1, ADR_STAT2"},
+        // Separators lost or added: the key still, never another attribute.
+        {1, "ADR_STAT", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADR_STAT2_", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADR-STAT2", "260", "ADR_STAT1, ADR_STAT2"},
+        {1, "ADRSTAT2", "260", "ADR_STAT1, ADR_STAT2"},
         {1, " ADR_STAT1", "260", "не прочитан"},
         {1, "ADR_STAT1 ", "260", "не прочитан"},
         {1, "adr_stat2", "260", "не прочитан"},
@@ -404,6 +413,38 @@ TEST_F(DerivedTablesTest, ASpecialKeySpeltAnotherWayOrTheOtherFamilysDamagedValu
              attrLine(QStringLiteral("STATUSZURO"), QStringLiteral("12771")),
              attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("257"))});
         EXPECT_NO_THROW(RestoreSpezPrm()) << type;
+    }
+}
+
+// A working list is given from position 0 on: a position the netlist skips,
+// in a list that did not hold it, would reach the image as address 0.
+TEST_F(DerivedTablesTest, AGapInTheWorkingListIsRefused) {
+    model().ProjectNastr.IndexProj = 1;
+    addParam(2, 1);  // 257
+    struct Case {
+        QStringList names;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{QStringLiteral("ADR_WORK1")}, "нет позиции ADR_WORK0, а список слов идет до ADR_WORK1"},
+        {{QStringLiteral("ADR_WORK0"), QStringLiteral("ADR_WORK2")}, "нет позиции ADR_WORK1, а список слов идет до ADR_WORK2"},
+        {{QStringLiteral("ADR_WORK3"), QStringLiteral("ADR_WORK0")}, "нет позиции ADR_WORK1"},
+        {{QStringLiteral("ADR_WORK1"), QStringLiteral("ADR_WORK0")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.join(QLatin1Char(' ')).toStdString());
+        resetNetlist();
+        QStringList lines;
+        for (const QString& n : c.names) lines << attrLine(n, QStringLiteral("257"));
+        add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"), lines);
+        ResetSpezPrm();
+        model().SpezPrmRV57.ADR_WORK.clear();
+        try {
+            RestoreSpezPrm();
+            EXPECT_STREQ(c.says, "") << "accepted";
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(*c.says && e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+        }
     }
 }
 

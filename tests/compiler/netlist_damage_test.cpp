@@ -148,6 +148,9 @@ TEST_F(GroupDamage, AReferenceThatNamesNothingIsRefused) {
         {"MENU1", "LINK1", " 12771", BuildMenus, "LINK1 = \" 12771\": недопустимо (читается как 12771"},
         {"MENU1", "LINK1", "12771 ", BuildMenus, "LINK1 = \"12771 \": недопустимо (читается как 12771"},
         {"MENU1", "LINK1", "012771", BuildMenus, "LINK1 = \"012771\""},
+        // The links are LINK1…LINK9: another character is a key never written.
+        {"MENU1", "LINK0", "258", BuildMenus, "ключ записан не так, как его пишет программа (LINK1…LINK9)"},
+        {"MENU1", "LINKx", "258", BuildMenus, "ключ записан не так, как его пишет программа (LINK1…LINK9)"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
@@ -163,6 +166,16 @@ TEST_F(GroupDamage, AReferenceThatNamesNothingIsRefused) {
     EXPECT_EQ(model().TblMenuU.at(0).Links, (std::vector<std::uint16_t>{258, 129}));
     ASSERT_TRUE(BuildJrnPrm());
     EXPECT_EQ(model().TblJrnPrm.at(0).IDJRN, 99);
+    // One parameter linked twice from one menu is one link given twice.
+    netlist().TblOpisComponentAll.clear();
+    addPlain(QStringLiteral("MENU1"), {{"LINK1", "258"}, {"LINK9", "258"}});
+    ui.sink.clear();
+    EXPECT_FALSE(BuildMenus());
+    EXPECT_TRUE(ui.sink.logLines().join('\n').contains(QStringLiteral(u"LINK9 = \"258\": недопустимо (параметр с кодом 258 уже связан")))
+        << ui.sink.logLines().join('\n').toStdString();
+    netlist().TblOpisComponentAll.clear();
+    addPlain(QStringLiteral("MENU1"), {{"LINK9", "258"}});
+    ASSERT_TRUE(BuildMenus());
 }
 
 // A journal record links to the group its component's pin 1 meets, also

@@ -308,6 +308,42 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
     EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
 }
 
+// A key the build reads, spelt with blanks around it, would be found by no
+// reader and its value lost to the default: refused naming the component,
+// the key as written and its value. A value that is a key's name ("NOTE"
+// "PRODUCT") is no line of that key.
+TEST_F(NetlistReaderTest, AKeySpeltWithBlanksIsRefused) {
+    const QByteArray head = "(asciiHeader\r\n  (fileUnits Mil)\r\n)\r\n(netlist \"Netlist_1\"\r\n";
+    const auto net = [&](const QByteArray& jprm, const QByteArray& atr) {
+        return head + "  (compInst \"JPRM1\"\r\n    (originalName \"JPRM\")\r\n    (attr " + jprm +
+               " (isVisible False))\r\n  )\r\n  (compInst \"ATR1\"\r\n    (originalName \"ATTRIBUTES\")\r\n    (attr " + atr +
+               " (isVisible False))\r\n  )\r\n  (net \"N1\"\r\n    (node \"JPRM1\" \"1\")\r\n  )\r\n)\r\n";
+    };
+    const struct {
+        QByteArray jprm, atr;
+        const char16_t* says;  // nullptr: read
+    } cases[] = {
+        {"\" IDJRN\" \"1\"", "\"PRODUCT\" \"AB\"", u"компонент JPRM1, атрибут  IDJRN = \"1\": недопустимо (ключ записан не так, как его пишет программа (IDJRN)"},
+        {"\"IDJRN \" \"1\"", "\"PRODUCT\" \"AB\"", u"атрибут IDJRN  = \"1\": недопустимо"},
+        {"\"IDJRN\" \"1\"", "\" PRODUCT\" \"AB\"", u"компонент ATR1, атрибут  PRODUCT = \"AB\": недопустимо (ключ записан не так, как его пишет программа (PRODUCT)"},
+        {"\"IDJRN\" \"1\"", "\"NOTE\" \"PRODUCT\"", nullptr},
+        {"\"IDJRN\" \"1\"", "\"PRODUCT\" \"AB\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jprm.toStdString() + " " + c.atr.toStdString());
+        ui.dialogs.clear();
+        const bool read = ReadNetList(writeBytes(net(c.jprm, c.atr)));
+        if (!c.says) {
+            EXPECT_TRUE(read) << messages().join(u'\n').toStdString();
+            // The product code is the PRODUCT line's own, never a value that names it.
+            EXPECT_EQ(netlist().ProductCode, c.atr.startsWith("\"NOTE\"") ? QStringLiteral("QZ") : QStringLiteral("AB"));
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(messages().join(u'\n').contains(QString::fromUtf16(c.says))) << messages().join(u'\n').toStdString();
+    }
+}
+
 // A line at a level where it does not belong would be read as nothing: a
 // net or a component that lost its first line, a bracket too many or too
 // few. Each names the line; so does an item given twice with two values,

@@ -91,6 +91,8 @@ TEST_F(ConsoleFilesTest, TrendReaderRules) {
         EXPECT_EQ(consoleTables().FiltrMexSPO, 1u) << bad;
         EXPECT_EQ(unloadedSections(QStringLiteral("_Trend.ini")), QStringList{QStringLiteral("MassTrend_type")}) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
+        if (QByteArray(bad).contains("012771"))
+            EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("AdrPrmTek0 = \"012771\""))) << ui.dialogs.texts()[0].toStdString();
     }
 }
 
@@ -112,7 +114,10 @@ TEST_F(ConsoleFilesTest, ScadaAccessFile) {
 
     for (const char* bad : {"[DefaultASU]\r\nCountTek=0\r\nCountUst=70000\r\n", "[DefaultASU]\r\nCountTek=1\r\nAdrPrmTek0=-1\r\n",
                             "[DefaultASU]\r\nCountTek=60000\r\n", "[DefaultASU]\r\nCountTek=2x\r\n",
-                            "[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=1\r\nCountUst=0\r\n"}) {
+                            "[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=1\r\nCountUst=0\r\n",
+                            // A code spelt otherwise than the program writes it.
+                            "[DefaultASU]\r\nCountTek=1\r\nAdrPrmTek0=012771\r\nCountUst=0\r\n",
+                            "[DefaultASU]\r\nCountTek=0\r\nCountUst=1\r\nAdrPrmUst0=+129\r\n"}) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniDostupASU();
@@ -267,6 +272,9 @@ TEST_F(ConsoleFilesTest, ATransitionToNoWindowOfTheRouteIsRefused) {
         {"1MassWind2NomWindParent=0\r\n", "1MassWind2NomWindParent=-1\r\n",
          u"[EventU] 1MassWind2NomWindParent = \"-1\": недопустимо (в маршруте нет окна с этим номером)"},
         {"1MassWind2NomWindParent=0\r\n", "1MassWind2NomWindParent=1\r\n", nullptr},
+        // Two windows of one number: a transition to it would lead to either.
+        {"1MassWind2IndWind=2\r\n", "1MassWind2IndWind=1\r\n",
+         u"[EventU] 1MassWind2IndWind = \"1\": недопустимо (номер окна 1 уже у окна 1 маршрута (1MassWind1)"},
         // A word row's group and number are its address's; an alarm row has none.
         {"Gr0=2\r\n", "Gr0=7\r\n", u"[EventU] Gr0 = \"7\": недопустимо (группа и номер Gr0/InGr0 = 7/9, а адрес слова AdrPrm0 = 265 — это 2/9)"},
         {"InGr0=9\r\n", "InGr0=999\r\n", u"Gr0/InGr0 = 2/999, а адрес слова AdrPrm0 = 265"},

@@ -409,7 +409,7 @@ protected:
             {"the second word of a 32-bit parameter", [] {}, QStringLiteral(u"второй регистр 32-битного параметра UST2")},
             {"a name for a code", [] {}, QStringLiteral(u"код «UST1» не из четырех цифр")},
             {"the code without its leading zero", [] {}, QStringLiteral(u"код «101» не из четырех цифр")},
-            {"two spellings of one base", [] {}, QStringLiteral(u"база 1 уже задана строкой")},
+            {"two spellings of one base", [] {}, QStringLiteral(u"ключ записан не так, как его пишет программа (BASE1_PRM")},
             {"blanks around the codes", [] {}, QString()},
         };
         // A trend row names its event by position, net and index, and its text.

@@ -633,6 +633,15 @@ TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTh
             bytes.replace(line + "\r\n", mutated + "\r\n");
             check(bytes, v.place, v.velmar, mutated.toStdString());
         }
+    // A code spelt otherwise than the list window writes it is named as the
+    // file has it, never as the number it reads as.
+    for (const auto& [line, spelt, place] :
+         {std::tuple{"1=101", "1=0101", "[PrmVelmarCountMonitorPrm] 1 = \"0101\""},
+          std::tuple{"0=200", "0=+200", "[PrmVelmarCountEditPrm] 0 = \"+200\""}}) {
+        QByteArray bytes = good;
+        bytes.replace(QByteArray(line) + "\r\n", QByteArray(spelt) + "\r\n");
+        check(bytes, place, true, spelt);
+    }
     // A row the count promises and the file lacks.
     for (const char* row : {"2=102", "1=201"}) {
         QByteArray bytes = good;

@@ -293,6 +293,32 @@ TEST_F(BuildCommandTest, ASaveAfterALanguageWasRefusedKeepsEveryLanguage) {
         EXPECT_EQ(test::readAll(deu), badBytes);
         EXPECT_EQ(test::readAll(path), pjk);
     }
+    // The header's own file name is its language's file (the folder, another
+    // machine's, aside): one of another language's means the header was taken
+    // from that file.
+    for (const auto& [name, says] :
+         {std::pair{"C:\\proj\\LanguageENU.lng",
+                    u"имя файла в заголовке (FileName) \"C:\\proj\\LanguageENU.lng\" — не этот файл (LanguageDEU.lng)"},
+          std::pair{"/home/u/LanguageDEU.lng", u""}, std::pair{"", u""}}) {
+        SCOPED_TRACE(name);
+        TListLang bad;
+        ASSERT_TRUE(parseLangFile(deuBytes, bad));
+        bad.FileName = QString::fromLatin1(name);
+        test::writeAll(deu, langFileBytes(bad));
+        ui.sink.clear();
+        const bool built = build();
+        const QStringList named = ui.sink.logLines()
+                                      .filter(QStringLiteral(u"Языковой файл ") + deu + QStringLiteral(": "))
+                                      .filter(QStringLiteral("(FileName)"));
+        if (!*says) {
+            EXPECT_TRUE(named.isEmpty()) << named.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(built);
+            continue;
+        }
+        EXPECT_FALSE(built);
+        ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(named[0].contains(QString::fromUtf16(says))) << named[0].toStdString();
+    }
 }
 
 // A language file on the ECO file's line is no language of the build, nor is
