@@ -391,6 +391,50 @@ bool SpecialParamsEditor::apply() {
     return true;
 }
 
+bool SpecialParamsEditor::wordsPending() const {
+    if (u07()) {
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (wordChanged(r.iniKey)) return true;
+        return false;
+    }
+    for (const RV57IniKey& r : kRV57IniKeys)
+        if (wordChanged(r.key)) return true;
+    return false;
+}
+
+bool SpecialParamsEditor::ecoWanted() const {
+    // The console-07 words are attributes of the schematic too; the other
+    // types' words are the settings file's alone.
+    return ecoPending_ || changedBeyondIni() || (u07() && wordsPending());
+}
+
+bool SpecialParamsEditor::ecoWritable() { return !model().TblParam.empty(); }
+
+namespace {
+const QString kChangedLead = QStringLiteral(u"В данные внесены изменения!");
+const QString kWordsSaved = QStringLiteral(u"специальные параметры (секция [SpezPrm] файла настроек проекта)");
+const QString kNoEco = QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: проект не собран "
+                                      u"(нет таблицы параметров).");
+}  // namespace
+
+QString SpecialParamsEditor::closeQuestionText() const {
+    const bool words = wordsPending(), eco = ecoWanted();
+    if (eco && !ecoWritable()) {
+        if (words)
+            return kNoEco + QStringLiteral(u"\nСохранить ") + kWordsSaved +
+                   QStringLiteral(u"? Изменения, которые несет только ECO файл, не сохранятся.");
+        return kNoEco + QStringLiteral(u"\nЗакрыть окно без сохранения изменений?");
+    }
+    if (eco && words) return kChangedLead + QStringLiteral(u"Сохранить ECO файл и ") + kWordsSaved + QLatin1Char('?');
+    if (words) return kChangedLead + QStringLiteral(u"Сохранить ") + kWordsSaved + QLatin1Char('?');
+    return kChangedLead + QStringLiteral(u"Сохранить ECO файл?");
+}
+
+int SpecialParamsEditor::closeQuestionFlags() const {
+    if (ecoWanted() && !ecoWritable() && !wordsPending()) return mb::OkCancel | mb::IconWarning;
+    return mb::YesNoCancel | mb::IconQuestion;
+}
+
 bool SpecialParamsEditor::closeAnswered(int answer) {
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) {
@@ -398,11 +442,13 @@ bool SpecialParamsEditor::closeAnswered(int answer) {
         cancel();
         return true;
     }
-    if (!saveEco()) return false;
-    if (changed()) {
-        if (!writeChangedWords()) return false;
-        takeBackup();
-    }
+    // "Да" saves what the question named, and only that.
+    const bool words = wordsPending(), eco = ecoWanted() && ecoWritable();
+    if (eco && !saveEco()) return false;
+    if (words && !writeChangedWords()) return false;
+    if (eco || words) takeBackup();
+    // What only the ECO file could carry goes, as the question said.
+    if (!ecoWritable()) cancel();
     return true;
 }
 

@@ -195,7 +195,7 @@ void RecordEditorDialog::done(int r) {
     if (open_ && (!commitOpenEdits(this) || !confirmPendingEdit())) return;
     if (open_ && askOnClose()) {
         const int answer =
-            askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+            askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"), closeQuestionFlags(),
                            closeRecovery());
         if (!closeAnswered(answer)) return;
     }
