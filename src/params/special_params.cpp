@@ -7,6 +7,7 @@
 #include <bit>
 #include <optional>
 
+#include "core/build_state.h"
 #include "core/param_lookup.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
@@ -408,22 +409,29 @@ bool SpecialParamsEditor::ecoWanted() const {
     return ecoPending_ || changedBeyondIni() || (u07() && wordsPending());
 }
 
-bool SpecialParamsEditor::ecoWritable() { return !model().TblParam.empty(); }
+bool SpecialParamsEditor::ecoWritable() { return !model().TblParam.empty() && !ParamTableStale(); }
 
 namespace {
 const QString kChangedLead = QStringLiteral(u"В данные внесены изменения!");
 const QString kWordsSaved = QStringLiteral(u"специальные параметры (секция [SpezPrm] файла настроек проекта)");
-const QString kNoEco = QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: проект не собран "
-                                      u"(нет таблицы параметров).");
+// Why the ECO file cannot be written now: no table, or one of an earlier
+// build (the last one failed), which would put the edits on other parameters.
+QString noEcoText() {
+    return ParamTableStale()
+               ? QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: последняя сборка проекта не "
+                                u"удалась, и таблица параметров — от другой сборки.")
+               : QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: проект не собран "
+                                u"(нет таблицы параметров).");
+}
 }  // namespace
 
 QString SpecialParamsEditor::closeQuestionText() const {
     const bool words = wordsPending(), eco = ecoWanted();
     if (eco && !ecoWritable()) {
         if (words)
-            return kNoEco + QStringLiteral(u"\nСохранить ") + kWordsSaved +
+            return noEcoText() + QStringLiteral(u"\nСохранить ") + kWordsSaved +
                    QStringLiteral(u"? Изменения, которые несет только ECO файл, не сохранятся.");
-        return kNoEco + QStringLiteral(u"\nЗакрыть окно без сохранения изменений?");
+        return noEcoText() + QStringLiteral(u"\nЗакрыть окно без сохранения изменений?");
     }
     if (eco && words) return kChangedLead + QStringLiteral(u"Сохранить ECO файл и ") + kWordsSaved + QLatin1Char('?');
     if (words) return kChangedLead + QStringLiteral(u"Сохранить ") + kWordsSaved + QLatin1Char('?');

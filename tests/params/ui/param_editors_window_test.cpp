@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "core/build_state.h"
 #include "core/ui/shell_window.h"
 #include "params/ui/param_editors_ui.h"
 #include "params/ui/pc_tool_lists_window.h"
@@ -338,29 +339,36 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsCloseQuestionNamesWhatYesSaves) {
     const QString words = QStringLiteral(u"специальные параметры (секция [SpezPrm] файла настроек проекта)");
     const QString noEco = QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: проект не собран "
                                          u"(нет таблицы параметров).\n");
+    const QString failedEco = QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: последняя сборка "
+                                             u"проекта не удалась, и таблица параметров — от другой сборки.\n");
     const int asks = mb::YesNoCancel | mb::IconQuestion;
     enum Edit { Swap, Row, ConsoleRow, ConsoleRowApplied };
+    enum Built { Yes, NoTable, Failed };
     const struct {
         const char* what;
         Edit edit;
-        bool built;
+        Built built;
         QString question;
         int flags;
         bool eco;         // the ECO file written
         bool iniChanged;  // by the close
     } cases[] = {
-        {"a word of the settings file alone", Swap, true, lead + QStringLiteral(u"Сохранить ") + words + u'?', asks, false, true},
-        {"a row only the ECO file holds", Row, true, lead + QStringLiteral(u"Сохранить ECO файл?"), asks, true, false},
-        {"a console row: the ECO file and the word", ConsoleRow, true,
+        {"a word of the settings file alone", Swap, Yes, lead + QStringLiteral(u"Сохранить ") + words + u'?', asks, false, true},
+        {"a row only the ECO file holds", Row, Yes, lead + QStringLiteral(u"Сохранить ECO файл?"), asks, true, false},
+        {"a console row: the ECO file and the word", ConsoleRow, Yes,
          lead + QStringLiteral(u"Сохранить ECO файл и ") + words + u'?', asks, true, true},
-        {"a console row applied: the ECO file alone", ConsoleRowApplied, true, lead + QStringLiteral(u"Сохранить ECO файл?"),
+        {"a console row applied: the ECO file alone", ConsoleRowApplied, Yes, lead + QStringLiteral(u"Сохранить ECO файл?"),
          asks, true, false},
-        {"not built, a console row: the word alone", ConsoleRow, false,
+        {"not built, a console row: the word alone", ConsoleRow, NoTable,
          noEco + QStringLiteral(u"Сохранить ") + words +
              QStringLiteral(u"? Изменения, которые несет только ECO файл, не сохранятся."),
          asks, false, true},
-        {"not built, a row only the ECO file holds: close without", Row, false,
+        {"not built, a row only the ECO file holds: close without", Row, NoTable,
          noEco + QStringLiteral(u"Закрыть окно без сохранения изменений?"), mb::OkCancel | mb::IconWarning, false, false},
+        {"a failed build, a row only the ECO file holds: close without", Row, Failed,
+         failedEco + QStringLiteral(u"Закрыть окно без сохранения изменений?"), mb::OkCancel | mb::IconWarning, false, false},
+        {"a failed build, a console row applied: close without", ConsoleRowApplied, Failed,
+         failedEco + QStringLiteral(u"Закрыть окно без сохранения изменений?"), mb::OkCancel | mb::IconWarning, false, false},
     };
     const std::vector<TParam> table = model().TblParam;
     for (const auto& c : cases) {
@@ -391,7 +399,8 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsCloseQuestionNamesWhatYesSaves) {
             calls.clear();
         }
         const QByteArray before = readAll(iniPath());
-        if (!c.built) model().TblParam.clear();
+        if (c.built == NoTable) model().TblParam.clear();
+        buildState().LastBuildFailed = c.built == Failed;
         ui.dialogs.clear();
         // Enter: the first button.
         ui.dialogs.queue((c.flags & mb::ButtonMask) == mb::OkCancel ? id::Ok : id::Yes);
@@ -407,6 +416,7 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsCloseQuestionNamesWhatYesSaves) {
         if (c.edit == Swap) EXPECT_TRUE(after.contains("SwapDan=1\r\n")) << after.toStdString();
         if (c.edit == ConsoleRow && c.iniChanged) EXPECT_TRUE(after.contains("StatusZuro=389\r\n")) << after.toStdString();
     }
+    buildState().LastBuildFailed = false;
 }
 
 TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {
