@@ -438,10 +438,7 @@ QString SpecialParamsEditor::closeQuestionText() const {
     return kChangedLead + QStringLiteral(u"Сохранить ECO файл?");
 }
 
-int SpecialParamsEditor::closeQuestionFlags() const {
-    if (ecoWanted() && !ecoWritable() && !wordsPending()) return mb::OkCancel | mb::IconWarning;
-    return mb::YesNoCancel | mb::IconQuestion;
-}
+bool SpecialParamsEditor::closeOnlyDrops() const { return ecoWanted() && !ecoWritable() && !wordsPending(); }
 
 bool SpecialParamsEditor::closeAnswered(int answer) {
     if (answer == id::Cancel) return false;

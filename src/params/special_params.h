@@ -113,7 +113,7 @@ public:
     // can (the words) or, when that is nothing, the question is "ОК" to close
     // without the edits, "Отмена" to stay.
     QString closeQuestionText() const;
-    int closeQuestionFlags() const;
+    bool closeOnlyDrops() const;
     // The answer (id::Yes, id::No, id::Ok, id::Cancel); false: the window
     // stays. Yes writes what the question named; a cancelled ECO dialog keeps
     // the window and the edit. No (and ОК without an ECO to write) drops what

@@ -49,7 +49,7 @@ protected:
     void applySettings() override;
     void cancelSettings() override;
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
-    int closeQuestionFlags() const override { return editor_.closeQuestionFlags(); }
+    bool closeOnlyDrops() const override { return editor_.closeOnlyDrops(); }
     QString closeQuestion() const override;
     RecoveryPlan closeRecovery() override;
     bool closeAnswered(int answer) override;
