@@ -44,7 +44,13 @@ using SpoReader = ConsoleIniReader;
 void readId(SpoReader& r, const QString& sec, const QString& key, FieldRange range, std::uint32_t& field,
             NegativeId negative, bool required) {
     std::int64_t v = field;
-    if (!r.number(sec, key, range, v, required) || !r.has(sec, key)) return;
+    if (!r.number(sec, key, range, v, required)) {
+        // An ID names a parameter: one not read is never made up (a 0 would
+        // point the console at another parameter), so a replacement keeps its line.
+        if (r.has(sec, key)) r.hold(sec, key);
+        return;
+    }
+    if (!r.has(sec, key)) return;
     if (v >= 0 || negative == NegativeId::TwosComplement) field = static_cast<std::uint32_t>(v);
     else if (negative == NegativeId::Stop) r.invalid(sec, key, QStringLiteral(u"отрицательный ID здесь недопустим"));
 }
@@ -132,8 +138,9 @@ void readField(SpoReader& r, const QString& sec, const QString& k, const SpoFiel
                 // Checked before it is stored: the record never claims rows it has not got.
                 if (r.has(sec, k) || required) v = r.count(sec, k, std::min<std::int64_t>(f.decl->range.max, kMaxRows), {}, required);
                 else r.defaulted(sec, k, QString::number(v));
-            } else {
-                r.number(sec, k, f.decl->range, v, required);
+            } else if (!r.number(sec, k, f.decl->range, v, required) && r.has(sec, k)) {
+                // A group or a number in a group names a parameter too.
+                r.hold(sec, k);
             }
         },
         f.member);

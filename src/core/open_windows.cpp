@@ -42,7 +42,8 @@ bool writeOpenWindows(const QString& iniPath, const QStringList& windowNames, QS
     for (const QString& name : windowNames) listed << QLatin1Char('T') + name;
     // The list owns the keys of windows ("T" and a window's name, which
     // begins with "Form" or "TForm"); a key of the user's stays with its
-    // comment, and the section goes whole only when nothing else is in it.
+    // comment. No window open leaves the section standing empty: the list
+    // says so, and an older list elsewhere is not read in its place.
     const auto owned = [&listed](const QString& key) {
         return key.startsWith(QStringLiteral("TForm"), Qt::CaseInsensitive) ||
                key.startsWith(QStringLiteral("TTForm"), Qt::CaseInsensitive) || listed.contains(key, Qt::CaseInsensitive);
@@ -52,7 +53,7 @@ bool writeOpenWindows(const QString& iniPath, const QStringList& windowNames, QS
         if (!owned(key)) foreign = true;
         else if (!listed.contains(key, Qt::CaseInsensitive)) ini.deleteKey(section, key);
     }
-    if (listed.isEmpty() && !foreign) ini.eraseSection(section);
+    if (!ini.sectionExists(section)) ini.writeSectionRaw(section, {});
     for (const QString& key : listed) ini.writeString(section, key, QStringLiteral("1"));
     if (ini.save()) return true;
     if (error) *error = ini.errorString();

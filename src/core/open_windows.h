@@ -62,8 +62,9 @@ constexpr const char16_t* OpenWindowsSection = u"OpenWindows";
 // The keys RestoreOpenWindows looks for, in the order it opens them.
 const QStringList& restorableWindowKeys();
 
-// Erases [OpenWindows] and writes one key per name (names without the "T"),
-// in the given order; saves the file (created when absent). False with
+// Writes [OpenWindows] with one key per name (names without the "T"), in the
+// given order; an empty list leaves the section empty; saves the file
+// (created when absent). False with
 // *error set when the file cannot be written.
 bool writeOpenWindows(const QString& iniPath, const QStringList& windowNames, QString* error = nullptr);
 

@@ -319,15 +319,22 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
             return u.section == k.section && u.key == key;
         });
         if (sameFile && unloaded != last.unloaded.end() && unloaded->substitute == text) continue;
+        // A key given twice with other values holds no one value: the one
+        // chosen is written on every line, the first line's value included.
+        const QList<IniFile::Repeat> repeats = ini.repeats(k.section);
+        const bool split = std::any_of(repeats.begin(), repeats.end(), [&](const IniFile::Repeat& r) {
+            return !r.key.isEmpty() && r.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
         // A setting not changed here since the read is not written over
         // what another program may have put there since; one the file lacks
         // stays absent (its default is no change of the user's).
         if (const auto agreed = last.agreed.constFind(agreedKey(k.section, key));
-            sameFile && last.ini && agreed != last.agreed.constEnd() && sameLinkValue(key, *agreed, text))
+            !split && sameFile && last.ini && agreed != last.agreed.constEnd() && sameLinkValue(key, *agreed, text))
             continue;
         // A value the file already holds, in its own spelling, stays as it is
         // written there ("127.000.000.001" is the address 127.0.0.1).
-        if (const std::optional<QString> onDisk = ini.value(k.section, key); onDisk && sameLinkValue(key, *onDisk, text))
+        if (const std::optional<QString> onDisk = ini.value(k.section, key);
+            !split && onDisk && sameLinkValue(key, *onDisk, text))
             continue;
         // A key given twice reads back as damage unless every line of it
         // takes the value chosen.

@@ -137,7 +137,7 @@ std::vector<int> readColumnWidths(const QString& iniPath, const QString& section
 bool writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths,
                        const QString& saveTo, QString* error) {
     const QString path = saveTo.isEmpty() ? iniPath : saveTo;
-    if (!QFileInfo::exists(path)) return true;
+    if (path.isEmpty()) return true;
     IniFile ini(path);
     // Only the column keys are this writer's: a column past the table's
     // count goes, a key of another kind stays.

@@ -27,8 +27,8 @@ bool writeSetpointList(const QString& path, const std::vector<int>& list);
 // "=" of line i (-1 where it is not a number); at most `columns` entries.
 // Empty when the INI file does not exist.
 std::vector<int> readColumnWidths(const QString& iniPath, const QString& section, int columns);
-// Erases the section and writes keys "0".. with the widths, only when the INI
-// file exists. A failing write is named in the log; at a stop the widths go
+// Writes keys "0".. with the widths into the window-state file `iniPath`
+// (created when absent; nothing for an empty path). A failing write is named in the log; at a stop the widths go
 // into a recovery copy of the file (`saveTo`, when given, is that copy). False
 // when the widths were not written.
 bool writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths,

@@ -102,6 +102,8 @@ bool ReadDopFlagNames(const QString& iniPath) {
                         namesDamage());
     };
     if (!file.fileExisted() || !file.sectionExists(kSection)) {
+        // No names given: a save writes as many as the names set reach.
+        countAsRead() = 0;
         note({});
         return true;
     }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <optional>
 
+#include "core/build_state.h"
 #include "core/param_lookup.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
@@ -391,6 +392,54 @@ bool SpecialParamsEditor::apply() {
     return true;
 }
 
+bool SpecialParamsEditor::wordsPending() const {
+    if (u07()) {
+        for (const SpezU07Row& r : kSpezU07Rows)
+            if (wordChanged(r.iniKey)) return true;
+        return false;
+    }
+    for (const RV57IniKey& r : kRV57IniKeys)
+        if (wordChanged(r.key)) return true;
+    return false;
+}
+
+bool SpecialParamsEditor::ecoWanted() const {
+    // The console-07 words are attributes of the schematic too; the other
+    // types' words are the settings file's alone.
+    return ecoPending_ || changedBeyondIni() || (u07() && wordsPending());
+}
+
+bool SpecialParamsEditor::ecoWritable() { return !model().TblParam.empty() && !ParamTableStale(); }
+
+namespace {
+const QString kChangedLead = QStringLiteral(u"В данные внесены изменения!");
+const QString kWordsSaved = QStringLiteral(u"специальные параметры (секция [SpezPrm] файла настроек проекта)");
+// Why the ECO file cannot be written now: no table, or one of an earlier
+// build (the last one failed), which would put the edits on other parameters.
+QString noEcoText() {
+    return ParamTableStale()
+               ? QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: последняя сборка проекта не "
+                                u"удалась, и таблица параметров — от другой сборки.")
+               : QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: проект не собран "
+                                u"(нет таблицы параметров).");
+}
+}  // namespace
+
+QString SpecialParamsEditor::closeQuestionText() const {
+    const bool words = wordsPending(), eco = ecoWanted();
+    if (eco && !ecoWritable()) {
+        if (words)
+            return noEcoText() + QStringLiteral(u"\nСохранить ") + kWordsSaved +
+                   QStringLiteral(u"? Изменения, которые несет только ECO файл, не сохранятся.");
+        return noEcoText() + QStringLiteral(u"\nЗакрыть окно без сохранения изменений?");
+    }
+    if (eco && words) return kChangedLead + QStringLiteral(u"Сохранить ECO файл и ") + kWordsSaved + QLatin1Char('?');
+    if (words) return kChangedLead + QStringLiteral(u"Сохранить ") + kWordsSaved + QLatin1Char('?');
+    return kChangedLead + QStringLiteral(u"Сохранить ECO файл?");
+}
+
+bool SpecialParamsEditor::closeOnlyDrops() const { return ecoWanted() && !ecoWritable() && !wordsPending(); }
+
 bool SpecialParamsEditor::closeAnswered(int answer) {
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) {
@@ -398,11 +447,13 @@ bool SpecialParamsEditor::closeAnswered(int answer) {
         cancel();
         return true;
     }
-    if (!saveEco()) return false;
-    if (changed()) {
-        if (!writeChangedWords()) return false;
-        takeBackup();
-    }
+    // "Да" saves what the question named, and only that.
+    const bool words = wordsPending(), eco = ecoWanted() && ecoWritable();
+    if (eco && !saveEco()) return false;
+    if (words && !writeChangedWords()) return false;
+    if (eco || words) takeBackup();
+    // What only the ECO file could carry goes, as the question said.
+    if (!ecoWritable()) cancel();
     return true;
 }
 

@@ -106,10 +106,18 @@ public:
     // Close: the question is asked with changes pending, or after an apply
     // that wrote only the INI file (the ECO file still lacks it).
     bool closeNeedsQuestion() const { return ecoPending_ || changed(); }
-    // The answer (id::Yes, id::No, id::Cancel); false: the window stays.
-    // Yes writes the ECO file (with the Base ID file) and the pending INI
-    // words; a cancelled ECO dialog keeps the window and the edit. No drops
-    // what was not applied.
+    // The close question names what "Да" saves: the ECO file (rows and an
+    // applied word the schematic does not hold yet), the [SpezPrm] words not
+    // applied, or both. Without a parameter table (a failed build) the ECO
+    // file cannot be written: the question says so, and "Да" saves what it
+    // can (the words) or, when that is nothing, the question is "ОК" to close
+    // without the edits, "Отмена" to stay.
+    QString closeQuestionText() const;
+    bool closeOnlyDrops() const;
+    // The answer (id::Yes, id::No, id::Ok, id::Cancel); false: the window
+    // stays. Yes writes what the question named; a cancelled ECO dialog keeps
+    // the window and the edit. No (and ОК without an ECO to write) drops what
+    // was not applied.
     bool closeAnswered(int answer);
 
 private:
@@ -119,6 +127,12 @@ private:
     std::vector<std::uint16_t>& workRef();
     void sizeWork(int n);
     bool changedBeyondIni() const;
+    // An INI word changed and not yet written.
+    bool wordsPending() const;
+    // The ECO file would carry something: an applied word, a row, the work list.
+    bool ecoWanted() const;
+    // A parameter table to write the ECO file from (a failed build leaves none).
+    static bool ecoWritable();
     // Whether the word of this [SpezPrm] key differs from the backup.
     bool wordChanged(const char* key) const;
     bool writeChangedWords() const;

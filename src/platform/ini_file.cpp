@@ -1165,9 +1165,13 @@ bool IniFile::mergedWithChanges(QByteArray& out, const QByteArray* base, QString
         if (!both.isEmpty() && both.contains(section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded()) &&
             theirs.value(section, key) == value)
             return false;
-        if (then.value(section, key) == value) return false;
         const QString v = value.trimmed();
-        return !(valuesOf(then, section, key).contains(v) && !valuesOf(*this, section, key).contains(v));
+        const QStringList was = valuesOf(then, section, key), now = valuesOf(*this, section, key);
+        // Every line of a key the read gave with other values rewritten to
+        // this one: a change even when it is the first line's value.
+        if (was.size() > 1 && was.count(v) < was.size() && !now.isEmpty() && now.count(v) == now.size()) return true;
+        if (then.value(section, key) == value) return false;
+        return !(was.contains(v) && !now.contains(v));
     };
     QString why;
     if (!mergeIniKeeping(baseBytes, made, erase, owns, out, why, changed)) return refuse(why);

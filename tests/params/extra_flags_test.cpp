@@ -134,7 +134,8 @@ TEST(ExtraFlags, NamesGoToAnExistingProjectIniOnly) {
 }
 
 // `count=3`: one name typed writes that name alone, the count stays 3; a
-// name past it raises the count to it, and no more.
+// name past it raises the count to it, and no more; no section: as many as
+// the names set reach.
 TEST(ExtraFlags, ASaveKeepsTheFilesCountOfNames) {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Drive.ini"));
@@ -152,6 +153,16 @@ TEST(ExtraFlags, ASaveKeepsTheFilesCountOfNames) {
     IniFile back(ini);
     EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("count"), {}), QStringLiteral("5"));
     EXPECT_EQ(back.readSection(QStringLiteral("NameDopFlag")).size(), 6);
+    // A file that gives no names: one typed for bit 2 writes three, not 32
+    // with 29 empty ones.
+    writeAll(ini, "[Nastr]\r\nA=1\r\n");
+    ASSERT_TRUE(ReadDopFlagNames(ini));
+    DopFlagNames()[2] = QStringLiteral("Pump");
+    ASSERT_TRUE(SaveDopFlagNames(ini, DopFlagNames()));
+    IniFile made(ini);
+    EXPECT_EQ(made.readString(QStringLiteral("NameDopFlag"), QStringLiteral("count"), {}), QStringLiteral("3"));
+    EXPECT_EQ(made.readSection(QStringLiteral("NameDopFlag")).size(), 4);
+    EXPECT_EQ(made.readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_2"), {}), QStringLiteral("Pump"));
     resetDopFlagNames();
 }
 

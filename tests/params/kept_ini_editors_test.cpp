@@ -626,6 +626,18 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandReplacesOnlyTheDamagedSectionAndTheFile
                     r.kind, write, [&](const QStringList& s) {
                         return map ? QStringList() : RereadConsoleSections(r.kind, s);
                     });
+                // A value of the console files that names a parameter (an ID,
+                // a group, a number in a group) not read is never made up
+                // either: the command refuses naming the line, the file stays.
+                const QString damagedLine = QString::fromLatin1(lines[number].trimmed()).section(u'=', 0, 0) + QStringLiteral("=x");
+                if (!map && !changed && std::string(m.name) == "damaged value") {
+                    const QString said = ui.dialogs.texts().join(u'\n');
+                    EXPECT_TRUE(said.contains(QStringLiteral(u"значений которых редактор не прочитал")) &&
+                                said.contains(QStringLiteral(u"«%1»").arg(damagedLine)))
+                        << said.toStdString();
+                    EXPECT_EQ(readAll(path(r)), bad);
+                    continue;
+                }
                 ASSERT_TRUE(changed) << ui.dialogs.texts().join(u'\n').toStdString();
                 const QString asked = ui.dialogs.texts().value(0);
                 EXPECT_TRUE(asked.contains(QLatin1Char('[') + section + QLatin1Char(']'))) << asked.toStdString();
@@ -689,6 +701,9 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
         {"_SPO.ini", "ErrGPrmSPOZur07", "\r\nID_1=101", "", false},
         {"_SPO.ini", "PrmUF_SPOZur07", "\r\n[A-Za-z_]+_7=[^\r]*", "", false},
         {"_SPO.ini", "PrmUF_SPOZur07", "\r\n[A-Za-z_]+_6=[^\r]*", "", false},
+        // A parameter ID not read: made up as 0 it would point the console
+        // image at another parameter.
+        {"_SPO.ini", "MassPlotter", "IDust_0=101", "IDust_0=1x1", false},
         {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=xyz", true},
         {"TroublShuting.ini", "EventU", "contWind1=3", "contWind1=4", true},
         {"TroublShuting.ini", "EventU", "Count=4", "Count=x", true},
@@ -738,7 +753,8 @@ TEST_F(KeptIniEditorsTest, ReplaceCommandOverADamagedCountKeepsItsRows) {
         } else {
             EXPECT_FALSE(replaced);
             EXPECT_TRUE(said.contains(QStringLiteral(u"не заменяется"))) << said.toStdString();
-            const QString why = QByteArray(c.to).endsWith("=x")   ? QString::fromLatin1(c.to)
+            const QString why = QByteArray(c.to).endsWith("=x") || QByteArray(c.to).endsWith("=1x1")
+                                    ? QString::fromLatin1(c.to)
                                 : QByteArray(c.to).endsWith("=9") ? QStringLiteral(u"те же строки")
                                                                   : QStringLiteral(u"которых в файле нет");
             EXPECT_TRUE(said.contains(why)) << said.toStdString();

@@ -258,6 +258,8 @@ TEST_F(SpecialParamsTest, CloseAnswersCallTheServicesOfTheProject) {
         model().ProjectNastr.YesPoliLang = c.poliLang;
         model().ProjectNastr.YesBaseID = c.baseId;
         model().SpezPrmRV57 = {};
+        // A built project: the ECO file has a parameter table to be written from.
+        setParams({{1, 1}});
         SpecialParamsEditor e = start(2);
         e.setRowCode(1, 5);
         EXPECT_EQ(e.closeAnswered(c.answer), c.closes);

@@ -1154,12 +1154,13 @@ void MainWindow::saveOpenWindowList(const QStringList& names) {
     const ProjectFileState& pf = projectFileState();
     if (pf.ProjectFileList.isEmpty() || !debugMenu_->isEnabled()) return;
     QString err;
-    const QString ini = projectIniPath(pf.ProjectPath);
+    const QString ini = windowStateIniPath(pf.ProjectPath);
+    if (ini.isEmpty()) return;
     if (!writeOpenWindows(ini, names, &err)) reportIniWriteFailure(ini, err);
 }
 
 void MainWindow::RestoreOpenWindows() {
-    const QStringList keys = openWindowKeysToRestore(projectIniPath(projectFileState().ProjectPath));
+    const QStringList keys = openWindowKeysToRestore(windowStateReadPath(QString::fromUtf16(OpenWindowsSection)));
     for (const QString& key : keys) {
         if (key == QStringLiteral("TForm17")) {
             const SetpointTree tree = buildSetpointTree(model().TblParam, model().TblGroup);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/ini_section_update.h"
+#include "core/project_file.h"
 #include "core/project_settings.h"
 #include "core/ui/failed_save.h"
 #include "core/ui/own_ini_values.h"
@@ -19,6 +20,23 @@
 #include "platform/main_sink.h"
 
 namespace movra {
+
+QString windowStateIniPath(const QString& projectPath) {
+    if (projectPath.isEmpty() || !QFileInfo(projectPath).isFile()) return QString();
+    const QFileInfo pf(projectPath);
+    return pf.path() + QLatin1Char('/') + pf.completeBaseName() + QStringLiteral(".windows.ini");
+}
+
+QString windowStateIniPath() { return windowStateIniPath(projectFileState().ProjectPath); }
+
+QString windowStateReadPath(const QString& section) {
+    const QString own = windowStateIniPath();
+    if (own.isEmpty()) return own;
+    if (QFileInfo::exists(own) && IniFile(own).sectionExists(section)) return own;
+    const QString old = projectIniPath();
+    if (QFileInfo::exists(old) && IniFile(old).sectionExists(section)) return old;
+    return own;
+}
 
 namespace {
 // The frame the main window puts a child into, else the window itself.
@@ -28,8 +46,8 @@ QString sectionOf(const QWidget* w) { return w->objectName() + QStringLiteral("P
 
 void restoreWindowPlacement(QWidget* window) {
     if (!window) return;
-    const IniFile ini(projectIniPath());
     const QString s = sectionOf(window);
+    const IniFile ini(windowStateReadPath(s));
     if (!ini.sectionExists(s)) return;
     const int w = readOwnStoredInteger(ini, s, QStringLiteral("Width"), 0), h = readOwnStoredInteger(ini, s, QStringLiteral("Height"), 0);
     if (w < 50 || h < 50 || w > 10000 || h > 10000) return;
@@ -80,7 +98,7 @@ namespace {
 // At a stop the placement a close could not write goes into a recovery copy
 // of the settings file, wherever one can be written.
 RecoveryPlan placementRecovery(const QWidget* window) {
-    return settingsFileRecovery(QStringLiteral("placement"), projectIniPath(),
+    return settingsFileRecovery(QStringLiteral("placement"), windowStateIniPath(),
                                 [window = QPointer<const QWidget>(window)](const QString& to, QString* e) {
                                     return saveWindowPlacement(window, e, to);
                                 });
@@ -89,23 +107,18 @@ RecoveryPlan placementRecovery(const QWidget* window) {
 
 bool saveWindowPlacement(const QWidget* window, QString* error, const QString& saveTo) {
     if (!window) return true;
-    const QString path = saveTo.isEmpty() ? projectIniPath() : saveTo;
-    if (!QFileInfo::exists(path)) {
-        // Placements live only in an existing settings file of the project
-        // (the project window creates it). Said once per file and run: not
-        // at every close of every window.
-        static QSet<QString> told;
-        if (!path.isEmpty() && !told.contains(path)) {
-            told.insert(path);
-            mainSink().addLogLine(QStringLiteral(u"Положение окон не сохраняется: нет файла настроек проекта ") +
-                                      QDir::toNativeSeparators(path),
-                                  LogBlack);
-        }
-        return true;
-    }
-    IniFile ini(path);
+    const QString path = saveTo.isEmpty() ? windowStateIniPath() : saveTo;
+    // A project not yet on disk keeps no window state.
+    if (path.isEmpty()) return true;
     const QWidget* frame = frameOf(window);
     const QString s = sectionOf(window);
+    // The first write into the window-state file starts from what the
+    // project's settings file held, so a key of the user's there comes along.
+    IniFile ini(path);
+    if (saveTo.isEmpty() && !ini.sectionExists(s)) {
+        const QString from = windowStateReadPath(s);
+        if (from != path) ini.writeSectionRaw(s, IniFile(from).readSectionRaw(s));
+    }
     // A window that stands where the file says leaves the file alone.
     QString why;
     const bool saved = replaceIniSectionAndSave(ini, s, [&](IniFile& out) {
@@ -134,7 +147,7 @@ bool saveWindowPlacement(const QWidget* window, QString* error, const QString& s
 bool savePlacementOrAsk(const QWidget* window) {
     QString why;
     return saveWindowPlacement(window, &why) ||
-           closeWithoutSaving(QStringLiteral(u"Положение окна"), projectIniPath(), why, placementRecovery(window));
+           closeWithoutSaving(QStringLiteral(u"Положение окна"), windowStateIniPath(), why, placementRecovery(window));
 }
 
 }  // namespace movra

@@ -1,12 +1,26 @@
 #pragma once
-// Keeps a child window's position and size in <project>.ini, in a section
-// named after the window ("Form9Placement"). Nothing is written while the
-// project has no settings file.
+// Keeps a child window's position and size in the project's window-state
+// file, in a section named after the window ("Form9Placement"). Nothing is
+// written while the project has no file on disk.
 
 #include <QString>
 class QWidget;
 
 namespace movra {
+
+// Window state (placements, column widths, the open-window list) is kept
+// apart from <project>.ini, which the build reads: closing a window must not
+// change a file of the build. It goes to "<project>.windows.ini" beside the
+// project file, created at the first write. Empty while the project has no
+// file on disk (nothing is kept then).
+QString windowStateIniPath(const QString& projectPath);
+QString windowStateIniPath();
+// Where a section of window state is read from: the window-state file when
+// it holds the section; else <project>.ini when that holds it (a project
+// whose windows were kept there: its state is taken once, and the next write
+// goes to the window-state file, leaving the old lines where they stand);
+// else the window-state file.
+QString windowStateReadPath(const QString& section);
 
 // Restores the stored placement, then fits it into the visible area.
 void restoreWindowPlacement(QWidget* window);

@@ -231,6 +231,13 @@ namespace {
 const QString kUnread = QStringLiteral("?");
 }  // namespace
 
+std::vector<std::pair<const char*, QLineEdit*>> LinkSettingsWindow::keyedEdits() const {
+    return {
+        {"NomPort", portTcp_},  {"Pause_CommTCP", timeoutTcp_},  {"Pause_CommTCP_G", pauseTcp_},
+        {"NomPortZ", portRtu_}, {"Pause_CommTCPz", timeoutRtu_}, {"Pause_CommTCPz_G", pauseRtu_},
+    };
+}
+
 void LinkSettingsWindow::markUnread() {
     const QStringList unread = linkIniUnreadKeys();
     const auto isUnread = [&](const char* key) { return unread.contains(QString::fromLatin1(key)); };
@@ -249,11 +256,7 @@ void LinkSettingsWindow::markUnread() {
         spin->setSpecialValueText(isUnread(key) ? kUnread : QString());
         if (isUnread(key)) spin->setValue(spin->minimum());
     }
-    const std::pair<const char*, QLineEdit*> edits[] = {
-        {"NomPort", portTcp_},          {"Pause_CommTCP", timeoutTcp_},  {"Pause_CommTCP_G", pauseTcp_},
-        {"NomPortZ", portRtu_},         {"Pause_CommTCPz", timeoutRtu_}, {"Pause_CommTCPz_G", pauseRtu_},
-    };
-    for (const auto& [key, edit] : edits) {
+    for (const auto& [key, edit] : keyedEdits()) {
         if (!isUnread(key)) continue;
         edit->clear();
         edit->setPlaceholderText(kUnread);
@@ -425,6 +428,11 @@ bool LinkSettingsWindow::apply() {
     const QStringList unread = linkIniUnreadKeys();
     for (auto [key, box] : {std::pair{"StopBit", boxStopBit_}, std::pair{"Speed", boxSpeed_}})
         if (box->currentText() != kUnread && unread.contains(QString::fromLatin1(key)))
+            linkIniValueChosen(QString::fromLatin1(key));
+    // So is a value typed into a field that showed "?", even the one the
+    // file's first line gives (a key given twice holds no one value).
+    for (const auto& [key, edit] : keyedEdits())
+        if (!edit->text().trimmed().isEmpty() && unread.contains(QString::fromLatin1(key)))
             linkIniValueChosen(QString::fromLatin1(key));
     if (boxSpeed_->currentText() != kUnread) sl.BaudText = boxSpeed_->currentText();
     if (boxStopBit_->currentText() != kUnread)

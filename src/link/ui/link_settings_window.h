@@ -71,6 +71,8 @@ private:
         std::function<void(int)> store;
     };
     std::vector<NumberField> numberFields_;
+    // The line edits of the settings with their keys in the INI file.
+    std::vector<std::pair<const char*, QLineEdit*>> keyedEdits() const;
     QWidget* makePanel(int type);
     // A link type chosen shows its panel; the link takes it on "Применить".
     void protocolChosen(int type);

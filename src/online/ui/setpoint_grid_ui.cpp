@@ -14,6 +14,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/window_placement.h"
 #include "online/setpoint_list_file.h"
 
 namespace movra {
@@ -88,8 +89,8 @@ QLabel* makeSetpointStatusPanel(QWidget* parent) {
 }
 
 bool restoreColumnWidths(QTableWidget* grid, const QString& section, int extra) {
-    const QString ini = projectIniPath(projectFileState().ProjectPath);
-    if (QFileInfo::exists(ini)) {
+    const QString ini = windowStateReadPath(section);
+    if (QFileInfo::exists(ini) || QFileInfo::exists(projectIniPath())) {
         const std::vector<int> w = readColumnWidths(ini, section, grid->columnCount());
         for (std::size_t c = 0; c < w.size(); ++c)
             if (w[c] >= 0) grid->setColumnWidth(int(c), w[c]);
@@ -110,7 +111,7 @@ bool restoreColumnWidths(QTableWidget* grid, const QString& section, int extra) 
 void storeColumnWidths(const QTableWidget* grid, const QString& section) {
     std::vector<int> widths;
     for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
-    writeColumnWidths(projectIniPath(projectFileState().ProjectPath), section, widths);
+    writeColumnWidths(windowStateIniPath(), section, widths);
 }
 
 const TParam* setpointRecord(int i) {

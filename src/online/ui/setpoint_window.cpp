@@ -33,6 +33,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/window_placement.h"
 #include "core/setpoint_tree.h"
 #include "core/ui/main_window.h"
 #include "core/ui/open_cell_edits.h"
@@ -234,7 +235,7 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     // The placement and the tree's width, once the main window framed the window.
     QTimer::singleShot(0, this, [this] {
         restoreWindowPlacement(this);
-        const int treeWidth = readOwnStoredInteger(IniFile(projectIniPath()), QStringLiteral("Form17Placement"),
+        const int treeWidth = readOwnStoredInteger(IniFile(windowStateReadPath(QStringLiteral("Form17Placement"))), QStringLiteral("Form17Placement"),
                                                    QStringLiteral("TreeViewPult.Width"), 0);
         if (treeWidth > 20 && treeWidth < width() - 50) split_->setSizes({treeWidth, width() - treeWidth});
         // What it opened at: only a width the user dragged is stored (a
@@ -666,13 +667,15 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
     // key of the same section, is put back as it stood unless the user
     // dragged it (a stored width the window could not take stays too).
     const QString placement = QStringLiteral("Form17Placement"), treeKey = QStringLiteral("TreeViewPult.Width");
-    const bool hasIni = QFileInfo::exists(projectIniPath());
-    const std::optional<QString> storedTree = hasIni ? IniFile(projectIniPath()).value(placement, treeKey) : std::nullopt;
+    const QString stateIni = windowStateIniPath();
+    const bool hasIni = !stateIni.isEmpty();
+    const QString readFrom = windowStateReadPath(placement);
+    const std::optional<QString> storedTree = hasIni && QFileInfo::exists(readFrom) ? IniFile(readFrom).value(placement, treeKey) : std::nullopt;
     saveWindowPlacement(this);
     const int treeWidth = split_->sizes().value(0, -1);
     const bool dragged = openedTreeWidth_ >= 0 && treeWidth != openedTreeWidth_;
     if (hasIni && (dragged || storedTree)) {
-        IniFile ini(projectIniPath());
+        IniFile ini(stateIni);
         const QString value = dragged ? QString::number(treeWidth) : *storedTree;
         if (ini.value(placement, treeKey) != value) {
             ini.writeString(placement, treeKey, value);

@@ -19,6 +19,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/window_placement.h"
 #include "core/ui/dialog_buttons.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
@@ -33,7 +34,6 @@ const QString kJrnWidthsSection = QStringLiteral("FormJrnPrmColWidths");
 constexpr int kJrnDefaultWidth = 64;
 constexpr int kJrnSelectionRefreshMs = 20;
 
-QString jrnIniPath() { return projectIniPath(projectFileState().ProjectPath); }
 
 bool hasParams() { return !model().TblJrnPrmN.empty(); }
 
@@ -165,8 +165,8 @@ int JrnPrmWindow::headTextWidth(int column) const {
 std::vector<int> JrnPrmWindow::initialWidths() const {
     std::vector<int> widths(JrnPrmColumns, kJrnDefaultWidth);
     std::vector<int> stored;
-    const QString ini = jrnIniPath();
-    if (QFileInfo::exists(ini)) {
+    const QString ini = windowStateReadPath(kJrnWidthsSection);
+    if (QFileInfo::exists(ini) || QFileInfo::exists(projectIniPath())) {
         stored = readColumnWidths(ini, kJrnWidthsSection, JrnPrmColumns);
         for (std::size_t c = 0; c < stored.size() && c < widths.size(); ++c)
             if (stored[c] >= 0) widths[c] = stored[c];
@@ -200,7 +200,7 @@ void JrnPrmWindow::closeEvent(QCloseEvent* e) {
     if (shownOnce_) {
         std::vector<int> widths;
         for (int c = 0; c < JrnPrmColumns; ++c) widths.push_back(grid_->columnWidth(c));
-        writeColumnWidths(jrnIniPath(), kJrnWidthsSection, widths);  // only into an existing file
+        writeColumnWidths(windowStateIniPath(), kJrnWidthsSection, widths);
         saveWindowPlacement(this);
     }
     QWidget::closeEvent(e);

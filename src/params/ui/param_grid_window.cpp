@@ -23,6 +23,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/window_placement.h"
 #include "core/ui/open_cell_edits.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
@@ -38,7 +39,6 @@ const QString kWidthsSection = QStringLiteral("Form6ColWidths");
 constexpr int kDefaultWidth = 70;
 constexpr int kSelectionRefreshMs = 20;
 
-QString iniPath() { return projectIniPath(projectFileState().ProjectPath); }
 
 }  // namespace
 
@@ -370,8 +370,10 @@ std::vector<int> ParamGridWindow::initialWidths() const {
     const int columns = model_->columnCount();
     std::vector<int> widths(std::size_t(columns), kDefaultWidth);
     std::vector<int> stored;
-    const QString ini = iniPath();
-    if (QFileInfo::exists(ini)) {
+    // A project with settings (its own file or the window-state file) opens
+    // at the designed widths where it stores none.
+    const QString ini = windowStateReadPath(kWidthsSection);
+    if (QFileInfo::exists(ini) || QFileInfo::exists(projectIniPath())) {
         stored = readColumnWidths(ini, kWidthsSection, columns);
         applyStoredWidths(widths, stored);
     } else {
@@ -400,8 +402,7 @@ void ParamGridWindow::applyWidths(const std::vector<int>& widths) {
 void ParamGridWindow::storeWidths() {
     std::vector<int> widths;
     for (int c = 0; c < model_->columnCount(); ++c) widths.push_back(grid_->columnWidth(c));
-    // Only into an existing settings file; nothing is created here.
-    writeColumnWidths(iniPath(), kWidthsSection, widths);
+    writeColumnWidths(windowStateIniPath(), kWidthsSection, widths);
 }
 
 void ParamGridWindow::layToolBar() {

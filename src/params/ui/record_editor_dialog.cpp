@@ -195,8 +195,11 @@ void RecordEditorDialog::done(int r) {
     if (open_ && (!commitOpenEdits(this) || !confirmPendingEdit())) return;
     if (open_ && askOnClose()) {
         const int answer =
-            askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
-                           closeRecovery());
+            closeOnlyDrops()
+                ? askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::OkCancel | mb::IconWarning,
+                                 closeRecovery())
+                : askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"),
+                                 mb::YesNoCancel | mb::IconQuestion, closeRecovery());
         if (!closeAnswered(answer)) return;
     }
     timer_->stop();

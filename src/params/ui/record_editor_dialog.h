@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/recovery_file.h"
+#include "platform/dialogs.h"
 
 class QCheckBox;
 class QLabel;
@@ -111,6 +112,9 @@ protected:
     virtual void cancelSettings() = 0;
     virtual bool askOnClose() const = 0;
     virtual QString closeQuestion() const = 0;
+    // closeQuestion() can only let the edits go ("ОК") or keep the window
+    // ("Отмена"): nothing can be saved now.
+    virtual bool closeOnlyDrops() const { return false; }
     // Where the edits go when a stop signal ends the program and nobody
     // answers closeQuestion().
     virtual RecoveryPlan closeRecovery() = 0;

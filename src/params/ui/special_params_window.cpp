@@ -185,9 +185,7 @@ QWidget* SpecialParamsWindow::buildSecondPage() {
     return page;
 }
 
-QString SpecialParamsWindow::closeQuestion() const {
-    return QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?");
-}
+QString SpecialParamsWindow::closeQuestion() const { return editor_.closeQuestionText(); }
 
 RecoveryPlan SpecialParamsWindow::closeRecovery() {
     // The question is about the ECO file: it goes into one of its own, and

@@ -49,6 +49,7 @@ protected:
     void applySettings() override;
     void cancelSettings() override;
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
+    bool closeOnlyDrops() const override { return editor_.closeOnlyDrops(); }
     QString closeQuestion() const override;
     RecoveryPlan closeRecovery() override;
     bool closeAnswered(int answer) override;

@@ -58,6 +58,7 @@ TEST_F(ChildPlacementTest, NewChildOpensMaximisedAndFullSizeWhenTheActiveOneIs) 
 TEST_F(ChildPlacementTest, AStoredPlacementFitsTheAreaAndCtrlF4Closes) {
     QTemporaryDir dir;
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    ASSERT_TRUE(writeTextLines(projectFileState().ProjectPath, {QStringLiteral("p.net")}));
     ASSERT_TRUE(writeTextLines(dir.filePath(QStringLiteral("p.ini")),
                                {QStringLiteral("[FormXPlacement]"), QStringLiteral("Left=200"), QStringLiteral("Top=150"),
                                 QStringLiteral("Width=1600"), QStringLiteral("Height=1000")}));

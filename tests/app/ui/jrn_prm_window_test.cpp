@@ -230,7 +230,9 @@ TEST_F(JrnPrmWindowTest, WidthsWithoutProjectIni) {
 TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
     fill();
     const QString ini = dir.filePath(QStringLiteral("proj.ini"));
-    writeAll(ini, "[FormJrnPrmColWidths]\r\n0=60\r\nx=oops\r\n2=90\r\n3=5\r\n");
+    const QByteArray settings = "[FormJrnPrmColWidths]\r\n0=60\r\nx=oops\r\n2=90\r\n3=5\r\n";
+    writeAll(ini, settings);
+    writeAll(dir.filePath(QStringLiteral("proj.pjk")), "proj.net\r\n");
     MainWindow& w = startWired();
     JrnPrmWindow* j = open(w);
     ASSERT_NE(j, nullptr);
@@ -244,7 +246,9 @@ TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
     EXPECT_EQ(j->grid()->columnWidth(2), 90);
     j->grid()->setColumnWidth(5, 111);
     ASSERT_TRUE(w.CloseAllChildren());
-    const std::vector<int> stored = readColumnWidths(ini, QStringLiteral("FormJrnPrmColWidths"), 8);
+    // Into the window-state file; the settings file keeps its bytes.
+    EXPECT_EQ(readAll(ini), settings);
+    const std::vector<int> stored = readColumnWidths(dir.filePath(QStringLiteral("proj.windows.ini")), QStringLiteral("FormJrnPrmColWidths"), 8);
     ASSERT_EQ(stored.size(), 8u);
     EXPECT_EQ(stored[0], 60);
     EXPECT_EQ(stored[1], w1);

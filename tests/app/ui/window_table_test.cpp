@@ -59,6 +59,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/window_placement.h"
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
 #include "core/ui/open_cell_edits.h"
@@ -531,21 +532,16 @@ protected:
         return w;
     }
     // Every file of the project folder and the holiday file, by name. The
-    // placements windows keep in <project>.ini are window state, not data:
-    // their sections are left out of the comparison.
+    // window-state file (placements, widths, the open-window list) is not
+    // data and is left out; every other file, <project>.ini included, is
+    // compared whole.
     std::map<QString, QByteArray> files() const {
         std::map<QString, QByteArray> out;
         QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            QByteArray bytes = readAll(f);
-            if (f.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) {
-                IniFile ini = IniFile::fromBytes(bytes);
-                for (const QString& s : ini.sections())
-                    if (s.endsWith(QStringLiteral("Placement")) || s == QStringLiteral("OpenWindows")) ini.eraseSection(s);
-                bytes = ini.toBytes();
-            }
-            out[f] = bytes;
+            if (f.endsWith(QStringLiteral(".windows.ini"), Qt::CaseInsensitive)) continue;
+            out[f] = readAll(f);
         }
         out[stateHolidayPath()] = readAll(stateHolidayPath());
         return out;
@@ -895,7 +891,14 @@ QStringList addedLines(const QByteArray& before, const QByteArray& after) {
 // written stands in a recovery file with its project's record.
 TEST_P(WindowTableByProject, AStopThatCannotWriteTheSettingsFileKeepsWhatEveryWindowWouldWrite) {
     MainWindow& w = builtProject(GetParam());
-    const QString ini = projectIniPath();
+    // The project's settings file, and the window-state file the windows
+    // keep their placements and widths in (made here with a line of the
+    // user's, as a project that was opened before holds it).
+    writeAll(windowStateIniPath(), "[Mine]\r\nA=1\r\n");
+    noteFileLoaded(windowStateIniPath(), readAll(windowStateIniPath()));
+    QStringList keeping;
+    for (const QString& ini : {projectIniPath(), windowStateIniPath()}) {
+    SCOPED_TRACE(ini.toStdString());
     const QByteArray original = readAll(ini);
     ASSERT_FALSE(original.isEmpty());
     const auto table = recipes();
@@ -912,7 +915,6 @@ TEST_P(WindowTableByProject, AStopThatCannotWriteTheSettingsFileKeepsWhatEveryWi
         frame->resize(frame->width() - 37, frame->height() - 23);
         QApplication::processEvents();
     };
-    QStringList keeping;
     for (const WindowClass& c : windowClasses()) {
         if (c.kind == WindowKind::Main) continue;
         SCOPED_TRACE(c.key.toStdString());
@@ -964,6 +966,7 @@ TEST_P(WindowTableByProject, AStopThatCannotWriteTheSettingsFileKeepsWhatEveryWi
         for (const QString& line : written)
             EXPECT_TRUE(kept.contains(line.toLatin1())) << line.toStdString() << " not in the recovery:\n" << kept.toStdString();
         closeQuietly(win);
+    }
     }
     // The walk met windows that keep their placement, not a table that opened nothing.
     EXPECT_GE(keeping.size(), 3) << keeping.join(u' ').toStdString();

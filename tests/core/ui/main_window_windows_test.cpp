@@ -143,10 +143,16 @@ TEST_F(WindowListTest, UnknownKeysAreReported) {
         EXPECT_TRUE(log.contains(QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"'))) << key;
 }
 
+// The list goes to the project's window-state file, never into its
+// settings file (which the build reads): an old list there is read until the
+// state file holds one, and its bytes stay.
 TEST_F(WindowListTest, OpenWindowsRoundTrip) {
     for (const char* cls : {"TForm8", "TForm9", "TFormSocket", "TForm28"}) registerChild(QString::fromLatin1(cls));
     QTemporaryDir dir;
     const QString pjk = dir.filePath(QStringLiteral("drive.pjk"));
+    const QString settings = dir.filePath(QStringLiteral("drive.ini"));
+    const QString state = dir.filePath(QStringLiteral("drive.windows.ini"));
+    writeAll(pjk, "drive.net\r\n");
     start();
     projectFileState().ProjectPath = pjk;
     projectFileState().ProjectFileList = QStringList{QStringLiteral("drive.net")};
@@ -156,24 +162,25 @@ TEST_F(WindowListTest, OpenWindowsRoundTrip) {
     window->openChild(QStringLiteral("TForm8"));
     // Not built: nothing is saved.
     window->SaveOpenWindows();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("drive.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(state));
 
     window->setDebugEnabled(true);
-    writeAll(dir.filePath(QStringLiteral("drive.ini")), "[Nastr]\r\nLengthName=20\r\n[OpenWindows]\r\nTForm11=1\r\n");
+    const QByteArray old = "[Nastr]\r\nLengthName=20\r\n[OpenWindows]\r\nTForm28=1\r\n";
+    writeAll(settings, old);
     window->SaveOpenWindows();
+    EXPECT_EQ(readAll(settings), old);
     // A key of the user's and its comment stay; the window keys are the list's.
-    writeAll(dir.filePath(QStringLiteral("drive.ini")),
-             "[OpenWindows]\r\n; my windows\r\nMyKey=5\r\nTForm6=1\r\nTForm8=1\r\n");
+    writeAll(state, "[OpenWindows]\r\n; my windows\r\nMyKey=5\r\nTForm6=1\r\nTForm8=1\r\n");
     window->SaveOpenWindows();
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.ini"))),
+    EXPECT_EQ(readAll(state),
               QByteArray("[OpenWindows]\r\n; my windows\r\nMyKey=5\r\nTForm8=1\r\nTFormSocket=1\r\nTForm9=1\r\n"));
-    writeAll(dir.filePath(QStringLiteral("drive.ini")), "[Nastr]\r\nLengthName=20\r\n[OpenWindows]\r\nTForm11=1\r\n");
+    QFile::remove(state);
     window->SaveOpenWindows();
-    IniFile ini(dir.filePath(QStringLiteral("drive.ini")));
+    IniFile ini(state);
     EXPECT_EQ(ini.readSection(QStringLiteral("OpenWindows")),
               (QStringList{"TFormSocket", "TForm9", "TForm8"}));
     EXPECT_EQ(ini.readString(QStringLiteral("OpenWindows"), QStringLiteral("TForm8"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Nastr"), QStringLiteral("LengthName"), QString()), QStringLiteral("20"));
+    EXPECT_EQ(readAll(settings), old);
 
     ASSERT_TRUE(window->CloseAllChildren());
     childLog.clear();
@@ -181,6 +188,18 @@ TEST_F(WindowListTest, OpenWindowsRoundTrip) {
     // Restored in the fixed order, each registered and its entry ticked last.
     EXPECT_EQ(windowEntries(), (QStringList{"1 Form8", "2 Form9", "3 FormSocket"}));
     EXPECT_EQ(childLog, (QStringList{"Form8:created", "Form9:created", "FormSocket:created"}));
+
+    // No window open: the state file says so, and the old list is not read again.
+    ASSERT_TRUE(window->CloseAllChildren());
+    window->SaveOpenWindows();
+    childLog.clear();
+    window->RestoreOpenWindows();
+    EXPECT_TRUE(windowEntries().isEmpty());
+    EXPECT_EQ(readAll(settings), old);
+    // Without a state file the old list is taken.
+    QFile::remove(state);
+    window->RestoreOpenWindows();
+    EXPECT_EQ(windowEntries(), QStringList{QStringLiteral("1 Form28")});
 }
 
 TEST_F(WindowListTest, RestoreSkipsTheSetpointWindowOnDuplicateNumbers) {
@@ -188,7 +207,8 @@ TEST_F(WindowListTest, RestoreSkipsTheSetpointWindowOnDuplicateNumbers) {
     registerChild(QStringLiteral("TForm17"));
     QTemporaryDir dir;
     const QString pjk = dir.filePath(QStringLiteral("d.pjk"));
-    writeAll(dir.filePath(QStringLiteral("d.ini")), "[OpenWindows]\r\nTForm17=1\r\nTForm9=0\r\n");
+    writeAll(pjk, "d.net\r\n");
+    writeAll(dir.filePath(QStringLiteral("d.windows.ini")), "[OpenWindows]\r\nTForm17=1\r\nTForm9=0\r\n");
     TParam a;
     a.IDGR = 2;
     a.IDPRM = 5;

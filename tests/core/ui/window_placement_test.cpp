@@ -1,5 +1,6 @@
-// A window's placement at its close: written into the project's settings
-// file, and when it cannot be, said rather than passed over.
+// A window's placement at its close: written into the project's window-state
+// file (never into its settings file, which the build reads), and when it
+// cannot be, said rather than passed over.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -19,6 +20,7 @@ class WindowPlacement : public ::testing::Test {
 protected:
     void SetUp() override {
         projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+        writeAll(projectFileState().ProjectPath, "p.net\r\n");
         window.setObjectName(QStringLiteral("Form9"));
         window.setGeometry(40, 50, 300, 200);
     }
@@ -28,13 +30,12 @@ protected:
     }
     ScopedUi ui;
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("p.ini"));
+    const QString ini = dir.filePath(QStringLiteral("p.windows.ini"));
+    const QString settings = dir.filePath(QStringLiteral("p.ini"));
     QWidget window;
 };
 
 TEST_F(WindowPlacement, AnUnsavedPlacementIsSaid) {
-    const QString absent = QStringLiteral(u"Положение окон не сохраняется: нет файла настроек проекта ");
-
     const struct {
         const char* what;
         QByteArray file;  // empty: no file
@@ -42,9 +43,9 @@ TEST_F(WindowPlacement, AnUnsavedPlacementIsSaid) {
         bool saved;
         QString said;  // the log line, as it begins
     } cases[] = {
-        {"the file exists", "[Nastr]\r\nIndexProj=1\r\n", false, true, QString()},
-        {"no file: said once", QByteArray(), false, true, absent},
-        {"a read-only file", "[Nastr]\r\nIndexProj=1\r\n", true, false, QStringLiteral(u"Положение окна не сохранено: ")},
+        {"the file exists", "[Other]\r\nA=1\r\n", false, true, QString()},
+        {"no file: made", QByteArray(), false, true, QString()},
+        {"a read-only file", "[Other]\r\nA=1\r\n", true, false, QStringLiteral(u"Положение окна не сохранено: ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,16 +63,49 @@ TEST_F(WindowPlacement, AnUnsavedPlacementIsSaid) {
         } else {
             ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
             EXPECT_TRUE(lines[0].startsWith(c.said)) << lines[0].toStdString();
-            EXPECT_TRUE(lines[0].contains(QStringLiteral("p.ini"))) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("p.windows.ini"))) << lines[0].toStdString();
         }
         if (!c.file.isEmpty() && !c.saved) EXPECT_EQ(readAll(ini), c.file);
-        // The absent file is not said again at the next close.
-        if (c.file.isEmpty()) {
-            ui.sink.clear();
-            EXPECT_TRUE(saveWindowPlacement(&window));
-            EXPECT_TRUE(ui.sink.logLines().isEmpty());
-        }
+        EXPECT_FALSE(QFile::exists(settings));
     }
+    // A project not on disk keeps nothing, and says nothing.
+    QFile::remove(ini);
+    QFile::remove(projectFileState().ProjectPath);
+    ui.sink.clear();
+    EXPECT_TRUE(saveWindowPlacement(&window));
+    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+// A project whose placements stood in its settings file: they are read from
+// there until the window-state file holds its own, and that file is never
+// written again (its bytes are the user's, left where they stand).
+TEST_F(WindowPlacement, APlacementIsNeverWrittenIntoTheProjectsSettingsFile) {
+    const QByteArray old = "[Nastr]\r\nIndexProj=1\r\n[Form9Placement]\r\nLeft=10\r\nTop=20\r\nWidth=310\r\n"
+                           "Height=210\r\nMine=7\r\n[OpenWindows]\r\nTForm9=1\r\n";
+    writeAll(settings, old);
+    QWidget framed;
+    framed.setObjectName(QStringLiteral("Form9"));
+    restoreWindowPlacement(&framed);
+    EXPECT_EQ(framed.size(), QSize(310, 210));
+    EXPECT_EQ(windowStateReadPath(QStringLiteral("Form9Placement")), settings);
+    framed.setGeometry(60, 70, 320, 220);
+    EXPECT_TRUE(saveWindowPlacement(&framed));
+    EXPECT_EQ(readAll(settings), old);
+    // The state file has the section now, the user's key with it.
+    EXPECT_EQ(readAll(ini), QByteArray("[Form9Placement]\r\nLeft=60\r\nTop=70\r\nWidth=320\r\nHeight=220\r\nMine=7\r\n"));
+    EXPECT_EQ(windowStateReadPath(QStringLiteral("Form9Placement")), ini);
+    QWidget again;
+    again.setObjectName(QStringLiteral("Form9"));
+    restoreWindowPlacement(&again);
+    EXPECT_EQ(again.size(), QSize(320, 220));
+    // Unmoved since its opening from the old file: nothing written anywhere.
+    QFile::remove(ini);
+    QWidget still;
+    still.setObjectName(QStringLiteral("Form9"));
+    restoreWindowPlacement(&still);
+    EXPECT_TRUE(saveWindowPlacement(&still));
+    EXPECT_EQ(readAll(settings), old);
 }
 
 // A placement section the user wrote into: a save writes only the keys
@@ -106,6 +140,7 @@ TEST_F(WindowPlacement, ASaveWritesOnlyTheWindowsKeysAndKeepsTheRest) {
     window.setGeometry(40, 50, 300, 200);
     EXPECT_TRUE(saveWindowPlacement(&window));
     EXPECT_EQ(readAll(ini), QByteArray("[Nastr]\nIndexProj=1\n[Form9Placement]\nLeft=40\nTop=50\nWidth=300\nHeight=200\n"));
+    EXPECT_FALSE(QFile::exists(settings));
 }
 
 }  // namespace

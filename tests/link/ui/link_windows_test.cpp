@@ -625,6 +625,11 @@ TEST_F(LinkWindowsTest, AValueChosenForAKeyGivenTwiceIsWrittenOnEveryLine) {
          [](LinkSettingsWindow* s) { s->timeoutEdit(1)->setText(QStringLiteral("5")); },
          "[ServTCP]\r\nPause_CommTCP=5\r\n;mine\r\nPause_CommTCP=5\r\n",
          [] { return linkState().Pause_CommTCP == 5; }},
+        // The value of the first line chosen: the second line takes it too.
+        {"TCP pause, the first line's value", "[ServTCP]\r\nPause_CommTCP=5\r\n;mine\r\nPause_CommTCP=7\r\n",
+         [](LinkSettingsWindow* s) { s->timeoutEdit(1)->setText(QStringLiteral("5")); },
+         "[ServTCP]\r\nPause_CommTCP=5\r\n;mine\r\nPause_CommTCP=5\r\n",
+         [] { return linkState().Pause_CommTCP == 5; }},
         {"stop bits", "[COM-port]\r\nStopBit=0\r\nStopBit=1\r\n",
          [](LinkSettingsWindow* s) { s->stopBitBox()->setCurrentText(QStringLiteral("sb2")); },
          "[COM-port]\r\nStopBit=2\r\nStopBit=2\r\n", [] { return serialLink().StopBits == 2; }},
@@ -643,7 +648,7 @@ TEST_F(LinkWindowsTest, AValueChosenForAKeyGivenTwiceIsWrittenOnEveryLine) {
         c.choose(s);
         ASSERT_TRUE(s->apply()) << ui.dialogs.texts().join(u'|').toStdString();
         s->close();
-        EXPECT_EQ(readAll(exeIniPath()), c.expected);
+        EXPECT_EQ(readAll(exeIniPath()), c.expected) << readAll(exeIniPath()).toStdString();
         // Read again as the next start reads it: taken, nothing damaged.
         EXPECT_TRUE(ReadLinkIni(exeIniPath()));
         EXPECT_TRUE(linkIniUnreadKeys().isEmpty()) << linkIniUnreadKeys().join(u',').toStdString();

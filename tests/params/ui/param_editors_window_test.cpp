@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "core/build_state.h"
 #include "core/ui/shell_window.h"
 #include "params/ui/param_editors_ui.h"
 #include "params/ui/pc_tool_lists_window.h"
@@ -189,8 +190,8 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPage) {
     w->swapYes()->click();
     EXPECT_EQ(model().SpezPrmRV57.SwapDan, 1);
 
-    // Apply writes nothing without <project>.ini; the close then asks about
-    // the ECO file even with nothing changed since.
+    // Apply makes <project>.ini (the words live nowhere else); the close then
+    // asks about the ECO file even with nothing changed since.
     QStringList calls;
     bool ecoWritten = false;  // the ECO file dialog cancelled
     specialParamsServices().writeEco = [&](bool n) {
@@ -199,8 +200,10 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPage) {
     };
     specialParamsServices().saveBaseID = [&](int t) { calls << QStringLiteral("baseid:%1").arg(t); };
     model().ProjectNastr.YesBaseID = 1;
+    w->timerTick();
+    ASSERT_TRUE(w->applyButton()->isEnabled());
     w->applyButton()->click();
-    EXPECT_FALSE(QFileInfo::exists(iniPath()));
+    EXPECT_TRUE(QFileInfo::exists(iniPath()));
     EXPECT_FALSE(w->applyButton()->isEnabled());
     // Yes, then the file dialog cancelled: the window stays, asking again.
     ui.dialogs.queue(id::Yes);
@@ -325,6 +328,95 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsTypedCodeNotEnteredIsAskedAboutOnEsc
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(ui.dialogs.texts().size(), 2);
     EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
+}
+
+// The close question names what "Да" saves, and "Да" saves only that: the
+// [SpezPrm] words not applied, the ECO file, or both. After a failed build
+// (no parameter table) it says the ECO file cannot be written; Enter then
+// saves what can be saved, or closes, and the question is not asked again.
+TEST_F(ParamEditorsWindowTest, SpecialParamsCloseQuestionNamesWhatYesSaves) {
+    const QString lead = QStringLiteral(u"В данные внесены изменения!");
+    const QString words = QStringLiteral(u"специальные параметры (секция [SpezPrm] файла настроек проекта)");
+    const QString noEco = QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: проект не собран "
+                                         u"(нет таблицы параметров).\n");
+    const QString failedEco = QStringLiteral(u"В данные внесены изменения, но ECO файл не записать: последняя сборка "
+                                             u"проекта не удалась, и таблица параметров — от другой сборки.\n");
+    const int asks = mb::YesNoCancel | mb::IconQuestion;
+    enum Edit { Swap, Row, ConsoleRow, ConsoleRowApplied };
+    enum Built { Yes, NoTable, Failed };
+    const struct {
+        const char* what;
+        Edit edit;
+        Built built;
+        QString question;
+        int flags;
+        bool eco;         // the ECO file written
+        bool iniChanged;  // by the close
+    } cases[] = {
+        {"a word of the settings file alone", Swap, Yes, lead + QStringLiteral(u"Сохранить ") + words + u'?', asks, false, true},
+        {"a row only the ECO file holds", Row, Yes, lead + QStringLiteral(u"Сохранить ECO файл?"), asks, true, false},
+        {"a console row: the ECO file and the word", ConsoleRow, Yes,
+         lead + QStringLiteral(u"Сохранить ECO файл и ") + words + u'?', asks, true, true},
+        {"a console row applied: the ECO file alone", ConsoleRowApplied, Yes, lead + QStringLiteral(u"Сохранить ECO файл?"),
+         asks, true, false},
+        {"not built, a console row: the word alone", ConsoleRow, NoTable,
+         noEco + QStringLiteral(u"Сохранить ") + words +
+             QStringLiteral(u"? Изменения, которые несет только ECO файл, не сохранятся."),
+         asks, false, true},
+        {"not built, a row only the ECO file holds: close without", Row, NoTable,
+         noEco + QStringLiteral(u"Закрыть окно без сохранения изменений?"), mb::OkCancel | mb::IconWarning, false, false},
+        {"a failed build, a row only the ECO file holds: close without", Row, Failed,
+         failedEco + QStringLiteral(u"Закрыть окно без сохранения изменений?"), mb::OkCancel | mb::IconWarning, false, false},
+        {"a failed build, a console row applied: close without", ConsoleRowApplied, Failed,
+         failedEco + QStringLiteral(u"Закрыть окно без сохранения изменений?"), mb::OkCancel | mb::IconWarning, false, false},
+    };
+    const std::vector<TParam> table = model().TblParam;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool console = c.edit == ConsoleRow || c.edit == ConsoleRowApplied;
+        model().TblParam = table;
+        model().SpezPrmRV57 = {};
+        model().SpezPrmU07 = {};
+        writeIni(console ? "[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=0\r\nStatusZuro=0\r\n"
+                         : "[Nastr]\r\nIndexProj=2\r\n[SpezPrm]\r\nSwapDan=0\r\nKodPuskStop=0\r\n");
+        ReadProjectIni();
+        QStringList calls;
+        specialParamsServices().writeEco = [&](bool) {
+            calls << QStringLiteral("eco");
+            return true;
+        };
+        auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+        if (c.edit == Swap) {
+            w->swapYes()->click();
+        } else {
+            w->selectRow(console ? 6 : 1);
+            w->picker()->setValues(3, 5);
+            w->editClick();
+        }
+        if (c.edit == ConsoleRowApplied) {
+            w->timerTick();
+            w->applyButton()->click();
+            calls.clear();
+        }
+        const QByteArray before = readAll(iniPath());
+        if (c.built == NoTable) model().TblParam.clear();
+        buildState().LastBuildFailed = c.built == Failed;
+        ui.dialogs.clear();
+        // Enter: the first button.
+        ui.dialogs.queue((c.flags & mb::ButtonMask) == mb::OkCancel ? id::Ok : id::Yes);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        ASSERT_EQ(ui.dialogs.records().size(), 1u) << ui.dialogs.texts().join(u'|').toStdString();
+        const DialogRecord q = ui.dialogs.records()[0];
+        EXPECT_EQ(q.text, c.question) << q.text.toStdString();
+        EXPECT_EQ(q.flags, c.flags);
+        EXPECT_EQ(calls, c.eco ? QStringList{QStringLiteral("eco")} : QStringList{});
+        const QByteArray after = readAll(iniPath());
+        EXPECT_EQ(after != before, c.iniChanged) << after.toStdString();
+        if (c.edit == Swap) EXPECT_TRUE(after.contains("SwapDan=1\r\n")) << after.toStdString();
+        if (c.edit == ConsoleRow && c.iniChanged) EXPECT_TRUE(after.contains("StatusZuro=389\r\n")) << after.toStdString();
+    }
+    buildState().LastBuildFailed = false;
 }
 
 TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {

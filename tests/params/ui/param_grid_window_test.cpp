@@ -42,6 +42,7 @@ protected:
         resetDerivedTables();
         setWorkstation(Workstation::pinned());
         projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj.pjk"));
+        test::writeAll(projectFileState().ProjectPath, "proj.net\r\n");
         for (int i = 0; i < 5; ++i) {
             TParam p;
             p.Name = QStringLiteral("P%1").arg(i);
@@ -57,6 +58,7 @@ protected:
         resetProjectSession();
     }
     QString ini() const { return dir.filePath(QStringLiteral("proj.ini")); }
+    QString stateIni() const { return dir.filePath(QStringLiteral("proj.windows.ini")); }
     void writeIni(const QByteArray& bytes) { test::writeAll(ini(), bytes); }
 
     // Shows a window and lets its first paint run.
@@ -79,7 +81,8 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
     if (python.isEmpty()) GTEST_SKIP() << "python3 missing";
     // One functional version: 31 columns. A Cyrillic value elsewhere keeps the
     // file CP1251 as the program writes it.
-    writeIni("[Nastr]\r\nName=\xcf\xf0\xee\xe5\xea\xf2\r\n[Form6ColWidths]\r\n0=40\r\nx=oops\r\n2=90\r\n");
+    const QByteArray settings = "[Nastr]\r\nName=\xcf\xf0\xee\xe5\xea\xf2\r\n[Form6ColWidths]\r\n0=40\r\nx=oops\r\n2=90\r\n";
+    writeIni(settings);
     ParamGridWindow* w = show();
     EXPECT_EQ(w->grid()->columnWidth(0), 40);
     // Column 1 has no key of its own (`x` is no column): the designed 70 pixels, or what the head needs.
@@ -100,12 +103,15 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
                                                 "c=configparser.ConfigParser()\n"
                                                 "c.read(sys.argv[1],encoding='cp1251')\n"
                                                 "s=c['Form6ColWidths']\n"
-                                                "print(len(s),s['0'],s['1'],s['3'],s['5'],s['30'],c['Nastr']['Name'])\n"),
-                     ini()});
+                                                "print(len(s),s['0'],s['1'],s['3'],s['5'],s['30'])\n"),
+                     stateIni()});
     ASSERT_TRUE(py.waitForFinished(10000));
-    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString() << test::readAll(stateIni()).toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
-              QStringLiteral(u"32 40 %1 0 123 %2 Проект").arg(w1).arg(w30));  // 31 widths and `x`, kept
+              QStringLiteral(u"31 40 %1 0 123 %2").arg(w1).arg(w30));
+    // The widths went to the window-state file: the settings file, which
+    // the build reads, keeps its bytes (the old widths and `x` with them).
+    EXPECT_EQ(test::readAll(ini()), settings);
 }
 
 // Widths stored while the values were shorter (another date format, fewer
