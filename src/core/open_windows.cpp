@@ -48,11 +48,8 @@ bool writeOpenWindows(const QString& iniPath, const QStringList& windowNames, QS
         return key.startsWith(QStringLiteral("TForm"), Qt::CaseInsensitive) ||
                key.startsWith(QStringLiteral("TTForm"), Qt::CaseInsensitive) || listed.contains(key, Qt::CaseInsensitive);
     };
-    bool foreign = false;
-    for (const QString& key : ini.readSection(section)) {
-        if (!owned(key)) foreign = true;
-        else if (!listed.contains(key, Qt::CaseInsensitive)) ini.deleteKey(section, key);
-    }
+    for (const QString& key : ini.readSection(section))
+        if (owned(key) && !listed.contains(key, Qt::CaseInsensitive)) ini.deleteKey(section, key);
     if (!ini.sectionExists(section)) ini.writeSectionRaw(section, {});
     for (const QString& key : listed) ini.writeString(section, key, QStringLiteral("1"));
     if (ini.save()) return true;

@@ -46,7 +46,7 @@ struct RecoveryPlan {
     std::function<bool(const QString& path)> write;
     // The file the recovery is a copy of as it stands at the stop (a
     // settings file); empty: the kind's window names the file it replaces.
-    QString savedFile;
+    QString savedFile{};
 };
 bool keepInRecoveryFile(const RecoveryPlan& plan);
 

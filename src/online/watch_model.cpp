@@ -507,7 +507,6 @@ bool writeWatchListTo(const QString& path) {
 
 bool saveWatchList(const QString& projectPath, QString* error) {
     WatchLists& w = watchLists();
-    const std::vector<int>& list = w.ListWatch();
     // A list never read (no project opened, a file not read) says nothing
     // about the file: it is kept. A list read and emptied is the user's
     // deletion, saved like any other (the names not loaded stay).

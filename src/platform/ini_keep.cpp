@@ -275,7 +275,7 @@ struct KeepLine {
     QByteArray bytes;
     QString text;
     bool made = false;
-    QByteArray eol;  // the line's own end as read (empty: a made line, or a cut last line)
+    QByteArray eol{};  // the line's own end as read (empty: a made line, or a cut last line)
 };
 
 // A part of the file: the lines before the first header (no name), or one
