@@ -1207,6 +1207,24 @@ TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) 
         << refused.toStdString();
     EXPECT_TRUE(refused.contains(QStringLiteral(u"компонента с ID 101 в схеме нет"))) << refused.toStdString();
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    // The name is kept, only the ID changed (no swap): the component may be
+    // the same one with a new ID or another one given the name. Refused as
+    // unproven, never offered to be dropped as removed: "OK" to every
+    // question leaves the file as it is.
+    QString renumbered = fromCp1251(net);
+    renumbered.replace(QStringLiteral("(attr \"ID\" \"101\""), QStringLiteral("(attr \"ID\" \"111\""));
+    const QByteArray file = test::readAll(ecoPath());
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(toCp1251(renumbered), true, &said));
+    const QString unproven = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(unproven.contains(QStringLiteral(u"компонента с ID 101 в схеме нет: схема удалила его или изменила ему ID")))
+        << unproven.toStdString();
+    EXPECT_FALSE(unproven.contains(QStringLiteral(u"схема больше не содержит"))) << unproven.toStdString();
+    EXPECT_FALSE(unproven.contains(QStringLiteral(u"схема его удалила"))) << unproven.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    EXPECT_FALSE(okAtTheOffer(true));
+    EXPECT_EQ(test::readAll(ecoPath()), file);
 }
 
 // The schematic took the file in whole and then set one value back to the
