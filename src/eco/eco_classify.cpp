@@ -395,6 +395,14 @@ std::vector<int> idLessOfKind(const EcoResolved& r) {
 
 bool nameHolderLacksId(const EcoResolved& r) { return !idLessOfKind(r).empty(); }
 
+// A line recorded for an ID no component holds, whose name a component of
+// the schematic still bears under another ID: the schematic may have removed
+// the component, or only changed its ID. Not proven gone, never dropped.
+bool nameHolderHasAnotherId(const EcoResolved& r) {
+    return !r.recordedId.isEmpty() && r.comp < 0 && r.idHolders.empty() && r.moved >= 0 &&
+           netlistCompName(r.moved) == r.line.fields.at(0);
+}
+
 QString unprovenHolders(const EcoResolved& r) {
     return QStringLiteral(u"ID %1%2 в схеме у %3: тот ли это компонент, по записям файла не доказать")
         .arg(r.recordedId,
@@ -854,6 +862,11 @@ QString forWhom(const EcoCheck& check, const EcoResolved& r, bool* cannotPlace =
                                          u"доказать, и вносить ее в схему нельзя)")
                               .arg(r.recordedId, idLess == std::vector<int>{r.moved} ? componentText(r.moved, Said::Whose)
                                                                                      : componentsText(idLess, Said::Whose)));
+        if (nameHolderHasAnotherId(r))
+            return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме нет: схема удалила его или изменила "
+                                         u"ему ID, а имя %2 в схеме у %3; к какому компоненту строка, не доказать, и "
+                                         u"вносить ее в схему нельзя)")
+                              .arg(r.recordedId, name, componentText(r.moved)));
         if (r.comp < 0 && r.idHolders.empty()) {
             if (gone) *gone = true;
             return cannot(QStringLiteral(u" (для компонента с ID %1, которого в схеме нет: схема его удалила, и ни в "
@@ -1435,6 +1448,11 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                 why += QStringLiteral(u"; ID %1 в схеме нет ни у кого, а у %2 ID нет вовсе: тот ли это компонент, не "
                                       u"доказать. Верните компоненту ID в схеме или впишите изменение заново в программе")
                            .arg(r.recordedId, idLess == std::vector<int>{r.moved} ? f[0] : componentsText(idLess));
+            } else if (nameHolderHasAnotherId(r)) {
+                why += QStringLiteral(u"; компонента с ID %1 в схеме нет: схема удалила его или изменила ему ID, и к "
+                                      u"какому компоненту строка, не доказать. Верните компоненту ID в схеме или впишите "
+                                      u"изменение заново в программе")
+                           .arg(r.recordedId);
             } else if (r.idHolders.empty()) {
                 why += QStringLiteral(u"; компонента с ID %1 в схеме нет").arg(r.recordedId);
             } else {
@@ -1859,6 +1877,8 @@ std::vector<int> ecoLinesNotApplying(const EcoCheck& check) {
         if (r.comp < 0 && r.bySibling > 0) continue;
         // Nor one whose name is on a component without an ID.
         if (nameHolderLacksId(r)) continue;
+        // Nor one whose name is on a component with another ID.
+        if (nameHolderHasAnotherId(r)) continue;
         if (r.comp < 0 || r.taken) {
             ++refusedLines;
             drop.push_back(r.number);

@@ -84,10 +84,14 @@ const QString kMarkStart = QStringLiteral(";#");
 
 QString ecoMarkDamage(const QString& line) {
     const QString t = line.trimmed();
-    // A record spelt otherwise ("; # was", ";# WAS") would be read as a
-    // comment, and the line after it by its name alone.
-    static const QRegularExpression otherwise(QStringLiteral("^;\\s*#\\s*(was|id)(\\s|$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    // A record spelt otherwise ("; # was", ";;# was", ";# WAS", a no-break
+    // space anywhere) would be read as a comment, and the line after it by
+    // its name alone. Only what can be a record is: its fields follow the
+    // word in quotes, or it was cut right after the word. A comment that
+    // merely begins so (";# ID of UST1 is 101") stays a comment.
+    static const QRegularExpression otherwise(QStringLiteral("^;[;\\s]*#\\s*(was|id)(\\s*\"|\\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::UseUnicodePropertiesOption);
     if (const QRegularExpressionMatch m = otherwise.match(t);
         m.hasMatch() && (!t.startsWith(kMarkStart) || (m.captured(1) != u"was" && m.captured(1) != u"id")))
         return QStringLiteral(u"записана не так, как ее пишет программа («;# was …», «;# id …»: строчными, «#» сразу "
@@ -96,6 +100,8 @@ QString ecoMarkDamage(const QString& line) {
     const QString rest = t.mid(kMarkStart.size()).trimmed();
     const bool id = rest.startsWith(u"id ") || rest == u"id";
     if (!id && !(rest.startsWith(u"was ") || rest == u"was")) return QString();
+    if (const QString fields = rest.mid(id ? 2 : 3).trimmed(); !fields.isEmpty() && !fields.startsWith(QLatin1Char('"')))
+        return QString();  // a comment of the user's, not a record
     if (parseEcoMark(line).kind != EcoMark::Kind::None) return QString();
     if (rest.count(QLatin1Char('"')) % 2 == 1) return QStringLiteral(u"кавычка не закрыта (запись оборвана)");
     const qsizetype fields = rest.count(QLatin1Char('"')) / 2;

@@ -423,10 +423,19 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
         QString followed;
     };
     QHash<QString, Reached> byName;           // the file's name -> what its recorded lines reach
-    QHash<int, std::pair<QString, int>> claimed;  // a component -> the file's name for it and the line
+    struct Claim {
+        QStringList names;  // the file's names for the component
+        int line = 0;       // the first recorded line that reaches it
+    };
+    QHash<int, Claim> claimed;  // a component -> what the file's records call it
     const auto recordable = [](const EcoResolved& r) {
         return r.line.kind == EcoLine::Kind::Attribute && r.whole && r.retargeted.isEmpty() &&
                KindOfInstance(r.line.fields.at(0)) != kind::Attr;
+    };
+    // A renaming the program recorded (";# id"): the name it takes and the
+    // one it gives are the file's names for the component its record reaches.
+    const auto recordedRenaming = [](const EcoResolved& r) {
+        return r.line.kind == EcoLine::Kind::Rename && r.whole && r.identityLine > 0;
     };
     // A name as the file means it at a line: a renaming of the file that
     // takes the name or gives it makes it another component's from there
@@ -446,25 +455,61 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
         for (std::size_t k = 0; k < out.size(); ++k) {
             const EcoResolved& r = out[k];
             if (r.line.kind == EcoLine::Kind::Rename && r.whole) {
-                if (bareRenaming(r)) named[k] = key(r.line.fields.at(0));
+                const bool keyed = bareRenaming(r) || recordedRenaming(r);
+                if (keyed) named[k] = key(r.line.fields.at(0));
                 ++renamings[r.line.fields.at(0)];
                 ++renamings[r.line.fields.at(1)];
-                if (bareRenaming(r)) given[k] = key(r.line.fields.at(1));
+                if (keyed) given[k] = key(r.line.fields.at(1));
             } else if (recordable(r)) {
                 named[k] = r.line.fields.at(0) + QChar(0) + QString::number(renamings.value(r.line.fields.at(0)));
             }
         }
     }
+    const auto reach = [&](const QString& key, const QString& name, const EcoResolved& r) {
+        const auto it = byName.find(key);
+        if (it == byName.end()) byName.insert(key, Reached{r.comp, r.number, false, r.followed});
+        else if (it->comp != r.comp) it->split = true;
+        if (r.comp < 0) return;
+        Claim& c = claimed[r.comp];
+        if (c.line == 0) c.line = r.number;
+        if (!c.names.contains(name)) c.names << name;
+    };
     for (std::size_t k = 0; k < out.size(); ++k) {
         const EcoResolved& r = out[k];
+        if (recordedRenaming(r)) {
+            reach(named[k], r.line.fields.at(0), r);
+            reach(given[k], r.line.fields.at(1), r);
+            continue;
+        }
+        // A renaming that goes on from a name the records gave the component
+        // (the second step of a swap through a temporary name) gives it one
+        // more of the file's names.
+        if (r.line.kind == EcoLine::Kind::Rename && r.whole && r.comp >= 0) {
+            const auto c = claimed.find(r.comp);
+            if (c != claimed.end() && c->names.contains(r.line.fields.at(0)) && !c->names.contains(r.line.fields.at(1)))
+                c->names << r.line.fields.at(1);
+            continue;
+        }
         if (!recordable(r) || (r.recordedId.isEmpty() && r.recordedIdentity.isEmpty())) continue;
-        const QString& name = r.line.fields.at(0);
-        const auto it = byName.find(named[k]);
-        if (it == byName.end()) byName.insert(named[k], Reached{r.comp, r.number, false, r.followed});
-        else if (it->comp != r.comp) it->split = true;
-        if (r.comp >= 0 && !claimed.contains(r.comp)) claimed.insert(r.comp, {name, r.number});
+        reach(named[k], r.line.fields.at(0), r);
     }
     if (byName.isEmpty()) return;
+    // The component the schematic gives a name (-1: none).
+    QHash<QString, int> holder;
+    for (std::size_t i = comps.size(); i-- > 0;) holder.insert(comps[i].compInst, int(i));
+    // A line whose name reaches no component now (the file's own renamings
+    // moved it away): where the schematic gives the name to a component the
+    // file's records know by other names only, the line was written for
+    // another one, and it is not gone.
+    const auto claimedOtherwise = [&](EcoResolved& r) {
+        const QString& name = r.line.fields.at(0);
+        const int h = holder.value(name, -1);
+        const auto c = claimed.constFind(h);
+        if (h < 0 || c == claimed.cend() || c->names.contains(name)) return false;
+        r.bySibling = c->line;
+        r.moved = h;
+        return true;
+    };
     QSet<int> renamedBefore;  // the components the file's renamings so far rename
     for (std::size_t k = 0; k < out.size(); ++k) {
         EcoResolved& r = out[k];
@@ -481,6 +526,7 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
                 r.bySibling = it->line;
                 break;
             }
+            if (r.bySibling == 0) claimedOtherwise(r);
             continue;
         }
         if (bareRenaming(r)) {
@@ -499,8 +545,8 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
             if (r.comp >= 0 && !renamedBefore.contains(r.comp) && !byName.contains(named[k]) &&
                 !byName.contains(given[k])) {
                 const auto c = claimed.constFind(r.comp);
-                if (c != claimed.cend() && c->first != f.at(0) && c->first != f.at(1)) {
-                    r.bySibling = c->second;
+                if (c != claimed.cend() && !c->names.contains(f.at(0)) && !c->names.contains(f.at(1))) {
+                    r.bySibling = c->line;
                     r.moved = r.comp;
                     r.comp = -1;
                 }
@@ -524,10 +570,12 @@ void followRecordedSiblings(std::vector<EcoResolved>& out) {
             r.followed = it->followed.isEmpty() ? comps[std::size_t(it->comp)].compInst : it->followed;
         } else if (r.comp >= 0) {
             const auto c = claimed.constFind(r.comp);
-            if (c == claimed.cend() || c->first == name) continue;
-            r.bySibling = c->second;
+            if (c == claimed.cend() || c->names.contains(name)) continue;
+            r.bySibling = c->line;
             r.moved = r.comp;
             r.comp = -1;
+        } else {
+            claimedOtherwise(r);
         }
     }
 }

@@ -1369,7 +1369,9 @@ TEST_F(EcoCheckTest, AnAttributeLineFollowsItsComponentByTheRecordedId) {
          "компонент с этим ID теперь называется UST12: строка применена к нему"},
         {"the ID gone", "UST2", "107", "105", true, -1,
          "Файл drive.eco: строка 3: «CompAttrModify \"UST2\" \"HIGHLIM\" \"900\"» написана для компонента с ID 102, а "
-         "UST2 в схеме — «Speed» (UST2, ID 107); компонента с ID 102 в схеме нет"},
+         "UST2 в схеме — «Speed» (UST2, ID 107); компонента с ID 102 в схеме нет: схема удалила его или изменила ему "
+         "ID, и к какому компоненту строка, не доказать. Верните компоненту ID в схеме или впишите изменение заново в "
+         "программе"},
         {"older file, names swapped", "UST5", "102", "105", false, 1, ""},
     };
     for (const Case& k : cases) {
@@ -1396,8 +1398,11 @@ TEST_F(EcoCheckTest, AnAttributeLineFollowsItsComponentByTheRecordedId) {
             EXPECT_EQ(c.notes, message.isEmpty() ? QStringList() : QStringList{message});
         } else {
             EXPECT_EQ(c.refused, QStringList{message});
-            // Offered for dropping together with its record.
-            EXPECT_EQ(ecoLinesNotApplying(c), (std::vector<int>{2, 3}));
+            // Offered for dropping together with its record, unless the name
+            // is still on a component with another ID: that may be the same
+            // one with a new ID, not proven removed.
+            EXPECT_EQ(ecoLinesNotApplying(c),
+                      QLatin1String(k.first) == u"UST2" ? std::vector<int>{} : (std::vector<int>{2, 3}));
         }
     }
     // The file itself gives the component a new ID, which the schematic took

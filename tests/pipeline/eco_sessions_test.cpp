@@ -1207,6 +1207,24 @@ TEST_F(EcoSchematicValues, AnEditStaysOnItsParameterWhenTheSchematicSwapsNames) 
         << refused.toStdString();
     EXPECT_TRUE(refused.contains(QStringLiteral(u"компонента с ID 101 в схеме нет"))) << refused.toStdString();
     EXPECT_TRUE(generatedFiles(dir.path()) == before);
+
+    // The name is kept, only the ID changed (no swap): the component may be
+    // the same one with a new ID or another one given the name. Refused as
+    // unproven, never offered to be dropped as removed: "OK" to every
+    // question leaves the file as it is.
+    QString renumbered = fromCp1251(net);
+    renumbered.replace(QStringLiteral("(attr \"ID\" \"101\""), QStringLiteral("(attr \"ID\" \"111\""));
+    const QByteArray file = test::readAll(ecoPath());
+    ui.sink.clear();
+    EXPECT_FALSE(buildOn(toCp1251(renumbered), true, &said));
+    const QString unproven = said + QLatin1Char('\n') + ui.sink.logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(unproven.contains(QStringLiteral(u"компонента с ID 101 в схеме нет: схема удалила его или изменила ему ID")))
+        << unproven.toStdString();
+    EXPECT_FALSE(unproven.contains(QStringLiteral(u"схема больше не содержит"))) << unproven.toStdString();
+    EXPECT_FALSE(unproven.contains(QStringLiteral(u"схема его удалила"))) << unproven.toStdString();
+    EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    EXPECT_FALSE(okAtTheOffer(true));
+    EXPECT_EQ(test::readAll(ecoPath()), file);
 }
 
 // The schematic took the file in whole and then set one value back to the
@@ -2869,6 +2887,102 @@ TEST_F(EcoSchematicValues, ALineWithoutARecordNeverLandsOnTheComponentTheRecords
             EXPECT_EQ(test::readAll(ecoPath()), bytes);
         }
     }
+    // The same with the record of a renaming (";# id": the kinds whose
+    // renamings the program records, parameters and journal parameters).
+    // The recorded renaming shows which component the file called `a`: a
+    // line without a record on `a` before it follows that component; a line
+    // on `b` (the name the schematic gave that component) before or after
+    // it, or a renaming of `b` after it, was written for the other one and
+    // is refused naming the record, never applied by name nor offered to be
+    // dropped as a removed component's.
+    for (const Row& row : rows) {
+        const bool jprm = row.recorded == u"K";
+        if (row.b.isEmpty() || (row.recorded != u"OFSHLP" && !jprm)) continue;
+        SCOPED_TRACE(std::string(row.what) + ", a recorded renaming");
+        const int ci = componentNamed(row.a);
+        ASSERT_GE(ci, 0);
+        QList<std::pair<QString, QString>> identity{{QStringLiteral("VALUE"), netlistCompValue(ci)}};
+        for (const char* a : jprm ? std::initializer_list<const char*>{"IDJRN", "IDPRM"}
+                                  : std::initializer_list<const char*>{"ID", "IDGR", "IDPRM"}) {
+            QString value;
+            netlistAttrLine(netlistCompAttrs(ci), QLatin1String(a), value);
+            identity.append({QLatin1String(a), value});
+        }
+        const QString renamed = row.a + QStringLiteral("8");
+        const QStringList recorded = {ecoIdentityMark(row.a, identity),
+                                      QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.a, renamed)};
+        const auto bareOn = [&](const QString& name) {
+            return QStringLiteral("CompAttrModify \"%1\" \"%2\" \"%3\"").arg(name, row.bare, row.bareValue);
+        };
+        const QByteArray net = renamedAsTheSchematicDoes(original, {QStringLiteral("RefdesChange \"%1\" \"X99\"").arg(row.a),
+                                                                    QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.b, row.a),
+                                                                    QStringLiteral("RefdesChange \"X99\" \"%1\"").arg(row.b)});
+        const auto write = [&](const QStringList& body) {
+            const QByteArray bytes = toCp1251((QStringList{ecoHeaderMark()} + body + QStringList{ecoEndMark()})
+                                                  .join(QStringLiteral("\r\n")) +
+                                              QStringLiteral("\r\n"));
+            test::writeAll(ecoPath(), bytes);
+            return bytes;
+        };
+        if (jprm) {
+            // A renaming of a component without an ID under swapped names
+            // is not followed (its record cannot tell the two apart for
+            // sure): the file is refused naming it, the lines after aside.
+            SCOPED_TRACE("the name of the record before it: the renaming refused");
+            write(QStringList{bareOn(row.a)} + recorded);
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            QString said;
+            EXPECT_FALSE(buildOn(net, true, &said));
+            EXPECT_TRUE(said.contains(QStringLiteral(u"строка 4 «%1» написана для").arg(recorded.at(1)))) << said.toStdString();
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+        } else {
+            SCOPED_TRACE("the name of the record before it: followed");
+            write(QStringList{bareOn(row.a)} + recorded);
+            ui.sink.clear();
+            QString said;
+            ASSERT_TRUE(buildOn(net, true, &said)) << said.toStdString() << "\n"
+                                                   << ui.sink.logLines().join('\n').toStdString();
+            EXPECT_EQ(builtAttr(renamed, row.bare), row.bareValue);
+            EXPECT_NE(builtAttr(row.a, row.bare), row.bareValue);
+            const QString logged = ui.sink.logLines().join('\n');
+            EXPECT_TRUE(logged.contains(QStringLiteral(u"строка 2: у строки нет записи программы «;#», но строка 4")))
+                << logged.toStdString();
+        }
+        struct Refused {
+            const char* what;
+            QStringList body;
+            int line;
+        };
+        const Refused refused[] = {
+            {"the other name before it", QStringList{bareOn(row.b)} + recorded, 2},
+            {"the other name after it", recorded + QStringList{bareOn(row.b)}, 4},
+            {"a renaming of the other name after it",
+             recorded + QStringList{QStringLiteral("RefdesChange \"%1\" \"%2\"").arg(row.b, row.b + QStringLiteral("9"))}, 4},
+        };
+        for (const Refused& r : refused) {
+            SCOPED_TRACE(r.what);
+            const QByteArray bytes = write(r.body);
+            const std::map<QString, QByteArray> before = generatedFiles(dir.path());
+            ui.sink.clear();
+            QString said;
+            EXPECT_FALSE(buildOn(net, true, &said));
+            const QString all = said + QLatin1Char('\n') + ui.sink.logLines().join('\n');
+            if (jprm) {
+                EXPECT_TRUE(all.contains(QStringLiteral(u"«%1» написана для").arg(recorded.at(1)))) << all.toStdString();
+            } else {
+                EXPECT_TRUE(all.contains(QStringLiteral(u"строка %1: «%2»: у строки нет записи программы")
+                                             .arg(r.line)
+                                             .arg(r.body.at(r.line - 2))))
+                    << all.toStdString();
+                EXPECT_TRUE(all.contains(QStringLiteral(u"записана для компонента, который файл называет %1").arg(row.a)))
+                    << all.toStdString();
+            }
+            EXPECT_FALSE(all.contains(QStringLiteral(u"схема больше не содержит"))) << all.toStdString();
+            EXPECT_TRUE(generatedFiles(dir.path()) == before);
+            EXPECT_FALSE(okAtTheOffer(true));
+            EXPECT_EQ(test::readAll(ecoPath()), bytes);
+        }
+    }
     {
         // The file's record shows UST1 (ID 101) now named UST2: a line
         // without a record on UST2 was written for the component now
@@ -3021,6 +3135,10 @@ TEST_F(EcoSchematicValues, ADamagedRecordIsNamedAsSuch) {
          QStringLiteral(u"записана не так, как ее пишет программа")},
         {"an identity record in upper case", QStringLiteral(";# ID \"UST4\" \"ID\" \"104\""),
          QStringLiteral(u"записана не так, как ее пишет программа")},
+        {"a no-break space between ; and #", QStringLiteral(u";\u00A0# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"101\""),
+         QStringLiteral(u"записана не так, как ее пишет программа")},
+        {"; doubled", QStringLiteral(";;# was \"UST1\" \"HIGHLIM\" \"1500\" \"ID\" \"101\""),
+         QStringLiteral(u"записана не так, как ее пишет программа")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -3047,6 +3165,18 @@ TEST_F(EcoSchematicValues, ADamagedRecordIsNamedAsSuch) {
         EXPECT_FALSE(all.contains(QStringLiteral(u"получил бы имя"))) << all.toStdString();
         EXPECT_FALSE(all.contains(QStringLiteral(u"строка 5"))) << all.toStdString();
         EXPECT_TRUE(generatedFiles(dir.path()) == before);
+    }
+    // A comment of the user's that only begins like a record (no quoted
+    // fields after the word) cannot be one: it stays a comment.
+    for (const char* comment : {";# ID of UST1 is 101 - do not touch", "; # was changed by hand", ";# was: see the log"}) {
+        SCOPED_TRACE(comment);
+        const QStringList file = {ecoHeaderMark(), QLatin1String(comment),
+                                  QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"900\""), ecoEndMark()};
+        test::writeAll(ecoPath(), toCp1251(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        ui.sink.clear();
+        QString said;
+        EXPECT_TRUE(buildOn(net, true, &said)) << said.toStdString() << "\n" << ui.sink.logLines().join('\n').toStdString();
+        EXPECT_EQ(builtAttr(QStringLiteral("UST1"), QStringLiteral("HIGHLIM")), QStringLiteral("900"));
     }
 }
 
