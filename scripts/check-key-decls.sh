@@ -23,27 +23,39 @@ PY=$MOVRA_PYTHON
 ROOT=$(cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}" && pwd)
 SELF=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
+# shellcheck disable=SC2317  # the plants are functions run through start
 if [ "${1:-}" = "--self-test" ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   fails=0
-  # The readers and their declarations, as the tree holds them.
+  # Each plant is checked in a copy of its own, as many at once as there are
+  # processors; what each found wrong is printed after all of them, in order.
+  jobs=$(nproc)
+  count=0
+  start() {  # function and its arguments, run beside the others
+    count=$((count + 1))
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    "$@" "$scratch/tree$count" >"$scratch/said$count" 2>&1 &
+  }
+  # The readers and their declarations, as the tree holds them, copied once
+  # (a program started costs more here than the copy itself), then whole into
+  # folder $1 for each plant.
+  for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/console/console_ini_reader.cpp \
+      src/compiler/derived_tables.cpp \
+      src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp \
+      src/core/special_param_table.cpp src/core/project_settings.cpp; do
+    mkdir -p "$scratch/readers/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/readers/$f"
+  done
   copy_readers() {
-    rm -rf "$scratch/tree"
-    for f in src/console/console_files.cpp src/console/console_key_decls.cpp src/console/console_ini_reader.cpp \
-        src/compiler/derived_tables.cpp \
-        src/compiler/param_builder.cpp src/compiler/groups_builder.cpp src/compiler/key_decl.cpp \
-        src/core/special_param_table.cpp src/core/project_settings.cpp; do
-      mkdir -p "$scratch/tree/$(dirname "$f")" && cp "$ROOT/$f" "$scratch/tree/$f"
-    done
+    cp -r "$scratch/readers" "$1"
   }
   # Each plant: reader file, function, the line planted after its opening
   # brace, the key the check must name, and a helper planted before the
   # function (its lines parted by "\n"), if any.
-  while IFS='|' read -r file func line key before; do
-    [ -z "$file" ] && continue
-    copy_readers
-    "$PY" - "$scratch/tree/$file" "$func" "$line" "${before:-}" <<'PY'
+  plant() {  # file func line key before tree
+    local file=$1 func=$2 line=$3 key=$4 before=$5 tree=$6 out
+    copy_readers "$tree"
+    "$PY" - "$tree/$file" "$func" "$line" "$before" <<'PY'
 import re, sys
 path, func, line, before = sys.argv[1:5]
 text = open(path, encoding='utf-8').read()
@@ -54,11 +66,15 @@ if before:
     text = text[:m.start()] + before.replace('\\n', '\n') + '\n\n' + text[m.start():]
 open(path, 'w', encoding='utf-8').write(text)
 PY
-    if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1); then
-      echo "check-key-decls self-test: planted read of \"$key\" in $func not named" >&2; fails=1
+    if out=$(MOVRA_CHECK_ROOT="$tree" "$SELF" 2>&1); then
+      echo "check-key-decls self-test: planted read of \"$key\" in $func not named"
     elif ! grep -q "\"$key\"" <<<"$out"; then
-      echo "check-key-decls self-test: planted read of \"$key\" in $func failed without naming it: $out" >&2; fails=1
+      echo "check-key-decls self-test: planted read of \"$key\" in $func failed without naming it: $out"
     fi
+  }
+  while IFS='|' read -r file func line key before; do
+    [ -z "$file" ] && continue
+    start plant "$file" "$func" "$line" "$key" "${before:-}"
   done <<'PLANTS'
 src/console/console_files.cpp|ReadIniTroublShuting|r.number(QStringLiteral("EventU"), QStringLiteral("Planted") + QString::number(0), kFieldU16, t.DlNameWind, true);|Planted
 src/console/console_files.cpp|ReadIniTroublShuting|r.flag(QStringLiteral("EventU"), declaredKeyText(troublKeyDecls(), "EventU", "NotDeclared"), flag, true);|NotDeclared
@@ -106,35 +122,56 @@ src/compiler/param_builder.cpp|fillParam|const QString planted = plantedG();|PLA
 src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QString::fromLatin1(kPlantH), {});|PLANTH|static const char kPlantH[] = "PLANTH";
 PLANTS
   # A key table a reader walks, grown by a name the declaration lacks.
-  copy_readers
-  sed -i 's/{"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},/&\n    {"PlantedWindKey", \&TWindTr::ColorFont, nullptr, nullptr},/' \
-    "$scratch/tree/src/console/console_files.cpp"
-  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"PlantedWindKey"' <<<"$out"; then
-    echo "check-key-decls self-test: a key table's undeclared name not named" >&2; fails=1
-  fi
+  key_table() {
+    copy_readers "$1"
+    sed -i 's/{"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},/&\n    {"PlantedWindKey", \&TWindTr::ColorFont, nullptr, nullptr},/' \
+      "$1/src/console/console_files.cpp"
+    if out=$(MOVRA_CHECK_ROOT="$1" "$SELF" 2>&1) || ! grep -q '"PlantedWindKey"' <<<"$out"; then
+      echo "check-key-decls self-test: a key table's undeclared name not named"
+    fi
+  }
+  start key_table
   # A row of the special-parameter table, read by its netlist name, that the
   # declaration lacks.
-  copy_readers
-  sed -i 's/{&TSpezPrmRV57::ADR_STATLOG, "ADR_STATLOG"/{\&TSpezPrmRV57::ADR_STATLOG, "ADR_PLANTEDROW"/' \
-    "$scratch/tree/src/core/special_param_table.cpp"
-  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"ADR_PLANTEDROW"' <<<"$out"; then
-    echo "check-key-decls self-test: a special-parameter row's undeclared name not named" >&2; fails=1
-  fi
+  special_row() {
+    copy_readers "$1"
+    sed -i 's/{&TSpezPrmRV57::ADR_STATLOG, "ADR_STATLOG"/{\&TSpezPrmRV57::ADR_STATLOG, "ADR_PLANTEDROW"/' \
+      "$1/src/core/special_param_table.cpp"
+    if out=$(MOVRA_CHECK_ROOT="$1" "$SELF" 2>&1) || ! grep -q '"ADR_PLANTEDROW"' <<<"$out"; then
+      echo "check-key-decls self-test: a special-parameter row's undeclared name not named"
+    fi
+  }
+  start special_row
   # A row of the special-parameter table whose settings key the declaration lacks.
-  copy_readers
-  sed -i 's/u"Коэффициент трансформации", "TransformerRatio"/u"Коэффициент трансформации", "TransformerPlanted"/' \
-    "$scratch/tree/src/core/special_param_table.cpp"
-  if out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || ! grep -q '"TransformerPlanted"' <<<"$out"; then
-    echo "check-key-decls self-test: a special-parameter row's undeclared settings key not named" >&2; fails=1
-  fi
+  special_key() {
+    copy_readers "$1"
+    sed -i 's/u"Коэффициент трансформации", "TransformerRatio"/u"Коэффициент трансформации", "TransformerPlanted"/' \
+      "$1/src/core/special_param_table.cpp"
+    if out=$(MOVRA_CHECK_ROOT="$1" "$SELF" 2>&1) || ! grep -q '"TransformerPlanted"' <<<"$out"; then
+      echo "check-key-decls self-test: a special-parameter row's undeclared settings key not named"
+    fi
+  }
+  start special_key
   # The tree as it is passes.
-  if ! out=$("$SELF" 2>&1); then echo "check-key-decls self-test: the tree fails: $out" >&2; fails=1; fi
+  as_is() {
+    if ! out=$("$SELF" 2>&1); then echo "check-key-decls self-test: the tree fails: $out"; fi
+  }
+  start as_is
+  wait
+  for i in $(seq 1 "$count"); do
+    if [ -s "$scratch/said$i" ]; then
+      cat "$scratch/said$i" >&2
+      fails=1
+    fi
+  done
   [ $fails -eq 0 ] && echo "check-key-decls self-test: every planted undeclared read named"
   exit $fails
 fi
 
 cd "$ROOT"
-exec "$PY" - <<'PY'
+# The program is handed over whole (-c): read from its input, Python reads
+# it a byte at a time, a system call per byte, fifty runs in the self-test.
+code=$(cat <<'PY'
 import re, sys
 
 # reader file, function, declaration file, declaration table, [(key table,
@@ -203,30 +240,46 @@ READERS = [
       ('src/core/special_param_table.cpp:kSpezRV57Rows', 'SpezRV57')], ('SpezU07', 'SpezRV57'), set()),
 ]
 
+# What changes the state of the scans below; everything between is copied
+# or skipped whole, not a character at a time.
+_COMMENT_OR_QUOTE = re.compile(r'//|/\*|["\']')
+_BLOCK_CHARS = re.compile(r'[{}"\'\\]')
+
 def strip_comments(text):
     # Comments out, strings and line numbers kept.
     out, i, n = [], 0, len(text)
     while i < n:
-        c = text[i]
-        if text.startswith('//', i):
+        m = _COMMENT_OR_QUOTE.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        out.append(text[i:m.start()])
+        i = m.start()
+        if m.group() == '//':
             j = text.find('\n', i)
-            j = n if j < 0 else j
-            i = j
-        elif text.startswith('/*', i):
+            i = n if j < 0 else j
+        elif m.group() == '/*':
             j = text.find('*/', i + 2)
             j = n if j < 0 else j + 2
             out.append('\n' * text.count('\n', i, j))
             i = j
-        elif c in '"\'':
+        else:
+            c = m.group()
             j = i + 1
             while j < n and text[j] != c:
                 j += 2 if text[j] == '\\' else 1
             out.append(text[i:j + 1])
             i = j + 1
-        else:
-            out.append(c)
-            i += 1
     return ''.join(out)
+
+_sources = {}
+
+def source_text(path):
+    # A file's text without comments, read once: the readers share files, and
+    # the self-test runs the check once per plant.
+    if path not in _sources:
+        _sources[path] = strip_comments(open(path, encoding='utf-8').read())
+    return _sources[path]
 
 def block_after(text, start):
     # The text from the brace at or after start to its matching brace.
@@ -234,7 +287,11 @@ def block_after(text, start):
     depth = 0
     j = i
     in_str = None
-    while j < len(text):
+    while True:
+        m = _BLOCK_CHARS.search(text, j)
+        if not m:
+            raise ValueError('unbalanced braces')
+        j = m.start()
         c = text[j]
         if in_str:
             if c == '\\':
@@ -251,7 +308,6 @@ def block_after(text, start):
             if depth == 0:
                 return i, j + 1
         j += 1
-    raise ValueError('unbalanced braces')
 
 def line_of(text, pos):
     return text.count('\n', 0, pos) + 1
@@ -267,8 +323,8 @@ LOOKUP1 = re.compile(r'\b(?:K|R)\s*\(\s*"([^"]*)"\s*\)')
 
 for reader, func, declfile, table, keytables, section1, nokeys in READERS:
     try:
-        decl_text = strip_comments(open(declfile, encoding='utf-8').read())
-        text = strip_comments(open(reader, encoding='utf-8').read())
+        decl_text = source_text(declfile)
+        text = source_text(reader)
     except OSError as e:
         faults.append(f'{e.filename}: not readable ({e.strerror})')
         continue
@@ -313,7 +369,7 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
             for sf in files:
                 try:
                     shared.append((len(text) + 1, sf))
-                    text = text + '\n' + strip_comments(open(sf, encoding='utf-8').read())
+                    text = text + '\n' + source_text(sf)
                 except OSError as e:
                     faults.append(f'{e.filename}: not readable ({e.strerror})')
     def where(pos):
@@ -463,7 +519,7 @@ for reader, func, declfile, table, keytables, section1, nokeys in READERS:
         if ':' in kt:
             kpath, kname = kt.split(':', 1)
             try:
-                ktext = strip_comments(open(kpath, encoding='utf-8').read())
+                ktext = source_text(kpath)
             except OSError as e:
                 faults.append(f'{e.filename}: not readable ({e.strerror})')
                 continue
@@ -491,3 +547,5 @@ for f in faults:
     print('check-key-decls: ' + f, file=sys.stderr)
 sys.exit(1 if faults else 0)
 PY
+)
+exec "$PY" -c "$code"
