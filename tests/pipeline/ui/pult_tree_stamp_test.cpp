@@ -23,13 +23,16 @@ protected:
         pultTreeHooks() = PultTreeHooks{};
         ConsoleDemoTest::TearDown();
     }
-    // Drags the first group after the second and saves the tree ("Сохранить файл").
+    // Drags the megagroup's first group after its second and saves the tree
+    // ("Сохранить файл").
     void saveReorderedTree() {
         PultTreeWindow w;
         QTreeWidget* t = w.tree();
-        ASSERT_GE(t->topLevelItemCount(), 2);
-        t->setCurrentItem(t->topLevelItem(0));
-        ASSERT_TRUE(w.TreeViewPultDragDrop(t->topLevelItem(1)));
+        ASSERT_GE(t->topLevelItemCount(), 1);
+        QTreeWidgetItem* mega = t->topLevelItem(0);
+        ASSERT_GE(mega->childCount(), 2);
+        t->setCurrentItem(mega->child(0));
+        ASSERT_TRUE(w.TreeViewPultDragDrop(mega->child(1)));
         ASSERT_TRUE(PultTreeChanged());
         w.sbSaveClick();
     }
