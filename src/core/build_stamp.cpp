@@ -113,7 +113,11 @@ ReadStamp readStamp(const QString& projectPath) {
         const QByteArray& line = lines[i];
         if (line.isEmpty()) continue;
         if (line.startsWith("project=")) whose = QString::fromUtf8(line.mid(8));
-        else if (line.startsWith("count=")) count = line.mid(6).toLongLong();
+        else if (line.startsWith("count=")) {
+            std::int64_t n = 0;
+            if (parseField(QString::fromLatin1(line.mid(6)), countRange(1 << 20), n) == FieldFault::None)
+                count = qsizetype(n);
+        }
         else if (line.startsWith("tree=")) out.tree = line.mid(5);
         else if (line.startsWith("treefile=")) out.treeFiles << QString::fromUtf8(line.mid(9));
         else if (const qsizetype space = line.indexOf(' '); space > 0)
