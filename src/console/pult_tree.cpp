@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "compiler/groups_builder.h"
+#include "core/build_stamp.h"
 #include "core/close_checks.h"
+#include "core/project_file.h"
 #include "core/shell_services.h"
 #include "eco/eco_file.h"
 #include "lang/lang_tables.h"
@@ -282,6 +284,8 @@ bool AskSavePultTreeChanges() {
     // Nothing written (the file dialog cancelled, a refused value, a failed
     // write): the change stays marked and the window stays open.
     if (!CreateProjectEcoFile()) return false;
+    // A console image the tree wrote holds no edit the ECO file lacks now.
+    markTreeEditsSaved(projectFileState().ProjectPath);
     ProjectModel& m = model();
     const std::size_t n = std::min(m.TblParam.size(), m.TblParamRes.size());
     for (std::size_t i = 0; i < n; ++i)

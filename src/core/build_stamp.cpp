@@ -89,6 +89,112 @@ bool writeBuildStamp(const QString& projectPath, const std::vector<StampedOutput
 }
 
 namespace {
+// The lines the setpoint tree's rewrite adds (see rewriteStampedOutputs).
+bool isTreeLine(const QByteArray& line) { return line.startsWith("tree=") || line.startsWith("treefile="); }
+
+// A build stamp as written: whole (its head, complete, of this project, its
+// count matching its files) or not `ok`.
+struct ReadStamp {
+    bool ok = false;
+    std::vector<std::pair<QString, QString>> files;  // name (relative), hash
+    QByteArray tree;                                 // "unsaved", "saved" or empty
+    QStringList treeFiles;
+};
+ReadStamp readStamp(const QString& projectPath) {
+    ReadStamp out;
+    const QString stamp = buildStampPath(projectPath);
+    QByteArray bytes;
+    if (pathKind(stamp) != PathKind::Regular || readUserFile(stamp, bytes) != ReadOutcome::Read) return out;
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 2 || QString::fromUtf8(lines[0]) != stampHead() || lines[1] != "state=complete") return out;
+    QString whose;
+    qsizetype count = -1;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty()) continue;
+        if (line.startsWith("project=")) whose = QString::fromUtf8(line.mid(8));
+        else if (line.startsWith("count=")) {
+            std::int64_t n = 0;
+            if (parseField(QString::fromLatin1(line.mid(6)), countRange(1 << 20), n) == FieldFault::None)
+                count = qsizetype(n);
+        }
+        else if (line.startsWith("tree=")) out.tree = line.mid(5);
+        else if (line.startsWith("treefile=")) out.treeFiles << QString::fromUtf8(line.mid(9));
+        else if (const qsizetype space = line.indexOf(' '); space > 0)
+            out.files.emplace_back(QString::fromUtf8(line.mid(space + 1)), QString::fromLatin1(line.left(space)));
+        else return out;
+    }
+    out.ok = whose == QFileInfo(projectPath).fileName() && count == qsizetype(out.files.size());
+    return out;
+}
+
+bool writeTreeStamp(const QString& projectPath, const ReadStamp& st, QString* error) {
+    const QDir folder = QFileInfo(projectPath).dir();
+    std::vector<StampedOutput> outputs;
+    for (const auto& [name, hash] : st.files) outputs.emplace_back(folder.filePath(name), hash);
+    QByteArray extra;
+    if (!st.tree.isEmpty()) {
+        extra += "tree=" + st.tree + '\n';
+        for (const QString& f : st.treeFiles) extra += "treefile=" + f.toUtf8() + '\n';
+    }
+    return replaceFileBytes(buildStampPath(projectPath), stampText(stampHead(), projectPath, outputs, true, extra), error);
+}
+}  // namespace
+
+bool rewriteStampedOutputs(const QString& projectPath, const std::function<bool()>& write, bool editsUnsaved,
+                           QString* error) {
+    // Only a whole set is vouched for anew, and only the files this write
+    // changed: hashed just before it and just after.
+    const bool whole = checkBuildOutputs(projectPath).kind == BuildSetState::Whole;
+    ReadStamp st = whole ? readStamp(projectPath) : ReadStamp{};
+    const QDir folder = QFileInfo(projectPath).dir();
+    std::vector<QString> before;
+    for (const auto& f : st.files) before.push_back(fileSha256(folder.filePath(f.first)));
+    if (!write()) return false;
+    if (!st.ok) return true;
+    QStringList changed;
+    for (std::size_t i = 0; i < st.files.size(); ++i) {
+        const QString now = fileSha256(folder.filePath(st.files[i].first));
+        if (now == before[i]) continue;
+        st.files[i].second = now;
+        changed << st.files[i].first;
+    }
+    if (changed.isEmpty()) return true;
+    // Files rewritten earlier stay named: their bytes decide whether they
+    // still hold the tree's.
+    for (const QString& f : changed)
+        if (!st.treeFiles.contains(f)) st.treeFiles << f;
+    // Written with no edit pending, the tables hold nothing the ECO file lacks.
+    st.tree = editsUnsaved ? QByteArrayLiteral("unsaved") : QByteArrayLiteral("saved");
+    return writeTreeStamp(projectPath, st, error);
+}
+
+bool markTreeEditsSaved(const QString& projectPath, QString* error) {
+    ReadStamp st = readStamp(projectPath);
+    if (!st.ok || st.tree != "unsaved") return true;
+    st.tree = "saved";
+    return writeTreeStamp(projectPath, st, error);
+}
+
+QStringList unsavedTreeOutputs(const QString& projectPath) {
+    QStringList out;
+    const ReadStamp st = readStamp(projectPath);
+    if (!st.ok || st.tree != "unsaved") return out;
+    const QDir folder = QFileInfo(projectPath).dir();
+    for (const auto& [name, hash] : st.files)
+        if (st.treeFiles.contains(name) && fileSha256(folder.filePath(name)) == hash) out << name;
+    return out;
+}
+
+QString unsavedTreeOutputsText(const QString& projectPath) {
+    const QStringList files = unsavedTreeOutputs(projectPath);
+    if (files.isEmpty()) return QString();
+    return QStringLiteral(u"Образ пульта проекта %1 (%2) записан деревом уставок с изменениями, которые не сохранены в "
+                          u"ECO-файл. Сборка заменит его образом из схемы, и эти изменения пропадут.")
+        .arg(QDir::toNativeSeparators(projectPath), files.join(QStringLiteral(", ")));
+}
+
+namespace {
 // The outputs every build of the project writes (its image and header): a
 // folder holding one of them holds a built set, stamped or not.
 QStringList alwaysBuilt(const QString& projectPath) {
@@ -106,7 +212,7 @@ QStringList stampedOutputFiles(const QString& projectPath) {
     const QDir folder = QFileInfo(projectPath).dir();
     for (const QByteArray& line : bytes.split('\n')) {
         const qsizetype space = line.indexOf(' ');
-        if (space <= 0 || line.startsWith("movra ")) continue;
+        if (space <= 0 || line.startsWith("movra ") || isTreeLine(line)) continue;
         // Only files of the project's own folder.
         const QFileInfo f(folder.filePath(QString::fromUtf8(line.mid(space + 1))));
         if (f.absolutePath() == folder.absolutePath() && pathKind(f.absoluteFilePath()) == PathKind::Regular)
@@ -157,7 +263,7 @@ BuildSetState checkBuildOutputs(const QString& projectPath) {
     const bool foreign = known && whose != QFileInfo(projectPath).fileName();
     for (qsizetype i = 2; known && !foreign && i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
-        if (line.isEmpty() || line.startsWith("project=") || line.startsWith("count=")) continue;
+        if (line.isEmpty() || line.startsWith("project=") || line.startsWith("count=") || isTreeLine(line)) continue;
         ++listed;
         const qsizetype space = line.indexOf(' ');
         if (space <= 0) {

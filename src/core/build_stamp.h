@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,6 +66,25 @@ QStringList stampedOutputFiles(const QString& projectPath);
 // project, one short of a line, or none where the project's image or header
 // stands, is Mixed.
 BuildSetState checkBuildOutputs(const QString& projectPath);
+
+// The setpoint tree's save writes the console images (and their listings)
+// outside a build. Run through here, the stamp takes the bytes it wrote as
+// the set's, so the next start does not count the project as unbuilt; this
+// only when the set was whole just before the write (an output changed by
+// anything else is still caught) and the write succeeded (a write cut short
+// leaves a set the stamp rightly calls mixed). The stamp then records which
+// outputs hold the tree's edits and whether those edits are in the ECO file
+// (`editsUnsaved`): a rebuild replaces them from the schematic.
+bool rewriteStampedOutputs(const QString& projectPath, const std::function<bool()>& write, bool editsUnsaved,
+                           QString* error = nullptr);
+// The tree's edits the outputs hold went into the ECO file.
+bool markTreeEditsSaved(const QString& projectPath, QString* error = nullptr);
+// The outputs that still hold the bytes the tree wrote with edits not saved
+// to the ECO file (names relative to the project's folder); empty when none.
+QStringList unsavedTreeOutputs(const QString& projectPath);
+// "Образ пульта ... записан деревом уставок ...": what a rebuild would lose;
+// empty when unsavedTreeOutputs is.
+QString unsavedTreeOutputsText(const QString& projectPath);
 
 // The language editor's save writes several files (each language's .lng,
 // Language.ini, the project file) one rename at a time: a kill between two

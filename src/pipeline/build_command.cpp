@@ -1419,6 +1419,14 @@ static bool keepParamEditsBeforeBuild() {
     treeEditsDeclined() = false;
     if (!AskSavePultTreeChanges()) return false;
     treeEditsDeclined() = std::exchange(PultTreeChanged(), false);
+    // The console image a tree window wrote before (another session's,
+    // whose edits were never put into the ECO file) holds edits the tables
+    // no longer have: the build would replace them, so it asks first.
+    if (!treeEditsDeclined())
+        if (const QString lost = unsavedTreeOutputsText(projectFileState().ProjectPath); !lost.isEmpty() &&
+            dialogs().messageBox(lost + QStringLiteral(u" Собрать проект?"), title,
+                                 mb::YesNo | mb::IconWarning | mb::DefButton2) != id::Yes)
+            return false;
     model().TblParamAsked = model().TblParam;
     return true;
 }

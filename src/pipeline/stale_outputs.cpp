@@ -29,7 +29,8 @@ std::vector<StampedOutput> stampedOutputs(const QString& stamp, const QString& p
         if (line.isEmpty() || line.startsWith("project=") || line.startsWith("count=") || line.startsWith("state="))
             continue;
         const qsizetype space = line.indexOf(' ');
-        if (space <= 0) continue;
+        // A hash is hex: a "key=value" line (the setpoint tree's) names no output.
+        if (space <= 0 || line.left(space).contains('=')) continue;
         const QFileInfo f(folder.filePath(QString::fromUtf8(line.mid(space + 1))));
         // Only the project's own folder.
         if (f.absolutePath() != folder.absolutePath()) continue;

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "core/build_state.h"
+#include "core/build_stamp.h"
+#include "core/project_file.h"
 #include "core/ui/main_window.h"
 #include "eco/eco_file.h"
 #include "gen/lib_templates.h"
@@ -17,7 +19,8 @@ void connectGenCommands(MainWindow& window, std::function<void(MainWindow&)> sav
     window.setCommand(cmd::CreateEco, [w, saveOpenTree] {
         if (saveOpenTree) saveOpenTree(*w);
         takeLastEcoMemberRenames();
-        CreateProjectEcoFile();
+        // A console image the tree wrote holds no edit the ECO file lacks now.
+        if (CreateProjectEcoFile() && !PultTreeChanged()) markTreeEditsSaved(projectFileState().ProjectPath);
         // The project's own ECO file now renumbers parameters the last
         // build's headers name otherwise: the build's verdict says so.
         if (const QStringList renamed = takeLastEcoMemberRenames(); !renamed.isEmpty())

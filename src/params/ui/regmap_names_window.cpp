@@ -165,6 +165,11 @@ TableNamesWindow::TableNamesWindow(QWidget* parent) : QDialog(parent) {
     memo_->setReadOnly(true);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->installEventFilter(this);
+    // Hidden while there is no table, the memo keeps its place: the controls
+    // beside it must not move when the first table is added.
+    QSizePolicy memoPolicy = memo_->sizePolicy();
+    memoPolicy.setRetainSizeWhenHidden(true);
+    memo_->setSizePolicy(memoPolicy);
     fl->addWidget(memo_, 1);
 
     connect(tables_, &QComboBox::activated, this, [this] { showSelectedName(); });

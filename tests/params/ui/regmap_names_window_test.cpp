@@ -3,6 +3,7 @@
 // three refusals.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -197,6 +198,36 @@ TEST_F(TableNamesTest, DeleteInTheMemoRenamesAndEscapeCloses) {
     EXPECT_EQ(names(), (QStringList{"A", "Z"}));
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+
+// The memo is hidden while there is no table; the controls beside it keep
+// their places when the first table is added (and after the last is cleared).
+TEST_F(TableNamesTest, ControlsStayInPlaceWhenTheFirstTableIsAdded) {
+    setTables({});
+    TableNamesWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(w.memo()->isVisible());
+    const auto places = [&] {
+        QList<QRect> r;
+        for (QWidget* c : {static_cast<QWidget*>(w.tables()), static_cast<QWidget*>(w.nameEdit()),
+                           static_cast<QWidget*>(w.defaults())})
+            r << QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
+        return r;
+    };
+    const QList<QRect> before = places();
+    w.nameEdit()->setText(QStringLiteral(u"Привод"));
+    w.addTyped();
+    QApplication::processEvents();
+    ASSERT_EQ(names(), QStringList{QStringLiteral(u"Привод")});
+    EXPECT_TRUE(w.memo()->isVisible());
+    EXPECT_EQ(places(), before);
+    ui.dialogs.queue(id::Yes);
+    w.clearAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.memo()->isVisible());
+    EXPECT_EQ(places(), before);
 }
 
 }  // namespace
