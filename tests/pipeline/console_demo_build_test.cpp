@@ -486,6 +486,64 @@ TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsAndKeepsTheAlarmEvents) {
     EXPECT_EQ(alarmEvents(), before);
 }
 
+// The console settings name their parameters by the schematic's names: the
+// program's own ECO file, renumbering the parameters, must build beside
+// them. A reference given by a name the ECO renamed is followed to its new
+// name where its ID and numbers say so (the log names the renamings), and
+// reaches the same parameter as before; one the ECO's renaming does not
+// explain is refused naming that renaming.
+TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsBesideTheConsoleSettingsThatNameTheOldNames) {
+    const QString spo = file("demo_console_SPO.ini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"), spo));
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    const auto ufIds = [] {
+        std::vector<std::int64_t> ids;
+        for (const TPrmGraf& g : PrmSPOZur07().MassPrmUF)
+            ids.push_back(g.Index == 0xFFFF ? -1 : std::int64_t(model().TblParam[g.Index].ID));
+        return ids;
+    };
+    const auto before = ufIds();
+    const QString eco = file("demo_console.eco");
+    PultTreeChanged() = true;
+    ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+    ASSERT_TRUE(SaveProject());
+    PultTreeChanged() = false;
+    // As the headless build and the next session find it: the settings as
+    // their file holds them.
+    ASSERT_TRUE(OpenProjectFile(file("demo_console.pjk")));
+    ui.dialogs.clear();
+    ui.sink.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString() << "\n"
+                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    const QStringList note = ui.sink.logLines().filter(QStringLiteral(u"именами схемы до переименований ECO файла"));
+    ASSERT_EQ(note.size(), 1) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString() << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(note[0].startsWith(QStringLiteral(u"Файл demo_console_SPO.ini называет параметры именами схемы до "
+                                                  u"переименований ECO файла demo_console.eco; ссылки взяты по их ID "
+                                                  u"и номерам под новыми именами: ")))
+        << note[0].toStdString();
+    EXPECT_EQ(ufIds(), before);
+
+    // A reference whose ID is another parameter's: the renaming does not
+    // explain it, and the refusal says what the ECO renamed.
+    QByteArray bytes = readAll(spo);
+    const QByteArray from = "ID_1=102\r\nInGrp_1=1\r\nInOfGrp_1=2\r\nNameSym_1=UST2";
+    ASSERT_TRUE(bytes.contains(from));
+    bytes.replace(from, "ID_1=101\r\nInGrp_1=1\r\nInOfGrp_1=1\r\nNameSym_1=UST2");
+    writeAll(spo, bytes);
+    ASSERT_TRUE(OpenProjectFile(file("demo_console.pjk")));
+    ui.sink.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QStringList refused = ui.sink.logLines().filter(QStringLiteral("NameSym_1, ID_1"));
+    ASSERT_FALSE(refused.isEmpty()) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral(u"; ECO файл demo_console.eco переименовал UST2 в ")))
+        << refused[0].toStdString();
+}
+
 // The program's renumbering of journal parameters, each renaming with the
 // record of its journal parameter (description, IDJRN, IDPRM), is followed
 // by that record as a parameters' renumbering is by the ID: taken in for its
