@@ -1154,12 +1154,17 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         {"old numbers only, taken in, then a block moved: refused, all named", movedAfter, &oldNumbers, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"»: схема изменила NUM компонента U1 после того, как "
                         u"файл был записан: в файле «1», в схеме «11» (при записи файла в схеме было «0»)")},
-        // No value recorded: the file's number wins as for any older line,
-        // and the doubt is told with both numbers.
-        {"no values recorded, taken in, then a block moved: built, told", movedAfter, &noRecord, 1, 0,
-         QStringLiteral(u"номера функций в строках (2 «CompAttrModify \"U2\" \"NUM\" \"0\"») в схеме уже такие, как "
-                        u"он задает, а в строках (3 «CompAttrModify \"U1\" \"NUM\" \"1\"»: в файле «1», в схеме "
-                        u"«11») — нет")},
+        // No record of the blocks' functions: a take-in and then a move, a
+        // swap of the blocks' names with a move, or no take-in at all look
+        // alike; by name the order could land on the other blocks unsaid.
+        {"no values recorded, taken in, then a block moved: refused, named", movedAfter, &noRecord, -1, -1,
+         QStringLiteral(u"Файл demo_console.eco: номера функций в строках (2 «CompAttrModify \"U2\" \"NUM\" \"0\"») в "
+                        u"схеме уже такие, как он задает, а в строках (3 «CompAttrModify \"U1\" \"NUM\" \"1\"»: в "
+                        u"файле «1», в схеме «11») — нет. Без записи о функции блока")},
+        {"no values recorded, names swapped, a block moved: refused", numbered(swapped(net), "11", "0"), &noRecord, -1,
+         -1,
+         QStringLiteral(u"Проверьте порядок функций в схеме, удалите из файла эти строки и задайте порядок в "
+                        u"программе заново")},
         // Each number is then as the schematic holds it by name: a swap and
         // a take-in look alike, and building would lose the order unsaid.
         {"old numbers only, names swapped: said, not built", swapped(net), &oldNumbers, -1, -1,
