@@ -1,8 +1,12 @@
 #include "console/param_refs.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
+#include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
+#include "compiler/eco_netlist_state.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -21,6 +25,22 @@ ParamRefTable::ParamRefTable(const std::vector<TParam>& tbl) : tbl_(tbl) {
     for (std::size_t i = 0; i < tbl.size(); ++i) names_.emplace_back(trimBlanks(tbl[i].Name), int(i));
     // Stable: of two parameters of one name the first in table order answers.
     std::stable_sort(names_.begin(), names_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const EcoNetlistState& eco = ecoNetlistState();
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (eco.applied && eco.names.size() == comps.size()) {
+        ecoFile_ = eco.file;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            const QString was = trimBlanks(eco.names[i]), now = trimBlanks(comps[i].compInst);
+            if (was != now) ecoRenames_.insert(was, now);
+        }
+    }
+}
+
+QString ParamRefTable::ecoRenamed(const QString& name) const { return ecoRenames_.value(trimBlanks(name)); }
+
+QString ParamRefTable::ecoRenameText(const QString& name) const {
+    return QStringLiteral(u"ECO файл %1 переименовал %2 в %3")
+        .arg(QFileInfo(ecoFile_).fileName(), trimBlanks(name), ecoRenamed(name));
 }
 
 int ParamRefTable::byName(const QString& name) const {
@@ -74,8 +94,31 @@ int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) con
 
     // Each part that is given must find a parameter.
     QStringList missing;
-    const int nameAt = hasName ? byName(r.name) : -1;
+    int nameAt = hasName ? byName(r.name) : -1;
     const int idAt = hasId ? byId(r.id) : -1;
+    // A name the build's ECO file renamed: a file written before it names
+    // the parameter by the schematic's name. It is followed where the
+    // reference's numbers say so (or nothing else bears the name), never
+    // taken on the name alone when another parameter bears it now.
+    const QString ecoName = hasName ? ecoRenamed(r.name) : QString();
+    if (!ecoName.isEmpty()) {
+        const int ecoAt = byName(ecoName);
+        const auto agree = [&](int at) {
+            return at >= 0 && (!hasId || idAt == at) && (!hasPair || pairAt == at);
+        };
+        const bool numbers = hasId || hasPair;
+        if (ecoAt >= 0 && (numbers ? agree(ecoAt) && !agree(nameAt) : nameAt < 0)) {
+            nameAt = ecoAt;
+            const QString note = trimBlanks(r.name) + QStringLiteral(u" → ") + ecoName;
+            if (!followed_.contains(note)) followed_ << note;
+        } else if (ecoAt >= 0 && !numbers) {
+            why = at(r.nameKey, trimBlanks(r.name)) + QStringLiteral(": ") + ecoRenameText(r.name) +
+                  QStringLiteral(u", а имя %1 теперь у %2: по одному имени не понять, который из них назван. "
+                                 u"Выберите параметр в редакторе пульта заново")
+                      .arg(trimBlanks(r.name), label(nameAt));
+            return -1;
+        }
+    }
     if (hasName && nameAt < 0) missing << at(r.nameKey, trimBlanks(r.name)) + QStringLiteral(u": нет параметра с таким именем");
     if (hasId && idAt < 0) missing << at(r.idKey, QString::number(r.id)) + QStringLiteral(u": нет параметра с таким ID");
     if (!hasId && baseId) missing << at(r.idKey, QStringLiteral("0")) + QStringLiteral(u": нет параметра с таким ID");
@@ -94,6 +137,7 @@ int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) con
         if (hasPair && pairAt >= 0 && pairAt != nameAt && pairAt != idAt)
             found << pairText + QStringLiteral(u" — это ") + label(pairAt);
         if (!found.isEmpty()) why += QStringLiteral(" (") + found.join(QStringLiteral(", ")) + QStringLiteral(")");
+        if (!ecoName.isEmpty()) why += QStringLiteral("; ") + ecoRenameText(r.name);
         return -1;
     }
 
@@ -128,6 +172,7 @@ int ParamRefTable::resolve(const ParamRefSite& r, bool baseId, QString& why) con
                                  : firstText + QStringLiteral(u" — это ") + label(first);
     why = at(keys.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) + QStringLiteral(": ") + head +
           QStringLiteral(", ") + others.join(QStringLiteral(", "));
+    if (!ecoName.isEmpty()) why += QStringLiteral("; ") + ecoRenameText(r.name);
     return -1;
 }
 

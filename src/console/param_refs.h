@@ -6,6 +6,7 @@
 // the same one parameter and it carries the pair the console reads (and,
 // with Base IDs, the ID); otherwise the check names the keys, the values and
 // what stands there instead.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -62,15 +63,28 @@ public:
     int resolveRenamed(const ParamRefSite& ref, const QString& shownText, QString& why) const;
     bool pairUnset(const ParamRefSite& ref) const;
     const TParam& param(int index) const;
+    // The names the references gave from before the build's ECO file
+    // renamed their parameters, as "UST2 → UST3" (each once, in the order
+    // resolve() met them).
+    const QStringList& followedEcoRenames() const { return followed_; }
 
 private:
     int byName(const QString& name) const;
     int byId(std::uint32_t id) const;
     int byPair(std::int64_t group, std::int64_t number) const;
     QString label(int index) const;
+    // The ECO file's renaming of `name` ("" when it renamed no component of
+    // that name); its text for a refusal.
+    QString ecoRenamed(const QString& name) const;
+    QString ecoRenameText(const QString& name) const;
 
     const std::vector<TParam>& tbl_;
     std::vector<std::pair<QString, int>> names_;  // trimmed names, sorted; first in table order
+    // The build's schematic carries the names the ECO file gave: a console
+    // file written before it names the parameters by the schematic's own.
+    QHash<QString, QString> ecoRenames_;  // schematic's name -> the ECO file's
+    QString ecoFile_;
+    mutable QStringList followed_;
 };
 
 // Every parameter reference of <project>_SPO.ini that reaches the console

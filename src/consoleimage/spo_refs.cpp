@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compiler/derived_tables.h"
+#include "compiler/eco_netlist_state.h"
 #include "console/console_routes.h"
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
@@ -16,7 +17,7 @@
 
 namespace movra {
 
-QStringList SpoReferenceFaults() {
+QStringList SpoReferenceFaults(QString* ecoNote) {
     const QString file = QFileInfo(consoleIniPath(QStringLiteral("_SPO.ini"))).fileName();
     const auto line = [&](const QString& text) { return QStringLiteral(u"Файл %1: %2").arg(file, text); };
     QStringList out;
@@ -43,6 +44,15 @@ QStringList SpoReferenceFaults() {
             section = r.section;
         }
         if (const QString f = table.fault(r, baseId); !f.isEmpty()) out << line(f);
+    }
+    if (ecoNote) {
+        const QStringList& renamed = table.followedEcoRenames();
+        *ecoNote = renamed.isEmpty()
+                       ? QString()
+                       : QStringLiteral(u"Файл %1 называет параметры именами схемы до переименований ECO файла %2; "
+                                        u"ссылки взяты по их ID и номерам под новыми именами: %3")
+                             .arg(file, QFileInfo(ecoNetlistState().file).fileName(),
+                                  renamed.join(QStringLiteral(", ")));
     }
     // The troubleshooting routes reach the image by their alarm's place.
     if (model().ProjectNastr.VerForZuro07) out << RouteIndexFaults();

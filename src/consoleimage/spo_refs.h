@@ -16,8 +16,10 @@ namespace movra {
 // parameter table and journal columns, and of the troubleshooting routes'
 // alarms against the netlist's alarm words (RouteIndexFaults), one line
 // each: "Файл <file>: [section] keys = values: reason". Empty when every
-// reference is in order.
-QStringList SpoReferenceFaults();
+// reference is in order. *ecoNote, when given, gets the line saying which
+// names the references gave from before the build's ECO file renamed their
+// parameters (they were taken by their numbers); "" when none.
+QStringList SpoReferenceFaults(QString* ecoNote = nullptr);
 
 // The PC tool's parameter lists of the project settings ([PrmVelmarCount…]):
 // an address naming no parameter, a current value in the edit list, or one

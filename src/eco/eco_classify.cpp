@@ -1759,15 +1759,23 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastL
                                     .arg(r.line.text, r.line.fields.at(2),
                                          netlistHeldValue(r.comp, r.line.fields.at(1)).value_or(QStringLiteral(u"нет")));
         }
-        // Some numbers already as the file sets them and others not: the
-        // schematic may have taken the file in and then moved a block, and
-        // the file's number, applied as before, replaces the schematic's.
-        if (!held.isEmpty() && !changedSince.isEmpty())
-            out.notes << QStringLiteral(u"Файл %1: номера функций в строках (%2) в схеме уже такие, как он задает, а в "
-                                        u"строках (%3) — нет: если схема приняла этот файл и затем изменила номера, "
-                                        u"номера файла заменят номера схемы; без записи прежнего значения (файл записан "
-                                        u"прежней версией программы) этого не узнать: проверьте порядок функций")
-                             .arg(name, held.join(QStringLiteral("; ")), changedSince.join(QStringLiteral("; ")));
+        // Some numbers already as the file sets them and others not, with no
+        // record of the blocks' functions: the schematic may have taken the
+        // file in and then moved a block, swapped the names of the blocks it
+        // numbers, or not taken it at all. Applied by name, the file's
+        // numbers could put the order on the other blocks unsaid: refused,
+        // the file and the way out named.
+        if (anyRecordless && !held.isEmpty() && !changedSince.isEmpty())
+            out.refused.prepend(
+                QStringLiteral(u"Файл %1: номера функций в строках (%2) в схеме уже такие, как он задает, а в "
+                               u"строках (%3) — нет. Без записи о функции блока («;# was» с ORIGINALNAME; файл "
+                               u"записан прежней версией программы) не узнать, приняла ли схема этот файл и затем "
+                               u"изменила номера, переставила ли имена блоков или не принимала файл вовсе, и собранный "
+                               u"так проект мог бы молча потерять заданный порядок вызова функций. Проверьте порядок "
+                               u"функций в схеме, удалите из файла эти строки и задайте порядок в программе заново "
+                               u"(«Создать ECO файл» запишет его строки с записью о функции); остальные строки файла "
+                               u"останутся.")
+                    .arg(name, held.join(QStringLiteral("; ")), changedSince.join(QStringLiteral("; "))));
         // Whether the file's other lines change the schematic or not, the
         // build cannot tell a take-in from a swap of the blocks' names, and
         // a build would lose the order unsaid: refused, the way out named.

@@ -1605,11 +1605,13 @@ bool prepareSpoData() {
     // another parameter under its numbers, would reach the console pointing
     // elsewhere than the file and the editor say. (A route's transition to
     // no window of its route is refused by the reader of its file.)
-    if (const QStringList faults = SpoReferenceFaults(); !faults.isEmpty()) {
+    QString ecoNote;
+    if (const QStringList faults = SpoReferenceFaults(&ecoNote); !faults.isEmpty()) {
         for (const QString& line : firstLinesAndCount(faults)) mainSink().addLogLine(line, LogBlack);
         return stopAfterAssembly(QStringLiteral(u"в файлах данных пульта есть ссылки, которые не находят в проекте "
                                                 u"того, что называют"));
     }
+    if (!ecoNote.isEmpty()) mainSink().addLogLine(ecoNote, LogBlack);
     QString reason;
     try {
         PrepareSPOData();

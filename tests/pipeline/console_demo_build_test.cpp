@@ -486,6 +486,64 @@ TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsAndKeepsTheAlarmEvents) {
     EXPECT_EQ(alarmEvents(), before);
 }
 
+// The console settings name their parameters by the schematic's names: the
+// program's own ECO file, renumbering the parameters, must build beside
+// them. A reference given by a name the ECO renamed is followed to its new
+// name where its ID and numbers say so (the log names the renamings), and
+// reaches the same parameter as before; one the ECO's renaming does not
+// explain is refused naming that renaming.
+TEST_F(ConsoleDemoBuildTest, TheProgramsOwnEcoBuildsBesideTheConsoleSettingsThatNameTheOldNames) {
+    const QString spo = file("demo_console_SPO.ini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"), spo));
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    const auto ufIds = [] {
+        std::vector<std::int64_t> ids;
+        for (const TPrmGraf& g : PrmSPOZur07().MassPrmUF)
+            ids.push_back(g.Index == 0xFFFF ? -1 : std::int64_t(model().TblParam[g.Index].ID));
+        return ids;
+    };
+    const auto before = ufIds();
+    const QString eco = file("demo_console.eco");
+    PultTreeChanged() = true;
+    ASSERT_TRUE(writeProjectEcoFileTo(eco));
+    QStringList& members = projectFileState().ProjectFileList;
+    while (members.size() < 3) members << QString();
+    members[2] = QStringLiteral("demo_console.eco");
+    ASSERT_TRUE(SaveProject());
+    PultTreeChanged() = false;
+    // As the headless build and the next session find it: the settings as
+    // their file holds them.
+    ASSERT_TRUE(OpenProjectFile(file("demo_console.pjk")));
+    ui.dialogs.clear();
+    ui.sink.clear();
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString() << "\n"
+                                << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    const QStringList note = ui.sink.logLines().filter(QStringLiteral(u"именами схемы до переименований ECO файла"));
+    ASSERT_EQ(note.size(), 1) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString() << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(note[0].startsWith(QStringLiteral(u"Файл demo_console_SPO.ini называет параметры именами схемы до "
+                                                  u"переименований ECO файла demo_console.eco; ссылки взяты по их ID "
+                                                  u"и номерам под новыми именами: ")))
+        << note[0].toStdString();
+    EXPECT_EQ(ufIds(), before);
+
+    // A reference whose ID is another parameter's: the renaming does not
+    // explain it, and the refusal says what the ECO renamed.
+    QByteArray bytes = readAll(spo);
+    const QByteArray from = "ID_1=102\r\nInGrp_1=1\r\nInOfGrp_1=2\r\nNameSym_1=UST2";
+    ASSERT_TRUE(bytes.contains(from));
+    bytes.replace(from, "ID_1=101\r\nInGrp_1=1\r\nInOfGrp_1=1\r\nNameSym_1=UST2");
+    writeAll(spo, bytes);
+    ASSERT_TRUE(OpenProjectFile(file("demo_console.pjk")));
+    ui.sink.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    const QStringList refused = ui.sink.logLines().filter(QStringLiteral("NameSym_1, ID_1"));
+    ASSERT_FALSE(refused.isEmpty()) << ui.sink.logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral(u"; ECO файл demo_console.eco переименовал UST2 в ")))
+        << refused[0].toStdString();
+}
+
 // The program's renumbering of journal parameters, each renaming with the
 // record of its journal parameter (description, IDJRN, IDPRM), is followed
 // by that record as a parameters' renumbering is by the ID: taken in for its
@@ -1096,12 +1154,17 @@ TEST_F(ConsoleDemoBuildTest, ABlockNumberLineStaysOnTheBlockItWasWrittenFor) {
         {"old numbers only, taken in, then a block moved: refused, all named", movedAfter, &oldNumbers, -1, -1,
          QStringLiteral(u"«CompAttrModify \"U1\" \"NUM\" \"1\"»: схема изменила NUM компонента U1 после того, как "
                         u"файл был записан: в файле «1», в схеме «11» (при записи файла в схеме было «0»)")},
-        // No value recorded: the file's number wins as for any older line,
-        // and the doubt is told with both numbers.
-        {"no values recorded, taken in, then a block moved: built, told", movedAfter, &noRecord, 1, 0,
-         QStringLiteral(u"номера функций в строках (2 «CompAttrModify \"U2\" \"NUM\" \"0\"») в схеме уже такие, как "
-                        u"он задает, а в строках (3 «CompAttrModify \"U1\" \"NUM\" \"1\"»: в файле «1», в схеме "
-                        u"«11») — нет")},
+        // No record of the blocks' functions: a take-in and then a move, a
+        // swap of the blocks' names with a move, or no take-in at all look
+        // alike; by name the order could land on the other blocks unsaid.
+        {"no values recorded, taken in, then a block moved: refused, named", movedAfter, &noRecord, -1, -1,
+         QStringLiteral(u"Файл demo_console.eco: номера функций в строках (2 «CompAttrModify \"U2\" \"NUM\" \"0\"») в "
+                        u"схеме уже такие, как он задает, а в строках (3 «CompAttrModify \"U1\" \"NUM\" \"1\"»: в "
+                        u"файле «1», в схеме «11») — нет. Без записи о функции блока")},
+        {"no values recorded, names swapped, a block moved: refused", numbered(swapped(net), "11", "0"), &noRecord, -1,
+         -1,
+         QStringLiteral(u"Проверьте порядок функций в схеме, удалите из файла эти строки и задайте порядок в "
+                        u"программе заново")},
         // Each number is then as the schematic holds it by name: a swap and
         // a take-in look alike, and building would lose the order unsaid.
         {"old numbers only, names swapped: said, not built", swapped(net), &oldNumbers, -1, -1,
