@@ -74,7 +74,7 @@ protected:
 private:
     void takeSample(int chart);
     void restoreSettings();
-    void restoreStoredSize(const IniFile& ini);
+    void restoreStoredSize();
     // False with the reason when <project>.ini could not be written. Nothing
     // is written when nothing changed since the window first showed.
     // `saveTo`: a copy of the settings file written in its place (a stop's recovery).
