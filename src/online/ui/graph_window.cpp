@@ -479,20 +479,23 @@ bool GraphWindow::saveSettings(QString* error, const QString& saveTo) {
             if (eq > 0) ini.writeString(kStore, line.left(eq), line.mid(eq + 1));
         }
         if (ini.save()) return true;
-        if (error)
-            *error = path == projectIniPath() ? ini.errorString()
-                                              : QDir::toNativeSeparators(path) + QStringLiteral(": ") + ini.errorString();
+        if (error) *error = ini.errorString();
         return false;
     };
-    if (!saveTo.isEmpty()) return write(saveTo, settings + size);
-    return write(projectIniPath(), settings) && write(windowStateIniPath(), size);
+    // A stop's recovery copy of the file that could not be written takes
+    // what belonged in it.
+    if (!saveTo.isEmpty()) return write(saveTo, failedFile_ == windowStateIniPath() ? size : settings);
+    // Both are tried; the file named is the first that failed.
+    const bool settingsSaved = write(projectIniPath(), settings), sizeSaved = write(windowStateIniPath(), size);
+    failedFile_ = !settingsSaved ? projectIniPath() : !sizeSaved ? windowStateIniPath() : QString();
+    return settingsSaved && sizeSaved;
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {
     QString why;
     if (!saveSettings(&why) &&
-        !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why,
-                            settingsFileRecovery(QStringLiteral("graph_settings"), projectIniPath(),
+        !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), failedFile_, why,
+                            settingsFileRecovery(QStringLiteral("graph_settings"), failedFile_,
                                                  [this](const QString& to, QString* e) { return saveSettings(e, to); }))) {
         e->ignore();
         return;
