@@ -145,6 +145,7 @@ void SpecialParamsEditor::begin() {
     rv57_.take();
     applied_ = false;
     ecoPending_ = false;
+    ecoWords_.reset();
     damagedWords_ = spezPrmDamagedKeys();
     sectionAgain_ = false;
     iniRefused_ = !projectSettings().ProjectIniEncoding.isEmpty();
@@ -356,6 +357,7 @@ bool SpecialParamsEditor::saveEco() {
     if (sv.writeEco && !sv.writeEco(n.YesPoliLang != 0)) return false;
     if (n.YesBaseID && sv.saveBaseID) sv.saveBaseID(n.IndexProj);
     ecoPending_ = false;
+    if (u07()) ecoWords_ = u07_.record();
     return true;
 }
 
@@ -406,7 +408,14 @@ bool SpecialParamsEditor::wordsPending() const {
 bool SpecialParamsEditor::ecoWanted() const {
     // The console-07 words are attributes of the schematic too; the other
     // types' words are the settings file's alone.
-    return ecoPending_ || changedBeyondIni() || (u07() && wordsPending());
+    return ecoPending_ || changedBeyondIni() || (u07() && wordsPending() && !ecoHoldsWords());
+}
+
+bool SpecialParamsEditor::ecoHoldsWords() const {
+    if (!ecoWords_) return false;
+    for (const SpezU07Row& r : kSpezU07Rows)
+        if (u07_.record().*r.field != (*ecoWords_).*r.field) return false;
+    return true;
 }
 
 bool SpecialParamsEditor::ecoWritable() { return !model().TblParam.empty() && !ParamTableStale(); }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/project_model.h"
 #include "params/record_edit.h"
@@ -131,6 +132,8 @@ private:
     bool wordsPending() const;
     // The ECO file would carry something: an applied word, a row, the work list.
     bool ecoWanted() const;
+    // The last ECO file written holds the console-07 words the window shows.
+    bool ecoHoldsWords() const;
     // A parameter table to write the ECO file from (a failed build leaves none).
     static bool ecoWritable();
     // Whether the word of this [SpezPrm] key differs from the backup.
@@ -155,6 +158,9 @@ private:
     bool differsFromFileSet() const;  // a row set whose file value differs
     void nameFileDifferences();
     RecordBackup<TSpezPrmU07> u07_;
+    // The console-07 words as the last ECO file written holds them: once the
+    // ECO carries them, only their [SpezPrm] lines are still pending.
+    std::optional<TSpezPrmU07> ecoWords_;
     RecordBackup<TSpezPrmRV57> rv57_;
 };
 

@@ -343,6 +343,34 @@ TEST_F(SpecialParamsTest, ADamagedWordIsNotLoadedKeptAndOnlyTheRowChangedIsWritt
 // the user's is not known, so the word (or, for the section, every word) is
 // locked, and a save of another row changes that row's line and no other
 // byte. The same word given twice with one value is sound: both lines follow.
+// "Да" wrote the ECO file, then the [SpezPrm] write was refused ("Отмена" to
+// a file changed by another program): the next close asks for the words
+// alone and writes no second ECO file.
+TEST_F(SpecialParamsTest, AfterTheEcoIsWrittenOnlyTheRefusedWordsAreAskedFor) {
+    const QByteArray file = "[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=0\r\n";
+    writeIni(file);
+    model().ProjectNastr.IndexProj = 5;
+    ReadProjectIni();
+    setParams({{1, 1}});
+    int ecos = 0;
+    specialParamsServices().writeEco = [&](bool) { return ++ecos, true; };
+    SpecialParamsEditor e = start(5);
+    e.setRowCode(1, prmCode(1, 1));
+    EXPECT_TRUE(e.closeQuestionText().contains(QStringLiteral(u"Сохранить ECO файл и ")));
+    const QByteArray changed = file + "Mine=1\r\n";
+    writeIni(changed);
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(e.closeAnswered(id::Yes));
+    EXPECT_EQ(ecos, 1);
+    EXPECT_EQ(readAll(iniPath()), changed);
+    EXPECT_FALSE(e.closeQuestionText().contains(QStringLiteral("ECO"))) << e.closeQuestionText().toStdString();
+    EXPECT_TRUE(e.closeQuestionText().contains(QStringLiteral(u"Сохранить специальные параметры")));
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(e.closeAnswered(id::Yes));
+    EXPECT_EQ(ecos, 1);
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=129\r\nMine=1\r\n"));
+}
+
 TEST_F(SpecialParamsTest, AWordGivenTwiceOrTheSectionAgainIsLockedAndKeptByteForByte) {
     const QByteArray keys[] = {"RecordTypeList", "EventGroupList", "EventColorList", "EditSourceList",
                                "EventCauseList", "StatusZuro",     "VsdFullCurrent", "VsdActiveCurrent",

@@ -23,8 +23,10 @@ namespace movra {
 
 QString windowStateIniPath(const QString& projectPath) {
     if (projectPath.isEmpty() || !QFileInfo(projectPath).isFile()) return QString();
-    const QFileInfo pf(projectPath);
-    return pf.path() + QLatin1Char('/') + pf.completeBaseName() + QStringLiteral(".windows.ini");
+    // The project file's whole name and an ending of its own: no project's
+    // settings file (<name>.ini) nor any other file a build reads can be named
+    // so, whatever another project in the folder is called.
+    return projectPath + QStringLiteral(".windowstate");
 }
 
 QString windowStateIniPath() { return windowStateIniPath(projectFileState().ProjectPath); }

@@ -10,8 +10,8 @@ namespace movra {
 
 // Window state (placements, column widths, the open-window list) is kept
 // apart from <project>.ini, which the build reads: closing a window must not
-// change a file of the build. It goes to "<project>.windows.ini" beside the
-// project file, created at the first write. Empty while the project has no
+// change a file of the build. It goes to "<project>.pjk.windowstate" beside
+// the project file (an ending no file of a build has), created at the first write. Empty while the project has no
 // file on disk (nothing is kept then).
 QString windowStateIniPath(const QString& projectPath);
 QString windowStateIniPath();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -38,6 +39,11 @@ namespace movra {
 namespace {
 
 const QString kStore = QStringLiteral("Form8");
+// The window's size lines of its section: window state, not a setting.
+bool isSizeLine(const QString& l) {
+    return l.startsWith(QStringLiteral("Width="), Qt::CaseInsensitive) ||
+           l.startsWith(QStringLiteral("Height="), Qt::CaseInsensitive);
+}
 const QColor kGrid(0x00, 0x80, 0x00);
 const QColor kLabels(0x00, 0xFF, 0x00);  // lime
 
@@ -403,10 +409,13 @@ void GraphWindow::restoreSettings() {
         boxes_[std::size_t(i)]->setCurrentIndex(idx >= 0 && idx < boxes_[std::size_t(i)]->count() ? idx : 0);
     }
     checkBox1_->setChecked(readOwnStoredBool(ini, kStore, QStringLiteral("CheckBox1.Checked"), true));
-    restoreStoredSize(ini);
+    restoreStoredSize();
 }
 
-void GraphWindow::restoreStoredSize(const IniFile& ini) {
+void GraphWindow::restoreStoredSize() {
+    const QString path = windowStateReadPath(kStore);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    const IniFile ini(path);
     const int w = readOwnStoredInteger(ini, kStore, QStringLiteral("Width"), 0), h = readOwnStoredInteger(ini, kStore, QStringLiteral("Height"), 0);
     if (w > 200 && h > 150) {
         if (parentWidget()) parentWidget()->resize(w, h);
@@ -437,46 +446,56 @@ void GraphWindow::showEvent(QShowEvent* e) {
     shownTaken_ = true;
     QTimer::singleShot(0, this, [this] {
         if (!parentWidget()) return;
-        const QString path = projectIniPath();
-        if (QFileInfo::exists(path)) restoreStoredSize(IniFile(path));
+        restoreStoredSize();
         fitIntoVisibleArea(this);
         // The size it shows now is the one it opened at.
-        const auto isSize = [](const QString& l) {
-            return l.startsWith(QStringLiteral("Width="), Qt::CaseInsensitive) ||
-                   l.startsWith(QStringLiteral("Height="), Qt::CaseInsensitive);
-        };
-        shown_.removeIf(isSize);
+        shown_.removeIf(isSizeLine);
         for (const QString& l : iniSectionLines(kStore, [this](IniFile& out) { fillSettings(out); }))
-            if (isSize(l)) shown_ << l;
+            if (isSizeLine(l)) shown_ << l;
     });
 }
 
 bool GraphWindow::saveSettings(QString* error, const QString& saveTo) {
-    const QString path = saveTo.isEmpty() ? projectIniPath() : saveTo;
-    if (!QFileInfo::exists(path)) return true;
     const auto fill = [this](IniFile& out) { fillSettings(out); };
     const QStringList now = iniSectionLines(kStore, fill);
     // Closed before it was ever shown as opened: nothing of it was the user's.
     if (!shownTaken_ || now == shown_) return true;
-    IniFile ini(path);
     // Only the values the user changed since the window appeared: a
     // setting never touched keeps what the file holds (or lacks), and the
-    // section's other lines stay.
+    // section's other lines stay. The channel choices go to the project's
+    // settings file; the size is window state and goes to the window-state
+    // file (a stop's recovery copy takes both).
+    QStringList settings, size;
     for (const QString& line : now) {
         if (shown_.contains(line)) continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0) ini.writeString(kStore, line.left(eq), line.mid(eq + 1));
+        (isSizeLine(line) ? size : settings) << line;
     }
-    if (ini.save()) return true;
-    if (error) *error = ini.errorString();
-    return false;
+    const auto write = [&](const QString& path, const QStringList& lines) {
+        if (lines.isEmpty() || path.isEmpty() || (saveTo.isEmpty() && path == projectIniPath() && !QFileInfo::exists(path)))
+            return true;
+        IniFile ini(path);
+        for (const QString& line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0) ini.writeString(kStore, line.left(eq), line.mid(eq + 1));
+        }
+        if (ini.save()) return true;
+        if (error) *error = ini.errorString();
+        return false;
+    };
+    // A stop's recovery copy of the file that could not be written takes
+    // what belonged in it.
+    if (!saveTo.isEmpty()) return write(saveTo, failedFile_ == windowStateIniPath() ? size : settings);
+    // Both are tried; the file named is the first that failed.
+    const bool settingsSaved = write(projectIniPath(), settings), sizeSaved = write(windowStateIniPath(), size);
+    failedFile_ = !settingsSaved ? projectIniPath() : !sizeSaved ? windowStateIniPath() : QString();
+    return settingsSaved && sizeSaved;
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {
     QString why;
     if (!saveSettings(&why) &&
-        !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why,
-                            settingsFileRecovery(QStringLiteral("graph_settings"), projectIniPath(),
+        !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), failedFile_, why,
+                            settingsFileRecovery(QStringLiteral("graph_settings"), failedFile_,
                                                  [this](const QString& to, QString* e) { return saveSettings(e, to); }))) {
         e->ignore();
         return;

@@ -74,11 +74,14 @@ protected:
 private:
     void takeSample(int chart);
     void restoreSettings();
-    void restoreStoredSize(const IniFile& ini);
+    void restoreStoredSize();
     // False with the reason when <project>.ini could not be written. Nothing
     // is written when nothing changed since the window first showed.
     // `saveTo`: a copy of the settings file written in its place (a stop's recovery).
     bool saveSettings(QString* error = nullptr, const QString& saveTo = QString());
+    // The file the last save could not write: the settings file or the
+    // window-state file.
+    QString failedFile_;
     void fillSettings(IniFile& out) const;
     QStringList shown_;
     bool shownTaken_ = false;

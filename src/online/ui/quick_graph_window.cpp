@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -948,16 +949,20 @@ void QuickGraphWindow::showEvent(QShowEvent* e) {
 }
 
 void QuickGraphWindow::restorePlacement() {
+    // The size is window state, kept apart from the settings the build reads.
+    if (const QString state = windowStateReadPath(kQuickGraphStore); !state.isEmpty() && QFileInfo::exists(state)) {
+        const IniFile ini(state);
+        const int w = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Width"), 0);
+        const int h = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Height"), 0);
+        if (w > 100 && h > 100) {
+            storedSize_ = QSize(w, h);
+            resize(storedSize_);
+        }
+    }
     const QString path = projectIniPath();
     if (QFileInfo::exists(path)) {
         const IniFile ini(path);
         if (ini.sectionExists(kQuickGraphStore)) {
-            const int w = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Width"), 0);
-            const int h = readOwnStoredInteger(ini, kQuickGraphStore, QStringLiteral("Height"), 0);
-            if (w > 100 && h > 100) {
-                storedSize_ = QSize(w, h);
-                resize(storedSize_);
-            }
             for (int i = 0; i < 3; ++i) {
                 const QString c = ini.readString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), QString());
                 if (QColor::isValidColorName(c)) {
@@ -980,30 +985,44 @@ void QuickGraphWindow::noteOpenedPlacement() {
     openedSize_ = frame->size();
 }
 
+bool QuickGraphWindow::saveSize(QString* error, const QString& to) {
+    const QWidget* frame = parentWidget() ? parentWidget() : this;
+    // A minimized frame's size is not one the user chose: the stored one stays.
+    if (to.isEmpty() || frame->isMinimized() || frame->size() == openedSize_) return true;
+    IniFile ini(to);
+    ini.writeInteger(kQuickGraphStore, QStringLiteral("Width"), frame->width());
+    ini.writeInteger(kQuickGraphStore, QStringLiteral("Height"), frame->height());
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
+}
+
 bool QuickGraphWindow::savePlacement(QString* error, const QString& saveTo) {
     const QString path = saveTo.isEmpty() ? projectIniPath() : saveTo;
     if (!QFileInfo::exists(path)) {
         if (error) *error = QStringLiteral(u"файл настроек проекта не найден");
         return false;
     }
-    IniFile ini(path);
-    const QWidget* frame = parentWidget() ? parentWidget() : this;
     // Only what the user changed since the opening: the size the window
     // opened at (the stored one, or the one it fits into) is not the user's
     // choice, nor a colour or a width never touched; a key of the section
     // the window does not know stays.
-    // A minimized frame's size is not one the user chose: the stored one stays.
-    if (!frame->isMinimized() && frame->size() != openedSize_) {
-        ini.writeInteger(kQuickGraphStore, QStringLiteral("Width"), frame->width());
-        ini.writeInteger(kQuickGraphStore, QStringLiteral("Height"), frame->height());
+    // The size is window state: it goes to the window-state file, never into
+    // the settings file nor a stop's copy of it.
+    if (saveTo.isEmpty() && !saveSize(error, windowStateIniPath())) {
+        placementFailedFile_ = windowStateIniPath();
+        return false;
     }
+    placementFailedFile_ = path;
+    IniFile ini(path);
+    bool changed = false;
     for (int i = 0; i < 3; ++i) {
         const QString colour = chart(i)->backgroundBrush().color().name();
         if (colour != openedColors_[std::size_t(i)])
-            ini.writeString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), colour);
+            ini.writeString(kQuickGraphStore, QStringLiteral("Chart%1.Color").arg(i + 1), colour), changed = true;
     }
-    if (se1_->value() != openedSe1_) ini.writeInteger(kQuickGraphStore, QStringLiteral("se1.Value"), se1_->value());
-    if (ini.save()) return true;
+    if (se1_->value() != openedSe1_) ini.writeInteger(kQuickGraphStore, QStringLiteral("se1.Value"), se1_->value()), changed = true;
+    if (!changed || ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;
 }
@@ -1024,13 +1043,21 @@ void QuickGraphWindow::closeEvent(QCloseEvent* e) {
                                                    [this](const QString& to, QString* e) {
                                                        return writeGrafCheckBoxes(to, settings_, e) && savePlacement(e, to);
                                                    });
+    // The size has a file of its own, written whatever became of the settings.
+    if (settingsFailed) saveSize(nullptr, windowStateIniPath());
     if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why, keep)) {
         e->ignore();
         return;
     }
-    // The same file: one question is enough.
+    // The same file: one question is enough. The size goes to the
+    // window-state file: when that one fails, its recovery takes the size.
     why.clear();
-    if (!settingsFailed && !savePlacement(&why) && !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), ini, why, keep)) {
+    if (!settingsFailed && !savePlacement(&why) &&
+        !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), placementFailedFile_, why,
+                            placementFailedFile_ == ini
+                                ? keep
+                                : settingsFileRecovery(QStringLiteral("quick_graph_size"), placementFailedFile_,
+                                                       [this](const QString& to, QString* e) { return saveSize(e, to); }))) {
         e->ignore();
         return;
     }

@@ -125,6 +125,10 @@ private:
     // False with the reason when <project>.ini could not be written.
     // `saveTo`: a copy of the settings file written in its place (a stop's recovery).
     bool savePlacement(QString* error = nullptr, const QString& saveTo = QString());
+    // The size the user gave the frame, into `to` (the window-state file or a
+    // stop's copy of it); nothing when it is the size it opened at.
+    bool saveSize(QString* error, const QString& to);
+    QString placementFailedFile_;  // the file the last placement save could not write
 
     QSplitter* splitter_ = nullptr;
     QWidget* panel1_ = nullptr;  // side panel

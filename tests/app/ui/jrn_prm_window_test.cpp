@@ -248,7 +248,7 @@ TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
     ASSERT_TRUE(w.CloseAllChildren());
     // Into the window-state file; the settings file keeps its bytes.
     EXPECT_EQ(readAll(ini), settings);
-    const std::vector<int> stored = readColumnWidths(dir.filePath(QStringLiteral("proj.windows.ini")), QStringLiteral("FormJrnPrmColWidths"), 8);
+    const std::vector<int> stored = readColumnWidths(dir.filePath(QStringLiteral("proj.pjk.windowstate")), QStringLiteral("FormJrnPrmColWidths"), 8);
     ASSERT_EQ(stored.size(), 8u);
     EXPECT_EQ(stored[0], 60);
     EXPECT_EQ(stored[1], w1);

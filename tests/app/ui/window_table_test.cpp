@@ -540,7 +540,7 @@ protected:
         QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            if (f.endsWith(QStringLiteral(".windows.ini"), Qt::CaseInsensitive)) continue;
+            if (f.endsWith(QStringLiteral(".windowstate"), Qt::CaseInsensitive)) continue;
             out[f] = readAll(f);
         }
         out[stateHolidayPath()] = readAll(stateHolidayPath());

@@ -151,7 +151,7 @@ TEST_F(WindowListTest, OpenWindowsRoundTrip) {
     QTemporaryDir dir;
     const QString pjk = dir.filePath(QStringLiteral("drive.pjk"));
     const QString settings = dir.filePath(QStringLiteral("drive.ini"));
-    const QString state = dir.filePath(QStringLiteral("drive.windows.ini"));
+    const QString state = dir.filePath(QStringLiteral("drive.pjk.windowstate"));
     writeAll(pjk, "drive.net\r\n");
     start();
     projectFileState().ProjectPath = pjk;
@@ -208,7 +208,7 @@ TEST_F(WindowListTest, RestoreSkipsTheSetpointWindowOnDuplicateNumbers) {
     QTemporaryDir dir;
     const QString pjk = dir.filePath(QStringLiteral("d.pjk"));
     writeAll(pjk, "d.net\r\n");
-    writeAll(dir.filePath(QStringLiteral("d.windows.ini")), "[OpenWindows]\r\nTForm17=1\r\nTForm9=0\r\n");
+    writeAll(dir.filePath(QStringLiteral("d.pjk.windowstate")), "[OpenWindows]\r\nTForm17=1\r\nTForm9=0\r\n");
     TParam a;
     a.IDGR = 2;
     a.IDPRM = 5;

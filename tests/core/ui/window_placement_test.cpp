@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/project_file.h"
+#include "core/project_settings.h"
 #include "core/ui/window_placement.h"
 #include "platform/ini_file.h"
 #include "test_support.h"
@@ -30,7 +31,7 @@ protected:
     }
     ScopedUi ui;
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("p.windows.ini"));
+    const QString ini = dir.filePath(QStringLiteral("p.pjk.windowstate"));
     const QString settings = dir.filePath(QStringLiteral("p.ini"));
     QWidget window;
 };
@@ -63,7 +64,7 @@ TEST_F(WindowPlacement, AnUnsavedPlacementIsSaid) {
         } else {
             ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
             EXPECT_TRUE(lines[0].startsWith(c.said)) << lines[0].toStdString();
-            EXPECT_TRUE(lines[0].contains(QStringLiteral("p.windows.ini"))) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("p.pjk.windowstate"))) << lines[0].toStdString();
         }
         if (!c.file.isEmpty() && !c.saved) EXPECT_EQ(readAll(ini), c.file);
         EXPECT_FALSE(QFile::exists(settings));
@@ -112,6 +113,26 @@ TEST_F(WindowPlacement, APlacementIsNeverWrittenIntoTheProjectsSettingsFile) {
 // the window owns and only when their values change; a comment, a key of
 // the user's and a repeat stay byte for byte. The same writer serves the
 // quick graphs, the graph window and the project's member list.
+// The state file of one project is never the settings file of another one
+// beside it (a project saved as "<name>.windows.pjk", say), nor any file a
+// build reads: its ending is one no file of a build has.
+TEST_F(WindowPlacement, TheStateFileIsNoProjectsSettingsFile) {
+    for (const char* name : {"p.pjk", "demo.windows.pjk", "a.b.pjk", "x.ini.pjk", "noext"}) {
+        SCOPED_TRACE(name);
+        const QString project = dir.filePath(QLatin1String(name));
+        writeAll(project, "p.net\r\n");
+        const QString state = windowStateIniPath(project);
+        EXPECT_FALSE(state.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) << state.toStdString();
+        for (const char* other : {"p.pjk", "demo.windows.pjk", "demo.pjk", "a.b.pjk", "a.pjk", "x.ini.pjk", "noext"})
+            EXPECT_NE(QString::compare(state, projectIniPath(dir.filePath(QLatin1String(other))), Qt::CaseInsensitive), 0)
+                << other;
+    }
+    // The state of "demo.pjk" stays apart from the settings of "demo.windows.pjk".
+    writeAll(dir.filePath(QStringLiteral("demo.pjk")), "p.net\r\n");
+    EXPECT_NE(windowStateIniPath(dir.filePath(QStringLiteral("demo.pjk"))),
+              projectIniPath(dir.filePath(QStringLiteral("demo.windows.pjk"))));
+}
+
 TEST_F(WindowPlacement, ASaveWritesOnlyTheWindowsKeysAndKeepsTheRest) {
     const QByteArray file = "[Nastr]\nIndexProj=1\n[Form9Placement]\n; placement note\nLeft=40\nMyKey=5\nTop=50\n"
                             "Width=300\nHeight=200\nTop=50\n\n[Other]\nA=1\n";

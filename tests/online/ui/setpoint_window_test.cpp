@@ -232,13 +232,13 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     // A power reader still running makes the window wait for it first.
     ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("p.rwp"))), QByteArray("1/5\r\n1/2\r\n"));
-    EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.windows.ini"))).readString(QStringLiteral("Form17ColWidths"),
+    EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.pjk.windowstate"))).readString(QStringLiteral("Form17ColWidths"),
                                                                          QStringLiteral("6"), QString()),
               QStringLiteral("222"));
-    EXPECT_EQ(readOwnStoredInteger(IniFile(dir.filePath(QStringLiteral("p.windows.ini"))), QStringLiteral("Form17Placement"),
+    EXPECT_EQ(readOwnStoredInteger(IniFile(dir.filePath(QStringLiteral("p.pjk.windowstate"))), QStringLiteral("Form17Placement"),
                                    QStringLiteral("TreeViewPult.Width"), 0),
               dragged)
-        << readAll(dir.filePath(QStringLiteral("p.windows.ini"))).toStdString();
+        << readAll(dir.filePath(QStringLiteral("p.pjk.windowstate"))).toStdString();
     // A new window reads the list back.
     SetpointWindow* again = openSetpointWindow();
     ASSERT_NE(again, nullptr);

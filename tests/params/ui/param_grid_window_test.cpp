@@ -58,7 +58,7 @@ protected:
         resetProjectSession();
     }
     QString ini() const { return dir.filePath(QStringLiteral("proj.ini")); }
-    QString stateIni() const { return dir.filePath(QStringLiteral("proj.windows.ini")); }
+    QString stateIni() const { return dir.filePath(QStringLiteral("proj.pjk.windowstate")); }
     void writeIni(const QByteArray& bytes) { test::writeAll(ini(), bytes); }
 
     // Shows a window and lets its first paint run.

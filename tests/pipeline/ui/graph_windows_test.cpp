@@ -44,6 +44,7 @@
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/graph_window.h"
 #include "online/ui/quick_graph_window.h"
+#include "core/ui/window_placement.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "../runner_demo_project.h"
@@ -445,15 +446,24 @@ TEST_F(GraphWindowsTest, QuickGraphsWriteOnlyWhatTheUserChanged) {
     const QByteArray unticked = base + placement + lines({"[Graf_CheckBoxes]", "; my note", "MyKey=42", "Ch0=1", "Ch0=0", "Ch1=0"});
     EXPECT_EQ(test::readAll(path), unticked);
 
-    // Resized by the user: the size alone, in place.
+    // Resized by the user: the size is window state and goes to the
+    // window-state file; the settings file the build reads keeps its bytes,
+    // and the size is the one the next opening takes.
     q = open();
     ASSERT_NE(q, nullptr);
     q->parentWidget()->resize(650, 380);
     w.CloseAllChildren();
     QApplication::processEvents();
-    EXPECT_EQ(test::readAll(path),
-              base + lines({"[Form_QuickGraph]", "; qg note", "MyQ=3", "Width=650", "Height=380"}) +
-                  lines({"[Graf_CheckBoxes]", "; my note", "MyKey=42", "Ch0=1", "Ch0=0", "Ch1=0"}));
+    EXPECT_EQ(test::readAll(path), unticked);
+    const IniFile state(windowStateIniPath());
+    EXPECT_EQ(state.readString(QStringLiteral("Form_QuickGraph"), QStringLiteral("Width"), QString()), QStringLiteral("650"));
+    EXPECT_EQ(state.readString(QStringLiteral("Form_QuickGraph"), QStringLiteral("Height"), QString()), QStringLiteral("380"));
+    q = open();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->parentWidget()->size(), QSize(650, 380));
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path), unticked);
 }
 
 // The graphs window the same: opened and closed, nothing written; one
@@ -515,6 +525,27 @@ TEST_F(GraphWindowsTest, GraphsWindowOpensAtItsStoredSizeAndKeepsIt) {
         QApplication::processEvents();
         EXPECT_EQ(test::readAll(path), file);
     }
+    // Resized by the user: the size goes to the window-state file, never into
+    // the settings file the build reads, and the next opening takes it.
+    w.command(cmd::Graphs)->trigger();
+    QApplication::processEvents();
+    auto* g = child<GraphWindow>(QStringLiteral("Form8"));
+    ASSERT_NE(g, nullptr);
+    g->parentWidget()->resize(480, 300);
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path), file);
+    const IniFile state(windowStateIniPath());
+    EXPECT_EQ(state.readString(QStringLiteral("Form8"), QStringLiteral("Width"), QString()), QStringLiteral("480"));
+    EXPECT_EQ(state.readString(QStringLiteral("Form8"), QStringLiteral("Height"), QString()), QStringLiteral("300"));
+    w.command(cmd::Graphs)->trigger();
+    QApplication::processEvents();
+    g = child<GraphWindow>(QStringLiteral("Form8"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->parentWidget()->size(), QSize(480, 300));
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(path), file);
 }
 
 // A coefficient the field does not take is said once, on Enter and on
