@@ -1089,6 +1089,7 @@ QStringList knownAttributes(std::uint8_t k) {
         return out;
     }();
     static const QStringList journal = declaredKeys(netlistAttrKeyDecls(), "Jrn");
+    static const QStringList function = declaredKeys(netlistAttrKeyDecls(), "Function");
     switch (k) {
     case kind::Param: return param;
     case kind::Group:
@@ -1096,6 +1097,7 @@ QStringList knownAttributes(std::uint8_t k) {
     case kind::Menu: return menu;
     case kind::Journal: return journal;
     case kind::JrnParam: return jrnParam;
+    case kind::Function: return function;
     default: return {};
     }
 }
@@ -1167,8 +1169,10 @@ void reportReadError(const QString& path, int step, const QString& why = QString
 
 bool buildReadsAttribute(std::uint8_t k, QStringView name) {
     if (k == kind::Attr) return attrComponentReads(name);
+    // A kind with no declared attributes has none the build reads: an
+    // attribute given to it (an ECO line's) would change nothing.
     const QStringList known = knownAttributes(k);
-    return known.empty() || knownAttribute(k, known, name);
+    return !known.empty() && knownAttribute(k, known, name);
 }
 
 QStringList attributesBuildReads(std::uint8_t k) {
