@@ -328,7 +328,7 @@ bool collect(bool adr32) {
         // netlist holds another.
         QStringList fromEco;
         for (int i : found)
-            if (const QString at = ecoAttrLinePlace(i, QStringLiteral("NUM")); !at.isEmpty())
+            if (const QString at = ecoAttrLinePlace(i, QString::fromLatin1(callNumberKey().key)); !at.isEmpty())
                 fromEco << at + QStringLiteral(u" (NUM функции ") + comps()[static_cast<std::size_t>(i)].compInst +
                                QLatin1Char(')');
         QString line = (fromEco.isEmpty() ? NetlistFilePrefix() : fromEco.join(QStringLiteral("; ")) + QStringLiteral(": ")) +
