@@ -303,8 +303,7 @@ TEST_F(NetlistFileDamage, ANameTooLongIsSaidOnce) {
 }
 
 // An attribute the build does not read, on a component whose attributes it
-// reads (a function block's is its call number), is most often misspelt: it
-// is named in the log.
+// reads, is most often misspelt: it is named in the log.
 TEST_F(NetlistFileDamage, UnknownAttributesAreNamed) {
     w.component(QStringLiteral("UST2"), QStringLiteral("UST")).attr(QStringLiteral("DEFAULSET"), QStringLiteral("5"))
         .attr(QStringLiteral("DEFAULTSET"), QStringLiteral("5"));
@@ -315,8 +314,7 @@ TEST_F(NetlistFileDamage, UnknownAttributesAreNamed) {
     ASSERT_TRUE(ReadNetList(save(w.bytes())));
     EXPECT_EQ(ui.sink.logLines(),
               (QStringList{QStringLiteral(u"Файл drive.net: компонент UST2: атрибут DEFAULSET программе неизвестен и не прочитан"),
-                           QStringLiteral(u"Файл drive.net: компонент MENU1: атрибут LINK12 программе неизвестен и не прочитан"),
-                           QStringLiteral(u"Файл drive.net: компонент U2: атрибут ANYTHING программе неизвестен и не прочитан")}));
+                           QStringLiteral(u"Файл drive.net: компонент MENU1: атрибут LINK12 программе неизвестен и не прочитан")}));
 }
 
 // A file that holds no schematic is said to be none, never a read that
