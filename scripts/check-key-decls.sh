@@ -113,6 +113,29 @@ src/compiler/param_builder.cpp|fillParam|const QString planted = GetAttrStr(QStr
 src/compiler/netlist_reader.cpp|ReadProducerAttr|const bool planted = QString().contains(QLatin1StringView("\"PLANTQ\""));|PLANTQ
 src/params/regmap_model.cpp|readTables|const bool planted = ini.valueExists(QStringLiteral("Mass_StrSum"), QStringLiteral("MapPlanted"));|MapPlanted
 PLANTS
+  # A new function of the folder reading through each read primitive found in
+  # the headers (not only the two the check once named).
+  copy_readers
+  cat >"$scratch/tree/src/compiler/planted_primitives.cpp" <<'CPP'
+#include "compiler/component_model.h"
+namespace movra {
+void plantedFloat(const OpisComponent_type& c, FieldReport& r) {
+    float f = 0;
+    GetAttrFloat(QStringLiteral("PLANTFA"), c.ListAttr, f);
+    ReadAttrFloat(c, QStringLiteral("PLANTFB"), f, r);
+}
+void plantedValue(const OpisComponent_type& c, FieldReport& r) {
+    std::int64_t v = 0;
+    ReadAttrValue(c, QStringLiteral("PLANTVA"), QString(), FieldRange{0, 1}, v, r);
+}
+}  // namespace movra
+CPP
+  out=$(MOVRA_CHECK_ROOT="$scratch/tree" "$SELF" 2>&1) || true
+  for key in PLANTFA PLANTFB PLANTVA; do
+    if ! grep -q "\"$key\"" <<<"$out"; then
+      echo "check-key-decls self-test: a read of $key through a primitive found in the headers not named" >&2; fails=1
+    fi
+  done
   # A helper in another file of the folder, that the reader calls.
   copy_readers
   printf '#include "compiler/component_model.h"\nnamespace movra {\nQString plantedHelperN() {\n    return GetAttrStr(QStringLiteral("PLANTN"), {});\n}\n}  // namespace movra\n' \
@@ -320,7 +343,41 @@ for f in funcs:
 
 # --- which functions read keys ---------------------------------------------
 READER_TYPE = r'\b(?:ConsoleIniReader|SpoReader|LangReader|StrictIni|IniFile)\b'
-PRIMITIVE = re.compile(r'\b(?:GetAttrStr|ReadAttrField)\s*\(|\.\s*(?:valueExists|readString|readSection|readSectionValues|forEachKey)\s*\('
+# The read primitives come from the code: every function of the readers'
+# headers (and the readers' own files) that takes an attribute's name with
+# the lines or the component it reads, or an ini section with its key; a
+# writer, a remover or a renamer is none. The two hand-named ones stay as a
+# floor, so a header moved elsewhere cannot empty the list unseen.
+PRIM_NAMES = {'GetAttrStr', 'ReadAttrField'}
+PRIM_MEMBERS = {'valueExists', 'readString', 'readSection', 'readSectionValues', 'forEachKey'}
+PRIM_DECL = re.compile(r'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(([^;{}()]*(?:\([^()]*\)[^;{}()]*)*)\)\s*(?:const\s*)?[;{]')
+# Member names too common to tell an ini read from a map's or a counter's
+# (value, lookup, number: a reader holding a StrictIni is one anyway) or
+# that make no read (place builds a message's place).
+NOT_PRIM_MEMBERS = {'value', 'lookup', 'place', 'number', 'noteDefaultedValue'}
+NOT_READ = re.compile(r'(?i)^(write|save|delete|remove|rename|erase|set)')
+for root in ['src/compiler', 'src/platform', 'src/core', 'src/console', 'src/lang', 'src/params']:
+    for dirpath, _, names in os.walk(root):
+        for name in names:
+            if not name.endswith(('.h', '.cpp')):
+                continue
+            t = strip_comments(open(os.path.join(dirpath, name), encoding='utf-8', errors='replace').read())
+            for m in PRIM_DECL.finditer(t):
+                fn, params = m.group(1), m.group(2)
+                if NOT_READ.match(fn) or fn in ('if', 'for', 'while', 'switch', 'return'):
+                    continue
+                attr = re.search(r'(?:const\s+QString\s*&|QStringView)\s*(?:name|attr|key)\b', params) and \
+                    re.search(r'\b(?:Lines|OpisComponent_type)\b', params)
+                ini = re.search(r'(?:const\s+QString\s*&|QStringView)\s*section\b', params) and \
+                    re.search(r'(?:const\s+QString\s*&|QStringView)\s*key\b', params)
+                if attr:
+                    PRIM_NAMES.add(fn)
+                elif ini and name in ('ini_file.h', 'strict_field.h') and fn not in NOT_PRIM_MEMBERS:
+                    PRIM_MEMBERS.add(fn)
+if not {'GetAttrFloat', 'ReadAttrFloat', 'ReadAttrRefField', 'ReadAttrValue', 'attrValue'} <= PRIM_NAMES:
+    sys.exit('check-key-decls: the attribute read primitives could not be found in the headers: %s' % sorted(PRIM_NAMES))
+PRIMITIVE = re.compile(r'\b(?:' + '|'.join(sorted(PRIM_NAMES)) + r')\s*\(|\.\s*(?:' + '|'.join(sorted(PRIM_MEMBERS)) +
+                       r')\s*\('
                        r'|' + READER_TYPE + r'\s+[A-Za-z_][A-Za-z0-9_]*\s*[({]')
 WRITER = re.compile(r'(?i)(write|save)')
 def body(f):

@@ -11,6 +11,7 @@
 #include "compiler/component_model.h"
 #include "compiler/eco_netlist_state.h"
 #include "compiler/groups_builder.h"
+#include "compiler/key_decl.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
@@ -28,7 +29,9 @@ constexpr unsigned char kPinModeMask = 0x30;
 constexpr unsigned char kPinOutput = 0x10;
 constexpr unsigned char kPinInput = 0x00;
 constexpr unsigned char kPinReady = 0x80;
-const QString kNumQuoted = QStringLiteral("\"NUM\"");
+// A function block's call number: its one attribute the build reads.
+const KeyDecl& callNumberKey() { return declaredKey(netlistAttrKeyDecls(), "Function", "NUM"); }
+const QString kNumQuoted = u'"' + QString::fromLatin1(callNumberKey().key) + u'"';
 
 const std::vector<OpisComponent_type>& comps() { return netlist().TblOpisComponentAll; }
 
@@ -190,8 +193,7 @@ private:
 // Plain decimal digits short enough to fit, as nearly every block has, are
 // a number without the strict reader's parse.
 void checkCallNumberAt(const OpisComponent_type& c, const QString& line, qsizetype p, FieldReport& damage) {
-    constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max()};
+    const FieldRange kCallNumber = callNumberKey().range;
     constexpr qsizetype kSureDigits = 9;  // 999999999 fits in 32 bits
     // The quoted name, the blank and the opening quote of the value.
     const qsizetype start = p + kNumQuoted.size() + 2;
@@ -202,7 +204,7 @@ void checkCallNumberAt(const OpisComponent_type& c, const QString& line, qsizety
         if (digits) return;
     }
     std::int64_t n = 0;
-    ReadAttrValue(c, QStringLiteral("NUM"), end < 0 ? QString() : line.mid(start, end - start), kCallNumber, n, damage);
+    ReadAttrValue(c, QString::fromLatin1(callNumberKey().key), end < 0 ? QString() : line.mid(start, end - start), kCallNumber, n, damage);
 }
 
 // The call number of every component by both readers, read once.
@@ -326,7 +328,7 @@ bool collect(bool adr32) {
         // netlist holds another.
         QStringList fromEco;
         for (int i : found)
-            if (const QString at = ecoAttrLinePlace(i, QStringLiteral("NUM")); !at.isEmpty())
+            if (const QString at = ecoAttrLinePlace(i, QString::fromLatin1(callNumberKey().key)); !at.isEmpty())
                 fromEco << at + QStringLiteral(u" (NUM функции ") + comps()[static_cast<std::size_t>(i)].compInst +
                                QLatin1Char(')');
         QString line = (fromEco.isEmpty() ? NetlistFilePrefix() : fromEco.join(QStringLiteral("; ")) + QStringLiteral(": ")) +

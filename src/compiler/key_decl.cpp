@@ -41,6 +41,8 @@ constexpr KeyDecl kNetlistAttrKeys[] = {
     {"Group", "VERPO",   KeyKind::Number, kFieldU16},
     {"Group", "NUMFILE", KeyKind::Number, kFieldU16},
     {"Group", "NUM",     KeyKind::Number, kCallNumber},
+    // A function block's call number, its place in the firmware's call order.
+    {"Function", "NUM", KeyKind::Number, kCallNumber},
     // A journal record (JRN).
     {"Jrn", "HELP",  KeyKind::Text},
     {"Jrn", "FLAGS", KeyKind::Number, kFieldU8},

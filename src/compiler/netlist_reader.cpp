@@ -1089,6 +1089,7 @@ QStringList knownAttributes(std::uint8_t k) {
         return out;
     }();
     static const QStringList journal = declaredKeys(netlistAttrKeyDecls(), "Jrn");
+    static const QStringList function = declaredKeys(netlistAttrKeyDecls(), "Function");
     switch (k) {
     case kind::Param: return param;
     case kind::Group:
@@ -1096,6 +1097,7 @@ QStringList knownAttributes(std::uint8_t k) {
     case kind::Menu: return menu;
     case kind::Journal: return journal;
     case kind::JrnParam: return jrnParam;
+    case kind::Function: return function;
     default: return {};
     }
 }
@@ -1142,7 +1144,10 @@ void noteAttributesSpeltAnotherWay(const std::vector<OpisComponent_type>& comps,
             const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
             if (end < 0) continue;
             const QString name = line.mid(1, end - 1);
-            if (c.KindComp == kind::Attr ? known.contains(name) : buildReadsAttribute(c.KindComp, name)) continue;
+            if (c.KindComp == kind::Attr ? known.contains(name)
+                : c.KindComp == kind::Function ? knownAttribute(c.KindComp, known, name)
+                                               : buildReadsAttribute(c.KindComp, name))
+                continue;
             const QString meant = name.trimmed().toUpper();
             const auto it = std::find_if(known.cbegin(), known.cend(), [&](const QString& k) { return k.toUpper() == meant; });
             const bool link = c.KindComp == kind::Menu && buildReadsAttribute(kind::Menu, meant);
@@ -1167,6 +1172,10 @@ void reportReadError(const QString& path, int step, const QString& why = QString
 
 bool buildReadsAttribute(std::uint8_t k, QStringView name) {
     if (k == kind::Attr) return attrComponentReads(name);
+    // A function block's only attribute the build reads is its call number,
+    // but the schematic keeps others on it (a comment) that an ECO line may
+    // carry: those are not the build's to refuse.
+    if (k == kind::Function) return true;
     const QStringList known = knownAttributes(k);
     return known.empty() || knownAttribute(k, known, name);
 }

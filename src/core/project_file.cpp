@@ -20,6 +20,7 @@
 #include "core/close_checks.h"
 #include "core/console_tables.h"
 #include "core/ini_section_update.h"
+#include "core/key_decl.h"
 #include "core/project_lock.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -603,9 +604,14 @@ const QStringList& consoleSuffixes() {
                                       QStringLiteral("KonfigMapeReg.ini")};
     return suffixes;
 }
+const KeyDecl& consoleFilesKey() { return declaredKey(projectIniKeyDecls(), "ProjectFiles", "Console"); }
 const QString& membersSection() {
-    static const QString section = QStringLiteral("ProjectFiles");
+    static const QString section = QString::fromLatin1(consoleFilesKey().section);
     return section;
+}
+const QString& consoleFilesKeyText() {
+    static const QString key = QString::fromLatin1(consoleFilesKey().key);
+    return key;
 }
 QString stemPath(const QString& projectPath, const QString& suffix) {
     const QFileInfo info(projectPath);
@@ -613,12 +619,38 @@ QString stemPath(const QString& projectPath, const QString& suffix) {
 }
 }  // namespace
 
-QStringList requiredConsoleFiles(const QString& projectPath) {
+QStringList requiredConsoleFiles(const QString& projectPath, QStringList* unread) {
     QStringList out;
     const IniFile ini(projectIniPath(projectPath));
-    const QString listed = ini.readString(membersSection(), QStringLiteral("Console"), QString());
-    for (const QString& entry : listed.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (consoleSuffixes().contains(entry.trimmed())) out << stemPath(projectPath, entry.trimmed());
+    const QString file = QFileInfo(projectIniPath(projectPath)).fileName();
+    const auto refuse = [&](const QString& what) {
+        if (unread) *unread << QStringLiteral(u"Файл %1: [%2] %3").arg(file, membersSection(), what);
+    };
+    // A key of the section the program does not write: the list it meant to
+    // hold would be read as none, and a lost console file never missed.
+    for (const QString& key : ini.readSection(membersSection()))
+        if (key != consoleFilesKeyText())
+            refuse(QStringLiteral(u"%1 = \"%2\": ключ программа не пишет (пишет %3) и не читает")
+                       .arg(key, ini.readString(membersSection(), key, QString()), consoleFilesKeyText()));
+    const QString listed = ini.readString(membersSection(), consoleFilesKeyText(), QString());
+    if (listed.isEmpty()) return out;  // written so when the project has none
+    QStringList seen;
+    for (const QString& entry : listed.split(QLatin1Char(';'))) {
+        // Only the names the program writes, each once: any other spelling
+        // (another case, blanks, another separator) names no file the
+        // build would miss.
+        if (!consoleSuffixes().contains(entry) || seen.contains(entry)) {
+            refuse(QStringLiteral(u"%1 = \"%2\": запись «%3» %4 (пишет: %5, через «;»): список файлов пульта проекта не "
+                                  u"прочитан; исправьте запись")
+                       .arg(consoleFilesKeyText(), listed, entry,
+                            seen.contains(entry) ? QStringLiteral(u"повторена, программа так не пишет")
+                                                 : QStringLiteral(u"программа не пишет"),
+                            consoleSuffixes().join(QStringLiteral(", "))));
+            continue;
+        }
+        seen << entry;
+        out << stemPath(projectPath, entry);
+    }
     return out;
 }
 
@@ -629,7 +661,7 @@ bool recordConsoleFiles(const QString& projectPath, QString* error) {
     IniFile ini(projectIniPath(projectPath));
     if (present.isEmpty() && !ini.sectionExists(membersSection())) return true;
     return replaceIniSectionAndSave(
-        ini, membersSection(), [&](IniFile& f) { f.writeString(membersSection(), QStringLiteral("Console"), present.join(QLatin1Char(';'))); },
+        ini, membersSection(), [&](IniFile& f) { f.writeString(membersSection(), consoleFilesKeyText(), present.join(QLatin1Char(';'))); },
         error);
 }
 
@@ -642,13 +674,13 @@ bool recordConsoleFile(const QString& projectPath, const QString& suffix, const 
     IniFile ini(settings);
     QStringList listed;
     for (const QString& entry :
-         ini.readString(membersSection(), QStringLiteral("Console"), QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+         ini.readString(membersSection(), consoleFilesKeyText(), QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         listed << entry.trimmed();
     if (listed.contains(suffix)) return true;
     listed << suffix;
     return replaceIniSectionAndSave(
         ini, membersSection(),
-        [&](IniFile& f) { f.writeString(membersSection(), QStringLiteral("Console"), listed.join(QLatin1Char(';'))); },
+        [&](IniFile& f) { f.writeString(membersSection(), consoleFilesKeyText(), listed.join(QLatin1Char(';'))); },
         error);
 }
 

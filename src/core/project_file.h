@@ -175,8 +175,10 @@ std::vector<ProjectCompanion> projectCompanions(const QString& from, const QStri
 const QStringList& projectStemSuffixes();
 // The console data files the project's settings name as its members
 // ([ProjectFiles] Console= of <project>.ini: "Сохранить как" records those it
-// copied), as full paths.
-QStringList requiredConsoleFiles(const QString& projectPath);
+// copied), as full paths. An entry or key of that section the program does
+// not write (another spelling of a name, another separator, a name twice) is
+// left out and, with `unread`, said there naming the file, key and entry.
+QStringList requiredConsoleFiles(const QString& projectPath, QStringList* unread = nullptr);
 // Records in <project>.ini the console data files beside the project; false
 // with *error when the settings file could not be written.
 bool recordConsoleFiles(const QString& projectPath, QString* error = nullptr);

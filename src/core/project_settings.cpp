@@ -113,6 +113,9 @@ constexpr KeyDecl kProjectIniKeys[] = {
     {"FileDataRow", "BlocUserFunc",     KeyKind::Flag,   kFieldBool},
     {"FileDataRow", "BlocGraf",         KeyKind::Flag,   kFieldBool},
     {"FileDataRow", "NameFileForWrite", KeyKind::Text},
+    // The console data files present when the project was last saved: their
+    // names after the project's, as the program writes them, joined by ";".
+    {"ProjectFiles", "Console", KeyKind::List},
 };
 // clang-format on
 constexpr KeyDeclFile kProjectIniFile{"<project>.ini", kProjectIniKeys};

@@ -882,8 +882,16 @@ bool assemble() {
         message(text);
         return false;
     }
-    // So must the console data files the settings name as the project's.
-    for (const QString& path : requiredConsoleFiles(projectPath)) {
+    // So must the console data files the settings name as the project's. A
+    // list spelt otherwise than the program writes it would let a lost file
+    // pass unmissed: refused, naming the entry.
+    QStringList unreadConsoleList;
+    const QStringList consoleFiles = requiredConsoleFiles(projectPath, &unreadConsoleList);
+    if (!unreadConsoleList.isEmpty()) {
+        message(unreadConsoleList.join(u'\n'));
+        return false;
+    }
+    for (const QString& path : consoleFiles) {
         if (pathKind(path) != PathKind::Absent) continue;
         message(QStringLiteral(u"Файл:") + path +
                 QStringLiteral(u" не найден\nЭто файл данных пульта проекта (он назван в [ProjectFiles] файла настроек "
