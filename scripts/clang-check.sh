@@ -4,9 +4,12 @@
 # in a build folder of its own (build-clang, or MOVRA_CLANG_BUILD_DIR). CI
 # runs it after scripts/test.sh, so that code only GCC accepts (a structured
 # binding captured by a lambda, which clang 14 refuses) fails CI instead of
-# the next fuzzing session. Only compiled and linked, without optimisation,
-# debug information or the sanitizers: the compiler's verdict is what is
-# checked; fuzz/README.md builds the harnesses to run them.
+# the next fuzzing session. Only compiled, without optimisation, debug
+# information or the sanitizers, and not linked: the compiler's verdict is
+# what is checked; fuzz/README.md builds the harnesses to run them.
+# (-fsyntax-only would spare clang's code generation, some fifth of a unit's
+# time here, but the build links a tool and archives some libraries before
+# later units' Qt code generation, and those need objects.)
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +34,16 @@ fi
 targets=()
 for f in fuzz/fuzz_*.cpp; do
   name=$(basename "$f" .cpp)
-  [ "$name" = fuzz_support ] || targets+=(--target "$name")
+  [ "$name" = fuzz_support ] || targets+=("$name")
 done
-cmake --build "$DIR" --parallel "$(nproc)" "${targets[@]}"
-echo "clang: the fuzz harnesses and the libraries they link compile"
+# The objects of the harnesses and of every library they link (each one's Qt
+# code generation runs first, as the build orders it); every unit clang
+# refuses is named, not only the first (-k 0).
+ninja -C "$DIR" build.ninja >/dev/null  # the build file brought up to date first
+mapfile -t objects < <(ninja -C "$DIR" -t inputs "${targets[@]}" | grep '\.o$')
+if [ "${#objects[@]}" -eq 0 ]; then
+  echo "clang: no unit of the fuzz harnesses found in $DIR" >&2
+  exit 1
+fi
+ninja -C "$DIR" -k 0 -j "$(nproc)" "${objects[@]}"
+echo "clang: the fuzz harnesses and the libraries they link compile (${#objects[@]} units)"

@@ -18,6 +18,7 @@
 # only, as many uses as it counts (a second use fails), and need a reason. A
 # file whose number lines the source check lists may take numbers on those
 # lines only (a second parse of the same kind elsewhere in it fails).
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
@@ -542,15 +543,29 @@ a test's program not run by CTest|test_not_run/
 a program CTest runs without the test framework|test_no_gtest/
 TABLE
 )
-while IFS='|' read -r place where; do
-  lines=$(grep -F -- "$where" <<<"$out" || true)
-  while IFS='|' read -r form symbol; do
-    if ! grep -qF -- "$symbol" <<<"$lines"; then
-      echo "check-file-symbols: $form in $place passed (no \"$symbol\" named for $where)"
-      fail=1
-    fi
-  done <<<"$forms"
-done <<<"$places"
+# Every form in every place, looked for in one pass: a program started per
+# pair (over a thousand of them) cost more than the check itself.
+printf '%s\n' "$out" >"$scratch/out.txt"
+printf '%s\n' "$forms" >"$scratch/forms.txt"
+printf '%s\n' "$places" >"$scratch/places.txt"
+missed=$("$MOVRA_PYTHON" - "$scratch" <<'PY'
+import sys
+d = sys.argv[1]
+def rows(name):
+    return [l.rstrip('\n').split('|', 1) for l in open(f'{d}/{name}', encoding='utf-8', errors='surrogateescape') if l.strip()]
+out = open(f'{d}/out.txt', encoding='utf-8', errors='surrogateescape').read().split('\n')
+forms = rows('forms.txt')
+for place, where in rows('places.txt'):
+    lines = [l for l in out if where in l]
+    for form, symbol in forms:
+        if not any(symbol in l for l in lines):
+            print(f'check-file-symbols: {form} in {place} passed (no "{symbol}" named for {where})')
+PY
+)
+if [ -n "$missed" ]; then
+  echo "$missed"
+  fail=1
+fi
 if grep -qF -e 'tests/t.cpp' -e 'bench/real_bench.cpp' <<<"$out"; then
   echo "check-file-symbols: a test's or a benchmark's own object was read"
   fail=1
