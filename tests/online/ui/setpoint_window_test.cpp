@@ -881,7 +881,10 @@ TEST_F(SetpointWindowTest, BadAnswersOnTheSerialLinkAreToldAndCounted) {
     ASSERT_TRUE(waitUntil([&] { return !window->statusPanel(5)->text().endsWith(QStringLiteral(u"Ошибок=0")); }));
     EXPECT_TRUE(window->statusPanel(5)->text().startsWith(QStringLiteral(u"Запросов=")))
         << window->statusPanel(5)->text().toStdString();
-    EXPECT_EQ(window->statusPanel(5)->text(), mainState().exchangeStatText(0));
+    // The panel follows the counters by a posted message: it catches up with
+    // them once the last exchange's message is handled, not at once.
+    EXPECT_TRUE(waitUntil([&] { return window->statusPanel(5)->text() == mainState().exchangeStatText(0); }))
+        << window->statusPanel(5)->text().toStdString() << " / " << mainState().exchangeStatText(0).toStdString();
     // The link panel says the last answer was a bad one, not a silence.
     EXPECT_TRUE(waitUntil([&] {
         return window->statusPanel(2)->text().startsWith(QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ"));
