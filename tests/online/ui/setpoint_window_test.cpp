@@ -1597,6 +1597,11 @@ TEST_F(SetpointWindowTest, AValueTheBaseRoundsIsToldAsWritten) {
     QByteArray t;
     for (int k = 1; k <= 15; ++k) t += QByteArray::number(k == 8 ? 100 : 100 * k) + " ";
     writeAll(baseFile, t);
+    // The drive here always answers: the link waits for it as long as the
+    // program does, not the fixture's fraction of a second meant for a silent
+    // peer (on a loaded machine the simulator's answer to a read-back came
+    // later than two such waits, and a sound write was told as unconfirmed).
+    serialLink().timing.readConstantMs = SerialLinkTiming{}.readConstantMs;
     ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--port-file"), ports,
                                 QStringLiteral("--base-file"), baseFile}));
     const int tcpPort = tcpPortIn(ports);
