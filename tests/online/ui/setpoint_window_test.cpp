@@ -881,7 +881,10 @@ TEST_F(SetpointWindowTest, BadAnswersOnTheSerialLinkAreToldAndCounted) {
     ASSERT_TRUE(waitUntil([&] { return !window->statusPanel(5)->text().endsWith(QStringLiteral(u"Ошибок=0")); }));
     EXPECT_TRUE(window->statusPanel(5)->text().startsWith(QStringLiteral(u"Запросов=")))
         << window->statusPanel(5)->text().toStdString();
-    EXPECT_EQ(window->statusPanel(5)->text(), mainState().exchangeStatText(0));
+    // The panel follows the counters by a posted message: it catches up with
+    // them once the last exchange's message is handled, not at once.
+    EXPECT_TRUE(waitUntil([&] { return window->statusPanel(5)->text() == mainState().exchangeStatText(0); }))
+        << window->statusPanel(5)->text().toStdString() << " / " << mainState().exchangeStatText(0).toStdString();
     // The link panel says the last answer was a bad one, not a silence.
     EXPECT_TRUE(waitUntil([&] {
         return window->statusPanel(2)->text().startsWith(QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ"));
@@ -1594,6 +1597,11 @@ TEST_F(SetpointWindowTest, AValueTheBaseRoundsIsToldAsWritten) {
     QByteArray t;
     for (int k = 1; k <= 15; ++k) t += QByteArray::number(k == 8 ? 100 : 100 * k) + " ";
     writeAll(baseFile, t);
+    // The drive here always answers: the link waits for it as long as the
+    // program does, not the fixture's fraction of a second meant for a silent
+    // peer (on a loaded machine the simulator's answer to a read-back came
+    // later than two such waits, and a sound write was told as unconfirmed).
+    serialLink().timing.readConstantMs = SerialLinkTiming{}.readConstantMs;
     ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--port-file"), ports,
                                 QStringLiteral("--base-file"), baseFile}));
     const int tcpPort = tcpPortIn(ports);
